@@ -1,0 +1,55 @@
+# Every target installs what is missing first (scripts/install-deps.sh is idempotent).
+SHELL := /bin/bash
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+# The stand-in service's address; `make run` starts it unless SERVICE_BASE_URL names a real service.
+STAND_IN_PORT ?= 47600
+
+.PHONY: all deps ui native build test test-native test-ui test-e2e run bench lint format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+ui: deps
+	npx tsc --noEmit -p tsconfig.json
+	npx vite build
+
+native: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build: ui
+	$(MAKE) native
+
+test: build
+	$(MAKE) test-native
+	$(MAKE) test-ui
+	$(MAKE) test-e2e
+
+test-native:
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-ui:
+	npx vitest run
+
+test-e2e:
+	bash scripts/run-e2e.sh
+
+run: build
+	bash scripts/run.sh
+
+bench: build
+	bash scripts/run-bench.sh
+
+lint: deps
+	npx eslint ui tests
+	npx prettier --check ui tests
+
+format: deps
+	npx prettier --write ui tests
+	git ls-files 'native/*.cpp' 'native/*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) dist

@@ -1,0 +1,98 @@
+#include "commands/json_values.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace commands {
+
+namespace {
+std::string format_float(double d) {
+  std::ostringstream out;
+  out << d;
+  std::string s = out.str();
+  if (s.find_first_of(".eE") == std::string::npos && std::isfinite(d)) s += ".0";
+  return s;
+}
+}  // namespace
+
+std::string describe_json(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + format_float(v.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + Json(v.get<std::string>()).dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
+  }
+}
+
+Failure invalid_type(const Json& found, const std::string& expected) {
+  return Failure{"invalid type: " + describe_json(found) + ", expected " + expected};
+}
+
+Failure invalid_value(const std::string& found, const std::string& expected) {
+  return Failure{"invalid value: " + found + ", expected " + expected};
+}
+
+Decoded<std::string> decode_text(const Json& v) {
+  if (!v.is_string()) return invalid_type(v, "a string");
+  return v.get<std::string>();
+}
+
+Decoded<std::vector<std::string>> decode_text_list(const Json& v) {
+  if (!v.is_array()) return invalid_type(v, "a sequence");
+  std::vector<std::string> out;
+  out.reserve(v.size());
+  for (const auto& e : v) {
+    if (!e.is_string()) return invalid_type(e, "a string");
+    out.push_back(e.get<std::string>());
+  }
+  return out;
+}
+
+Decoded<Bytes> decode_bytes(const Json& v) {
+  if (!v.is_array()) return invalid_type(v, "a sequence");
+  Bytes out;
+  out.reserve(v.size());
+  for (const auto& e : v) {
+    if (e.is_number_unsigned()) {
+      auto n = e.get<std::uint64_t>();
+      if (n > 255) return invalid_value(describe_json(e), "u8");
+      out.push_back(static_cast<std::uint8_t>(n));
+    } else if (e.is_number_integer()) {
+      return invalid_value(describe_json(e), "u8");
+    } else {
+      return invalid_type(e, "u8");
+    }
+  }
+  return out;
+}
+
+Decoded<std::uint64_t> decode_u64(const Json& v, const char* expected) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer()) {
+    auto n = v.get<std::int64_t>();
+    if (n < 0) return invalid_value(describe_json(v), expected);
+    return static_cast<std::uint64_t>(n);
+  }
+  return invalid_type(v, expected);
+}
+
+Decoded<float> decode_f32(const Json& v) {
+  if (!v.is_number()) return invalid_type(v, "f32");
+  return static_cast<float>(v.get<double>());
+}
+
+}  // namespace commands

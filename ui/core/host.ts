@@ -1,0 +1,55 @@
+// The desktop host's page-side calling interface. The host injects `window.__AMBERMOOR_IPC__` before any
+// page script runs; its presence is how the interface knows that it runs inside the desktop host.
+
+export interface HostIpc {
+  /** Calls a host command; resolves with the JSON value (or a Uint8Array for raw bytes), rejects with the error text. */
+  invoke(cmd: string, args?: unknown): Promise<unknown>;
+  /** Registers a page callback that the host can run by id; `once` drops it after the first run. */
+  transformCallback(cb: (payload: unknown) => void, once?: boolean): number;
+  /** Forgets a callback registered with transformCallback. */
+  unregisterCallback(id: number): void;
+  /** The address of a local file through the host's asset scheme. */
+  convertFileSrc(path: string, protocol?: string): string;
+}
+
+declare global {
+  interface Window {
+    __AMBERMOOR_IPC__?: HostIpc;
+  }
+}
+
+export function hostIpc(): HostIpc | undefined {
+  return typeof window === 'undefined' ? undefined : window.__AMBERMOOR_IPC__;
+}
+
+/** Calls a host command (native or framework). Throws when the page does not run inside the host. */
+export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  const ipc = hostIpc();
+  if (!ipc) return Promise.reject(new Error('not running inside the desktop host'));
+  return ipc.invoke(cmd, args ?? {}) as Promise<T>;
+}
+
+export interface HostEvent<T> {
+  event: string;
+  id: number;
+  payload: T;
+}
+
+/** Listens to a host event of the window "main"; resolves with the function that stops listening. */
+export async function listen<T>(event: string, handler: (e: HostEvent<T>) => void): Promise<() => Promise<void>> {
+  const ipc = hostIpc();
+  if (!ipc) throw new Error('not running inside the desktop host');
+  const handlerId = ipc.transformCallback((payload) => handler(payload as HostEvent<T>));
+  const eventId = await ipc.invoke('plugin:event|listen', {
+    event,
+    target: { kind: 'WebviewWindow', label: 'main' },
+    handler: handlerId,
+  });
+  return async () => {
+    ipc.unregisterCallback(handlerId);
+    await ipc.invoke('plugin:event|unlisten', { event, eventId });
+  };
+}
+
+/** Event the host sends when the user asks to close the window "main" while a page listener exists. */
+export const CLOSE_REQUESTED_EVENT = 'window:close-requested';

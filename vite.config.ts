@@ -1,0 +1,38 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+
+// Build settings of the interface come from the environment at build time. Without them the
+// build talks to the local stand-in service on loopback.
+const STAND_IN = 'http://127.0.0.1:47600';
+const setting = (name: string, fallback: string) =>
+  JSON.stringify(process.env[name] && process.env[name] !== '' ? process.env[name] : fallback);
+
+export default defineConfig({
+  root: 'ui',
+  base: '/',
+  plugins: [react()],
+  define: {
+    __SERVICE_BASE_URL__: setting('SERVICE_BASE_URL', STAND_IN),
+    __PUBLIC_SERVICE_URL__: setting('PUBLIC_SERVICE_URL', STAND_IN),
+    __PUBLIC_SITE_URL__: setting('PUBLIC_SITE_URL', STAND_IN),
+    __HELP_DOC_URL__: setting('HELP_DOC_URL', `${STAND_IN}/help`),
+    __CONTACT_HOST__: setting('CONTACT_HOST', '127.0.0.1'),
+    __CONTACT_CARD_URL__: setting('CONTACT_CARD_URL', ''),
+  },
+  build: {
+    outDir: '../dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    chunkSizeWarningLimit: 4096,
+  },
+  server: { port: 5173, host: '127.0.0.1' },
+  test: {
+    root: '.',
+    include: ['ui/**/*.test.{ts,tsx}', 'tests/service/**/*.test.{ts,mjs}'],
+    exclude: ['ui/e2e/**', 'node_modules/**'],
+    environment: 'jsdom',
+    setupFiles: ['ui/test/setup.ts'],
+    testTimeout: 20000,
+  },
+});
