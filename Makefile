@@ -29,7 +29,7 @@ test: build
 	$(MAKE) test-e2e
 
 test-native:
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j $(JOBS)
 
 test-ui:
 	npx vitest run
