@@ -1,0 +1,59 @@
+#pragma once
+// Loopback file server: lets the page show local images, videos and audio by
+// "http://127.0.0.1:<port>/" + the URL-encoded absolute path of the file.
+//
+// Use:
+//   fileserver::FileServer server("ambermoor://localhost");
+//   if (!server.bind("127.0.0.1:47531") && !server.bind("127.0.0.1:0")) { /* cannot start */ }
+//   std::uint16_t port = server.port();
+//   std::thread([&server] { fileserver::run_file_server(server); }).detach();
+//
+// Requests are answered one at a time. Only requests whose Host header names the loopback address and
+// the bound port are answered, and only absolute paths of the served kinds; everything else is an
+// empty 404.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fileserver {
+
+class FileServer {
+ public:
+  // `interface_origin` is the page origin that gets Access-Control-Allow-Origin, e.g.
+  // "ambermoor://localhost".
+  explicit FileServer(std::string interface_origin);
+  ~FileServer();  // only after run_file_server has returned (or was never called)
+  FileServer(const FileServer&) = delete;
+  FileServer& operator=(const FileServer&) = delete;
+
+  // Binds to "host:port" (port 0: any free port). False when the address does not parse or the bind
+  // fails; the server stays unbound and bind may be tried again with another address.
+  bool bind(std::string_view address);
+
+  // The port the server listens on (0 before a successful bind).
+  std::uint16_t port() const;
+
+  // Closes the listener; run_file_server then returns. Safe from any thread, also before the loop runs.
+  void stop();
+
+ private:
+  friend void run_file_server(FileServer& server);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The request loop: runs until the listener is closed. Call it on its own thread, after bind.
+void run_file_server(FileServer& server);
+
+// The file path of a request target: every leading "/" removed, then percent-decoded; when the decoded
+// bytes are not valid UTF-8, the undecoded text.
+std::string file_path_of_target(std::string_view target);
+
+// The content type of a served kind by its extension (letter case ignored), or nothing when the file is
+// not one of the kinds the page displays.
+std::optional<std::string> served_content_type(std::string_view path);
+
+}  // namespace fileserver
