@@ -1,0 +1,204 @@
+// The one HTTP client of the online service: base address, bearer token, time-outs, reply unwrapping and
+// the login-expiry rule. Also the two small host helpers every page uses (isDesktopShell, openExternal).
+import axios, { type AxiosError, type AxiosRequestConfig, type InternalAxiosRequestConfig } from 'axios';
+import { SERVICE_BASE_URL } from './env';
+import { hostIpc, invoke } from './host';
+import { useStore } from './store';
+
+export const TOKEN_KEY = 'amq_token';
+const USER_INFO_KEY = 'amq_user_info';
+const API_BASE_OVERRIDE_KEY = 'amq_api_base';
+
+/** Default time-out of every request in milliseconds. */
+export const DEFAULT_TIMEOUT_MS = 180000;
+/** Minimum distance between two login-expiry warnings. */
+export const LOGIN_EXPIRED_WARNING_INTERVAL_MS = 3000;
+export const LOGIN_EXPIRED_TEXT = '登录已过期,请重新登录';
+/** Replaces the value of a credential field in the request console line. */
+export const CREDENTIAL_MASK = '******';
+
+/** True when the page runs inside the desktop host (the host's calling interface is present). */
+export function isDesktopShell(): boolean {
+  return hostIpc() !== undefined;
+}
+
+/** The service origin inside the desktop host; an empty text in a plain browser (same origin). */
+export function getShellApiBase(): string {
+  return isDesktopShell() ? SERVICE_BASE_URL : '';
+}
+
+/** Base address for saving analysis reports: the hand-set override `amq_api_base`, else the service origin. */
+export function getAnalysisReportBase(): string {
+  if (!isDesktopShell()) return '';
+  const override = readStorage(API_BASE_OVERRIDE_KEY);
+  return override ? override : SERVICE_BASE_URL;
+}
+
+/** The REST base, fixed when this module loads. */
+export const REST_BASE: string = (isDesktopShell() ? SERVICE_BASE_URL : '') + '/api/v1';
+
+export interface RequestOptions {
+  /** Sent as the query string. */
+  params?: Record<string, unknown>;
+  /** Overrides the default time-out, in milliseconds. */
+  timeout?: number;
+  /** Extra headers. */
+  headers?: Record<string, string>;
+  signal?: AbortSignal;
+}
+
+/** The axios instance behind `apiClient`; exposed so tests can point it at the stand-in service. */
+export const http = axios.create({ baseURL: REST_BASE, timeout: DEFAULT_TIMEOUT_MS });
+
+const CREDENTIAL_NAME = /password|token|secret|key/i;
+
+/** A copy of the value in which every credential field, at any depth, holds the mask instead. */
+export function maskCredentials(value: unknown, depth = 0): unknown {
+  if (depth > 20 || value === null || typeof value !== 'object') return value;
+  if (Array.isArray(value)) return value.map((v) => maskCredentials(v, depth + 1));
+  if (typeof FormData !== 'undefined' && value instanceof FormData) {
+    const out: Record<string, unknown> = {};
+    value.forEach((v, k) => {
+      out[k] = CREDENTIAL_NAME.test(k) ? CREDENTIAL_MASK : typeof v === 'string' ? v : '[file]';
+    });
+    return out;
+  }
+  const out: Record<string, unknown> = {};
+  for (const [k, v] of Object.entries(value as Record<string, unknown>)) {
+    out[k] = CREDENTIAL_NAME.test(k) ? CREDENTIAL_MASK : maskCredentials(v, depth + 1);
+  }
+  return out;
+}
+
+function describeBody(data: unknown): string {
+  if (data === undefined || data === null || data === '') return '';
+  if (typeof data === 'string') {
+    // A body already serialised as JSON is parsed so its credential fields can be masked.
+    try {
+      return JSON.stringify(maskCredentials(JSON.parse(data)));
+    } catch {
+      return '[text]';
+    }
+  }
+  try {
+    return JSON.stringify(maskCredentials(data));
+  } catch {
+    return '[body]';
+  }
+}
+
+http.interceptors.request.use((config: InternalAxiosRequestConfig) => {
+  const token = readStorage(TOKEN_KEY);
+  if (token) config.headers.set('Authorization', `Bearer ${token}`);
+  console.log(
+    '[API REQUEST]',
+    (config.method ?? 'get').toUpperCase(),
+    config.url ?? '',
+    describeBody(config.data),
+  );
+  return config;
+});
+
+let lastLoginExpiredWarningAt = 0;
+
+function handleLoginExpired(): void {
+  const now = Date.now();
+  if (now - lastLoginExpiredWarningAt > LOGIN_EXPIRED_WARNING_INTERVAL_MS) {
+    lastLoginExpiredWarningAt = now;
+    try {
+      useStore.getState().messageApi?.warning(LOGIN_EXPIRED_TEXT);
+    } catch {
+      // A toast that cannot be shown must not hide the failure from the caller.
+    }
+  }
+  try {
+    useStore.getState().clearSessionOn401();
+  } catch {
+    removeStorage(TOKEN_KEY);
+    removeStorage(USER_INFO_KEY);
+  }
+}
+
+http.interceptors.response.use(undefined, (error: AxiosError) => {
+  if (error?.response?.status === 401) handleLoginExpired();
+  return Promise.reject(error);
+});
+
+function toConfig(options?: RequestOptions): AxiosRequestConfig {
+  if (!options) return {};
+  const config: AxiosRequestConfig = {};
+  if (options.params !== undefined) config.params = options.params;
+  if (options.timeout !== undefined) config.timeout = options.timeout;
+  if (options.headers !== undefined) config.headers = options.headers;
+  if (options.signal !== undefined) config.signal = options.signal;
+  return config;
+}
+
+/** Requests relative to the REST base; every promise resolves with the parsed reply body. */
+export const apiClient = {
+  get<T = any>(path: string, options?: RequestOptions): Promise<T> {
+    return http.get<T>(path, toConfig(options)).then((r) => r.data);
+  },
+  post<T = any>(path: string, body?: unknown, options?: RequestOptions): Promise<T> {
+    return http.post<T>(path, body, toConfig(options)).then((r) => r.data);
+  },
+  put<T = any>(path: string, body?: unknown, options?: RequestOptions): Promise<T> {
+    return http.put<T>(path, body, toConfig(options)).then((r) => r.data);
+  },
+  patch<T = any>(path: string, body?: unknown, options?: RequestOptions): Promise<T> {
+    return http.patch<T>(path, body, toConfig(options)).then((r) => r.data);
+  },
+  delete<T = any>(path: string, options?: RequestOptions): Promise<T> {
+    return http.delete<T>(path, toConfig(options)).then((r) => r.data);
+  },
+};
+
+/**
+ * The text a page shows for a failed request: the error body's `detail` when it is a text, the
+ * validation entries' `msg` joined with "; " when it is a list, else the caller's fallback.
+ */
+export function serviceErrorText(error: unknown, fallback: string): string {
+  const detail = (error as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
+  if (typeof detail === 'string' && detail !== '') return detail;
+  if (Array.isArray(detail)) {
+    const msgs = detail
+      .map((entry) => (entry && typeof entry === 'object' ? (entry as { msg?: unknown }).msg : undefined))
+      .filter((m): m is string => typeof m === 'string' && m !== '');
+    if (msgs.length > 0) return msgs.join('; ');
+  }
+  return fallback;
+}
+
+/** Opens a link in the user's default browser; never throws. */
+export async function openExternal(url: string): Promise<void> {
+  if (!url) return;
+  if (isDesktopShell()) {
+    try {
+      await invoke('plugin:shell|open', { path: url });
+      return;
+    } catch (e) {
+      console.warn('[openExternal] shell open 失败，回退 window.open:', e);
+    }
+  }
+  try {
+    window.open(url, '_blank', 'noopener,noreferrer');
+  } catch {
+    // Nothing more can be done for a blocked window.
+  }
+}
+
+function readStorage(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function removeStorage(key: string): void {
+  try {
+    localStorage.removeItem(key);
+  } catch {
+    // Storage unavailable: nothing to remove.
+  }
+}

@@ -1,0 +1,16 @@
+// Build settings of the interface, injected by the bundler from the environment at build time (see
+// vite.config.ts). This is the only module that reads the injected constants.
+
+/** Origin of the online service for the desktop build (scheme, host and port, no trailing slash). */
+export const SERVICE_BASE_URL: string = trimSlash(__SERVICE_BASE_URL__);
+/** Secure origin of the public service; a plain-browser build uses it for its websockets. */
+export const PUBLIC_SERVICE_URL: string = trimSlash(__PUBLIC_SERVICE_URL__);
+/** Operator settings shown by the layout: public web site, help document, contact host and card. */
+export const PUBLIC_SITE_URL: string = __PUBLIC_SITE_URL__;
+export const HELP_DOC_URL: string = __HELP_DOC_URL__;
+export const CONTACT_HOST: string = __CONTACT_HOST__;
+export const CONTACT_CARD_URL: string = __CONTACT_CARD_URL__;
+
+function trimSlash(value: string): string {
+  return value.replace(/\/+$/, '');
+}

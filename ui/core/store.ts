@@ -1,0 +1,821 @@
+// The interface's global store and the reference-image store. Most state is mirrored into local storage
+// and read back, with its clean-up rules, when the store is created.
+import { create } from 'zustand';
+import {
+  fullSystemInit as runSystemInit,
+  initialCatalogue,
+  loadCatalogueOnSignIn as runCatalogueLoad,
+  reloadTaskTypeConfigs as runReload,
+} from './catalogueLoad';
+import {
+  buildAliasMap,
+  FUNCTION_ENTRIES_KEY,
+  MODEL_ALIASES_KEY,
+  MODEL_CONFIGS_KEY,
+  modelSupports as matrixSupports,
+  TASK_TYPE_CONFIGS_KEY,
+  type CapabilityMatrix,
+  type ModelConfig,
+  type SystemConfig,
+  type TaskTypeConfig,
+} from './models-config';
+import { computeEstimatedPoints, type BillingConfig } from './pointsFormula';
+import type { RunningTask } from './runningTask';
+
+export type { RunningTask, RunningTaskResult, ClientTaskStatus } from './runningTask';
+export type { BillingConfig } from './pointsFormula';
+
+// ---------- records ----------
+
+export interface UserInfo {
+  id?: number | string;
+  username?: string;
+  nickname?: string;
+  phone?: string;
+  email?: string;
+  isAdmin?: boolean;
+  [extra: string]: unknown;
+}
+
+export interface PointsDetail {
+  balance?: number;
+  resourcePack?: number;
+  monthlyQuota?: number;
+  monthlyConsumed?: number;
+  planType?: string;
+  planExpires?: string;
+  planStart?: string;
+}
+
+export interface PointsChange {
+  delta: number;
+  balance: number;
+  target: 'monthly' | 'resource' | 'points';
+  source: 'refund' | 'charge';
+  reason?: string;
+  ts: number;
+}
+
+export interface CurrentShop {
+  id: string | number;
+  name: string;
+  rootPath: string;
+  [extra: string]: unknown;
+}
+
+export interface TaskError {
+  id: string | number;
+  message: string;
+  taskType?: string;
+  time: number;
+}
+
+export interface ReferenceImage {
+  id: string;
+  url: string;
+  type: string;
+  weight: number;
+  rawMatch: string;
+}
+
+export interface MessageApi {
+  warning(content: string): unknown;
+  success(content: string): unknown;
+  error(content: string): unknown;
+  info(content: string): unknown;
+}
+
+export interface FunctionEntry {
+  entry_key?: string;
+  allow_user_select?: boolean;
+  [extra: string]: unknown;
+}
+
+export interface TryonState {
+  productImages: unknown[];
+  modelImages: unknown[];
+  mode: string;
+  productType: string;
+  prompt: string;
+  promptEdited: boolean;
+  analysisText: string;
+  aspectRatio: string;
+  resolution: string;
+  sceneCount: number;
+  analyzing: boolean;
+  generating: boolean;
+  gender: string;
+  age: string;
+  body: string;
+  region: string;
+  background: string;
+  shot: string;
+  modelSource: string;
+  multiSceneMode: string;
+  multiSubject: string;
+  reuseScene: boolean;
+  reusePose: boolean;
+  pairingMode: string;
+  tasks: any[];
+  previewTask: unknown;
+  previewImageUrl: string;
+  [extra: string]: unknown;
+}
+
+export interface PageTasksState {
+  tasks: any[];
+  [extra: string]: unknown;
+}
+
+export type TasksUpdate = any[] | ((current: any[]) => any[]);
+
+// ---------- local-storage keys ----------
+
+export const STORAGE_KEYS = Object.freeze({
+  TOKEN: 'amq_token',
+  USER_INFO: 'amq_user_info',
+  POINTS_BALANCE: 'amq_points_balance',
+  RESOURCE_PACK: 'amq_resource_pack',
+  OUTPUT_LANGUAGE: 'amq_output_language',
+  CURRENT_PROJECT: 'amq_current_project',
+  SELECTED_LANGUAGE_MODEL: 'amq_selected_language_model',
+  SELECTED_DRAWING_MODEL: 'amq_selected_drawing_model',
+  SELECTED_VIDEO_MODEL: 'amq_selected_video_model',
+  RUNNING_TASKS: 'amq_running_tasks',
+  TRYON_PAGE_STATE: 'amq_tryon_page_state',
+  PRODUCT_FUSION_TASKS: 'amq_product_fusion_tasks',
+  MODEL_SYSTEM_STATE: 'amq_model_system_state',
+  BUYER_SHOW_TASKS: 'amq_buyer_show_tasks',
+  WHITE_BG_TASKS: 'amq_white_bg_tasks',
+  REFERENCE_IMAGES: 'amq_reference_images',
+});
+
+/** Older unprefixed keys of the selected models: read at start, never written. */
+const LEGACY_SELECTED_KEYS = {
+  language: 'selectedLanguageModel',
+  drawing: 'selectedDrawingModel',
+  video: 'selectedVideoModel',
+} as const;
+
+export const PENDING_MAX_AGE_MS = 300000;
+export const ACTIVE_MAX_AGE_MS = 1800000;
+export const TASK_ERROR_LIFETIME_MS = 10000;
+export const POINTS_HISTORY_LIMIT = 20;
+export const TRYON_RELOAD_ERROR = '提交未完成（页面已重载），请重生成';
+
+export const TRYON_DEFAULTS: Readonly<TryonState> = Object.freeze({
+  productImages: [],
+  modelImages: [],
+  mode: 'image_to_image',
+  productType: 'auto',
+  prompt: '',
+  promptEdited: false,
+  analysisText: '',
+  aspectRatio: '3:4',
+  resolution: '1K',
+  sceneCount: 1,
+  analyzing: false,
+  generating: false,
+  gender: 'ignore',
+  age: 'ignore',
+  body: 'ignore',
+  region: 'ignore',
+  background: 'ignore',
+  shot: 'ignore',
+  modelSource: 'uploaded',
+  multiSceneMode: 'single',
+  multiSubject: 'first',
+  reuseScene: true,
+  reusePose: false,
+  pairingMode: 'standard',
+  tasks: [],
+  previewTask: null,
+  previewImageUrl: '',
+});
+
+// ---------- guarded storage ----------
+
+function read(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function write(key: string, value: string): boolean {
+  try {
+    localStorage.setItem(key, value);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function remove(key: string): void {
+  try {
+    localStorage.removeItem(key);
+  } catch {
+    // Storage unavailable.
+  }
+}
+
+function readJson(key: string): unknown {
+  const raw = read(key);
+  if (raw === null) return undefined;
+  try {
+    return JSON.parse(raw);
+  } catch {
+    return undefined;
+  }
+}
+
+function isRecord(v: unknown): v is Record<string, any> {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+
+function readNumber(key: string): number {
+  const raw = read(key);
+  if (raw === null || raw === '') return 0;
+  const n = Number(raw);
+  return Number.isFinite(n) ? n : 0;
+}
+
+function isBlobUrl(v: unknown): boolean {
+  return typeof v === 'string' && v.startsWith('blob:');
+}
+
+// ---------- loading rules ----------
+
+/** The stored running tasks without stale placeholders and stale waiting tasks; rewrites the key if any went. */
+export function loadRunningTasks(now = Date.now()): RunningTask[] {
+  const stored = readJson(STORAGE_KEYS.RUNNING_TASKS);
+  if (!Array.isArray(stored)) return [];
+  let dropped = false;
+  const kept = stored.filter((t) => {
+    if (!isRecord(t)) return true;
+    const at = typeof t.submittedAt === 'number' ? t.submittedAt : undefined;
+    if (at === undefined) return true;
+    if (t.status === 'pending' && now - at > PENDING_MAX_AGE_MS) {
+      console.warn('[Cleanup] 清除僵尸 pending 任务:', t.id);
+      dropped = true;
+      return false;
+    }
+    if ((t.status === 'queued' || t.status === 'running') && now - at > ACTIVE_MAX_AGE_MS) {
+      console.warn('[Cleanup] 清除僵尸 ' + t.status + ' 任务:', t.id);
+      dropped = true;
+      return false;
+    }
+    return true;
+  }) as RunningTask[];
+  if (dropped) write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(kept));
+  return kept;
+}
+
+/** Try-on tasks after a reload: unsent drafts go, entries that were waiting without a task id fail. */
+export function cleanTryonTasks(tasks: unknown): any[] {
+  if (!Array.isArray(tasks)) return [];
+  const out: any[] = [];
+  for (const t of tasks) {
+    if (!isRecord(t)) continue;
+    const waiting = t.status === 'draft' || t.status === 'queued' || t.status === 'running';
+    if (waiting && (t.taskId === undefined || t.taskId === null || t.taskId === '')) {
+      if (t.status === 'draft') continue;
+      out.push({ ...t, status: 'failed', error: TRYON_RELOAD_ERROR });
+      continue;
+    }
+    out.push(t);
+  }
+  return out;
+}
+
+function readTryonStored(): TryonState {
+  const stored = readJson(STORAGE_KEYS.TRYON_PAGE_STATE);
+  if (!isRecord(stored)) return { ...TRYON_DEFAULTS, tasks: [] };
+  return {
+    ...TRYON_DEFAULTS,
+    ...stored,
+    analyzing: false,
+    generating: false,
+    tasks: cleanTryonTasks(stored.tasks),
+  };
+}
+
+function readPageTasks(key: string): PageTasksState {
+  const stored = readJson(key);
+  if (isRecord(stored)) return { ...stored, tasks: Array.isArray(stored.tasks) ? stored.tasks : [] };
+  return { tasks: [] };
+}
+
+function readCurrentProject(): CurrentShop | null {
+  const stored = readJson(STORAGE_KEYS.CURRENT_PROJECT);
+  if (!isRecord(stored)) return null;
+  if (typeof stored.rootPath === 'string' && stored.rootPath.startsWith('/mnt/wsl/')) {
+    remove(STORAGE_KEYS.CURRENT_PROJECT);
+    return null;
+  }
+  return stored as CurrentShop;
+}
+
+function readSelected(key: string, legacy: string): string {
+  return read(key) ?? read(legacy) ?? '';
+}
+
+function writePageTasks(key: string, tasks: any[]): void {
+  const stored = readJson(key);
+  const base = isRecord(stored) ? stored : {};
+  write(key, JSON.stringify({ ...base, tasks }));
+}
+
+// ---------- folder access of the current shop ----------
+
+/** What the shop-folder layer does when a shop with a root path is chosen. */
+export type ProjectFolderAccess = (shop: CurrentShop) => Promise<void> | void;
+let projectFolderAccess: ProjectFolderAccess | null = null;
+
+/** Registered by the shop-folder layer; runs, without waiting, after `setCurrentProject`. */
+export function registerProjectFolderAccess(handler: ProjectFolderAccess | null): void {
+  projectFolderAccess = handler;
+}
+
+// ---------- the store ----------
+
+export interface AppState {
+  // account
+  token: string | null;
+  userInfo: UserInfo | null;
+  subscription: any;
+  pointsBalance: number;
+  resourcePack: number;
+  monthlyQuota: number;
+  monthlyConsumed: number;
+  planType: string;
+  planExpires: string;
+  planStart: string;
+  pointsHistory: PointsChange[];
+  lastNotice: unknown;
+  setToken(token: string | null): void;
+  setUserInfo(user: UserInfo | null): void;
+  updateNickname(nickname: string): void;
+  setSubscription(subscription: any): void;
+  setPointsBalance(balance: number): void;
+  setPointsDetail(detail: PointsDetail | number): void;
+  addPointsChange(change: PointsChange): void;
+  clearNotice(): void;
+  logout(): void;
+  clearSessionOn401(): void;
+  // page wiring
+  messageApi: MessageApi | null;
+  setMessageApi(api: MessageApi | null): void;
+  // preferences
+  outputLanguage: string;
+  selectedLanguageModel: string;
+  selectedDrawingModel: string;
+  selectedVideoModel: string;
+  setOutputLanguage(code: string): void;
+  setSelectedLanguageModel(value: string): void;
+  setSelectedDrawingModel(value: string): void;
+  setSelectedVideoModel(value: string): void;
+  // catalogue
+  taskTypeConfigs: TaskTypeConfig[];
+  modelConfigs: ModelConfig[];
+  modelConfigVersion: number;
+  functionEntries: FunctionEntry[];
+  billingConfig: BillingConfig;
+  systemInitialized: boolean;
+  initTimestamp: number;
+  systemModelConfigs: ModelConfig[];
+  capabilityMatrix: CapabilityMatrix;
+  systemConfig: SystemConfig | null;
+  initError: string | null;
+  setTaskTypeConfigs(list: TaskTypeConfig[]): void;
+  setModelConfigs(list: ModelConfig[]): void;
+  setFunctionEntries(list: FunctionEntry[]): void;
+  setBillingConfig(config: BillingConfig): void;
+  setSystemInitialized(value: boolean): void;
+  setSystemModelConfigs(list: ModelConfig[]): void;
+  setCapabilityMatrix(matrix: CapabilityMatrix): void;
+  setSystemConfig(config: SystemConfig | null): void;
+  setInitError(text: string | null): void;
+  modelSupports(modelName: string, capability: string): boolean;
+  getModelCapabilities(modelName: string): string[];
+  fullSystemInit(): Promise<boolean>;
+  reloadTaskTypeConfigs(): Promise<boolean>;
+  calculateEstimatedPoints(
+    taskType: string,
+    primaryModelId: unknown,
+    width?: number,
+    height?: number,
+    resolution?: string,
+    duration?: number,
+    count?: number,
+  ): number;
+  // shop
+  currentProject: CurrentShop | null;
+  setCurrentProject(shop: CurrentShop | null): void;
+  // tasks
+  runningTasks: RunningTask[];
+  taskErrors: TaskError[];
+  addRunningTask(task: RunningTask): void;
+  updateRunningTask(id: RunningTask['id'], patch: Partial<RunningTask>): void;
+  removeRunningTask(id: RunningTask['id']): void;
+  clearRunningTasks(): void;
+  addTaskError(id: TaskError['id'], message: string, taskType?: string): void;
+  dismissTaskError(id: TaskError['id']): void;
+  // page states
+  tryonState: TryonState;
+  productFusionState: PageTasksState;
+  modelSystemState: PageTasksState;
+  buyerShowState: PageTasksState;
+  whiteBgState: PageTasksState;
+  setTryonState(partial: Partial<TryonState>): void;
+  clearTryonState(): void;
+  setProductFusionTasks(update: TasksUpdate): void;
+  clearProductFusionTasks(): void;
+  setModelSystemTasks(update: TasksUpdate): void;
+  clearModelSystemTasks(): void;
+  setBuyerShowTasks(update: TasksUpdate): void;
+  clearBuyerShowTasks(): void;
+  setWhiteBgTasks(update: TasksUpdate): void;
+  clearWhiteBgTasks(): void;
+}
+
+const fusionMapping = (tasks: any[]) =>
+  tasks.map((t) =>
+    isRecord(t) && Array.isArray(t.versions)
+      ? {
+          ...t,
+          versions: t.versions.map((v: any) =>
+            isRecord(v) && (v.localPath || isBlobUrl(v.url)) ? { ...v, url: '' } : v,
+          ),
+        }
+      : t,
+  );
+
+const localPathMapping = (tasks: any[]) =>
+  tasks.map((t) =>
+    isRecord(t) ? { ...t, imageUrl: t.localPath ? t.localPath : isBlobUrl(t.imageUrl) ? '' : t.imageUrl } : t,
+  );
+
+const blobMapping = (tasks: any[]) =>
+  tasks.map((t) => (isRecord(t) && isBlobUrl(t.imageUrl) ? { ...t, imageUrl: '' } : t));
+
+/** Creates a store from the current local storage (the interface creates one, `useStore`). */
+export function createAppStore() {
+  return create<AppState>()((set, get) => {
+    const catalogue = initialCatalogue();
+    const functionEntries = readJson(FUNCTION_ENTRIES_KEY);
+
+    const persistRunning = (list: RunningTask[]) => {
+      write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(list));
+    };
+
+    const pageTasksSetter =
+      (
+        stateKey: 'productFusionState' | 'modelSystemState' | 'buyerShowState' | 'whiteBgState',
+        storageKey: string,
+        mapping: (t: any[]) => any[],
+      ) =>
+      (update: TasksUpdate) => {
+        const current = get()[stateKey].tasks;
+        const next = typeof update === 'function' ? update(current) : update;
+        const mapped = mapping(Array.isArray(next) ? next : []);
+        set({ [stateKey]: { ...get()[stateKey], tasks: mapped } } as Partial<AppState>);
+        writePageTasks(storageKey, mapped);
+      };
+    const pageTasksClearer =
+      (
+        stateKey: 'productFusionState' | 'modelSystemState' | 'buyerShowState' | 'whiteBgState',
+        storageKey: string,
+      ) =>
+      () => {
+        remove(storageKey);
+        set({ [stateKey]: { tasks: [] } } as Partial<AppState>);
+      };
+
+    const api = { getState: get, setState: (p: Record<string, unknown>) => set(p as Partial<AppState>) };
+
+    return {
+      // account
+      token: read(STORAGE_KEYS.TOKEN),
+      userInfo: (() => {
+        const v = readJson(STORAGE_KEYS.USER_INFO);
+        return isRecord(v) ? (v as UserInfo) : null;
+      })(),
+      subscription: null,
+      pointsBalance: readNumber(STORAGE_KEYS.POINTS_BALANCE),
+      resourcePack: readNumber(STORAGE_KEYS.RESOURCE_PACK),
+      monthlyQuota: 0,
+      monthlyConsumed: 0,
+      planType: '',
+      planExpires: '',
+      planStart: '',
+      pointsHistory: [],
+      lastNotice: null,
+      setToken: (token) => {
+        if (token) write(STORAGE_KEYS.TOKEN, token);
+        else remove(STORAGE_KEYS.TOKEN);
+        set(token ? { token } : { token: null, currentProject: null });
+      },
+      setUserInfo: (user) => {
+        if (user) write(STORAGE_KEYS.USER_INFO, JSON.stringify(user));
+        else remove(STORAGE_KEYS.USER_INFO);
+        set({ userInfo: user ?? null });
+      },
+      updateNickname: (nickname) => {
+        const user = get().userInfo;
+        if (!user) return;
+        const next = { ...user, nickname };
+        write(STORAGE_KEYS.USER_INFO, JSON.stringify(next));
+        set({ userInfo: next });
+      },
+      setSubscription: (subscription) => set({ subscription }),
+      setPointsBalance: (balance) => {
+        write(STORAGE_KEYS.POINTS_BALANCE, String(balance));
+        set({ pointsBalance: balance });
+      },
+      setPointsDetail: (detail) => {
+        const d: PointsDetail = typeof detail === 'number' ? { balance: detail } : (detail ?? {});
+        const balance = d.balance ?? 0;
+        const resourcePack = d.resourcePack ?? 0;
+        write(STORAGE_KEYS.POINTS_BALANCE, String(balance));
+        write(STORAGE_KEYS.RESOURCE_PACK, String(resourcePack));
+        set({
+          pointsBalance: balance,
+          resourcePack,
+          monthlyQuota: d.monthlyQuota ?? 0,
+          monthlyConsumed: d.monthlyConsumed ?? 0,
+          planType: d.planType ?? '',
+          planExpires: d.planExpires ?? '',
+          planStart: d.planStart ?? '',
+        });
+      },
+      addPointsChange: (change) =>
+        set({ pointsHistory: [change, ...get().pointsHistory].slice(0, POINTS_HISTORY_LIMIT) }),
+      clearNotice: () => set({ lastNotice: null }),
+      logout: () => {
+        remove(STORAGE_KEYS.TOKEN);
+        remove(STORAGE_KEYS.USER_INFO);
+        remove(STORAGE_KEYS.POINTS_BALANCE);
+        set({ token: null, userInfo: null, subscription: null, pointsBalance: 0 });
+        try {
+          if (window.location.pathname !== '/login') window.location.assign('/login');
+        } catch {
+          // No window (tests outside a page): nothing to load.
+        }
+      },
+      clearSessionOn401: () => {
+        remove(STORAGE_KEYS.TOKEN);
+        set({ token: null });
+      },
+      // page wiring
+      messageApi: null,
+      setMessageApi: (messageApi) => set({ messageApi }),
+      // preferences
+      outputLanguage: read(STORAGE_KEYS.OUTPUT_LANGUAGE) || 'zh',
+      selectedLanguageModel: readSelected(
+        STORAGE_KEYS.SELECTED_LANGUAGE_MODEL,
+        LEGACY_SELECTED_KEYS.language,
+      ),
+      selectedDrawingModel: readSelected(STORAGE_KEYS.SELECTED_DRAWING_MODEL, LEGACY_SELECTED_KEYS.drawing),
+      selectedVideoModel: readSelected(STORAGE_KEYS.SELECTED_VIDEO_MODEL, LEGACY_SELECTED_KEYS.video),
+      setOutputLanguage: (code) => {
+        write(STORAGE_KEYS.OUTPUT_LANGUAGE, code);
+        set({ outputLanguage: code });
+      },
+      setSelectedLanguageModel: (value) => {
+        write(STORAGE_KEYS.SELECTED_LANGUAGE_MODEL, value);
+        set({ selectedLanguageModel: value });
+      },
+      setSelectedDrawingModel: (value) => {
+        write(STORAGE_KEYS.SELECTED_DRAWING_MODEL, value);
+        set({ selectedDrawingModel: value });
+      },
+      setSelectedVideoModel: (value) => {
+        write(STORAGE_KEYS.SELECTED_VIDEO_MODEL, value);
+        set({ selectedVideoModel: value });
+      },
+      // catalogue
+      taskTypeConfigs: catalogue.taskTypeConfigs,
+      modelConfigs: catalogue.modelConfigs,
+      modelConfigVersion: 0,
+      functionEntries: Array.isArray(functionEntries) ? (functionEntries as FunctionEntry[]) : [],
+      billingConfig: { llm_points_per_call: 5, resolution_tiers: [], formulas: {} },
+      systemInitialized: false,
+      initTimestamp: 0,
+      systemModelConfigs: [],
+      capabilityMatrix: {},
+      systemConfig: null,
+      initError: null,
+      setTaskTypeConfigs: (list) => {
+        const next = Array.isArray(list) ? list : [];
+        if (!write(TASK_TYPE_CONFIGS_KEY, JSON.stringify(next))) {
+          console.warn('[useStore] 保存 taskTypeConfigs 到 localStorage 失败:', TASK_TYPE_CONFIGS_KEY);
+        }
+        set({ taskTypeConfigs: next });
+      },
+      setModelConfigs: (list) => {
+        const next = Array.isArray(list) ? list : [];
+        if (!write(MODEL_CONFIGS_KEY, JSON.stringify(next))) {
+          console.warn('[useStore] 保存 modelConfigs 到 localStorage 失败:', MODEL_CONFIGS_KEY);
+        }
+        if (next.length > 0 && !write(MODEL_ALIASES_KEY, JSON.stringify(buildAliasMap(next)))) {
+          console.warn('[useStore] 保存模型别名映射表失败:', MODEL_ALIASES_KEY);
+        }
+        console.log('[DEBUG setModelConfigs] 设置 ' + next.length + ' 个模型');
+        set({ modelConfigs: next, modelConfigVersion: get().modelConfigVersion + 1 });
+      },
+      setFunctionEntries: (list) => {
+        const next = Array.isArray(list) ? list : [];
+        write(FUNCTION_ENTRIES_KEY, JSON.stringify(next));
+        set({ functionEntries: next });
+      },
+      setBillingConfig: (billingConfig) => set({ billingConfig }),
+      setSystemInitialized: (systemInitialized) => set({ systemInitialized }),
+      setSystemModelConfigs: (systemModelConfigs) => set({ systemModelConfigs }),
+      setCapabilityMatrix: (capabilityMatrix) => set({ capabilityMatrix }),
+      setSystemConfig: (systemConfig) => set({ systemConfig }),
+      setInitError: (initError) => set({ initError }),
+      modelSupports: (modelName, capability) => matrixSupports(get().capabilityMatrix, modelName, capability),
+      getModelCapabilities: (modelName) => {
+        const entry = get().capabilityMatrix[modelName];
+        return Array.isArray(entry) ? entry : [];
+      },
+      fullSystemInit: () => runSystemInit(api),
+      reloadTaskTypeConfigs: () => runReload(api),
+      calculateEstimatedPoints: (
+        taskType,
+        primaryModelId,
+        width,
+        height,
+        resolution,
+        duration,
+        count = 1,
+      ) => {
+        const s = get();
+        return computeEstimatedPoints(
+          {
+            taskTypeConfigs: s.taskTypeConfigs,
+            modelConfigs: s.modelConfigs,
+            billingConfig: s.billingConfig,
+          },
+          taskType,
+          primaryModelId,
+          width,
+          height,
+          resolution,
+          duration,
+          count,
+        );
+      },
+      // shop
+      currentProject: readCurrentProject(),
+      setCurrentProject: (shop) => {
+        if (shop) write(STORAGE_KEYS.CURRENT_PROJECT, JSON.stringify(shop));
+        else remove(STORAGE_KEYS.CURRENT_PROJECT);
+        set({ currentProject: shop ?? null });
+        if (shop && shop.rootPath && projectFolderAccess) {
+          const handler = projectFolderAccess;
+          Promise.resolve()
+            .then(() => handler(shop))
+            .catch((e) => console.warn('[projectFs] 授权失败:', e));
+        }
+      },
+      // tasks
+      runningTasks: loadRunningTasks(),
+      taskErrors: [],
+      addRunningTask: (task) => {
+        const list = get().runningTasks;
+        if (list.some((t) => t.id === task.id)) return;
+        const next = [...list, task];
+        set({ runningTasks: next });
+        persistRunning(next);
+      },
+      updateRunningTask: (id, patch) => {
+        const next = get().runningTasks.map((t) => (t.id === id ? { ...t, ...patch } : t));
+        set({ runningTasks: next });
+        persistRunning(next);
+      },
+      removeRunningTask: (id) => {
+        const next = get().runningTasks.filter((t) => t.id !== id);
+        set({ runningTasks: next });
+        persistRunning(next);
+      },
+      clearRunningTasks: () => {
+        set({ runningTasks: [] });
+        persistRunning([]);
+      },
+      addTaskError: (id, message, taskType) => {
+        if (get().taskErrors.some((e) => e.id === id)) return;
+        set({ taskErrors: [...get().taskErrors, { id, message, taskType, time: Date.now() }] });
+        setTimeout(() => get().dismissTaskError(id), TASK_ERROR_LIFETIME_MS);
+      },
+      dismissTaskError: (id) => set({ taskErrors: get().taskErrors.filter((e) => e.id !== id) }),
+      // page states
+      tryonState: readTryonStored(),
+      productFusionState: readPageTasks(STORAGE_KEYS.PRODUCT_FUSION_TASKS),
+      modelSystemState: readPageTasks(STORAGE_KEYS.MODEL_SYSTEM_STATE),
+      buyerShowState: readPageTasks(STORAGE_KEYS.BUYER_SHOW_TASKS),
+      whiteBgState: readPageTasks(STORAGE_KEYS.WHITE_BG_TASKS),
+      setTryonState: (partial) => {
+        write(STORAGE_KEYS.TRYON_PAGE_STATE, JSON.stringify({ ...readTryonStored(), ...partial }));
+        set({ tryonState: { ...get().tryonState, ...partial } });
+      },
+      clearTryonState: () => {
+        remove(STORAGE_KEYS.TRYON_PAGE_STATE);
+        set({ tryonState: { ...TRYON_DEFAULTS, tasks: [] } });
+      },
+      setProductFusionTasks: pageTasksSetter(
+        'productFusionState',
+        STORAGE_KEYS.PRODUCT_FUSION_TASKS,
+        fusionMapping,
+      ),
+      clearProductFusionTasks: pageTasksClearer('productFusionState', STORAGE_KEYS.PRODUCT_FUSION_TASKS),
+      setModelSystemTasks: pageTasksSetter(
+        'modelSystemState',
+        STORAGE_KEYS.MODEL_SYSTEM_STATE,
+        localPathMapping,
+      ),
+      clearModelSystemTasks: pageTasksClearer('modelSystemState', STORAGE_KEYS.MODEL_SYSTEM_STATE),
+      setBuyerShowTasks: pageTasksSetter('buyerShowState', STORAGE_KEYS.BUYER_SHOW_TASKS, blobMapping),
+      clearBuyerShowTasks: pageTasksClearer('buyerShowState', STORAGE_KEYS.BUYER_SHOW_TASKS),
+      setWhiteBgTasks: pageTasksSetter('whiteBgState', STORAGE_KEYS.WHITE_BG_TASKS, localPathMapping),
+      clearWhiteBgTasks: pageTasksClearer('whiteBgState', STORAGE_KEYS.WHITE_BG_TASKS),
+    };
+  });
+}
+
+export type AppStore = ReturnType<typeof createAppStore>;
+
+/** The interface's global store. */
+export const useStore: AppStore = createAppStore();
+
+/** The catalogue load at sign-in for the global store (the shell runs it when a token appears). */
+export function loadCatalogueOnSignIn(): Promise<void> {
+  return runCatalogueLoad(useStore);
+}
+
+// ---------- reference images ----------
+
+export interface ReferenceImageState {
+  currentReferences: ReferenceImage[];
+  contextMenuReference: ReferenceImage | null;
+  referencePanelCollapsed: boolean;
+  setCurrentReferences(list: ReferenceImage[]): void;
+  setContextMenuReference(entry: ReferenceImage | null): void;
+  toggleReferencePanel(): void;
+  expandReferencePanel(): void;
+  collapseReferencePanel(): void;
+  addReference(entry: ReferenceImage): void;
+  removeReference(id: string): void;
+  clearReferences(): void;
+}
+
+function loadReferences(): ReferenceImage[] {
+  try {
+    const raw = localStorage.getItem(STORAGE_KEYS.REFERENCE_IMAGES);
+    if (raw === null) return [];
+    const v = JSON.parse(raw);
+    return Array.isArray(v) ? v : [];
+  } catch (e) {
+    console.warn('加载参考图失败:', e);
+    return [];
+  }
+}
+
+function saveReferences(list: ReferenceImage[]): void {
+  try {
+    localStorage.setItem(STORAGE_KEYS.REFERENCE_IMAGES, JSON.stringify(list));
+  } catch (e) {
+    console.warn('保存参考图失败:', e);
+  }
+}
+
+/** A reference record for an image address: id "ref-" and the time, raw match "[ref:" + url + "]". */
+export function makeReferenceImage(url: string, type = 'product', weight = 1): ReferenceImage {
+  return { id: 'ref-' + Date.now(), url, type, weight, rawMatch: '[ref:' + url + ']' };
+}
+
+export function createReferenceImageStore() {
+  return create<ReferenceImageState>()((set, get) => {
+    const change = (list: ReferenceImage[]) => {
+      set({ currentReferences: list });
+      saveReferences(list);
+    };
+    return {
+      currentReferences: loadReferences(),
+      contextMenuReference: null,
+      referencePanelCollapsed: false,
+      setCurrentReferences: (list) => change(Array.isArray(list) ? list : []),
+      setContextMenuReference: (contextMenuReference) => set({ contextMenuReference }),
+      toggleReferencePanel: () => set({ referencePanelCollapsed: !get().referencePanelCollapsed }),
+      expandReferencePanel: () => set({ referencePanelCollapsed: false }),
+      collapseReferencePanel: () => set({ referencePanelCollapsed: true }),
+      addReference: (entry) => change([...get().currentReferences, entry]),
+      removeReference: (id) => change(get().currentReferences.filter((r) => r.id !== id)),
+      clearReferences: () => change([]),
+    };
+  });
+}
+
+export const useReferenceImageStore = createReferenceImageStore();
