@@ -1,0 +1,27 @@
+#pragma once
+// Image download and save: `download_bytes` hands a URL's body to the page, `download_file` stores an image
+// (data URL or web address) in the Downloads folder, `save_image_with_rename` stores one beside an existing file
+// under the next free numbered name.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "commands/dispatcher.h"
+#include "commands/http_client.h"
+
+namespace commands {
+
+std::string keep_base64_chars(const std::string& s);
+// Strict standard Base64 (padding required); false with `error` set on failure.
+bool decode_base64_payload(const std::string& s, Bytes& out, std::string& error);
+// Percent-decoding of a data URL payload without ";base64".
+Bytes percent_decode(const std::string& s);
+
+Reply download_bytes(const std::string& url, const HttpSettings& http);
+Reply download_file(const std::string& url, const HttpSettings& http, const std::filesystem::path& downloads_dir,
+                    std::chrono::system_clock::time_point now);
+Reply save_image_with_rename(const std::string& source_url, const std::string& original_path,
+                             const HttpSettings& http);
+
+}  // namespace commands

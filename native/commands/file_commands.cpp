@@ -1,0 +1,196 @@
+#include "commands/file_commands.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "commands/fs_util.h"
+#include "commands/shop_folder.h"
+
+namespace commands {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A target inside a shop: the joined text (what replies and messages show) and its lexically normalised form,
+// on which the containment test and every disk operation act, so ".." never passes through a link.
+struct Target {
+  fs::path joined;
+  fs::path normal;
+};
+
+Target shop_target(const std::string& root_path, const std::string& category, const std::string* file_name) {
+  fs::path p = join_path(fs::path(expand_home(root_path)), map_category(category));
+  if (file_name != nullptr) p = join_path(p, *file_name);
+  return {p, p.lexically_normal()};
+}
+
+fs::path shop_root(const std::string& root_path) { return fs::path(expand_home(root_path)); }
+
+std::string path_text(const fs::path& p) { return lossy_utf8(p.string()); }
+
+Reply outside(const Target& t) { return Reply::fail("非法目录路径: " + path_text(t.joined)); }
+
+std::string ascii_lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+Reply list_files(const std::string& root_path, const std::string& category) {
+  const Target t = shop_target(root_path, category, nullptr);
+  if (!metadata_readable(t.normal)) return Reply::ok(OrderedJson::array());
+  if (!is_within(t.normal, shop_root(root_path))) return outside(t);
+
+  DIR* dir = ::opendir(t.normal.c_str());
+  if (dir == nullptr) return Reply::fail("读取目录失败: " + os_error_text(errno));
+  const int dfd = ::dirfd(dir);
+  std::vector<FileInfo> entries;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    FileInfo info;
+    info.name = lossy_utf8(name);
+    info.is_dir = S_ISDIR(st.st_mode);  // a link to a folder is not a folder entry
+    if (S_ISREG(st.st_mode)) {
+      info.size = static_cast<std::uint64_t>(st.st_size);
+    } else if (S_ISLNK(st.st_mode)) {
+      struct stat target {};
+      if (::fstatat(dfd, e->d_name, &target, 0) == 0 && S_ISREG(target.st_mode))
+        info.size = static_cast<std::uint64_t>(target.st_size);
+    }
+    entries.push_back(std::move(info));
+  }
+  ::closedir(dir);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const FileInfo& a, const FileInfo& b) { return a.name < b.name; });
+  OrderedJson out = OrderedJson::array();
+  out.get_ref<OrderedJson::array_t&>().reserve(entries.size());
+  for (const auto& e : entries) out.push_back(to_json(e));
+  return Reply::ok(std::move(out));
+}
+
+Reply delete_file(const std::string& root_path, const std::string& category, const std::string& file_name) {
+  const Target t = shop_target(root_path, category, &file_name);
+  if (!is_within(t.normal, shop_root(root_path))) return outside(t);
+  if (!metadata_readable(t.normal)) return Reply::ok();
+  struct stat st {};
+  if (::lstat(t.normal.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return Reply::fail("删除文件失败: " + os_error_text(EISDIR));
+  if (::unlink(t.normal.c_str()) != 0) return Reply::fail("删除文件失败: " + os_error_text(errno));
+  return Reply::ok();
+}
+
+Reply file_exists(const std::string& root_path, const std::string& category, const std::string& file_name) {
+  const Target t = shop_target(root_path, category, &file_name);
+  return Reply::ok(is_within(t.normal, shop_root(root_path)) && metadata_readable(t.normal));
+}
+
+Reply resolve_file_path(const std::string& root_path, const std::string& category, const std::string& file_name) {
+  const Target t = shop_target(root_path, category, &file_name);
+  if (!is_within(t.normal, shop_root(root_path))) return outside(t);
+  struct stat st {};
+  if (::stat(t.normal.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return Reply::fail("文件不存在: " + path_text(t.joined));
+  return Reply::ok(path_text(t.joined));
+}
+
+Reply read_file(const std::string& root_path, const std::string& category, const std::string& file_name) {
+  const Target t = shop_target(root_path, category, &file_name);
+  if (!is_within(t.normal, shop_root(root_path))) return outside(t);
+  std::string error;
+  auto bytes = read_whole_file(t.normal, error);
+  if (!bytes) return Reply::fail("读取文件失败: " + error);
+  return Reply::ok(OrderedJson(*bytes));
+}
+
+std::string base64_encode(const Bytes& data) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < data.size(); i += 3) {
+    const unsigned v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+    out += alphabet[(v >> 6) & 63];
+    out += alphabet[v & 63];
+  }
+  if (i < data.size()) {
+    const unsigned v = (data[i] << 16) | (i + 1 < data.size() ? data[i + 1] << 8 : 0);
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+    out += i + 1 < data.size() ? alphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string image_mime_type(const std::string& path) {
+  const std::string ext = ascii_lower(fs::path(path).extension().string());
+  if (ext.empty()) return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".png") return "image/png";
+  if (ext == ".webp") return "image/webp";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".bmp") return "image/bmp";
+  return "application/octet-stream";
+}
+
+Reply read_image_as_data_url(const std::string& root_path, const std::string& category,
+                             const std::string& file_name) {
+  const Target t = shop_target(root_path, category, &file_name);
+  if (!is_within(t.normal, shop_root(root_path))) return outside(t);
+  std::string error;
+  auto bytes = read_whole_file(t.normal, error);
+  if (!bytes) return Reply::fail("读取图片失败: " + error);
+  return Reply::ok("data:" + image_mime_type(t.normal.string()) + ";base64," + base64_encode(*bytes));
+}
+
+Reply save_file(const SaveFileRequest& req) {
+  const Target t = shop_target(req.root_path, req.category, &req.file_name);
+  if (!is_within(t.normal, shop_root(req.root_path))) return outside(t);
+  std::error_code ec;
+  if (t.normal.has_parent_path()) {
+    fs::create_directories(t.normal.parent_path(), ec);
+    if (ec) return Reply::fail("创建目录失败: " + os_error_text(ec));
+  }
+  std::string error;
+  if (!write_file_atomic(t.normal, req.data.data(), req.data.size(), error))
+    return Reply::fail("写入文件失败: " + error);
+  return Reply::ok(path_text(t.joined));
+}
+
+Reply read_text_file(const std::string& path) {
+  std::string error;
+  auto bytes = read_whole_file(fs::path(path), error);
+  if (!bytes) return Reply::fail("读取文件失败: " + error);
+  std::string text(bytes->begin(), bytes->end());
+  if (!is_valid_utf8(text)) return Reply::fail("读取文件失败: stream did not contain valid UTF-8");
+  return Reply::ok(std::move(text));
+}
+
+Reply save_text_file(const std::string& path, const std::string& content) {
+  const fs::path p(path);
+  if (p.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    if (ec) return Reply::fail("创建目录失败: " + os_error_text(ec));
+  }
+  std::string error;
+  if (!write_file_atomic(p, content.data(), content.size(), error)) return Reply::fail("写入文件失败: " + error);
+  return Reply::ok();
+}
+
+}  // namespace commands

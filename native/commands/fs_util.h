@@ -1,0 +1,41 @@
+#pragma once
+// File-system helpers shared by the shop-folder, file, folder and download commands.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "commands/json_values.h"
+
+namespace commands {
+
+// The system's message for an error number followed by " (os error N)".
+std::string os_error_text(int code);
+std::string os_error_text(const std::error_code& ec);
+
+// UTF-8 text with every invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(const std::string& s);
+bool is_valid_utf8(const std::string& s);
+
+// Joins by the platform's path rules: an absolute right part replaces the left part.
+std::filesystem::path join_path(const std::filesystem::path& left, const std::string& right);
+
+// Reads a whole file; nullopt with `error` set to the system error text on failure.
+std::optional<Bytes> read_whole_file(const std::filesystem::path& path, std::string& error);
+
+// Writes `data` to a new temporary file beside `target` and renames it over the target, so a failed write
+// leaves an existing file whole. An existing target keeps its permission bits. False with `error` set to the
+// system error text on failure; no temporary file is left behind.
+bool write_file_atomic(const std::filesystem::path& target, const void* data, std::size_t size,
+                       std::string& error);
+
+// Creates `target` only when nothing of that name exists, and writes `data` to it. False with `exists` set
+// when the name is taken, or with `error` set when creating or writing failed (a partial file is removed).
+bool write_new_file(const std::filesystem::path& target, const Bytes& data, bool& exists, std::string& error);
+
+// Whether the path's metadata can be read (links followed).
+bool metadata_readable(const std::filesystem::path& p);
+// Whether anything of that name exists, a dangling link included.
+bool entry_exists(const std::filesystem::path& p);
+
+}  // namespace commands

@@ -1,0 +1,81 @@
+#include "commands/http_client.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace commands {
+
+namespace {
+
+struct Sink {
+  Bytes* body;
+  std::uint64_t cap;
+  bool over = false;
+};
+
+size_t on_data(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (sink->body->size() + n > sink->cap) {
+    sink->over = true;
+    return 0;  // ends the transfer
+  }
+  sink->body->insert(sink->body->end(), data, data + n);
+  return n;
+}
+
+std::string size_limit_text(std::uint64_t cap) {
+  return "response body exceeds the size limit of " + std::to_string(cap) + " bytes";
+}
+
+}  // namespace
+
+HttpResponse http_get(const std::string& url, const HttpSettings& settings) {
+  static std::once_flag init;
+  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  HttpResponse out;
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) {
+    out.error = "failed to start the HTTP client";
+    return out;
+  }
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  Sink sink{&out.body, settings.max_body_bytes};
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, settings.max_redirects);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, settings.ca_file.c_str());
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings.connect_timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings.total_timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.max_body_bytes));
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+  const CURLcode rc = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+  if (sink.over || rc == CURLE_FILESIZE_EXCEEDED) {
+    out.error = size_limit_text(settings.max_body_bytes);
+  } else if (rc != CURLE_OK) {
+    out.error = std::string(curl_easy_strerror(rc));
+    if (errbuf[0] != '\0') out.error += std::string(": ") + errbuf;
+    out.error += " (" + url + ")";
+  } else if (out.status >= 400) {
+    out.error = "HTTP status " + std::to_string(out.status) + " for url (" + url + ")";
+  } else {
+    out.ok = true;
+  }
+  if (!out.ok) out.body.clear();
+  curl_easy_cleanup(curl);
+  return out;
+}
+
+}  // namespace commands

@@ -1,0 +1,29 @@
+#pragma once
+// Blocking HTTP(S) GET on libcurl: certificates verified, only http and https (also after redirects), connect
+// and total time-outs, and a cap on the body size.
+
+#include <cstdint>
+#include <string>
+
+#include "commands/json_values.h"
+
+namespace commands {
+
+struct HttpSettings {
+  long connect_timeout_ms = 20000;
+  long total_timeout_ms = 300000;
+  std::uint64_t max_body_bytes = 200ull * 1024 * 1024;
+  long max_redirects = 10;
+  std::string ca_file;  // extra trust anchors (tests); empty: the system's store
+};
+
+struct HttpResponse {
+  bool ok = false;       // a transfer that completed with a status below 400
+  long status = 0;       // 0 when no response arrived
+  Bytes body;
+  std::string error;     // the client's error text when !ok
+};
+
+HttpResponse http_get(const std::string& url, const HttpSettings& settings);
+
+}  // namespace commands

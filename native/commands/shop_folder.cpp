@@ -1,0 +1,279 @@
+#include "commands/shop_folder.h"
+
+#include <ctime>
+#include <system_error>
+
+#include "commands/fs_util.h"
+#include "platform/known_folders.h"
+
+namespace commands {
+
+namespace fs = std::filesystem;
+
+const std::array<FolderKey, 6> PROJECT_FOLDER_NAMES = {{
+    {"works", "作品库"},
+    {"materials", "素材库"},
+    {"gallery", "功能图"},
+    {"videos", "视频"},
+    {"drafts", "草稿"},
+    {"userData", "用户数据"},
+}};
+
+const std::array<GalleryDir, 17> GALLERY_DIR_LABELS = {{
+    {"quanneng-huitu", "全能绘图"},
+    {"huitu-yingqing", "绘图引擎"},
+    {"zhineng-huanzhuang", "模特与展示"},
+    {"zhutu-shengcheng", "超能主图"},
+    {"rongru-beijing", "智能融图"},
+    {"zhutu-haibao", "主图海报"},
+    {"shengcheng-mote", "模特系统"},
+    {"xiangqingye-chaoneng", "超能详情"},
+    {"xiangqingye-linggan", "详情页-灵感"},
+    {"xiangqingye-fuke", "详情页-复刻"},
+    {"xiangqingye-tihuan", "详情页-替换"},
+    {"maijiaxiu-shengcheng", "买家秀"},
+    {"zhineng-tuotu", "智能拓图"},
+    {"jubu-xiufu", "局部修复"},
+    {"baidi-tu", "白底图生成"},
+    {"tusheng-shipin", "商品视频"},
+    {"mass-banchengpin", "MASS-半成品"},
+}};
+
+const std::array<const char*, 6> WORKS_CATEGORIES = {"服装", "家居", "家电", "3C", "母婴", "其它"};
+const std::array<const char*, 5> WORKS_SCENE_TYPES = {"详情页套图", "节日图", "海报图", "应用场景图", "主图"};
+const std::array<const char*, 4> MATERIAL_TYPES = {"模特", "白底图", "背景素材", "主体素材"};
+
+namespace {
+
+constexpr const char* kGalleryFolder = "功能图";
+constexpr const char* kUserDataFolder = "用户数据";
+
+std::vector<std::string> split(std::string_view s, bool backslash_too) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == '/' || (backslash_too && c == '\\')) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+}  // namespace
+
+std::string map_category(std::string_view category) {
+  std::string s(category);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  const auto first = s.find_first_not_of('/');
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of('/');
+  s = s.substr(first, last - first + 1);
+
+  std::vector<std::string> segs = split(s, false);
+  for (const auto& k : PROJECT_FOLDER_NAMES) {
+    if (segs[0] == k.key) {
+      segs[0] = k.folder;
+      break;
+    }
+  }
+  if (segs[0] == kGalleryFolder && segs.size() > 1) {
+    for (const auto& g : GALLERY_DIR_LABELS) {
+      if (segs[1] == g.slug) {
+        segs[1] = g.folder;
+        break;
+      }
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < segs.size(); ++i) {
+    if (i) out += '/';
+    out += segs[i];
+  }
+  return out;
+}
+
+std::string expand_home(const std::string& path) {
+  if (path.empty() || path[0] != '~') return path;
+  const fs::path home = platform::profile_dir();
+  if (home.empty()) return path;
+  std::size_t i = path.find_first_not_of('~');
+  std::string rest = i == std::string::npos ? std::string() : path.substr(i);
+  const auto j = rest.find_first_not_of('/');
+  rest = j == std::string::npos ? std::string() : rest.substr(j);
+  if (rest.empty()) return home.string();
+  return join_path(home, rest).string();
+}
+
+std::optional<std::string> validate_relative_path(const std::string& category) {
+  if (category.empty()) return std::string("路径不能为空");
+  for (const auto& seg : split(category, true)) {
+    if (seg == "..") return "非法路径片段: " + category;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> validate_dir_name(const std::string& name) {
+  if (name.empty()) return std::string("目录名不能为空");
+  if (name == "." || name == "..") return std::string("非法目录名");
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+    return "目录名不能包含路径分隔符: " + name;
+  if (name.find(':') != std::string::npos) return "目录名不能包含冒号: " + name;
+  return std::nullopt;
+}
+
+std::string trim_path_separators(std::string_view s) {
+  const auto first = s.find_first_not_of("/\\");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of("/\\");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+namespace {
+
+bool starts_with_components(const fs::path& p, const fs::path& root) {
+  auto pi = p.begin();
+  for (auto ri = root.begin(); ri != root.end(); ++ri, ++pi) {
+    if (ri->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *ri) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_within(const fs::path& path, const fs::path& root) {
+  std::error_code ec;
+  const fs::path canon_root = fs::canonical(root, ec);
+  if (ec) return false;
+  const fs::path normal = path.lexically_normal();
+  fs::path canon = fs::canonical(normal, ec);
+  if (!ec) return starts_with_components(canon, canon_root);
+
+  fs::path cur = normal;
+  for (;;) {
+    if (!cur.empty() && metadata_readable(cur)) break;
+    fs::path parent = cur.parent_path();
+    if (parent.empty() || parent == cur) return false;
+    cur = parent;
+  }
+  canon = fs::canonical(cur, ec);
+  if (ec) return false;
+  return starts_with_components(canon, canon_root);
+}
+
+std::string rfc3339_utc(std::chrono::system_clock::time_point t) {
+  using namespace std::chrono;
+  const auto ns_total = duration_cast<nanoseconds>(t.time_since_epoch()).count();
+  std::int64_t secs = ns_total / 1'000'000'000;
+  std::int64_t ns = ns_total % 1'000'000'000;
+  if (ns < 0) {
+    ns += 1'000'000'000;
+    secs -= 1;
+  }
+  const std::time_t tt = static_cast<std::time_t>(secs);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::string out = buf;
+  if (ns != 0) {
+    char frac[16];
+    if (ns % 1'000'000 == 0) {
+      std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(ns / 1'000'000));
+    } else if (ns % 1'000 == 0) {
+      std::snprintf(frac, sizeof frac, ".%06lld", static_cast<long long>(ns / 1'000));
+    } else {
+      std::snprintf(frac, sizeof frac, ".%09lld", static_cast<long long>(ns));
+    }
+    out += frac;
+  }
+  return out + "+00:00";
+}
+
+std::string initial_project_meta(const std::string& root_path, std::chrono::system_clock::time_point now) {
+  OrderedJson meta;
+  meta["createdAt"] = rfc3339_utc(now);
+  meta["galleryDirs"] = OrderedJson::array();
+  for (const auto& g : GALLERY_DIR_LABELS) meta["galleryDirs"].push_back(g.slug);
+  meta["materialDirs"] = OrderedJson::array();
+  for (const char* m : MATERIAL_TYPES) meta["materialDirs"].push_back(m);
+  meta["rootPath"] = lossy_utf8(root_path);
+  meta["version"] = "1.0";
+  meta["videoDir"] = "videos";
+  meta["worksDirs"] = OrderedJson::array();
+  for (const char* w : WORKS_CATEGORIES) meta["worksDirs"].push_back(w);
+  for (const char* w : WORKS_SCENE_TYPES) meta["worksDirs"].push_back(w);
+  return meta.dump();
+}
+
+namespace {
+
+std::optional<std::string> make_dirs(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  if (ec) return os_error_text(ec);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Reply create_project_structure(const std::string& root_path, std::chrono::system_clock::time_point now) {
+  const fs::path root(expand_home(root_path));
+  const fs::path works = root / "作品库";
+  for (const char* name : WORKS_CATEGORIES)
+    if (auto e = make_dirs(works / name)) return Reply::fail("创建作品分类 " + std::string(name) + " 失败: " + *e);
+  for (const char* name : WORKS_SCENE_TYPES)
+    if (auto e = make_dirs(works / name)) return Reply::fail("创建场景分类 " + std::string(name) + " 失败: " + *e);
+  for (const char* name : MATERIAL_TYPES)
+    if (auto e = make_dirs(root / "素材库" / name))
+      return Reply::fail("创建素材分类 " + std::string(name) + " 失败: " + *e);
+  for (const auto& g : GALLERY_DIR_LABELS)
+    if (auto e = make_dirs(root / kGalleryFolder / g.folder))
+      return Reply::fail("创建功能库分类 " + std::string(g.slug) + " 失败: " + *e);
+  if (auto e = make_dirs(root / "视频")) return Reply::fail("创建 videos 失败: " + *e);
+  if (auto e = make_dirs(root / "草稿")) return Reply::fail("创建 drafts 失败: " + *e);
+  if (auto e = make_dirs(root / kUserDataFolder)) return Reply::fail("创建 userData 失败: " + *e);
+
+  const fs::path meta_path = root / kUserDataFolder / "projectMeta.json";
+  if (entry_exists(meta_path)) return Reply::ok();
+  const std::string meta = initial_project_meta(root_path, now);
+  std::string error;
+  if (!write_file_atomic(meta_path, meta.data(), meta.size(), error))
+    return Reply::fail("写入 projectMeta.json 失败: " + error);
+  return Reply::ok();
+}
+
+namespace {
+
+bool has_drive_prefix(const std::string& s) {
+  return s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+}
+
+}  // namespace
+
+Reply ensure_project_dirs(const std::string& root_path, const std::vector<std::string>& dirs) {
+  const fs::path root(expand_home(root_path));
+  for (const auto& entry : dirs) {
+    std::string rel = trim_path_separators(entry);
+    // "\" separates folders in the entries, as it does in category paths.
+    for (char& c : rel)
+      if (c == '\\') c = '/';
+    bool bad = rel.empty() || rel[0] == '/' || has_drive_prefix(rel);
+    for (const auto& seg : split(rel, false))
+      if (seg == "..") bad = true;
+    if (bad) return Reply::fail("非法目录: " + entry);
+    if (auto e = make_dirs(root / rel)) return Reply::fail("创建目录 " + rel + " 失败: " + *e);
+  }
+  return Reply::ok();
+}
+
+Reply is_valid_project_root(const std::string& path) {
+  return Reply::ok(metadata_readable(fs::path(expand_home(path)) / kUserDataFolder));
+}
+
+}  // namespace commands
