@@ -1,0 +1,263 @@
+#include "video/compose.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "commands/shop_folder.h"
+#include "platform/spawn.h"
+#include "video/media_paths.h"
+#include "video/text.h"
+
+namespace video {
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+Args common() { return {"-y", "-hide_banner", "-loglevel", "error"}; }
+
+void append(Args& args, std::initializer_list<std::string> more) { args.insert(args.end(), more); }
+
+void add_encode(Args& args) { append(args, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}); }
+
+bool given(const std::optional<std::string>& path) { return path && !trim_unicode(*path).empty(); }
+
+std::string shot_file_name(size_t k) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "shot_%03zu.mp4", k);
+  return buf;
+}
+
+// Whether the clip has a sound track. The probe needs ffprobe: without it every clip would pass for silent
+// and its sound would be replaced by silence, so a missing ffprobe is an error instead.
+Result<bool> probe_sound(const std::string& ffprobe, const fs::path& clip) {
+  auto run = platform::run_process(
+      ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=index", "-of", "csv=p=0", clip.string()});
+  if (!run.started)
+    return Error{"启动 ffprobe 检测分镜声音失败，请确认 ffprobe 与 ffmpeg 在同一目录或在 PATH 中: " + run.start_error};
+  return run.exit_code == 0 && !trim_unicode(run.out).empty();
+}
+
+}  // namespace
+
+std::string shortest_float(float v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string shortest_double(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string three_decimals(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+  return std::string(buf, r.ptr);
+}
+
+std::string bgm_filter(double duration, float volume) {
+  const double d = std::max(duration, 0.01);
+  const double f = std::min(d, 1.0);
+  const double s = std::max(d - f, 0.0);
+  return "atrim=0:" + three_decimals(d) + ",asetpts=PTS-STARTPTS,volume=" + shortest_float(volume) +
+         ",afade=t=out:st=" + three_decimals(s) + ":d=" + three_decimals(f);
+}
+
+Result<double> media_duration(const std::string& ffmpeg, const std::string& path) {
+  auto run = platform::run_process(ffprobe_path(ffmpeg), {"-v", "error", "-show_entries", "format=duration", "-of",
+                                                          "default=noprint_wrappers=1:nokey=1", path});
+  if (!run.started) return Error{"启动 ffprobe 读取媒体时长失败: " + run.start_error};
+  if (run.exit_code != 0) return Error{"读取媒体时长失败: " + output_text(run.err)};
+  const std::string text = trim_unicode(run.out);
+  double value = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) value = 0;
+  if (!(value > 0)) return Error{"读取媒体时长失败: 时长无效 " + shortest_double(value)};
+  return value;
+}
+
+Result<commands::ComposeFinalVideoResult> compose_final_video(const commands::ComposeFinalVideoRequest& req,
+                                                              const VideoEnv& env) {
+  if (req.shots.empty()) return Error{"至少需要 1 个已保存到本地的分镜视频才能合成"};
+  if (req.shots.size() > 50) return Error{"单次最多合成 50 个视频片段"};
+
+  const fs::path root(commands::expand_home(req.root_path));
+  const fs::path out_dir = output_folder(root);
+  std::error_code ec;
+  fs::create_directories(out_dir, ec);
+  if (ec) return Error{"创建输出目录失败: " + platform::os_error_text(ec.value())};
+  // Absolute, because the concat demuxer reads relative list entries against the list's own folder.
+  const fs::path run_dir =
+      fs::absolute(temp_folder(root, "video-compose") / ("compose_" + std::to_string(unix_millis())), ec);
+  if (!ec) fs::create_directories(run_dir, ec);
+  if (ec) return Error{"创建合成临时目录失败: " + platform::os_error_text(ec.value())};
+
+  const fs::path output = unique_output_path(out_dir, output_name(req.output_file_name, "图生视频-完整成片"));
+  const fs::path partial = partial_path(output);
+  const std::string ffmpeg = get_ffmpeg_path(env);
+  const std::string ffprobe = ffprobe_path(ffmpeg);
+
+  const float music_volume = std::clamp(req.bgm_volume.value_or(0.22f), 0.0f, 1.0f);
+  const float narration_volume = std::clamp(req.narration_volume.value_or(1.0f), 0.0f, 3.0f);
+  const std::string narration_gain = shortest_float(narration_volume);
+
+  std::vector<const commands::ComposeFinalVideoShotRequest*> shots;
+  for (const auto& s : req.shots) shots.push_back(&s);
+  std::stable_sort(shots.begin(), shots.end(), [](auto* a, auto* b) { return a->index < b->index; });
+
+  std::vector<fs::path> shot_files;
+  bool any_shot_narration = false;
+  for (size_t k = 1; k <= shots.size(); ++k) {
+    const auto& shot = *shots[k - 1];
+    auto clip = check_input(shot.video_path, root, kVideo);
+    if (failed(clip)) return std::get<Error>(clip);
+    std::optional<fs::path> narration;
+    if (given(shot.narration_path)) {
+      auto checked = check_audio_path(*shot.narration_path, root);
+      if (failed(checked)) return std::get<Error>(checked);
+      narration = std::get<fs::path>(checked);
+    }
+    auto sound = probe_sound(ffprobe, std::get<fs::path>(clip));
+    if (failed(sound)) return std::get<Error>(sound);
+    const bool has_sound = std::get<bool>(sound);
+
+    const fs::path shot_file = run_dir / shot_file_name(k);
+    Args args = common();
+    append(args, {"-i", std::get<fs::path>(clip).string()});
+    if (!narration && has_sound) {
+      append(args, {"-map", "0:v:0", "-map", "0:a:0"});
+      add_encode(args);
+      append(args, {"-movflags", "+faststart"});
+    } else if (!narration) {
+      append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100", "-map", "0:v:0", "-map",
+                    "1:a:0"});
+      add_encode(args);
+      append(args, {"-shortest", "-movflags", "+faststart"});
+    } else if (has_sound) {
+      append(args, {"-i", narration->string(), "-filter_complex",
+                    "[1:a:0]volume=" + narration_gain +
+                        "[narr];[0:a:0][narr]amix=inputs=2:duration=first:dropout_transition=0[a]",
+                    "-map", "0:v:0", "-map", "[a]"});
+      add_encode(args);
+      append(args, {"-shortest", "-movflags", "+faststart"});
+    } else {
+      append(args, {"-i", narration->string(), "-filter_complex", "[1:a:0]volume=" + narration_gain + "[a]", "-map",
+                    "0:v:0", "-map", "[a]"});
+      add_encode(args);
+      append(args, {"-shortest", "-movflags", "+faststart"});
+    }
+    args.push_back(shot_file.string());
+
+    auto run = platform::run_process(ffmpeg, args);
+    if (!run.started) return Error{"启动 ffmpeg 标准化分镜失败: " + run.start_error};
+    if (run.exit_code != 0) {
+      remove_tree_quietly(run_dir);
+      return Error{"分镜 " + std::to_string(shot.index) + "（" + shot.title.value_or("分镜") +
+                   "）合成失败: " + output_text(run.err)};
+    }
+    shot_files.push_back(shot_file);
+    any_shot_narration = any_shot_narration || narration.has_value();
+  }
+
+  fs::path base = shot_files.front();
+  if (shot_files.size() > 1) {
+    const fs::path list = run_dir / "concat.txt";
+    if (auto e = write_concat_list(list, shot_files); !e.empty()) return Error{e};
+    base = run_dir / "base_concat.mp4";
+    Args args = common();
+    append(args, {"-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy", base.string()});
+    auto run = platform::run_process(ffmpeg, args);
+    if (!run.started) return Error{"启动 ffmpeg 拼接失败: " + run.start_error};
+    if (run.exit_code != 0) {
+      remove_tree_quietly(run_dir);
+      return Error{"ffmpeg 拼接分镜失败: " + output_text(run.err)};
+    }
+  }
+
+  std::optional<fs::path> narration;
+  if (!any_shot_narration && given(req.global_narration_path)) {
+    auto checked = check_audio_path(*req.global_narration_path, root);
+    if (failed(checked)) return std::get<Error>(checked);
+    narration = std::get<fs::path>(checked);
+  }
+  std::optional<fs::path> music;
+  if (given(req.background_music_path)) {
+    auto checked = check_audio_path(*req.background_music_path, root);
+    if (failed(checked)) return std::get<Error>(checked);
+    music = std::get<fs::path>(checked);
+  }
+
+  commands::ComposeFinalVideoResult result;
+  result.input_count = req.shots.size();
+  result.has_narration = any_shot_narration || narration.has_value();
+  result.has_background_music = music.has_value();
+
+  if (!narration && !music) {
+    fs::copy_file(base, partial, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      remove_quietly(partial);
+      return Error{"保存合成视频失败: " + platform::os_error_text(ec.value())};
+    }
+    auto committed = commit_output(partial, output);
+    if (failed(committed)) {
+      remove_quietly(partial);
+      return Error{"保存合成视频失败: " + error_of(committed)};
+    }
+    remove_tree_quietly(run_dir);
+    result.output_path = valid_utf8(std::get<fs::path>(committed).string());
+    result.mode = "concat_only";
+    return result;
+  }
+
+  Args args = common();
+  append(args, {"-i", base.string()});
+  if (narration) append(args, {"-i", narration->string()});
+  std::vector<std::string> parts;
+  std::string labels = "[0:a]";
+  int count = 1;
+  if (narration) {
+    parts.push_back("[1:a]volume=" + narration_gain + "[narr]");
+    labels += "[narr]";
+    ++count;
+  }
+  if (music) {
+    append(args, {"-stream_loop", "-1", "-i", music->string()});
+    auto duration = media_duration(ffmpeg, base.string());
+    if (failed(duration)) return std::get<Error>(duration);
+    const int input = narration ? 2 : 1;
+    parts.push_back("[" + std::to_string(input) + ":a]" + bgm_filter(std::get<double>(duration), music_volume) +
+                    "[bgm]");
+    labels += "[bgm]";
+    ++count;
+  }
+  parts.push_back(labels + "amix=inputs=" + std::to_string(count) + ":duration=first:dropout_transition=0[a]");
+  std::string filter;
+  for (const auto& p : parts) filter += (filter.empty() ? "" : ";") + p;
+
+  append(args, {"-filter_complex", filter, "-map", "0:v:0", "-map", "[a]", "-c:v", "copy", "-c:a", "aac", "-shortest",
+                "-movflags", "+faststart", "-f", "mp4", partial.string()});
+  auto run = platform::run_process(ffmpeg, args);
+  if (!run.started) return Error{"启动 ffmpeg 终混失败: " + run.start_error};
+  if (run.exit_code != 0) {
+    remove_quietly(partial);
+    remove_tree_quietly(run_dir);
+    return Error{"ffmpeg 合成完整视频失败: " + output_text(run.err)};
+  }
+  auto committed = commit_output(partial, output);
+  if (failed(committed)) {
+    remove_quietly(partial);
+    return Error{"保存合成视频失败: " + error_of(committed)};
+  }
+  remove_tree_quietly(run_dir);
+  result.output_path = valid_utf8(std::get<fs::path>(committed).string());
+  result.mode = music ? "compose_with_bgm" : "compose_with_narration";
+  return result;
+}
+
+}  // namespace video
