@@ -1,0 +1,11 @@
+// Every endpoint group of the stand-in; a new group is one import and one entry here.
+import accounts from './accounts.mjs';
+import catalogue from './catalogue.mjs';
+import admin from './admin.mjs';
+import orders from './orders.mjs';
+import prompts from './prompts.mjs';
+import templates from './templates.mjs';
+import media from './media.mjs';
+import tasks from './tasks.mjs';
+
+export default [accounts, catalogue, admin, orders, prompts, templates, media, tasks];

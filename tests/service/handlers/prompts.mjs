@@ -1,0 +1,32 @@
+// Prompt improvement and creative expansion (answered as a task whose result is the expanded text).
+import { HttpError } from '../lib/router.mjs';
+import { createTask } from './tasks.mjs';
+
+export default function register(r, { state }) {
+  r.post('/prompts/optimize', ({ body }) => {
+    const prompt = String(body?.prompt ?? '').trim();
+    if (!prompt) throw new HttpError(422, [{ loc: ['body', 'prompt'], msg: '提示词不能为空' }]);
+    const english = body.output_language === 'en';
+    return {
+      success: true,
+      optimized_prompt: english
+        ? `${prompt}, studio lighting, high detail`
+        : `${prompt}，柔和棚拍光线，细节丰富，构图简洁`,
+    };
+  });
+
+  r.post('/prompts/creative-expand', ({ body, user, origin }) => {
+    const prompt = String(body?.prompt ?? '').trim();
+    if (!prompt) throw new HttpError(422, [{ loc: ['body', 'prompt'], msg: '提示词不能为空' }]);
+    const style = body.style_guidance ? `，风格：${body.style_guidance}` : '';
+    const { task } = createTask(state, {
+      user,
+      origin,
+      taskType: 'creative',
+      prompt,
+      params: body,
+      text: `${prompt}${style}，画面层次丰富，光影自然`,
+    });
+    return { task_id: task.id };
+  });
+}

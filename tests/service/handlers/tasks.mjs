@@ -1,0 +1,232 @@
+// Task submission, polling, listing and cancelling, and the task websocket. A submitted task moves from
+// pending to processing to completed (or failed, see `state.taskBehaviour`) on its own; image results are
+// real PNG files served under "/api/v1/media/generated/".
+import { HttpError } from '../lib/router.mjs';
+
+const LANGUAGE_TASKS = new Set([
+  'image_analysis',
+  'detail_page_analyze',
+  'text_generation',
+  'creative',
+  'video_clone_analysis',
+]);
+const POINTS_PER_TASK = 10;
+
+function message(task) {
+  return {
+    type: 'task_status',
+    task_id: task.id,
+    status: task.status,
+    errorMessage: task.errorMessage || undefined,
+    resultLocalPaths: task.resultLocalPaths,
+    resultBase64: [],
+  };
+}
+
+function setStatus(state, task, status, patch = {}) {
+  if (task.status === 'cancelled') return;
+  Object.assign(task, patch, { status });
+  state.events.emit(`task:${task.id}`, message(task));
+}
+
+/** Creates a task for a user, charges its points and schedules its progress. */
+export function createTask(state, { user, origin, taskType, prompt, params, text }) {
+  const cost = POINTS_PER_TASK;
+  if (user.points.balance < cost) throw new HttpError(400, '积分不足，请充值后再试');
+  user.points.balance -= cost;
+  const id = state.nextTaskId++;
+  const task = {
+    id,
+    userId: user.id,
+    taskType,
+    status: 'pending',
+    prompt: prompt ?? '',
+    params: params ?? {},
+    resultLocalPaths: [],
+    resultBase64: [],
+    directDownload: false,
+    errorMessage: '',
+    pointsCost: cost,
+    createdAt: new Date().toISOString(),
+    finishedAt: null,
+  };
+  state.tasks.set(id, task);
+  const { durationMs, fail, errorMessage } = state.taskBehaviour;
+  const t1 = setTimeout(
+    () => task.status === 'pending' && setStatus(state, task, 'processing'),
+    Math.max(1, durationMs / 3),
+  );
+  const t2 = setTimeout(() => {
+    if (task.status === 'cancelled') return;
+    if (fail) {
+      user.points.balance += cost;
+      setStatus(state, task, 'failed', { errorMessage, finishedAt: new Date().toISOString() });
+    } else {
+      const result = text ?? (LANGUAGE_TASKS.has(taskType) ? `【商品分析】${prompt ?? ''}` : null);
+      const paths = result !== null ? [result] : [`${origin}/api/v1/media/generated/task-${id}-1.png`];
+      setStatus(state, task, 'completed', { resultLocalPaths: paths, finishedAt: new Date().toISOString() });
+    }
+  }, durationMs);
+  state.events.once('shutdown', () => {
+    clearTimeout(t1);
+    clearTimeout(t2);
+  });
+  return { task, cost };
+}
+
+function pollReply(state, task) {
+  if (state.taskBehaviour.altNames) {
+    return {
+      status: task.status,
+      result_local_paths: task.resultLocalPaths,
+      base64_data: task.resultBase64,
+      error: task.errorMessage,
+    };
+  }
+  return {
+    status: task.status,
+    resultLocalPaths: task.resultLocalPaths,
+    base64Data: task.resultBase64,
+    errorMessage: task.errorMessage,
+  };
+}
+
+function record(task) {
+  const { userId: _u, ...rest } = task;
+  return rest;
+}
+
+const SUBMIT_PATHS = [
+  '/tasks/drawing',
+  '/tasks/submit/inpaint',
+  '/tasks/submit/remove-background',
+  '/tasks/submit/background-replace',
+  '/tasks/submit/outpaint',
+  '/tasks/submit/image-to-video',
+  '/tasks/submit/tts-speech',
+  '/tasks/submit/video-clone-analysis',
+  '/tasks/submit/video-clone-storyboard',
+  '/tasks/submit/video-clone-shot',
+  '/prompts/image-analysis',
+  '/prompts/text-generation',
+];
+
+const DEFAULT_TYPE = {
+  '/tasks/submit/inpaint': 'inpaint',
+  '/tasks/submit/remove-background': 'remove_bg',
+  '/tasks/submit/background-replace': 'background_replace',
+  '/tasks/submit/outpaint': 'outpaint',
+  '/tasks/submit/image-to-video': 'image_to_video',
+  '/tasks/submit/tts-speech': 'tts_speech',
+  '/tasks/submit/video-clone-analysis': 'video_clone_analysis',
+  '/tasks/submit/video-clone-storyboard': 'video_clone_storyboard',
+  '/tasks/submit/video-clone-shot': 'video_clone_shot',
+  '/prompts/image-analysis': 'image_analysis',
+  '/prompts/text-generation': 'text_generation',
+};
+
+export default function register(r, { state, ws }) {
+  const own = (user, id) => {
+    const task = state.tasks.get(Number(id));
+    if (!task || (task.userId !== user.id && !user.isAdmin)) throw new HttpError(404, '任务不存在');
+    return task;
+  };
+
+  for (const p of SUBMIT_PATHS) {
+    r.post(p, ({ body, user, origin }) => {
+      const taskType = String(body?.task_type ?? body?.taskType ?? DEFAULT_TYPE[p] ?? 'drawing');
+      const { task, cost } = createTask(state, {
+        user,
+        origin,
+        taskType,
+        prompt: body?.prompt ?? body?.user_prompt,
+        params: body,
+      });
+      return { task_id: task.id, points_consumed: cost, status: task.status };
+    });
+  }
+
+  r.post('/tasks/submit/batch', ({ body, user, origin }) => {
+    const items = Array.isArray(body?.items) ? body.items : [];
+    if (items.length === 0) throw new HttpError(422, [{ loc: ['body', 'items'], msg: 'items 不能为空' }]);
+    const ids = [];
+    let points = 0;
+    for (const item of items) {
+      const { task, cost } = createTask(state, {
+        user,
+        origin,
+        taskType: String(item?.task_type ?? item?.taskType ?? 'drawing'),
+        prompt: item?.prompt,
+        params: item,
+      });
+      ids.push(task.id);
+      points += cost;
+    }
+    const batchId = state.nextBatchId++;
+    state.batches.set(batchId, {
+      id: batchId,
+      name: body.batch_name ?? '',
+      taskIds: ids,
+      userId: user.id,
+      createdAt: new Date().toISOString(),
+    });
+    return { batch_id: batchId, task_ids: ids, points_consumed: points };
+  });
+
+  r.get('/tasks/list', ({ user, query }) => {
+    let tasks = [...state.tasks.values()].filter((t) => t.userId === user.id).reverse();
+    if (query.status_filter) tasks = tasks.filter((t) => t.status === query.status_filter);
+    const size = Number(query.page_size ?? 50);
+    const page = Number(query.page ?? 1);
+    return { tasks: tasks.slice((page - 1) * size, page * size).map(record), total: tasks.length };
+  });
+
+  r.post('/tasks/batch-poll', ({ body, user }) => {
+    const ids = Array.isArray(body?.ids) ? body.ids : [];
+    const results = ids
+      .map((id) => state.tasks.get(Number(id)))
+      .filter((t) => t && t.userId === user.id)
+      .map((t) => ({ task_id: t.id, ...pollReply(state, t), directDownload: t.directDownload }));
+    return {
+      results,
+      points_balance: user.points.balance,
+      balance: user.points.balance,
+      resource_pack: user.points.resourcePack,
+      monthly_quota: user.points.monthlyQuota,
+      monthly_consumed: user.points.monthlyConsumed,
+    };
+  });
+
+  r.post('/tasks/cancel-pending', ({ user }) => {
+    let cancelled = 0;
+    for (const t of state.tasks.values()) {
+      if (t.userId === user.id && (t.status === 'pending' || t.status === 'processing')) {
+        setStatus(state, t, 'cancelled', { errorMessage: '任务已被中止' });
+        cancelled++;
+      }
+    }
+    return { success: true, cancelled };
+  });
+
+  r.post('/tasks/:id/poll', ({ params, user }) => pollReply(state, own(user, params.id)));
+  r.get('/tasks/:id', ({ params, user }) => ({ task: record(own(user, params.id)) }));
+  r.post('/tasks/:id/cancel', ({ params, user }) => {
+    const task = own(user, params.id);
+    if (task.status === 'pending' || task.status === 'processing') {
+      user.points.balance += task.pointsCost;
+      setStatus(state, task, 'cancelled', { errorMessage: '任务已被中止' });
+    }
+    return { success: true };
+  });
+
+  const onSocket = (socket, id) => {
+    const send = (msg) => socket.readyState === socket.OPEN && socket.send(JSON.stringify(msg));
+    const task = state.tasks.get(Number(id));
+    if (task) send(message(task));
+    const listener = (msg) => send(msg);
+    state.events.on(`task:${id}`, listener);
+    socket.on('close', () => state.events.off(`task:${id}`, listener));
+  };
+  ws(/^\/api\/v1\/tasks\/ws\/([^/]+)$/, onSocket);
+  ws(/^\/tasks\/ws\/([^/]+)$/, onSocket);
+}

@@ -1,0 +1,349 @@
+// The stand-in's in-memory state and its seeds: accounts, catalogue, plans, presets and templates.
+import { randomBytes, scryptSync, timingSafeEqual } from 'node:crypto';
+
+export function hashPassword(password) {
+  const salt = randomBytes(16);
+  return { salt: salt.toString('hex'), hash: scryptSync(password, salt, 32).toString('hex') };
+}
+
+export function checkPassword(user, password) {
+  if (typeof password !== 'string') return false;
+  const want = Buffer.from(user.password.hash, 'hex');
+  const got = scryptSync(password, Buffer.from(user.password.salt, 'hex'), 32);
+  return want.length === got.length && timingSafeEqual(want, got);
+}
+
+export function newToken() {
+  return randomBytes(24).toString('hex');
+}
+
+const billing = (mode, base_cost, per_k_cost, premium_multiplier = 1) => ({
+  mode,
+  base_cost,
+  per_k_cost,
+  premium_multiplier,
+});
+
+function seedModels() {
+  return [
+    {
+      id: 1001,
+      model_name: 'nano-banana-2',
+      display_name: 'Nano Banana 2',
+      alias: '',
+      brand_alias: '霁翎楼创意大师G',
+      provider: 'gsrai',
+      model_type: 'drawing',
+      icon_type: 'banana',
+      capabilities: ['text2img', 'img2img'],
+      description: '文生图/图生图',
+      api_endpoint: '/v1/api/generate',
+      base_url: 'https://api.gsrai.example',
+      direct_download: true,
+      is_active: true,
+      is_default: true,
+      is_verified: true,
+      sort_order: 1,
+      visibility_mode: 'public',
+      billing: billing('param', 10, 5, 1),
+      param_definitions: [
+        { name: 'aspectRatio', options: ['1:1', '3:4', '16:9', '9:16', '1024x1024'], supported: true },
+        { name: 'imageSize', options: ['1K', '2K', '4K'], supported: true },
+      ],
+      request_mapping: { prompt: 'prompt', aspectRatio: 'aspectRatio', resolution: 'imageSize' },
+      response_mapping: {},
+      extra_params: {},
+    },
+    {
+      id: 1002,
+      model_name: 'gpt-image-2',
+      display_name: 'GPT Image 2',
+      alias: '霁翎楼20层',
+      brand_alias: '霁翎楼20层',
+      provider: 'gsrai',
+      model_type: 'drawing',
+      icon_type: 'gpt',
+      capabilities: ['text2img', 'img2img'],
+      api_endpoint: '/v1/api/generate',
+      base_url: 'https://api.gsrai.example',
+      direct_download: true,
+      is_active: true,
+      is_default: false,
+      is_verified: true,
+      sort_order: 2,
+      billing: billing('per_call', 40, 10, 1.5),
+      param_definitions: [
+        {
+          name: 'size',
+          options: [
+            { label: '方形', value: '1024x1024' },
+            { label: '竖版', value: '1024x1536' },
+          ],
+        },
+      ],
+      request_mapping: { prompt: 'prompt', size: 'size', n: 'n' },
+    },
+    {
+      id: 1009,
+      model_name: 'free-sketch',
+      display_name: '免费草图',
+      alias: '',
+      brand_alias: '',
+      provider: 'gsrai',
+      model_type: 'drawing',
+      capabilities: ['text2img'],
+      is_active: true,
+      is_default: false,
+      sort_order: 5,
+      billing: billing('param', 0, 0, 1),
+      param_definitions: [{ name: 'width' }, { name: 'height' }],
+      request_mapping: { width: 'width', height: 'height' },
+    },
+    {
+      id: 1010,
+      model_name: 'internal-test-draw',
+      display_name: '内部测试模型',
+      provider: 'gsrai',
+      model_type: 'drawing',
+      capabilities: ['text2img'],
+      is_active: true,
+      is_default: false,
+      sort_order: 6,
+      visibility_mode: 'private',
+      billing: billing('param', 10, 5, 1),
+    },
+    {
+      id: 1006,
+      model_name: 'qwen-vl-plus',
+      display_name: 'Qwen VL Plus',
+      alias: '霁翎楼视觉',
+      brand_alias: '霁翎楼30层',
+      provider: 'aliyun',
+      model_type: 'language',
+      capabilities: ['vision', 'chat', 'image_understanding', 'image_analysis'],
+      is_active: true,
+      is_default: true,
+      sort_order: 30,
+      billing: billing('per_call', 5, 2, 1),
+    },
+    {
+      id: 1101,
+      model_name: 'seed-video-1',
+      display_name: '视频模型',
+      alias: '霁翎楼影像',
+      provider: 'volcengine',
+      model_type: 'video',
+      capabilities: ['img2video', 'text_to_video'],
+      is_active: true,
+      is_default: true,
+      sort_order: 40,
+      billing: billing('param', 20, 0, 1),
+    },
+    {
+      id: 1201,
+      model_name: 'retired-model',
+      display_name: '已下线模型',
+      provider: 'gsrai',
+      model_type: 'drawing',
+      capabilities: ['text2img'],
+      is_active: false,
+      is_default: false,
+      sort_order: 90,
+      billing: billing('param', 10, 5, 1),
+    },
+  ];
+}
+
+function seedTaskTypes() {
+  const rows = [
+    [1, 'main_image', '超能主图', 'drawing', 1.2, 1006],
+    [2, 'main_poster', '主图海报', 'drawing', 1, null],
+    [3, 'drawing', '全能绘图|绘图生成', 'drawing', 1, null],
+    [4, 'all_power_drawing', '全能绘图|提交绘图', 'drawing', 1, null],
+    [5, 'image_analysis', '图片分析', 'language', 1, 1006],
+    [6, 'creative', '绘图引擎|创意拓展', 'language', 1, 1006],
+    [7, 'inpaint', '重绘', 'drawing', 1, null],
+    [8, 'white_background', '白底图生成|生成白底图', 'drawing', 1, null],
+    [9, 'image_to_video', '商品视频|图生视频', 'video', 1, null],
+    [10, 'model_tryon', '模特与展示', 'drawing', 1, null],
+    [11, 'product_fusion', '智能融图', 'drawing', 1, null],
+    [12, 'outpaint', '扩图', 'drawing', 1, null],
+    [13, 'text_generation', '文本生成', 'language', 1, 1006],
+  ];
+  return rows.map(([id, task_id, task_name, primary_model_type, level_multiplier, llm_model_id]) => ({
+    id,
+    task_id,
+    task_name,
+    description: '',
+    primary_model_type,
+    is_active: true,
+    billing_mode: 'param',
+    base_cost: 10,
+    per_k_cost: 5,
+    level_multiplier,
+    llm_model_id,
+    lock_model: false,
+    billing_rule_id: null,
+  }));
+}
+
+const FUNCTION_ENTRY_KEYS = [
+  'all_power_drawing',
+  'main_image',
+  'main_poster',
+  'detail_page',
+  'detail_replica',
+  'detail_replace',
+  'model_tryon',
+  'product_fusion',
+  'feature_image',
+  'white_background',
+  'image_to_video',
+  'model_library',
+];
+
+function seedUser(id, username, password, extra) {
+  return {
+    id,
+    username,
+    password: hashPassword(password),
+    nickname: username,
+    phone: '',
+    email: '',
+    avatar: '',
+    isAdmin: false,
+    createdAt: '2026-01-01T00:00:00Z',
+    lastLoginAt: null,
+    points: {
+      balance: 5000,
+      resourcePack: 0,
+      monthlyQuota: 0,
+      monthlyConsumed: 0,
+      planType: 'free',
+      planExpires: '',
+      planStart: '',
+    },
+    ...extra,
+  };
+}
+
+export function createState(options = {}) {
+  const sellerPassword = options.sellerPassword ?? process.env.STAND_IN_SELLER_PASSWORD ?? 'seller123';
+  const adminPassword = options.adminPassword ?? process.env.STAND_IN_ADMIN_PASSWORD ?? 'admin123';
+  const users = [
+    seedUser(1, 'seller', sellerPassword, {
+      nickname: '演示卖家',
+      email: 'seller@example.test',
+      phone: '13800000001',
+    }),
+    seedUser(2, 'admin', adminPassword, { nickname: '管理员', email: 'admin@example.test', isAdmin: true }),
+  ];
+  return {
+    users,
+    nextUserId: 3,
+    sessions: new Map(), // token -> user id
+    loginFailures: new Map(), // username -> {count, until}
+    captchas: new Map(), // key -> {x, verified}
+    resetTokens: new Map(), // token -> user id
+    models: seedModels(),
+    taskTypes: seedTaskTypes(),
+    functionEntries: Object.fromEntries(FUNCTION_ENTRY_KEYS.map((k) => [k, { is_open_to_users: true }])),
+    presets: [
+      { id: 1, name: '简约白底', code: 'minimal', category: 'style', prompt: 'clean white background' },
+      { id: 2, name: '节日氛围', code: 'festival', category: 'style', prompt: 'festive mood' },
+    ],
+    presetCategories: [
+      { id: 1, name: '服饰鞋包', code: 'apparel' },
+      { id: 2, name: '', code: 'digital' },
+    ],
+    announcements: [
+      {
+        id: 1,
+        title: '欢迎使用',
+        content: '本地替身服务已启动。',
+        level: 'info',
+        is_active: true,
+        popup: false,
+        created_at: '2026-01-01T00:00:00Z',
+      },
+    ],
+    plans: [
+      {
+        id: 1,
+        name: '自由充值',
+        planType: 'topup',
+        defaultRecharge: 100,
+        options: [50, 100, 200],
+        pointsPerYuan: 25,
+        payType: 'wechat',
+      },
+      {
+        id: 2,
+        name: '月度会员',
+        planType: 'month',
+        monthlyPrice: 99,
+        yearPrice: 999,
+        includedPoints: 3000,
+        payType: 'wechat',
+      },
+    ],
+    orders: [],
+    nextOrderId: 1,
+    workflowTemplates: [
+      {
+        id: 1,
+        name: '主图流程',
+        description: '从商品图到主图',
+        category: 'ecommerce',
+        tags: ['主图'],
+        nodes: [],
+        edges: [],
+      },
+    ],
+    nextTemplateId: 2,
+    promptTemplateFunctions: [
+      {
+        id: 1,
+        functionKey: 'drawing_engine',
+        functionName: '绘图引擎',
+        templates: [
+          {
+            id: 11,
+            templateName: '默认',
+            templateKey: 'default',
+            userPromptTemplate: '{{prompt}}',
+            systemPrompt: '你是绘图助手',
+            isDefault: true,
+            createdAt: '2026-01-01T00:00:00Z',
+            updatedAt: '2026-01-01T00:00:00Z',
+          },
+        ],
+      },
+    ],
+    uploads: new Map(), // name -> {type, bytes}
+    nextUploadId: 1,
+    tasks: new Map(), // id -> task
+    nextTaskId: 1000,
+    batches: new Map(),
+    nextBatchId: 1,
+    /** How a submitted task behaves: time to finish and whether it fails. */
+    taskBehaviour: { durationMs: 300, fail: false, errorMessage: '生成失败' },
+    requests: [], // the last requests seen, for tests
+  };
+}
+
+export function findUser(state, pred) {
+  return state.users.find(pred);
+}
+
+export function publicUser(user) {
+  return {
+    id: user.id,
+    username: user.username,
+    nickname: user.nickname,
+    phone: user.phone,
+    email: user.email,
+    avatar: user.avatar,
+    isAdmin: user.isAdmin,
+  };
+}
