@@ -1,6 +1,7 @@
 // Access to the seller's shop folder. Inside the desktop host every operation is one native command (the host
 // maps category paths and enforces the folder rules); in a plain browser the same operations work on a folder
 // that the user granted (browserBackend).
+import { isDesktopShell } from '../apiClient';
 import { hostIpc, invoke } from '../host';
 import {
   GALLERY_DIRS,
@@ -47,12 +48,8 @@ export interface Project {
   updatedAt: string;
 }
 
-/** The current shop (`amq_current_project`). */
-export interface CurrentShop {
-  id: number | string;
-  name: string;
-  rootPath: string;
-}
+/** The current shop (`amq_current_project`): {id, name, rootPath}. */
+export type { CurrentShop } from '../store';
 
 export type FileBytes = Uint8Array | ArrayBuffer | number[];
 
@@ -83,10 +80,7 @@ export const MEDIA_EXTENSIONS: readonly string[] = [
   '.zip',
 ];
 
-/** Whether the page runs inside the desktop host. */
-export function isDesktopShell(): boolean {
-  return hostIpc() !== undefined;
-}
+export { isDesktopShell };
 
 const asError = (e: unknown): Error =>
   e instanceof Error ? e : new Error(typeof e === 'string' ? e : String(e));

@@ -10,7 +10,8 @@ vi.mock('idb-keyval', () => ({
 }));
 
 import * as fs from './index';
-import { attachBrowserFs, clearStoredHandle, getProjectFs } from './shopFsRegistry';
+import { useStore } from '../store';
+import { attachBrowserFs, clearStoredHandle, getProjectFs, installShopFolderAccess } from './shopFsRegistry';
 
 let root: FakeDirHandle;
 let picker: ReturnType<typeof vi.fn>;
@@ -204,5 +205,23 @@ describe('regaining the granted folder', () => {
 
     delete (window as any).showDirectoryPicker;
     await expect(attachBrowserFs(9)).rejects.toMatchObject({ name: 'BROWSER_FS_UNSUPPORTED' });
+  });
+});
+
+describe('a shop becoming current', () => {
+  it('asks for its folder once and sets the shop again so views refresh', async () => {
+    installShopFolderAccess();
+    const seen: unknown[] = [];
+    const stop = useStore.subscribe((state, old) => {
+      if (state.currentProject !== old.currentProject) seen.push(state.currentProject);
+    });
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    useStore.getState().setCurrentProject({ id: 77, name: '店', rootPath: '店' });
+    await vi.waitFor(() => expect(seen).toHaveLength(2));
+    await new Promise((r) => setTimeout(r, 20));
+    stop();
+    expect(seen).toHaveLength(2);
+    expect(picker).toHaveBeenCalledTimes(1);
+    expect(getProjectFs(77)).not.toBeNull();
   });
 });

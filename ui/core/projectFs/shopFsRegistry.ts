@@ -1,6 +1,7 @@
 // Per-shop access objects. Its lasting effect in a browser is the per-shop folder grant, which the shop-folder
 // layer falls back to when it regains its root after a reload.
 import { hostIpc } from '../host';
+import { registerProjectFolderAccess, useStore } from '../store';
 import { ensureProjectGalleryDirs, isDesktopShell, type CurrentShop } from './index';
 import { loadHandle, removeHandle, saveHandle } from './handleStore';
 import {
@@ -193,6 +194,8 @@ export async function prepareCurrentShop(shop: CurrentShop, reselect?: () => voi
       console.warn('[projectFs] 当前浏览器不支持本地文件访问 API，图库功能不可用。');
       return;
     }
+    // Setting the shop again brings us back here: the grant is registered by then.
+    if (getProjectFs(shop.id)) return;
     await attachBrowserFs(shop.id);
     reselect?.();
   } catch (e) {
@@ -200,4 +203,11 @@ export async function prepareCurrentShop(shop: CurrentShop, reselect?: () => voi
     else if (e instanceof BrowserFsUnsupportedError) console.warn('[projectFs]', e.message);
     else console.warn('[projectFs] 授权失败:', e);
   }
+}
+
+/** Makes the store run `prepareCurrentShop` whenever a shop with a root path becomes current. */
+export function installShopFolderAccess(): void {
+  registerProjectFolderAccess((shop) =>
+    prepareCurrentShop(shop, () => useStore.getState().setCurrentProject({ ...shop })),
+  );
 }
