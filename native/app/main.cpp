@@ -1,1 +1,88 @@
-int main() { return 0; }
+// Process entry: refuses a second copy, records its own id, builds the application context on a start-up
+// thread with an 8 MiB stack and runs the application until it exits. The command line is not read.
+#include <pthread.h>
+
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/command_table.h"
+#include "app/context.h"
+#include "app/setup.h"
+#include "bundle/page_bundle.h"
+#include "platform/instance.h"
+#include "platform/notice.h"
+
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+struct ContextJob {
+  const bundle::PageBundle* pages = nullptr;
+  std::optional<app::AppContext> context;
+  std::string failure;
+};
+
+void* build_context(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    job->context = app::build_app_context(*job->pages);
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  } catch (...) {
+    job->failure = "unknown error";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main() {
+  // 1-2. The PID file: another running copy of this program ends this start.
+  const auto pid_file = platform::pid_file_path();
+  if (platform::another_copy_runs(pid_file, platform::system_process_query())) {
+    platform::show_notice("霁翎楼图创已在运行中");
+    return 0;
+  }
+  // 3. Record this copy (failures ignored).
+  platform::record_own_id(pid_file);
+
+  // 4. The application: single instance, shell and dialog facilities, setup step, command handler.
+  app::CallScope scope;
+  const commands::CommandTable table = app::build_command_table(scope);
+  shell::AppBuilder builder;
+  builder.single_instance(app::on_second_instance)
+      .shell_facility()
+      .dialog_facility()
+      .setup(app::setup_app)
+      .command_handler([&](shell::App& a, shell::Window& caller, const shell::Invoke& call) {
+        return app::handle_command(table, scope, a, caller, call);
+      });
+
+  // 5. The context, built on its own thread with an 8 MiB stack.
+  ContextJob job;
+  job.pages = &bundle::embedded_page_bundle();
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kContextStack) != 0 ||
+      pthread_create(&thread, &attr, build_context, &job) != 0) {
+    std::cerr << "[startup] unable to create thread with 8MiB stack\n";
+    return 101;
+  }
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::cerr << "[startup] failed to create the generated application context: " << job.failure << "\n";
+    return 101;
+  }
+
+  // 6. Run until the application exits.
+  std::string error;
+  const int code = builder.run(std::move(job.context->shell), error);
+  if (code < 0) {
+    std::cerr << "[startup] failed to run the application: " << error << "\n";
+    return 101;
+  }
+  return code;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The framework commands that need no window: the shell facility's target rule, the path facility and the
+// event registry behind plugin:event|*. Plain C++ so they are tested without a display.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace shell {
+
+// The shell facility's rule for plugin:shell|open: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+".
+bool shell_open_allowed(const std::string& target);
+
+// Base folders by name ("home", "download", "desktop", "document", "picture", "video", "audio", "data",
+// "config", "cache", "temp", "runtime", "appData", "appConfig", "appCache", "appLocalData", "appLog").
+using BaseDirResolver = std::function<std::optional<std::string>(const std::string& name)>;
+
+// plugin:path|<command>; nullopt when `command` is not one of the path facility's.
+std::optional<Answer> path_command(const std::string& command, const nlohmann::json& args,
+                                   const BaseDirResolver& base_dirs);
+
+// Listeners registered by the page with plugin:event|listen.
+class EventRegistry {
+ public:
+  struct Listener {
+    std::uint32_t id;
+    std::string event;
+    std::string target;     // a window label, or "" for any target
+    std::uint32_t handler;  // the page callback id
+  };
+  // A valid event name: letters, digits, '-', '/', ':' and '_'.
+  static bool valid_event_name(const std::string& event);
+  std::uint32_t listen(const std::string& event, const std::string& target, std::uint32_t handler);
+  void unlisten(const std::string& event, std::uint32_t id);
+  // Listeners that an event sent to `target` ("" = to everyone) reaches.
+  std::vector<Listener> reached(const std::string& event, const std::string& target) const;
+  bool has_listener(const std::string& event) const;
+  void clear() { listeners_.clear(); }
+
+ private:
+  std::uint32_t next_id_ = 1;
+  std::vector<Listener> listeners_;
+};
+
+// The page callback a host event runs: {event, id, payload} for listener `l`.
+nlohmann::json event_message(const EventRegistry::Listener& l, const nlohmann::json& payload);
+
+// Answers plugin:event|listen/unlisten/emit/emit_to; `deliver` runs one listener's callback in the page.
+// nullopt when `command` is not one of the event facility's.
+std::optional<Answer> event_command(
+    EventRegistry& events, const std::string& command, const nlohmann::json& args,
+    const std::function<void(const EventRegistry::Listener&, const nlohmann::json& payload)>& deliver);
+
+// The page script the host adds to its own pages: the calling interface, and for the facilities that are
+// registered, the alert/confirm routing and the _blank link handling.
+std::string page_script(bool shell_facility, bool dialog_facility);
+
+// "Command <name> not found" for a name that no handler takes.
+std::string not_found_text(const std::string& command);
+
+}  // namespace shell

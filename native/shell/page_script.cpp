@@ -1,0 +1,105 @@
+// The scripts the host adds to its own pages, before any page script runs.
+#include <string>
+
+#include "shell/framework.h"
+
+namespace shell {
+
+namespace {
+
+// The calling interface. Calls are POSTs to the IPC path of the page origin: the body is the JSON argument
+// object (or raw bytes), the reply's content type tells a JSON value from raw bytes, a status other than 200
+// carries the error value.
+constexpr const char* kIpcScript = R"JS(
+(function () {
+  if (window.__AMBERMOOR_IPC__) return;
+  var IPC = 'ambermoor://localhost/__ambermoor_ipc__/';
+  var callbacks = new Map();
+  var nextCallback = 1;
+  function transformCallback(cb, once) {
+    var id = nextCallback++;
+    callbacks.set(id, { cb: cb, once: !!once });
+    return id;
+  }
+  function unregisterCallback(id) { callbacks.delete(id); }
+  function invoke(cmd, args) {
+    var raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    var body = raw ? args : JSON.stringify(args === undefined ? {} : args);
+    return fetch(IPC + encodeURIComponent(cmd), {
+      method: 'POST',
+      headers: { 'Content-Type': raw ? 'application/octet-stream' : 'application/json' },
+      body: body,
+    }).then(function (r) {
+      var type = r.headers.get('Content-Type') || '';
+      if (r.ok && type.indexOf('application/octet-stream') === 0) {
+        return r.arrayBuffer().then(function (b) { return new Uint8Array(b); });
+      }
+      return r.text().then(function (text) {
+        var value = text ? JSON.parse(text) : null;
+        if (!r.ok) throw value;
+        return value;
+      });
+    });
+  }
+  function convertFileSrc(path, protocol) {
+    return (protocol || 'asset') + '://localhost/' + encodeURIComponent(path);
+  }
+  Object.defineProperty(window, '__AMBERMOOR_IPC_RUN__', {
+    value: function (id, payload) {
+      var entry = callbacks.get(id);
+      if (!entry) return;
+      if (entry.once) callbacks.delete(id);
+      entry.cb(payload);
+    },
+  });
+  Object.defineProperty(window, '__AMBERMOOR_IPC__', {
+    value: Object.freeze({
+      invoke: invoke,
+      transformCallback: transformCallback,
+      unregisterCallback: unregisterCallback,
+      convertFileSrc: convertFileSrc,
+    }),
+    enumerable: true,
+  });
+})();
+)JS";
+
+// The dialog facility: alert is sent without waiting, confirm answers asynchronously.
+constexpr const char* kDialogScript = R"JS(
+(function () {
+  var ipc = window.__AMBERMOOR_IPC__;
+  window.alert = function (message) {
+    ipc.invoke('plugin:dialog|message', { message: String(message) }).catch(function () {});
+  };
+  window.confirm = function (message) {
+    return ipc.invoke('plugin:dialog|confirm', { message: String(message) });
+  };
+})();
+)JS";
+
+// The shell facility: a click on a _blank link to an http, https, mailto or tel address opens it with the
+// system's handler instead.
+constexpr const char* kShellScript = R"JS(
+(function () {
+  var ipc = window.__AMBERMOOR_IPC__;
+  document.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || !e.target || !e.target.closest) return;
+    var a = e.target.closest('a');
+    if (!a || a.target !== '_blank' || !a.href) return;
+    if (!/^(https?:\/\/|mailto:|tel:)/i.test(a.href)) return;
+    e.preventDefault();
+    ipc.invoke('plugin:shell|open', { path: a.href }).catch(function () {});
+  });
+})();
+)JS";
+
+}  // namespace
+
+std::string page_script(bool shell_facility, bool dialog_facility) {
+  std::string s = kIpcScript;
+  if (dialog_facility) s += kDialogScript;
+  if (shell_facility) s += kShellScript;
+  return s;
+}
+
+}  // namespace shell

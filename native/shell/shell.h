@@ -1,0 +1,189 @@
+#pragma once
+// Our thin desktop web-view framework: one application with its event loop, windows by label, each with one
+// web view on the program's own pages, page-to-host calls by command name, events to the page, devtools,
+// native dialogs and a tray icon. This header is all the rest of the host sees; the GTK/WebKitGTK backend
+// lives in shell/gtk/.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/acl.h"
+
+namespace shell {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The scheme and origin of the program's own pages. Page-to-host calls are POSTs to kIpcPath of it.
+inline constexpr const char* kPageScheme = "ambermoor";
+inline constexpr const char* kPageOrigin = "ambermoor://localhost";
+inline constexpr const char* kIpcPath = "/__ambermoor_ipc__/";
+// Local files for the page: asset://localhost/<URL-encoded absolute path>.
+inline constexpr const char* kAssetScheme = "asset";
+
+// One page file: its bytes and content type.
+struct PageFile {
+  Bytes body;
+  std::string content_type;
+};
+// Serves a request path of the page origin ("/", "/index.html", "/login"); nullopt answers 404.
+using PageServer = std::function<std::optional<PageFile>(const std::string& request_path)>;
+
+// A 16 x 16 (or any size) image of 8-bit RGBA pixels.
+struct Icon {
+  int width = 0;
+  int height = 0;
+  Bytes rgba;
+};
+
+struct WindowConfig {
+  std::string label;
+  std::string url;  // a path of the page origin, e.g. "index.html"
+  std::string title;
+  int width = 800;
+  int height = 600;
+  int min_width = 0;  // 0: no minimum
+  int min_height = 0;
+  bool resizable = true;
+  bool visible = true;
+  bool focus = true;
+};
+
+struct AppConfig {
+  std::string product_name;
+  std::string version;
+  std::string identifier;   // reverse-DNS application id; also the single-instance key
+  std::string profile_dir;  // where the web view keeps its storage between runs
+  std::vector<WindowConfig> windows;
+  Icon default_icon;
+  AllowedCommands allowed_commands;
+  PageServer pages;
+  // Opens an http/https/mailto/tel address with the system's handler (shell facility, external links).
+  std::function<bool(const std::string& uri, std::string& error)> open_uri;
+  // Lets WebKitWebDriver drive the window (see automation_requested()).
+  bool allow_automation = false;
+};
+
+// Environment switch that lets the host be driven by WebKitWebDriver: AMBERMOOR_AUTOMATION=1.
+bool automation_requested();
+
+class App;
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  // Each request may fail (the window is going away); false then.
+  virtual bool show() = 0;
+  virtual bool hide() = 0;
+  virtual bool unminimize() = 0;
+  virtual bool set_focus() = 0;
+  virtual bool is_visible() const = 0;
+  virtual bool is_devtools_open() const = 0;
+  virtual void open_devtools() = 0;
+  virtual void close_devtools() = 0;
+  // Sends an event to the page's listeners of that event name.
+  virtual void emit(const std::string& event, const nlohmann::json& payload) = 0;
+  // The address the web view shows now.
+  virtual std::string current_url() const = 0;
+};
+
+// One call from the page.
+struct Invoke {
+  std::string command;
+  nlohmann::json args;            // the JSON argument object (null with a raw body)
+  std::optional<Bytes> raw_body;  // set when the page sent raw bytes
+};
+
+// The answer to one call.
+struct Answer {
+  enum class Kind { Value, Bytes, Error };
+  Kind kind = Kind::Value;
+  nlohmann::ordered_json value;  // the value (members in the order given), or for an error its text
+  Bytes bytes;
+
+  static Answer ok(nlohmann::ordered_json v = nullptr) { return {Kind::Value, std::move(v), {}}; }
+  static Answer raw(Bytes b) { return {Kind::Bytes, nullptr, std::move(b)}; }
+  static Answer fail(std::string text) { return {Kind::Error, std::move(text), {}}; }
+};
+
+// The program's handler of its own commands (names without "plugin:"). nullopt: not one of its commands;
+// the page's call then fails with "Command <name> not found".
+using CommandHandler = std::function<std::optional<Answer>(App&, Window& caller, const Invoke&)>;
+
+struct TrayMenuItem {
+  std::string id;
+  std::string text;
+};
+
+struct TrayIconEvent {
+  enum class Kind { Click, DoubleClick, Enter, Move, Leave };
+  enum class Button { Left, Right, Middle };
+  enum class State { Up, Down };
+  Kind kind = Kind::Click;
+  Button button = Button::Left;
+  State state = State::Up;
+};
+
+struct TrayOptions {
+  std::string id;
+  Icon icon;
+  std::string tooltip;
+  std::vector<TrayMenuItem> menu;
+  std::function<void(App&, const std::string& item_id)> on_menu;
+  std::function<void(App&, const TrayIconEvent&)> on_icon;
+};
+
+struct FileDialogOptions {
+  std::string title;
+  bool directory = false;
+  bool multiple = false;
+  std::string default_path;
+  // Name and extensions (without dots) of each filter.
+  std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+};
+
+class App {
+ public:
+  virtual ~App() = default;
+  virtual const AppConfig& config() const = 0;
+  // The window of that label, or nullptr.
+  virtual Window* window(const std::string& label) = 0;
+  // Ends the event loop; run() then returns `code`.
+  virtual void exit(int code) = 0;
+  // Builds the tray icon; a missing tray host is not an error (the icon then just does not show).
+  virtual bool create_tray(const TrayOptions& options, std::string& error) = 0;
+};
+
+// A modal chooser on the main thread. The chosen paths, or nullopt when the user cancels.
+std::optional<std::vector<std::string>> choose_files(const FileDialogOptions& options);
+
+// Registration of the application, in the order the program needs.
+class AppBuilder {
+ public:
+  // Hand-over: a later launch with the same identifier ends with code 0 and this runs in the running copy.
+  AppBuilder& single_instance(std::function<void(App&)> on_second_instance);
+  // The shell facility (plugin:shell|open and the _blank link script).
+  AppBuilder& shell_facility();
+  // The dialog facility (plugin:dialog|* and the alert/confirm script).
+  AppBuilder& dialog_facility();
+  // Runs once after the windows with create=true exist; an error stops start-up.
+  AppBuilder& setup(std::function<bool(App&, std::string& error)> hook);
+  AppBuilder& command_handler(CommandHandler handler);
+
+  // Runs the application until it exits; its exit code. -1 with `error` set when it cannot run.
+  int run(AppConfig config, std::string& error);
+
+ private:
+  std::function<void(App&)> on_second_instance_;
+  bool shell_ = false;
+  bool dialog_ = false;
+  std::function<bool(App&, std::string&)> setup_;
+  CommandHandler handler_;
+};
+
+}  // namespace shell

@@ -1,0 +1,154 @@
+// The real desktop host under Xvfb, driven through WebKitWebDriver: window and pages, the calling
+// interface and its access control, local files through the file server, storage across restarts and the
+// single-instance rules.
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  ARTIFACTS_DIR,
+  HostDriver,
+  HostUser,
+  PAGE_ORIGIN,
+  invokeInPage,
+  launchAgain,
+  waitFor,
+} from './support/host';
+import { solidPng } from './support/png';
+import type { WebDriverSession } from './support/webdriver';
+
+const TITLE = 'quelvo - 电商图创工作台';
+
+async function keepScreenshot(session: WebDriverSession, name: string): Promise<void> {
+  mkdirSync(ARTIFACTS_DIR, { recursive: true });
+  writeFileSync(join(ARTIFACTS_DIR, `desktop-${name}.png`), await session.screenshot());
+}
+
+async function waitForEntryPage(session: WebDriverSession): Promise<void> {
+  await waitFor('the entry page', async () =>
+    (await session.execute<boolean>("return !!document.getElementById('product-name')")) ? true : undefined,
+  );
+}
+
+describe('desktop host', () => {
+  const user = new HostUser();
+  const driver = new HostDriver(user);
+  let session: WebDriverSession | undefined;
+
+  beforeAll(async () => {
+    await user.startBus();
+    await driver.start();
+  });
+
+  afterAll(async () => {
+    await session?.delete().catch(() => undefined);
+    driver.stop();
+    user.dispose();
+  });
+
+  it('opens the window "main" on the embedded page', async () => {
+    session = await driver.openSession();
+    await waitForEntryPage(session);
+    expect(await session.title()).toBe(TITLE);
+    expect(await session.currentUrl()).toMatch(new RegExp(`^${PAGE_ORIGIN}/`));
+    const runtime = await session.execute<string>("return document.getElementById('runtime').textContent");
+    expect(runtime).toBe('桌面客户端');
+    // The framework's global API object is never defined; the page has a secure context.
+    expect(await session.execute('return [typeof window.__TAURI__, typeof crypto.subtle]')).toEqual([
+      'undefined',
+      'object',
+    ]);
+    expect(await invokeInPage(session, 'plugin:window|title')).toEqual({ ok: TITLE });
+    const size = (await invokeInPage(session, 'plugin:window|inner_size')).ok as {
+      width: number;
+      height: number;
+    };
+    expect(size).toEqual({ width: 1280, height: 800 });
+    await keepScreenshot(session, 'main-window');
+  });
+
+  it('answers a deep link with the entry document', async () => {
+    await session!.navigate(`${PAGE_ORIGIN}/login`);
+    await waitForEntryPage(session!);
+    expect(await session!.title()).toBe(TITLE);
+    expect(await session!.currentUrl()).toBe(`${PAGE_ORIGIN}/login`);
+  });
+
+  it('calls the host from the page and applies the access table', async () => {
+    const s = session!;
+    expect(await invokeInPage(s, 'app_version')).toEqual({ ok: '0.1.0' });
+    await waitFor('the version on the page', async () =>
+      (await s.execute<string>("return document.getElementById('app-version').textContent")) === '0.1.0'
+        ? true
+        : undefined,
+    );
+    expect(await invokeInPage(s, 'plugin:window|destroy')).toEqual({
+      err: 'Command plugin:window|destroy not allowed by ACL',
+    });
+    expect(await invokeInPage(s, 'plugin:fs|read_dir', { path: '/' })).toEqual({
+      err: 'Command plugin:fs|read_dir not allowed by ACL',
+    });
+    expect(await invokeInPage(s, 'list_file')).toEqual({ err: 'Command list_file not found' });
+    // confirm() goes to the dialog facility's confirm command, which the table does not grant.
+    const confirmed = await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       Promise.resolve(window.confirm('确定?')).then((v) => done({ ok: v }), (e) => done({ err: e }));`,
+    );
+    expect(confirmed).toEqual({ err: 'Command plugin:dialog|confirm not allowed by ACL' });
+    expect(await invokeInPage(s, 'plugin:path|join', { paths: ['/a', 'b', '../c'] })).toEqual({ ok: '/a/c' });
+  });
+
+  it('shows a local image through the loopback file server', async () => {
+    const s = session!;
+    const folder = join(user.root, '店铺 图片');
+    mkdirSync(folder, { recursive: true });
+    const file = join(folder, '主图 样张.png');
+    writeFileSync(file, solidPng(37, 21, [200, 120, 20]));
+    const port = (await invokeInPage(s, 'get_file_server_port')).ok as number;
+    expect(port).toBeGreaterThan(0);
+    const url = `http://127.0.0.1:${port}/${encodeURIComponent(file)}`;
+    const loaded = await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const img = new Image();
+       img.onload = () => done({ width: img.naturalWidth, height: img.naturalHeight });
+       img.onerror = () => done({ error: 'load failed' });
+       img.src = arguments[0];
+       document.body.appendChild(img);`,
+      [url],
+    );
+    expect(loaded).toEqual({ width: 37, height: 21 });
+    await keepScreenshot(s, 'file-server-image');
+  });
+
+  it('keeps local storage across a restart', async () => {
+    const value = `kept-${Date.now()}`;
+    await session!.execute("localStorage.setItem('amq_e2e_probe', arguments[0])", [value]);
+    // Give the storage a moment to reach the disk before the host ends.
+    await new Promise((r) => setTimeout(r, 1500));
+    await session!.delete();
+    session = undefined;
+    session = await driver.openSession();
+    await waitForEntryPage(session);
+    expect(await session.execute("return localStorage.getItem('amq_e2e_probe')")).toBe(value);
+  });
+
+  it('refuses a second copy through the PID file while the first runs', async () => {
+    const second = await launchAgain(user);
+    expect(second.code).toBe(0);
+    expect(second.stderr).toContain('霁翎楼图创已在运行中');
+    expect(second.stderr).not.toContain('[file-server]');
+  });
+
+  it('hands a second launch that passes the PID file over to the first copy', async () => {
+    const s = session!;
+    expect(await invokeInPage(s, 'plugin:window|hide')).toEqual({ ok: null });
+    expect(await invokeInPage(s, 'plugin:window|is_visible')).toEqual({ ok: false });
+    rmSync(user.pidFile);
+    const second = await launchAgain(user);
+    expect(second.code).toBe(0);
+    expect(second.stderr).not.toContain('[file-server]');
+    await waitFor('the first window to be shown', async () =>
+      (await invokeInPage(s, 'plugin:window|is_visible')).ok === true ? true : undefined,
+    );
+    await keepScreenshot(s, 'after-hand-over');
+  });
+});

@@ -1,0 +1,174 @@
+// Runs the real desktop host under WebKitWebDriver, with its own home, runtime and data folders and its
+// own session bus, so a run touches nothing of the user's and single-instance tests stay within it.
+// The host opts in to automation only with AMBERMOOR_AUTOMATION=1.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { WebDriverSession, waitForDriver } from './webdriver';
+
+export const REPO_ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../../..');
+/** The host binary; AMBERMOOR_CLIENT overrides the default build location. */
+export const CLIENT_BINARY = process.env.AMBERMOOR_CLIENT ?? join(REPO_ROOT, 'build/native/ambermoor-client');
+export const ARTIFACTS_DIR = join(REPO_ROOT, 'test-artifacts');
+export const PAGE_ORIGIN = 'ambermoor://localhost';
+
+export async function freePort(): Promise<number> {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.once('error', rej);
+    srv.listen(0, '127.0.0.1', () => {
+      const addr = srv.address();
+      srv.close(() => (typeof addr === 'object' && addr ? res(addr.port) : rej(new Error('no port'))));
+    });
+  });
+}
+
+/** An isolated user for the host: home, runtime folder (PID file), data folder (web-view profile), bus. */
+export class HostUser {
+  readonly root = mkdtempSync(join(tmpdir(), 'ambermoor-e2e-'));
+  readonly home = join(this.root, 'home');
+  readonly runtimeDir = join(this.root, 'run');
+  readonly dataHome = join(this.root, 'data');
+  busAddress = '';
+  private bus?: ChildProcess;
+
+  constructor() {
+    mkdirSync(this.home, { recursive: true });
+    mkdirSync(this.runtimeDir, { recursive: true, mode: 0o700 });
+    mkdirSync(this.dataHome, { recursive: true });
+  }
+
+  get pidFile(): string {
+    return join(this.runtimeDir, 'ambermoor-tower.pid');
+  }
+
+  /** Starts a private session bus (the single-instance hand-over runs over it). */
+  async startBus(): Promise<void> {
+    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    this.bus = bus;
+    const lines = createInterface({ input: bus.stdout! });
+    this.busAddress = await new Promise<string>((res, rej) => {
+      lines.once('line', (l) => res(l.trim()));
+      bus.once('exit', (code) => rej(new Error(`dbus-daemon ended with ${code}`)));
+    });
+  }
+
+  /** The environment of a host run as this user. */
+  env(extra: Record<string, string> = {}): NodeJS.ProcessEnv {
+    return {
+      ...process.env,
+      HOME: this.home,
+      XDG_RUNTIME_DIR: this.runtimeDir,
+      XDG_DATA_HOME: this.dataHome,
+      XDG_CONFIG_HOME: join(this.home, '.config'),
+      XDG_CACHE_HOME: join(this.home, '.cache'),
+      DBUS_SESSION_BUS_ADDRESS: this.busAddress,
+      NO_AT_BRIDGE: '1',
+      ...extra,
+    };
+  }
+
+  dispose(): void {
+    this.bus?.kill();
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+/** A WebKitWebDriver process whose sessions launch the host as `user`. */
+export class HostDriver {
+  private proc?: ChildProcess;
+  url = '';
+  log = '';
+
+  constructor(readonly user: HostUser) {}
+
+  async start(): Promise<void> {
+    const port = await freePort();
+    this.url = `http://127.0.0.1:${port}`;
+    this.proc = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+      env: this.user.env({ AMBERMOOR_AUTOMATION: '1' }),
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const keep = (d: Buffer) => {
+      this.log = (this.log + d.toString()).slice(-20000);
+    };
+    this.proc.stdout!.on('data', keep);
+    this.proc.stderr!.on('data', keep);
+    await waitForDriver(this.url);
+  }
+
+  /** Launches the host and opens a session on its window. */
+  async openSession(): Promise<WebDriverSession> {
+    const session = await WebDriverSession.create(this.url, {
+      'webkitgtk:browserOptions': { binary: CLIENT_BINARY, args: [] },
+    });
+    await session.setTimeouts({ script: 30000, pageLoad: 30000 });
+    return session;
+  }
+
+  stop(): void {
+    this.proc?.kill();
+  }
+}
+
+/** Runs the host once more as `user` (without automation) and waits for it to end. */
+export async function launchAgain(
+  user: HostUser,
+  timeoutMs = 30000,
+): Promise<{ code: number | null; stderr: string }> {
+  return new Promise((res, rej) => {
+    const child = spawn(CLIENT_BINARY, [], { env: user.env(), stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr!.on('data', (d: Buffer) => (stderr += d.toString()));
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      rej(new Error(`the second launch did not end within ${timeoutMs} ms; stderr: ${stderr}`));
+    }, timeoutMs);
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      res({ code, stderr });
+    });
+  });
+}
+
+/** Calls a host command from the page; {ok} with the value or {err} with the rejection. */
+export async function invokeInPage(
+  session: WebDriverSession,
+  cmd: string,
+  args: Record<string, unknown> = {},
+): Promise<{ ok?: unknown; err?: unknown }> {
+  return session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__AMBERMOOR_IPC__.invoke(arguments[0], arguments[1]).then(
+       (v) => done({ ok: v === undefined ? null : v }),
+       (e) => done({ err: e }));`,
+    [cmd, args],
+  );
+}
+
+export async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T | undefined>,
+  timeoutMs = 20000,
+): Promise<T> {
+  const until = Date.now() + timeoutMs;
+  let last: unknown;
+  for (;;) {
+    try {
+      const v = await probe();
+      if (v !== undefined) return v;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > until)
+      throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+    await new Promise((r) => setTimeout(r, 150));
+  }
+}
