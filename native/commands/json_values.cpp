@@ -67,12 +67,11 @@ Decoded<Bytes> decode_bytes(const Json& v) {
   Bytes out;
   out.reserve(v.size());
   for (const auto& e : v) {
-    if (e.is_number_unsigned()) {
-      auto n = e.get<std::uint64_t>();
-      if (n > 255) return invalid_value(describe_json(e), "u8");
-      out.push_back(static_cast<std::uint8_t>(n));
-    } else if (e.is_number_integer()) {
-      return invalid_value(describe_json(e), "u8");
+    if (e.is_number_integer()) {  // signed or unsigned storage alike
+      const bool fits = e.is_number_unsigned() ? e.get<std::uint64_t>() <= 255
+                                               : e.get<std::int64_t>() >= 0 && e.get<std::int64_t>() <= 255;
+      if (!fits) return invalid_value(describe_json(e), "u8");
+      out.push_back(static_cast<std::uint8_t>(e.get<std::int64_t>()));
     } else {
       return invalid_type(e, "u8");
     }

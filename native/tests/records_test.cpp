@@ -28,6 +28,14 @@ TEST(Records, SaveFileRequestObjectAndArrayForms) {
   EXPECT_EQ(value(arr).category, "works");
   EXPECT_TRUE(value(arr).data.empty());
 
+  // Numbers built in code are held as signed integers; they decode like parsed ones.
+  auto built = decode_save_file_request(Json{{"root_path", "/r"}, {"category", ""}, {"file_name", "x"}, {"data", {0, 200}}});
+  ASSERT_FALSE(failed(built)) << failure(built);
+  EXPECT_EQ(value(built).data, (Bytes{0, 200}));
+  EXPECT_EQ(failure(decode_save_file_request(
+                Json{{"root_path", "/r"}, {"category", ""}, {"file_name", "x"}, {"data", {256}}})),
+            "invalid value: integer `256`, expected u8");
+
   // A key given twice keeps its last value.
   auto dup = decode_save_file_request(
       Json::parse(R"({"root_path":"/a","root_path":"/b","category":"","file_name":"x","data":[]})"));

@@ -97,7 +97,7 @@ class Commands {
   // The error text, failing the test on success.
   std::string err(const std::string& name, const commands::Json& args) {
     auto r = call(name, args);
-    EXPECT_TRUE(r.is_error()) << name << " succeeded: " << r.value.dump();
+    EXPECT_TRUE(r.is_error()) << name << " " << args.dump() << " succeeded: " << r.value.dump();
     return r.error;
   }
 
