@@ -26,7 +26,8 @@ std::string lower_ascii(std::string_view s) {
 bool is_script(std::string_view key) {
   const std::string lower = lower_ascii(key);
   const auto ends_with = [&](std::string_view suffix) {
-    return lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return lower.size() > suffix.size() &&
+           lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
   };
   return ends_with(".js") || ends_with(".mjs");
 }

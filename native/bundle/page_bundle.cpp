@@ -31,28 +31,17 @@ std::string_view extension_of(std::string_view key) {
 
 std::string content_type_for(std::string_view key) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kTypes{{
-      {"html", "text/html"},
-      {"htm", "text/html"},
-      {"js", "text/javascript"},
-      {"mjs", "text/javascript"},
-      {"css", "text/css"},
-      {"svg", "image/svg+xml"},
-      {"png", "image/png"},
-      {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},
-      {"webp", "image/webp"},
-      {"avif", "image/avif"},
-      {"ico", "image/x-icon"},
-      {"json", "application/json"},
-      {"map", "application/json"},
-      {"webmanifest", "application/manifest+json"},
-      {"wasm", "application/wasm"},
-      {"txt", "text/plain"},
-      {"woff", "font/woff"},
-      {"woff2", "font/woff2"},
-      {"ttf", "font/ttf"},
-      {"otf", "font/otf"},
+      {"html", "text/html"},        {"htm", "text/html"},
+      {"js", "text/javascript"},    {"mjs", "text/javascript"},
+      {"css", "text/css"},          {"svg", "image/svg+xml"},
+      {"png", "image/png"},         {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+      {"webp", "image/webp"},       {"avif", "image/avif"},
+      {"ico", "image/x-icon"},      {"json", "application/json"},
+      {"map", "application/json"},  {"webmanifest", "application/manifest+json"},
+      {"wasm", "application/wasm"}, {"txt", "text/plain"},
+      {"woff", "font/woff"},        {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},          {"otf", "font/otf"},
   }};
   const std::string ext = lower_ascii(extension_of(key));
   for (const auto& [e, type] : kTypes) {
@@ -63,8 +52,11 @@ std::string content_type_for(std::string_view key) {
 
 PageBundle::PageBundle(std::vector<StoredFile> files, std::vector<std::string> script_hashes,
                        PageHashes page_hashes)
-    : files_(std::move(files)), script_hashes_(std::move(script_hashes)), page_hashes_(std::move(page_hashes)) {
-  std::sort(files_.begin(), files_.end(), [](const StoredFile& a, const StoredFile& b) { return a.key < b.key; });
+    : files_(std::move(files)),
+      script_hashes_(std::move(script_hashes)),
+      page_hashes_(std::move(page_hashes)) {
+  std::sort(files_.begin(), files_.end(),
+            [](const StoredFile& a, const StoredFile& b) { return a.key < b.key; });
 }
 
 const StoredFile* PageBundle::find(std::string_view key) const {
@@ -79,9 +71,9 @@ std::optional<std::string> PageBundle::lookup(std::string_view key) const {
   if (file == nullptr) return std::nullopt;
   std::string out(file->size, '\0');
   std::size_t decoded = out.size();
-  const auto result =
-      BrotliDecoderDecompress(file->compressed.size(), reinterpret_cast<const uint8_t*>(file->compressed.data()),
-                              &decoded, reinterpret_cast<uint8_t*>(out.data()));
+  const auto result = BrotliDecoderDecompress(file->compressed.size(),
+                                              reinterpret_cast<const uint8_t*>(file->compressed.data()),
+                                              &decoded, reinterpret_cast<uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != file->size) return std::nullopt;
   return out;
 }
@@ -103,7 +95,8 @@ std::optional<ServedFile> PageBundle::serve(std::string_view request_path) const
   } else if (path.front() == '/') {
     path.erase(0, 1);
   }
-  const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+  const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html",
+                                    "/index.html"};
   for (const std::string& key : candidates) {
     if (find(key) == nullptr) continue;
     auto bytes = lookup(key);

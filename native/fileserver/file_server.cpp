@@ -1,6 +1,7 @@
 #include "fileserver/file_server.h"
 
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,8 +16,6 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-
-#include <httplib.h>
 
 #include "bundle/percent.h"
 
@@ -190,7 +189,8 @@ struct FileServer::Impl {
   bool in_loop = false;  // run_file_server has been entered and not yet returned
 };
 
-FileServer::FileServer(std::string interface_origin) : impl_(std::make_unique<Impl>(std::move(interface_origin))) {
+FileServer::FileServer(std::string interface_origin)
+    : impl_(std::make_unique<Impl>(std::move(interface_origin))) {
   httplib::Server& s = impl_->server;
   s.new_task_queue = [] { return new httplib::ThreadPool(kConnectionWorkers); };
   // SO_REUSEADDR only: the library's default SO_REUSEPORT would let another socket share the port.

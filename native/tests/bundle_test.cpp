@@ -1,5 +1,6 @@
 // The page bundle: files collected from a small built-interface folder, lookup, serving at the page
 // origin, the script-hash table, and the generated source compiled and read back.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bundle/bundler.h"
 #include "bundle/page_bundle.h"
@@ -55,7 +54,9 @@ class BundleTest : public ::testing::Test {
     std::string binary;
     for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
     std::string big;
-    for (int i = 0; i < 20000; ++i) big += "export const line" + std::to_string(i) + " = \"?\?=\\\\\";\n";  // "??=" would be a trigraph unescaped
+    for (int i = 0; i < 20000; ++i)
+      big += "export const line" + std::to_string(i) +
+             " = \"?\?=\\\\\";\n";  // "??=" would be a trigraph unescaped
     const std::pair<std::string, std::string> files[] = {
         {"index.html", "<!doctype html><script type=\"module\" src=\"/assets/index-AbC_12-x.js\"></script>"},
         {"assets/index-AbC_12-x.js", big},
@@ -153,7 +154,7 @@ TEST_F(BundleTest, ServesByTheFourStepLookup) {
       {"/assets/Missing-zzzz.js", "/index.html", "text/html"},
       {"/assets/index-Styl.css/", "/assets/index-Styl.css", "text/css"},  // one trailing "/" goes
       {"//assets/index-Styl.css", "/index.html", "text/html"},            // only one leading "/" goes
-      {"/assets/%FF.png", "/index.html", "text/html"},                     // lossy decoding, no such key
+      {"/assets/%FF.png", "/index.html", "text/html"},                    // lossy decoding, no such key
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -175,12 +176,14 @@ TEST_F(BundleTest, ServesByTheFourStepLookup) {
 TEST_F(BundleTest, ScriptHashesMatchOpenSslOverTheUncompressedFiles) {
   const bundle::BundleContents& contents = collect();
   const bundle::PageBundle pages = bundle::view_bundle(contents);
-  // Script files by name, letter case ignored: about-x.JS, Banner-Q1.js, index-AbC_12-x.js, vendor-core-Zz9.js.
+  // Script files by name, letter case ignored: about-x.JS, Banner-Q1.js, index-AbC_12-x.js,
+  // vendor-core-Zz9.js.
   const char* scripts[] = {"assets/about-x.JS", "assets/Banner-Q1.js", "assets/index-AbC_12-x.js",
                            "assets/vendor-core-Zz9.js"};
   std::vector<std::string> expected;
   for (const char* rel : scripts) {
-    const std::string b64 = run("openssl dgst -sha256 -binary " + quoted(*dist_ / rel) + " | openssl base64 -A");
+    const std::string b64 =
+        run("openssl dgst -sha256 -binary " + quoted(*dist_ / rel) + " | openssl base64 -A");
     ASSERT_EQ(b64.size(), 44u) << rel;
     expected.push_back("'sha256-" + b64 + "'");
   }
@@ -225,8 +228,9 @@ int main(int, char** argv) {
 }
 )");
   const fs::path exe = *root_ / "driver";
-  const std::string compile = "c++ -std=c++20 -Wall -Wextra -Werror -I" + quoted(fs::path(AMBERMOOR_SOURCE_DIR) / "native") +
-                              " " + quoted(generated) + " " + quoted(driver) + " " + quoted(library) +
+  const std::string compile = "c++ -std=c++20 -Wall -Wextra -Werror -I" +
+                              quoted(fs::path(AMBERMOOR_SOURCE_DIR) / "native") + " " + quoted(generated) +
+                              " " + quoted(driver) + " " + quoted(library) +
                               " -lbrotlidec -lbrotlienc -lcrypto -o " + quoted(exe) + " 2>&1";
   const std::string compiler_output = run(compile);
   ASSERT_TRUE(fs::exists(exe)) << compiler_output;

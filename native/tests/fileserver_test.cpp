@@ -1,5 +1,6 @@
 // The loopback file server over real loopback HTTP, with real files under Chinese folder names.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,8 +14,6 @@
 #include <map>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "fileserver/file_server.h"
 
@@ -31,7 +30,8 @@ std::string encode_component(std::string_view s, bool lower_hex = false) {
   std::string out;
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (std::isalnum(c) ||
+        std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -42,9 +42,7 @@ std::string encode_component(std::string_view s, bool lower_hex = false) {
   return out;
 }
 
-void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void write_file(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 struct Reply {
   int status = 0;
@@ -82,14 +80,16 @@ class Connection {
     std::size_t pos = head_text.find("\r\n");
     while (pos != std::string::npos) {
       const std::size_t next = head_text.find("\r\n", pos + 2);
-      const std::string line = head_text.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+      const std::string line =
+          head_text.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
       const auto colon = line.find(':');
       std::string name = line.substr(0, colon);
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       reply.headers[name] = line.substr(colon + 2);
       pos = next;
     }
-    const std::size_t length = head ? 0 : std::stoul(reply.headers.count("content-length") ? reply.headers["content-length"] : "0");
+    const std::size_t length =
+        head ? 0 : std::stoul(reply.headers.count("content-length") ? reply.headers["content-length"] : "0");
     while (buffer_.size() < length) {
       if (!fill()) return Reply{};
     }
@@ -167,7 +167,9 @@ class FileServerTest : public ::testing::Test {
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
 
   // "/" + the URL-encoded absolute path of a file in the gallery, as the page builds it.
-  static std::string target_of(const std::string& name) { return "/" + encode_component((*gallery_ / name).string()); }
+  static std::string target_of(const std::string& name) {
+    return "/" + encode_component((*gallery_ / name).string());
+  }
 
   Reply get(const std::string& target, const std::string& extra_headers = "") {
     Connection c(port_);
@@ -204,7 +206,8 @@ TEST_F(FileServerTest, ServesEncodedAbsolutePathsByKind) {
       {"webp", target_of("anim.webp"), 200, "image/webp", "webp"},
       {"video", target_of("clip.mp4"), 200, "application/octet-stream", "mp4 bytes"},
       {"audio", target_of("voice.opus"), 200, "application/octet-stream", "opus"},
-      {"\"+\" stays \"+\"", "/" + encode_component((*gallery_).string()) + "/a+b.png", 200, "image/png", "plus"},
+      {"\"+\" stays \"+\"", "/" + encode_component((*gallery_).string()) + "/a+b.png", 200, "image/png",
+       "plus"},
       {"\"%\" without two hex digits stays", "/" + encode_component((*gallery_).string()) + "/100%.png", 200,
        "image/png", "percent"},
       {"empty file", target_of("empty.png"), 200, "image/png", ""},
@@ -287,7 +290,8 @@ TEST_F(FileServerTest, RangeIsIgnoredAndKeepAliveServesManyRequests) {
     ASSERT_EQ(r.status, 200) << "request " << i;
     ASSERT_EQ(r.body.size(), png_->size());
   }
-  Reply head = c.request("HEAD " + target_of("UPPER.PNG") + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n", true);
+  Reply head =
+      c.request("HEAD " + target_of("UPPER.PNG") + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n", true);
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.headers["content-length"], "5");
   const Reply after = c.request(request + "\r\n");
@@ -296,7 +300,9 @@ TEST_F(FileServerTest, RangeIsIgnoredAndKeepAliveServesManyRequests) {
 
 TEST_F(FileServerTest, IdleKeepAliveConnectionDoesNotHoldBackAnother) {
   Connection idle(port_);
-  ASSERT_EQ(idle.request("GET " + target_of("UPPER.PNG") + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n").status, 200);
+  ASSERT_EQ(
+      idle.request("GET " + target_of("UPPER.PNG") + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n").status,
+      200);
   // `idle` stays open and quiet; a second connection is answered while it is still open.
   const Reply r = get(target_of("UPPER.PNG"));
   EXPECT_EQ(r.status, 200);
@@ -328,7 +334,8 @@ TEST(FileServerBind, FallsBackWhenThePortIsTaken) {
   std::thread loop([&] { fileserver::run_file_server(server); });
   {
     Connection c(server.port());
-    const Reply r = c.request("GET /x.png HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n");
+    const Reply r =
+        c.request("GET /x.png HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n");
     EXPECT_EQ(r.status, 404);
   }
   server.stop();
@@ -341,8 +348,8 @@ TEST(FileServerDecoding, FilePathOfTarget) {
       {"/%2ftmp%2f%E4%B8%AD.png", "/tmp/中.png"},
       {"/%2Fa%zz%4.png", "/a%zz%4.png"},
       {"/%2Fa+b%25.png", "/a+b%.png"},
-      {"/%2Fa%FF.png", "%2Fa%FF.png"},        // not UTF-8 once decoded
-      {"/%2Fa%C0%AF.png", "%2Fa%C0%AF.png"},  // overlong form
+      {"/%2Fa%FF.png", "%2Fa%FF.png"},              // not UTF-8 once decoded
+      {"/%2Fa%C0%AF.png", "%2Fa%C0%AF.png"},        // overlong form
       {"/%2Fa%ED%A0%80.png", "%2Fa%ED%A0%80.png"},  // surrogate
       {"/", ""},
   };
