@@ -1,0 +1,217 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import {
+  apiClient,
+  CREDENTIAL_MASK,
+  DEFAULT_TIMEOUT_MS,
+  getAnalysisReportBase,
+  getShellApiBase,
+  http,
+  isDesktopShell,
+  LOGIN_EXPIRED_TEXT,
+  openExternal,
+  REST_BASE,
+  serviceErrorText,
+} from './apiClient';
+import { SERVICE_BASE_URL } from './env';
+import { useStore } from './store';
+import { lastRequest, startStandIn, tokenFor, type StandIn } from './testing/standIn';
+
+let service: StandIn;
+beforeAll(async () => {
+  service = await startStandIn();
+});
+afterAll(() => service.close());
+afterEach(() => {
+  service.switches.reset();
+  useStore.setState({ messageApi: null, token: null });
+  delete window.__AMBERMOOR_IPC__;
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+function fakeHost(invoke: (cmd: string, args?: unknown) => Promise<unknown>) {
+  window.__AMBERMOOR_IPC__ = {
+    invoke,
+    transformCallback: () => 0,
+    unregisterCallback: () => undefined,
+    convertFileSrc: (p: string) => p,
+  };
+}
+
+describe('service address', () => {
+  it('uses the page origin in a plain browser and the service origin inside the host', () => {
+    expect(REST_BASE).toBe('/api/v1');
+    expect(isDesktopShell()).toBe(false);
+    expect(getShellApiBase()).toBe('');
+    localStorage.setItem('amq_api_base', 'http://127.0.0.1:9');
+    expect(getAnalysisReportBase()).toBe('');
+
+    fakeHost(async () => null);
+    expect(isDesktopShell()).toBe(true);
+    expect(getShellApiBase()).toBe(SERVICE_BASE_URL);
+    expect(getAnalysisReportBase()).toBe('http://127.0.0.1:9');
+    localStorage.setItem('amq_api_base', '');
+    expect(getAnalysisReportBase()).toBe(SERVICE_BASE_URL);
+  });
+});
+
+describe('requests', () => {
+  it('sends the bearer token only when one is stored, read afresh per request', async () => {
+    await apiClient.get('/task-types').catch(() => undefined);
+    expect(lastRequest(service).hasAuthorization).toBe(false);
+    localStorage.setItem('amq_token', await tokenFor(service));
+    const reply = await apiClient.get('/task-types');
+    expect(lastRequest(service).hasAuthorization).toBe(true);
+    expect(reply.success).toBe(true); // the body itself, not the transport response
+  });
+
+  it('has a 180000 ms default time-out that a call can shorten', async () => {
+    expect(http.defaults.timeout).toBe(DEFAULT_TIMEOUT_MS);
+    expect(DEFAULT_TIMEOUT_MS).toBe(180000);
+    localStorage.setItem('amq_token', await tokenFor(service));
+    service.switches.set({ path: '/task-types', delayMs: 600 });
+    const err = await apiClient.get('/task-types', { timeout: 100 }).catch((e) => e);
+    expect(err.response).toBeUndefined();
+    expect(err.code).toBe('ECONNABORTED');
+  });
+
+  it('rejects a lost reply without a response', async () => {
+    service.switches.set({ path: '/auth/captcha', drop: true, times: 1 });
+    const err = await apiClient.get('/auth/captcha').catch((e) => e);
+    expect(err.response).toBeUndefined();
+  });
+
+  it('rejects a failed reply with its status and parsed body', async () => {
+    service.switches.set({ path: '/auth/captcha', status: 503, detail: '服务维护中', times: 1 });
+    const err = await apiClient.get('/auth/captcha').catch((e) => e);
+    expect(err.response.status).toBe(503);
+    expect(err.response.data).toEqual({ detail: '服务维护中' });
+  });
+
+  it('masks every credential field in the console line, at any depth', async () => {
+    const log = vi.spyOn(console, 'log').mockImplementation(() => undefined);
+    await apiClient.post('/auth/login', { username: 'seller', password: 'seller123' });
+    await apiClient
+      .post('/auth/password/change', { old_password: 'a1', new_password: 'b2', confirm_password: 'b2' })
+      .catch(() => undefined);
+    await apiClient
+      .post('/auth/register', {
+        nested: { ApiKey: 'k-1', list: [{ client_secret: 's-1' }] },
+        captcha_key: 'c-1',
+      })
+      .catch(() => undefined);
+    const lines = log.mock.calls.filter((c) => c[0] === '[API REQUEST]').map((c) => c.join(' '));
+    expect(lines).toHaveLength(3);
+    expect(lines[0]).toContain('POST /auth/login');
+    expect(lines[0]).toContain('seller');
+    expect(lines[0]).toContain(CREDENTIAL_MASK);
+    for (const secret of ['seller123', 'a1', 'b2', 'k-1', 's-1', 'c-1']) {
+      for (const line of lines) expect(line).not.toContain(`"${secret}"`);
+    }
+  });
+});
+
+describe('error text', () => {
+  const err = (data: unknown) => ({ response: { status: 400, data } });
+  it.each([
+    ['a detail text', err({ detail: '余额不足' }), '余额不足'],
+    [
+      'validation entries',
+      err({ detail: [{ msg: '邮箱格式不正确', loc: ['body', 'email'] }, { msg: '密码太短' }] }),
+      '邮箱格式不正确; 密码太短',
+    ],
+    ['no detail', err({ message: 'x' }), '修改失败'],
+    ['a network failure', new Error('Network Error'), '修改失败'],
+    ['an empty list', err({ detail: [] }), '修改失败'],
+  ])('%s', (_name, error, text) => {
+    expect(serviceErrorText(error, '修改失败')).toBe(text);
+  });
+});
+
+describe('login expiry', () => {
+  it('warns at most once in 3000 ms, clears the token and rejects every caller', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2030-03-01T10:00:00Z'));
+    const warning = vi.fn();
+    useStore.getState().setMessageApi({ warning, success: vi.fn(), error: vi.fn(), info: vi.fn() });
+    useStore.getState().setToken('stale-token');
+    useStore.getState().setUserInfo({ id: 1, username: 'seller' });
+    service.switches.set({ path: '/auth/me', unauthorized: true });
+
+    const results = await Promise.allSettled([
+      apiClient.get('/auth/me'),
+      apiClient.get('/auth/me'),
+      apiClient.get('/auth/me'),
+    ]);
+    expect(results.map((r) => r.status)).toEqual(['rejected', 'rejected', 'rejected']);
+    expect((results[0] as PromiseRejectedResult).reason.response.status).toBe(401);
+    expect(warning).toHaveBeenCalledTimes(1);
+    expect(warning).toHaveBeenCalledWith(LOGIN_EXPIRED_TEXT);
+    expect(localStorage.getItem('amq_token')).toBeNull();
+    expect(useStore.getState().token).toBeNull();
+    // The user record stays.
+    expect(localStorage.getItem('amq_user_info')).not.toBeNull();
+
+    vi.setSystemTime(new Date('2030-03-01T10:00:02.500Z'));
+    await apiClient.get('/auth/me').catch(() => undefined);
+    expect(warning).toHaveBeenCalledTimes(1);
+    vi.setSystemTime(new Date('2030-03-01T10:00:06Z'));
+    await apiClient.get('/auth/me').catch(() => undefined);
+    expect(warning).toHaveBeenCalledTimes(2);
+  });
+
+  it('clears storage directly when the store action fails, and survives a failing toast', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2031-01-01T00:00:00Z'));
+    localStorage.setItem('amq_token', 't');
+    localStorage.setItem('amq_user_info', '{}');
+    const warning = vi.fn(() => {
+      throw new Error('no toast');
+    });
+    useStore.setState({
+      messageApi: { warning, success: vi.fn(), error: vi.fn(), info: vi.fn() },
+      clearSessionOn401: () => {
+        throw new Error('store broken');
+      },
+    });
+    service.switches.set({ path: '/auth/me', unauthorized: true });
+    const err = await apiClient.get('/auth/me').catch((e) => e);
+    expect(err.response.status).toBe(401);
+    expect(warning).toHaveBeenCalled();
+    expect(localStorage.getItem('amq_token')).toBeNull();
+    expect(localStorage.getItem('amq_user_info')).toBeNull();
+    useStore.setState({ clearSessionOn401: () => useStore.setState({ token: null }) });
+  });
+});
+
+describe('openExternal', () => {
+  it('does nothing for an empty link', async () => {
+    const open = vi.spyOn(window, 'open').mockImplementation(() => null);
+    await openExternal('');
+    expect(open).not.toHaveBeenCalled();
+  });
+
+  it('opens a new tab without the opener in a plain browser', async () => {
+    const open = vi.spyOn(window, 'open').mockImplementation(() => null);
+    await openExternal('https://example.test/help');
+    expect(open).toHaveBeenCalledWith('https://example.test/help', '_blank', 'noopener,noreferrer');
+  });
+
+  it('asks the host to open it, and falls back to a tab when the host refuses', async () => {
+    const open = vi.spyOn(window, 'open').mockImplementation(() => null);
+    const calls: unknown[] = [];
+    fakeHost(async (cmd, args) => {
+      calls.push([cmd, args]);
+    });
+    await openExternal('https://example.test/a');
+    expect(calls).toEqual([['plugin:shell|open', { path: 'https://example.test/a' }]]);
+    expect(open).not.toHaveBeenCalled();
+
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    fakeHost(async () => {
+      throw new Error('Command plugin:shell|open not allowed by ACL');
+    });
+    await expect(openExternal('https://example.test/b')).resolves.toBeUndefined();
+    expect(open).toHaveBeenCalledWith('https://example.test/b', '_blank', 'noopener,noreferrer');
+  });
+});
