@@ -20,7 +20,7 @@ import {
   type TaskTypeConfig,
 } from './models-config';
 import { computeEstimatedPoints, type BillingConfig } from './pointsFormula';
-import { toPersistedRunningTasks, type RunningTask } from './runningTask';
+import type { RunningTask } from './runningTask';
 
 export type { RunningTask, RunningTaskResult, ClientTaskStatus } from './runningTask';
 export type { BillingConfig } from './pointsFormula';
@@ -467,7 +467,7 @@ export function createAppStore() {
     const functionEntries = readJson(FUNCTION_ENTRIES_KEY);
 
     const persistRunning = (list: RunningTask[]) => {
-      write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(toPersistedRunningTasks(list)));
+      write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(list));
     };
 
     const pageTasksSetter =
