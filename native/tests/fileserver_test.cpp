@@ -312,6 +312,9 @@ TEST_F(FileServerTest, IdleKeepAliveConnectionDoesNotHoldBackAnother) {
 TEST(FileServerBind, FallsBackWhenThePortIsTaken) {
   // Take 47531 ourselves; if something else already holds it, it is taken all the same.
   const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+  // A connection of an earlier run may linger in TIME_WAIT on that port; take it over all the same.
+  const int reuse = 1;
+  ::setsockopt(blocker, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(47531);
