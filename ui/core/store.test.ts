@@ -1,0 +1,330 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { CURRENT_SCHEMA_VERSION } from './models-config';
+import { createAppStore, createReferenceImageStore, TRYON_RELOAD_ERROR } from './store';
+
+const MIN = 60000;
+const stamp = () => localStorage.setItem('amqSchemaVersion', CURRENT_SCHEMA_VERSION);
+const stored = (key: string) => JSON.parse(localStorage.getItem(key) ?? 'null');
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('loading at start', () => {
+  it('reads account, preferences and shop keys, with the older selected-model keys as fallback', () => {
+    localStorage.setItem('amq_token', 'tok');
+    localStorage.setItem('amq_user_info', JSON.stringify({ id: 7, username: 'seller', isAdmin: false }));
+    localStorage.setItem('amq_points_balance', '321');
+    localStorage.setItem('amq_resource_pack', 'not a number');
+    localStorage.setItem('amq_output_language', 'en');
+    localStorage.setItem('selectedDrawingModel', '1002');
+    localStorage.setItem('selectedLanguageModel', 'old');
+    localStorage.setItem('amq_selected_language_model', '1006');
+    localStorage.setItem(
+      'amq_current_project',
+      JSON.stringify({ id: 's1', name: '店', rootPath: '/home/u/店' }),
+    );
+    const s = createAppStore().getState();
+    expect(s.token).toBe('tok');
+    expect(s.userInfo).toMatchObject({ id: 7 });
+    expect(s.pointsBalance).toBe(321);
+    expect(s.resourcePack).toBe(0);
+    expect(s.outputLanguage).toBe('en');
+    expect(s.selectedDrawingModel).toBe('1002');
+    expect(s.selectedLanguageModel).toBe('1006');
+    expect(s.selectedVideoModel).toBe('');
+    expect(s.currentProject).toMatchObject({ id: 's1', rootPath: '/home/u/店' });
+    // The older keys are read, never written.
+    s.setSelectedDrawingModel('1001');
+    expect(localStorage.getItem('amq_selected_drawing_model')).toBe('1001');
+    expect(localStorage.getItem('selectedDrawingModel')).toBe('1002');
+  });
+
+  it('gives defaults for unreadable values and forgets a shop under /mnt/wsl/', () => {
+    localStorage.setItem('amq_user_info', '{broken');
+    localStorage.setItem(
+      'amq_current_project',
+      JSON.stringify({ id: 1, name: 'x', rootPath: '/mnt/wsl/share/x' }),
+    );
+    localStorage.setItem('amq_running_tasks', '{"not":"a list"}');
+    localStorage.setItem('amq_tryon_page_state', 'nope');
+    localStorage.setItem('amq_buyer_show_tasks', '[1,2]');
+    const s = createAppStore().getState();
+    expect(s.userInfo).toBeNull();
+    expect(s.currentProject).toBeNull();
+    expect(localStorage.getItem('amq_current_project')).toBeNull();
+    expect(s.runningTasks).toEqual([]);
+    expect(s.tryonState.aspectRatio).toBe('3:4');
+    expect(s.buyerShowState).toEqual({ tasks: [] });
+    expect(s.outputLanguage).toBe('zh');
+  });
+
+  it('drops stale placeholders after 5 minutes and stale waiting tasks after 30, and rewrites the key', () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-05-01T12:00:00Z'));
+    const now = Date.now();
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const tasks = [
+      { id: 'pending-1', status: 'pending', submittedAt: now - 6 * MIN },
+      { id: 'pending-2', status: 'pending', submittedAt: now - 4 * MIN },
+      { id: 11, status: 'running', submittedAt: now - 29 * MIN },
+      { id: 12, status: 'queued', submittedAt: now - 31 * MIN },
+      { id: 13, status: 'running', submittedAt: now - 31 * MIN },
+      { id: 14, status: 'success', submittedAt: now - 300 * MIN },
+      { id: 15, status: 'pending' },
+    ];
+    localStorage.setItem('amq_running_tasks', JSON.stringify(tasks));
+    const kept = createAppStore()
+      .getState()
+      .runningTasks.map((t) => t.id);
+    expect(kept).toEqual(['pending-2', 11, 14, 15]);
+    expect(stored('amq_running_tasks').map((t: { id: unknown }) => t.id)).toEqual(['pending-2', 11, 14, 15]);
+  });
+
+  it('leaves the running-task key untouched when nothing is stale', () => {
+    const raw = JSON.stringify([{ id: 1, status: 'running', submittedAt: Date.now() }]);
+    localStorage.setItem('amq_running_tasks', raw);
+    createAppStore();
+    expect(localStorage.getItem('amq_running_tasks')).toBe(raw);
+  });
+
+  it('cleans the try-on state: flags off, unsent drafts dropped, unsent waiting entries failed', () => {
+    localStorage.setItem(
+      'amq_tryon_page_state',
+      JSON.stringify({
+        prompt: '连衣裙',
+        generating: true,
+        analyzing: true,
+        tasks: [
+          { id: 'a', status: 'queued' },
+          { id: 'b', status: 'draft' },
+          { id: 'c', status: 'running', taskId: 55 },
+          'junk',
+          { id: 'd', status: 'success' },
+        ],
+      }),
+    );
+    const t = createAppStore().getState().tryonState;
+    expect(t).toMatchObject({
+      prompt: '连衣裙',
+      generating: false,
+      analyzing: false,
+      mode: 'image_to_image',
+    });
+    expect(t.tasks).toEqual([
+      { id: 'a', status: 'failed', error: TRYON_RELOAD_ERROR },
+      { id: 'c', status: 'running', taskId: 55 },
+      { id: 'd', status: 'success' },
+    ]);
+  });
+});
+
+describe('actions and their keys', () => {
+  it('setToken with an empty token forgets the shop in memory but keeps its key for the next load', () => {
+    const store = createAppStore();
+    store.getState().setToken('abc');
+    expect(localStorage.getItem('amq_token')).toBe('abc');
+    store.getState().setCurrentProject({ id: 1, name: '店', rootPath: '/srv/shop' });
+    store.getState().setToken('');
+    expect(localStorage.getItem('amq_token')).toBeNull();
+    expect(store.getState().currentProject).toBeNull();
+    expect(createAppStore().getState().currentProject).toMatchObject({ rootPath: '/srv/shop' });
+  });
+
+  it('clearSessionOn401 clears only the token; logout clears the account but keeps shop and tasks', () => {
+    const store = createAppStore();
+    const s = store.getState();
+    s.setToken('t');
+    s.setUserInfo({ id: 1, username: 'u' });
+    s.setPointsBalance(50);
+    s.addRunningTask({ id: 1, status: 'queued' });
+    s.clearSessionOn401();
+    expect(localStorage.getItem('amq_token')).toBeNull();
+    expect(localStorage.getItem('amq_user_info')).not.toBeNull();
+    expect(store.getState().userInfo).not.toBeNull();
+    s.setToken('t2');
+    s.logout();
+    expect(['amq_token', 'amq_user_info', 'amq_points_balance'].map((k) => localStorage.getItem(k))).toEqual([
+      null,
+      null,
+      null,
+    ]);
+    expect(store.getState()).toMatchObject({
+      token: null,
+      userInfo: null,
+      subscription: null,
+      pointsBalance: 0,
+    });
+    expect(stored('amq_running_tasks')).toHaveLength(1);
+  });
+
+  it('persists the running-task list on every change; a known id is not added twice', () => {
+    const store = createAppStore();
+    const s = store.getState();
+    s.addRunningTask({ id: 5, status: 'queued', prompt: 'a' });
+    s.addRunningTask({ id: 5, status: 'running', prompt: 'b' });
+    expect(store.getState().runningTasks).toEqual([{ id: 5, status: 'queued', prompt: 'a' }]);
+    s.updateRunningTask(5, { status: 'success', resultUrl: 'http://127.0.0.1/x.png' });
+    expect(stored('amq_running_tasks')[0]).toMatchObject({
+      status: 'success',
+      resultUrl: 'http://127.0.0.1/x.png',
+    });
+    s.removeRunningTask(5);
+    expect(stored('amq_running_tasks')).toEqual([]);
+  });
+
+  it('setPointsDetail takes a record or a bare balance; addPointsChange keeps the newest 20', () => {
+    const store = createAppStore();
+    store.getState().setPointsDetail({ balance: 90, resourcePack: 10, monthlyQuota: 100, planType: 'month' });
+    expect(store.getState()).toMatchObject({
+      pointsBalance: 90,
+      resourcePack: 10,
+      monthlyQuota: 100,
+      monthlyConsumed: 0,
+      planType: 'month',
+      planExpires: '',
+    });
+    expect(localStorage.getItem('amq_resource_pack')).toBe('10');
+    store.getState().setPointsDetail(7);
+    expect(store.getState()).toMatchObject({ pointsBalance: 7, resourcePack: 0 });
+    for (let i = 0; i < 25; i++) {
+      store.getState().addPointsChange({ delta: i, balance: i, target: 'points', source: 'charge', ts: i });
+    }
+    const h = store.getState().pointsHistory;
+    expect(h).toHaveLength(20);
+    expect(h[0].delta).toBe(24);
+    expect(h[19].delta).toBe(5);
+  });
+
+  it('task errors disappear after 10 s and are not duplicated', () => {
+    vi.useFakeTimers();
+    const store = createAppStore();
+    store.getState().addTaskError(1, '失败', 'drawing');
+    store.getState().addTaskError(1, '失败', 'drawing');
+    expect(store.getState().taskErrors).toHaveLength(1);
+    vi.advanceTimersByTime(10001);
+    expect(store.getState().taskErrors).toHaveLength(0);
+  });
+
+  it.each([
+    [
+      'setModelSystemTasks',
+      'amq_model_system_state',
+      [
+        { id: 1, imageUrl: 'blob:http://x/1' },
+        { id: 2, imageUrl: 'blob:http://x/2', localPath: '/shop/a.png' },
+        { id: 3, imageUrl: 'http://127.0.0.1/c.png' },
+      ],
+      ['', '/shop/a.png', 'http://127.0.0.1/c.png'],
+    ],
+    [
+      'setWhiteBgTasks',
+      'amq_white_bg_tasks',
+      [{ id: 1, imageUrl: 'blob:u', localPath: '/p.png' }],
+      ['/p.png'],
+    ],
+    ['setBuyerShowTasks', 'amq_buyer_show_tasks', [{ id: 1, imageUrl: 'blob:u', localPath: '/p.png' }], ['']],
+  ] as const)('%s stores no blob addresses', (action, key, tasks, urls) => {
+    localStorage.setItem(key, JSON.stringify({ tasks: [], extra: 'kept' }));
+    const store = createAppStore();
+    (store.getState()[action] as (t: unknown) => void)(tasks);
+    const saved = stored(key);
+    expect(saved.extra).toBe('kept');
+    expect(saved.tasks.map((t: { imageUrl: string }) => t.imageUrl)).toEqual(urls);
+  });
+
+  it('fusion tasks drop blob and local-path version addresses; updaters get the current list; clear removes the key', () => {
+    const store = createAppStore();
+    store
+      .getState()
+      .setProductFusionTasks([
+        {
+          id: 1,
+          versions: [
+            { url: 'blob:a' },
+            { url: 'http://127.0.0.1/b.png', localPath: '/b.png' },
+            { url: 'http://127.0.0.1/c.png' },
+          ],
+        },
+      ]);
+    store.getState().setProductFusionTasks((cur) => [...cur, { id: 2, versions: [] }]);
+    const saved = stored('amq_product_fusion_tasks');
+    expect(saved.tasks).toHaveLength(2);
+    expect(saved.tasks[0].versions.map((v: { url: string }) => v.url)).toEqual([
+      '',
+      '',
+      'http://127.0.0.1/c.png',
+    ]);
+    store.getState().clearProductFusionTasks();
+    expect(localStorage.getItem('amq_product_fusion_tasks')).toBeNull();
+    expect(store.getState().productFusionState).toEqual({ tasks: [] });
+  });
+
+  it('setTryonState merges into the stored record as read again; clearTryonState restores the defaults', () => {
+    const store = createAppStore();
+    store.getState().setTryonState({ prompt: 'p1', sceneCount: 3 });
+    localStorage.removeItem('amq_tryon_page_state'); // the reload handling removes page keys
+    store.getState().setTryonState({ resolution: '2K' });
+    expect(store.getState().tryonState).toMatchObject({ prompt: 'p1', sceneCount: 3, resolution: '2K' });
+    expect(stored('amq_tryon_page_state')).toMatchObject({ prompt: '', resolution: '2K' });
+    store.getState().clearTryonState();
+    expect(localStorage.getItem('amq_tryon_page_state')).toBeNull();
+    expect(store.getState().tryonState.resolution).toBe('1K');
+  });
+});
+
+describe('catalogue keys at start', () => {
+  it('an older schema stamp empties both lists and writes the current stamp', () => {
+    localStorage.setItem('amqSchemaVersion', 'old-build');
+    localStorage.setItem('taskTypeConfigs', JSON.stringify([{ task_id: 'drawing' }]));
+    localStorage.setItem('modelConfigs', JSON.stringify([{ id: 1, model_name: 'm' }]));
+    const s = createAppStore().getState();
+    expect(s.taskTypeConfigs).toEqual([]);
+    expect(s.modelConfigs).toEqual([]);
+    expect(localStorage.getItem('taskTypeConfigs')).toBeNull();
+    expect(localStorage.getItem('amqSchemaVersion')).toBe(CURRENT_SCHEMA_VERSION);
+  });
+
+  it('with the current stamp and no stored task types the 26 built-in ones are written and used', () => {
+    stamp();
+    const s = createAppStore().getState();
+    expect(s.taskTypeConfigs).toHaveLength(26);
+    expect(stored('taskTypeConfigs')).toHaveLength(26);
+    expect(s.taskTypeConfigs.every((t) => t.level_multiplier === undefined)).toBe(true);
+  });
+
+  it('with the current stamp the stored lists and function entries are used', () => {
+    stamp();
+    localStorage.setItem('taskTypeConfigs', JSON.stringify([{ task_id: 'drawing', level_multiplier: 1 }]));
+    localStorage.setItem('modelConfigs', JSON.stringify([{ id: 1, model_name: 'm' }]));
+    localStorage.setItem('functionEntries', JSON.stringify([{ entry_key: 'main_image' }]));
+    const s = createAppStore().getState();
+    expect(s.taskTypeConfigs).toEqual([{ task_id: 'drawing', level_multiplier: 1 }]);
+    expect(s.modelConfigs).toEqual([{ id: 1, model_name: 'm' }]);
+    expect(s.functionEntries).toEqual([{ entry_key: 'main_image' }]);
+  });
+});
+
+describe('reference images', () => {
+  it('persists every change of the current references', () => {
+    const store = createReferenceImageStore();
+    store
+      .getState()
+      .addReference({
+        id: 'ref-1',
+        url: 'http://127.0.0.1/a.png',
+        type: 'product',
+        weight: 1,
+        rawMatch: '[ref:http://127.0.0.1/a.png]',
+      });
+    store
+      .getState()
+      .addReference({ id: 'ref-2', url: 'u2', type: 'style', weight: 0.5, rawMatch: '[ref:u2]' });
+    store.getState().removeReference('ref-1');
+    expect(stored('amq_reference_images').map((r: { id: string }) => r.id)).toEqual(['ref-2']);
+    expect(createReferenceImageStore().getState().currentReferences).toHaveLength(1);
+    store.getState().clearReferences();
+    expect(stored('amq_reference_images')).toEqual([]);
+  });
+});
