@@ -152,6 +152,10 @@ std::string target_label(const json& args) {
   return "";
 }
 
+bool is_id(const json& v) {
+  return v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 0xffffffffll;
+}
+
 }  // namespace
 
 std::optional<Answer> event_command(
@@ -166,12 +170,12 @@ std::optional<Answer> event_command(
   }
   if (name == "listen") {
     auto handler = args.find("handler");
-    if (handler == args.end() || !handler->is_number_unsigned()) return missing(command, "handler");
+    if (handler == args.end() || !is_id(*handler)) return missing(command, "handler");
     return Answer::ok(events.listen(*event, target_label(args), handler->get<std::uint32_t>()));
   }
   if (name == "unlisten") {
     auto id = args.find("eventId");
-    if (id == args.end() || !id->is_number_unsigned()) return missing(command, "eventId");
+    if (id == args.end() || !is_id(*id)) return missing(command, "eventId");
     events.unlisten(*event, id->get<std::uint32_t>());
     return Answer::ok();
   }

@@ -1,0 +1,247 @@
+// The setup step, the tray and second-instance handlers, the program's window commands and its context,
+// against a recording application.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_table.h"
+#include "app/context.h"
+#include "app/setup.h"
+#include "platform/known_folders.h"
+
+namespace {
+
+class FakeWindow : public shell::Window {
+ public:
+  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+  std::vector<std::string> calls;
+  bool requests_fail = false;
+  bool visible = true;
+  bool devtools = false;
+
+  const std::string& label() const override { return label_; }
+  bool show() override { return record("show"); }
+  bool hide() override { return record("hide"); }
+  bool unminimize() override { return record("unminimize"); }
+  bool set_focus() override { return record("focus"); }
+  bool is_visible() const override { return visible; }
+  bool is_devtools_open() const override { return devtools; }
+  void open_devtools() override {
+    calls.push_back("open_devtools");
+    devtools = true;
+  }
+  void close_devtools() override {
+    calls.push_back("close_devtools");
+    devtools = false;
+  }
+  void emit(const std::string&, const nlohmann::json&) override {}
+  std::string current_url() const override { return "ambermoor://localhost/index.html"; }
+
+ private:
+  bool record(const char* what) {
+    calls.push_back(what);
+    return !requests_fail;
+  }
+  std::string label_;
+};
+
+class FakeApp : public shell::App {
+ public:
+  shell::AppConfig cfg;
+  FakeWindow main{"main"};
+  bool has_main = true;
+  std::vector<int> exits;
+  std::vector<shell::TrayOptions> trays;
+
+  const shell::AppConfig& config() const override { return cfg; }
+  shell::Window* window(const std::string& label) override {
+    return label == "main" && has_main ? &main : nullptr;
+  }
+  void exit(int code) override { exits.push_back(code); }
+  bool create_tray(const shell::TrayOptions& options, std::string&) override {
+    trays.push_back(options);
+    return true;
+  }
+};
+
+using Ev = shell::TrayIconEvent;
+
+TEST(TrayIconEvent, OnlyAReleasedLeftClickShowsTheWindow) {
+  struct Case {
+    Ev event;
+    bool shows;
+  };
+  const Case cases[] = {
+      {{Ev::Kind::Click, Ev::Button::Left, Ev::State::Up}, true},
+      {{Ev::Kind::Click, Ev::Button::Left, Ev::State::Down}, false},
+      {{Ev::Kind::DoubleClick, Ev::Button::Left, Ev::State::Up}, false},
+      {{Ev::Kind::Click, Ev::Button::Right, Ev::State::Up}, false},
+      {{Ev::Kind::Click, Ev::Button::Middle, Ev::State::Up}, false},
+      {{Ev::Kind::Enter, Ev::Button::Left, Ev::State::Up}, false},
+      {{Ev::Kind::Move, Ev::Button::Left, Ev::State::Up}, false},
+      {{Ev::Kind::Leave, Ev::Button::Left, Ev::State::Up}, false},
+  };
+  for (const Case& c : cases) {
+    FakeApp app;
+    app::on_tray_icon_event(app, c.event);
+    // Shown and focused, never un-minimised by the tray.
+    const std::vector<std::string> expected =
+        c.shows ? std::vector<std::string>{"show", "focus"} : std::vector<std::string>{};
+    EXPECT_EQ(app.main.calls, expected);
+    EXPECT_TRUE(app.exits.empty());
+  }
+}
+
+TEST(TrayMenuEvent, ShowQuitAndUnknownItems) {
+  FakeApp app;
+  app::on_tray_menu_event(app, "show");
+  EXPECT_EQ(app.main.calls, (std::vector<std::string>{"show", "focus"}));
+  app::on_tray_menu_event(app, "other");
+  EXPECT_EQ(app.main.calls.size(), 2u);
+  EXPECT_TRUE(app.exits.empty());
+  app::on_tray_menu_event(app, "quit");
+  EXPECT_EQ(app.exits, std::vector<int>{0});
+
+  FakeApp gone;
+  gone.has_main = false;
+  app::on_tray_menu_event(gone, "show");
+  app::on_tray_icon_event(gone, {Ev::Kind::Click, Ev::Button::Left, Ev::State::Up});
+  EXPECT_TRUE(gone.main.calls.empty());
+}
+
+TEST(SecondInstance, ShowsUnminimisesAndFocusesEvenWhenRequestsFail) {
+  FakeApp app;
+  app.main.requests_fail = true;
+  app::on_second_instance(app);
+  EXPECT_EQ(app.main.calls, (std::vector<std::string>{"show", "unminimize", "focus"}));
+  FakeApp gone;
+  gone.has_main = false;
+  app::on_second_instance(gone);
+  EXPECT_TRUE(gone.main.calls.empty());
+}
+
+class CommandTableTest : public ::testing::Test {
+ protected:
+  app::CallScope scope;
+  commands::CommandTable table = app::build_command_table(scope);
+  FakeApp app;
+
+  std::optional<shell::Answer> call(const std::string& name, shell::Window& caller,
+                                    nlohmann::json args = nlohmann::json::object()) {
+    return app::handle_command(table, scope, app, caller, shell::Invoke{name, std::move(args), std::nullopt});
+  }
+};
+
+TEST_F(CommandTableTest, WindowCommandsAndQueries) {
+  auto version = call("app_version", app.main);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->value, "0.1.0");
+  // toggle_devtools opens, then closes, the calling window's inspector; payloads are ignored.
+  EXPECT_EQ(call("toggle_devtools", app.main, {{"x", 1}})->value, nullptr);
+  EXPECT_EQ(call("toggle_devtools", app.main)->value, nullptr);
+  EXPECT_EQ(app.main.calls, (std::vector<std::string>{"open_devtools", "close_devtools"}));
+  EXPECT_TRUE(app.exits.empty());
+  EXPECT_EQ(call("quit_app", app.main)->kind, shell::Answer::Kind::Value);
+  EXPECT_EQ(app.exits, std::vector<int>{0});
+  EXPECT_TRUE(call("get_file_server_port", app.main)->value.is_number_unsigned());
+}
+
+TEST_F(CommandTableTest, UnknownNamesAndOtherWindows) {
+  EXPECT_FALSE(call("list_file", app.main).has_value());
+  FakeWindow other("settings");
+  auto refused = call("quit_app", other);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->kind, shell::Answer::Kind::Error);
+  EXPECT_EQ(refused->value, "Command quit_app not allowed by ACL");
+  EXPECT_TRUE(app.exits.empty());
+}
+
+TEST(SetupApp, FallsBackToAFreePortAndBuildsTheTray) {
+  // Hold 47531 ourselves; if something else already holds it, it is taken all the same.
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(47531);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) ::listen(holder, 1);
+
+  FakeApp app;
+  app.cfg.default_icon = app::default_icon();
+  EXPECT_EQ(app::file_server_port(), 0);
+  std::string error;
+  testing::internal::CaptureStderr();
+  const bool ok = app::setup_app(app, error);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok) << error;
+  const std::uint16_t port = app::file_server_port();
+  EXPECT_NE(port, 0);
+  EXPECT_NE(port, 47531);
+  EXPECT_EQ(err, "[file-server] 启动于 127.0.0.1:" + std::to_string(port) + "\n");
+
+  // The server answers on that port (an empty 404 for a path that is not a served file).
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  addr.sin_port = htons(port);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string req =
+      "GET /nothing HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(client, req.data(), req.size(), 0), ssize_t(req.size()));
+  char buf[64] = {};
+  ASSERT_GT(::recv(client, buf, sizeof buf - 1, 0), 0);
+  EXPECT_EQ(std::string(buf).rfind("HTTP/1.1 404", 0), 0u) << buf;
+  ::close(client);
+  ::close(holder);
+
+  ASSERT_EQ(app.trays.size(), 1u);
+  const shell::TrayOptions& tray = app.trays[0];
+  EXPECT_EQ(tray.tooltip, "霁翎楼图创");
+  ASSERT_EQ(tray.menu.size(), 2u);
+  EXPECT_EQ(tray.menu[0].id, "show");
+  EXPECT_EQ(tray.menu[0].text, "显示窗口");
+  EXPECT_EQ(tray.menu[1].id, "quit");
+  EXPECT_EQ(tray.menu[1].text, "退出");
+  EXPECT_EQ(tray.icon.rgba, app.cfg.default_icon.rgba);
+  tray.on_menu(app, "quit");
+  EXPECT_EQ(app.exits, std::vector<int>{0});
+}
+
+TEST(SetupApp, FailsWithoutADefaultIcon) {
+  FakeApp app;
+  std::string error;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(app::setup_app(app, error));
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(app.trays.empty());
+}
+
+TEST(AppContext, CarriesTheProgramsIdentityAndWindow) {
+  const bundle::PageBundle empty({}, {}, {});
+  const app::AppContext ctx = app::build_app_context(empty);
+  const shell::AppConfig& c = ctx.shell;
+  EXPECT_EQ(c.product_name, "KESTRO");
+  EXPECT_EQ(c.version, "0.1.0");
+  EXPECT_EQ(std::count(c.identifier.begin(), c.identifier.end(), '.'), 2) << c.identifier;
+  EXPECT_EQ(ctx.package.description, "KESTRO - AI电商美工制图客户端");
+  EXPECT_EQ(ctx.package.package_name, "ambermoor-client");
+  ASSERT_EQ(c.windows.size(), 1u);
+  const shell::WindowConfig& w = c.windows[0];
+  EXPECT_EQ(w.label, "main");
+  EXPECT_EQ(w.url, "index.html");
+  EXPECT_EQ(w.title, "quelvo - 电商图创工作台");
+  EXPECT_EQ(std::vector<int>({w.width, w.height, w.min_width, w.min_height}),
+            std::vector<int>({1280, 800, 960, 600}));
+  EXPECT_EQ(c.default_icon.width, 16);
+  EXPECT_EQ(c.default_icon.height, 16);
+  EXPECT_EQ(c.default_icon.rgba.size(), 1024u);
+  EXPECT_EQ(c.allowed_commands.size(), 95u);
+  // The web view's profile stays in the user's data folder.
+  EXPECT_EQ(std::filesystem::path(c.profile_dir).parent_path().parent_path(), platform::data_dir());
+  EXPECT_FALSE(c.pages("/index.html").has_value());
+}
+
+}  // namespace
