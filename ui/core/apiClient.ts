@@ -3,7 +3,6 @@
 import axios, { type AxiosError, type AxiosRequestConfig, type InternalAxiosRequestConfig } from 'axios';
 import { SERVICE_BASE_URL } from './env';
 import { hostIpc, invoke } from './host';
-import { useStore } from './store';
 
 export const TOKEN_KEY = 'amq_token';
 const USER_INFO_KEY = 'amq_user_info';
@@ -99,6 +98,18 @@ http.interceptors.request.use((config: InternalAxiosRequestConfig) => {
   return config;
 });
 
+/** What the login-expiry rule needs of the store; the store registers it when it is created. */
+export interface SessionHooks {
+  messageApi(): { warning(content: string): unknown } | null | undefined;
+  clearSessionOn401(): void;
+}
+
+let sessionHooks: SessionHooks | null = null;
+
+export function registerSessionHooks(hooks: SessionHooks | null): void {
+  sessionHooks = hooks;
+}
+
 let lastLoginExpiredWarningAt = 0;
 
 function handleLoginExpired(): void {
@@ -106,13 +117,14 @@ function handleLoginExpired(): void {
   if (now - lastLoginExpiredWarningAt > LOGIN_EXPIRED_WARNING_INTERVAL_MS) {
     lastLoginExpiredWarningAt = now;
     try {
-      useStore.getState().messageApi?.warning(LOGIN_EXPIRED_TEXT);
+      sessionHooks?.messageApi()?.warning(LOGIN_EXPIRED_TEXT);
     } catch {
       // A toast that cannot be shown must not hide the failure from the caller.
     }
   }
   try {
-    useStore.getState().clearSessionOn401();
+    if (!sessionHooks) throw new Error('no store');
+    sessionHooks.clearSessionOn401();
   } catch {
     removeStorage(TOKEN_KEY);
     removeStorage(USER_INFO_KEY);

@@ -1,6 +1,7 @@
 // The interface's global store and the reference-image store. Most state is mirrored into local storage
 // and read back, with its clean-up rules, when the store is created.
 import { create } from 'zustand';
+import { registerSessionHooks } from './apiClient';
 import {
   fullSystemInit as runSystemInit,
   initialCatalogue,
@@ -749,6 +750,11 @@ export type AppStore = ReturnType<typeof createAppStore>;
 
 /** The interface's global store. */
 export const useStore: AppStore = createAppStore();
+
+registerSessionHooks({
+  messageApi: () => useStore.getState().messageApi,
+  clearSessionOn401: () => useStore.getState().clearSessionOn401(),
+});
 
 /** The catalogue load at sign-in for the global store (the shell runs it when a token appears). */
 export function loadCatalogueOnSignIn(): Promise<void> {
