@@ -46,7 +46,9 @@ beforeEach(() => {
           return `/shop/${physical(args.req.category)}/${args.req.file_name}`;
         case 'list_files': {
           const prefix = `${physical(args.category)}/`;
-          return [...files.keys()].filter((k) => k.startsWith(prefix)).map((k) => ({ name: k.slice(prefix.length), size: 1, is_dir: false }));
+          return [...files.keys()]
+            .filter((k) => k.startsWith(prefix))
+            .map((k) => ({ name: k.slice(prefix.length), size: 1, is_dir: false }));
         }
         case 'delete_file':
           files.delete(`${physical(args.category)}/${args.file_name}`);
@@ -91,7 +93,9 @@ describe('stageImage', () => {
     await stageImage(new Blob(['b']), '/shop', 'crop');
     expect(warn).not.toHaveBeenCalled();
     expect([...files.keys()]).toHaveLength(2);
-    await expect(stageImage(new Blob(['c']), '', 'crop')).rejects.toThrow('[stageImage] rootPath 为空,无法暂存商品图');
+    await expect(stageImage(new Blob(['c']), '', 'crop')).rejects.toThrow(
+      '[stageImage] rootPath 为空,无法暂存商品图',
+    );
   });
 
   it('removes one staged file', async () => {
@@ -115,14 +119,20 @@ describe('normalizeToPersistableUrl', () => {
   });
 
   it('reads the picture as a data URL without a shop, and stages it with one', async () => {
-    expect(await normalizeToPersistableUrl('blob:http://page/1', blob, '', 'crop')).toBe('data:image/png;base64,eA==');
-    expect(await normalizeToPersistableUrl('blob:http://page/1', blob, '/shop', 'crop')).toMatch(/^http:\/\/127\.0\.0\.1:47531\//);
+    expect(await normalizeToPersistableUrl('blob:http://page/1', blob, '', 'crop')).toBe(
+      'data:image/png;base64,eA==',
+    );
+    expect(await normalizeToPersistableUrl('blob:http://page/1', blob, '/shop', 'crop')).toMatch(
+      /^http:\/\/127\.0\.0\.1:47531\//,
+    );
   });
 
   it('keeps the given address when staging fails', async () => {
     vi.mocked(fileToPngDataUrl).mockRejectedValueOnce(new Error('Failed to load image for PNG conversion'));
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    expect(await normalizeToPersistableUrl('blob:http://page/1', blob, '/shop', 'crop')).toBe('blob:http://page/1');
+    expect(await normalizeToPersistableUrl('blob:http://page/1', blob, '/shop', 'crop')).toBe(
+      'blob:http://page/1',
+    );
     expect(warn).toHaveBeenCalled();
   });
 });
@@ -145,7 +155,9 @@ describe('sweepStaging', () => {
         '用户数据/staging/crop/photo.png',
       ].sort(),
     );
-    expect(calls.filter((c) => c.cmd === 'list_files').map((c) => c.args.category)).toEqual(['用户数据/staging/crop']);
+    expect(calls.filter((c) => c.cmd === 'list_files').map((c) => c.args.category)).toEqual([
+      '用户数据/staging/crop',
+    ]);
 
     vi.setSystemTime(new Date('2024-05-15T00:00:00Z'));
     expect(await sweepStaging('/shop')).toBe(2);

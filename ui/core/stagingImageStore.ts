@@ -10,9 +10,27 @@ import { createDirectory, deleteFile, listProjectFiles, readFile, saveFile } fro
 export const STAGING_FOLDER = '用户数据/staging';
 export const STAGING_RETENTION_DAYS = 7;
 export const STAGING_PAGE_KEYS: readonly string[] = [
-  'main-poster', 'all-power-drawing', 'ecommerce-main-image', 'detail-inspiration', 'detail-page', 'ecommerce-fusion',
-  'detail-set-transform', 'buyer-show', 'model-system', 'model-tryon', 'image-analysis', 'expand', 'image-to-image',
-  'text-to-image', 'drawing-engine', 'crop', 'compare', 'post-process', 'color-adjust', 'detail-text', 'image-to-video',
+  'main-poster',
+  'all-power-drawing',
+  'ecommerce-main-image',
+  'detail-inspiration',
+  'detail-page',
+  'ecommerce-fusion',
+  'detail-set-transform',
+  'buyer-show',
+  'model-system',
+  'model-tryon',
+  'image-analysis',
+  'expand',
+  'image-to-image',
+  'text-to-image',
+  'drawing-engine',
+  'crop',
+  'compare',
+  'post-process',
+  'color-adjust',
+  'detail-text',
+  'image-to-video',
 ];
 
 const STAGING_MAX_EDGE = 2048;
@@ -134,7 +152,10 @@ export async function rebuildStagedUrl(root: string, entry: StagedEntry): Promis
   }
 }
 
-export async function rebuildStagedUrls<T extends StagedEntry>(root: string, entries?: T[] | null): Promise<T[]> {
+export async function rebuildStagedUrls<T extends StagedEntry>(
+  root: string,
+  entries?: T[] | null,
+): Promise<T[]> {
   if (!entries || entries.length === 0) return entries ?? [];
   return Promise.all(
     entries.map(async (entry) =>

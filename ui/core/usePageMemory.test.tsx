@@ -36,7 +36,11 @@ function mountPage(pageKey: string, options?: PageMemoryOptions, strict = false)
     const [prompt, setPrompt] = useState('');
     const [images, setImages] = useState<unknown[]>([]);
     const [opts, setOpts] = useState<Record<string, unknown>>({ ratio: '1:1', count: 1 });
-    usePageMemory(pageKey, { prompt: [prompt, setPrompt], images: [images, setImages], opts: [opts, setOpts] }, options);
+    usePageMemory(
+      pageKey,
+      { prompt: [prompt, setPrompt], images: [images, setImages], opts: [opts, setOpts] },
+      options,
+    );
     Object.assign(handle, { prompt, images, opts, setPrompt, setImages });
     return null;
   }
@@ -44,13 +48,15 @@ function mountPage(pageKey: string, options?: PageMemoryOptions, strict = false)
   let root: Root;
   act(() => {
     root = createRoot(host);
-    root.render(strict ? (
-      <StrictMode>
+    root.render(
+      strict ? (
+        <StrictMode>
+          <Page />
+        </StrictMode>
+      ) : (
         <Page />
-      </StrictMode>
-    ) : (
-      <Page />
-    ));
+      ),
+    );
   });
   return { handle, unmount: () => act(() => root.unmount()) };
 }
@@ -105,8 +111,13 @@ describe('usePageMemory', () => {
         file,
       ]),
     );
-    expect(stored('crop').images).toEqual([{ localPath: '用户数据/staging/crop/a.png' }, { url: 'blob:http://x/2', name: 'b' }]);
-    expect(sanitizeForMemory({ previewUrl: 'blob:x', savedPath: 'p', raw: file })).toEqual({ savedPath: 'p' });
+    expect(stored('crop').images).toEqual([
+      { localPath: '用户数据/staging/crop/a.png' },
+      { url: 'blob:http://x/2', name: 'b' },
+    ]);
+    expect(sanitizeForMemory({ previewUrl: 'blob:x', savedPath: 'p', raw: file })).toEqual({
+      savedPath: 'p',
+    });
   });
 
   it('restores nothing with clearOnReset "all" but still writes', () => {

@@ -28,14 +28,35 @@ export interface PageResetOptions {
 export const RELOAD_FLAG_KEY = '__nav_reload_flag__';
 
 export const PAGE_SESSION_PREFIXES: readonly string[] = [
-  'detailPage:', 'detail_page_', 'mainImage:', 'main_image_', 'allpower:', 'poster:', 'mainPoster:', 'modelTryon:',
-  'buyerShow:', 'imageToVideo:', 'changebg:', 'inpaint:', 'inspiration:', 'detailReplica:', 'detailReplace:',
-  'productFusion:', 'pm_',
+  'detailPage:',
+  'detail_page_',
+  'mainImage:',
+  'main_image_',
+  'allpower:',
+  'poster:',
+  'mainPoster:',
+  'modelTryon:',
+  'buyerShow:',
+  'imageToVideo:',
+  'changebg:',
+  'inpaint:',
+  'inspiration:',
+  'detailReplica:',
+  'detailReplace:',
+  'productFusion:',
+  'pm_',
 ];
 
 export const PAGE_LOCAL_KEYS: readonly string[] = [
-  'amq_main_image_state', 'amq_tryon_page_state', 'amq_model_system_state', 'amq_product_fusion_tasks',
-  'amq_buyer_show_tasks', 'amq_white_bg_tasks', 'amq_analysis_cost', 'amq_reference_images', 'amq_running_tasks',
+  'amq_main_image_state',
+  'amq_tryon_page_state',
+  'amq_model_system_state',
+  'amq_product_fusion_tasks',
+  'amq_buyer_show_tasks',
+  'amq_white_bg_tasks',
+  'amq_analysis_cost',
+  'amq_reference_images',
+  'amq_running_tasks',
 ];
 
 export function pmKey(pageKey: string): string {
@@ -107,7 +128,12 @@ function readStored(key: string): Record<string, unknown> {
 
 function restoredValue(name: string, current: unknown, stored: unknown): unknown {
   if (name === 'assets' && Array.isArray(stored)) {
-    return stored.map((a: any) => ({ id: a?.id, url: a?.url ?? '', name: a?.name, type: a?.type ?? 'style' }));
+    return stored.map((a: any) => ({
+      id: a?.id,
+      url: a?.url ?? '',
+      name: a?.name,
+      type: a?.type ?? 'style',
+    }));
   }
   if (isPlainObject(current) && isPlainObject(stored)) {
     const merged: Record<string, unknown> = { ...current };
@@ -121,7 +147,11 @@ function restoredValue(name: string, current: unknown, stored: unknown): unknown
  * Keeps the page's fields in session storage: restores them once when the page mounts, writes them after every
  * render and when the page unmounts. A field the seller empties is stored empty, so it stays empty next time.
  */
-export function usePageMemory(pageKey: string, fields: PageMemoryFields, options: PageMemoryOptions = {}): void {
+export function usePageMemory(
+  pageKey: string,
+  fields: PageMemoryFields,
+  options: PageMemoryOptions = {},
+): void {
   const key = pmKey(pageKey);
   const fieldsRef = useRef(fields);
   const optionsRef = useRef(options);
@@ -220,7 +250,10 @@ function removeSessionKeys(test: (key: string) => boolean): void {
 
 function isScoped(options: PageResetOptions): boolean {
   return Boolean(
-    options.pageKeys?.length || options.sessionPrefixes?.length || options.sessionKeys?.length || options.localKeys?.length,
+    options.pageKeys?.length ||
+    options.sessionPrefixes?.length ||
+    options.sessionKeys?.length ||
+    options.localKeys?.length,
   );
 }
 
@@ -231,7 +264,9 @@ function isScoped(options: PageResetOptions): boolean {
 export function clearPagePersistence(options: PageResetOptions = {}): void {
   try {
     const global = options.global ?? !isScoped(options);
-    const prefixes = [...new Set([...(global ? PAGE_SESSION_PREFIXES : []), ...(options.sessionPrefixes ?? [])])];
+    const prefixes = [
+      ...new Set([...(global ? PAGE_SESSION_PREFIXES : []), ...(options.sessionPrefixes ?? [])]),
+    ];
     const exact = new Set([...(options.sessionKeys ?? []), ...(options.pageKeys ?? []).map(pmKey)]);
     removeSessionKeys((k) => exact.has(k) || prefixes.some((p) => k.startsWith(p)));
     const localKeys = new Set([...(global ? PAGE_LOCAL_KEYS : []), ...(options.localKeys ?? [])]);
@@ -251,8 +286,17 @@ export function pageReset(options: PageResetOptions = {}): void {
 }
 
 const ANALYSIS_MARKERS = [
-  '【STRUCTURED_DATA】', '【风格DNA】', '【商品分析】', '【创意方向】', 'STRUCTURED_DATA', '风格DNA', '商品分析结果',
-  'sellingPoints', '视觉风格建议', '核心卖点', 'productName',
+  '【STRUCTURED_DATA】',
+  '【风格DNA】',
+  '【商品分析】',
+  '【创意方向】',
+  'STRUCTURED_DATA',
+  '风格DNA',
+  '商品分析结果',
+  'sellingPoints',
+  '视觉风格建议',
+  '核心卖点',
+  'productName',
 ];
 
 /** Whether a text looks like machine analysis output rather than the seller's own words. */

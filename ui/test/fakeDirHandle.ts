@@ -5,10 +5,16 @@ import { File as NodeFile } from 'node:buffer';
 
 type Answer = 'granted' | 'denied' | 'prompt';
 
-const MIME: Record<string, string> = { png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', json: 'application/json' };
+const MIME: Record<string, string> = {
+  png: 'image/png',
+  jpg: 'image/jpeg',
+  jpeg: 'image/jpeg',
+  json: 'application/json',
+};
 
 function checkName(name: string): void {
-  if (name === '' || name === '.' || name === '..' || /[\\/]/.test(name)) throw new TypeError(`Name is not allowed: ${name}`);
+  if (name === '' || name === '.' || name === '..' || /[\\/]/.test(name))
+    throw new TypeError(`Name is not allowed: ${name}`);
 }
 
 const fail = (name: string, message: string) => new DOMException(message, name);
@@ -22,7 +28,10 @@ export class FakeFileHandle {
   async getFile(): Promise<File> {
     const ext = this.name.includes('.') ? this.name.split('.').pop()!.toLowerCase() : '';
     // Node's File: jsdom's lacks arrayBuffer().
-    const file = new NodeFile([this.data as Uint8Array<ArrayBuffer>], this.name, { type: MIME[ext] ?? '', lastModified: this.lastModified });
+    const file = new NodeFile([this.data as Uint8Array<ArrayBuffer>], this.name, {
+      type: MIME[ext] ?? '',
+      lastModified: this.lastModified,
+    });
     return file as unknown as File;
   }
 
@@ -31,7 +40,8 @@ export class FakeFileHandle {
     return {
       write: async (data: BufferSource | Blob | string) => {
         if (typeof data === 'string') chunks.push(new TextEncoder().encode(data));
-        else if (typeof (data as Blob).arrayBuffer === 'function') chunks.push(new Uint8Array(await (data as Blob).arrayBuffer()));
+        else if (typeof (data as Blob).arrayBuffer === 'function')
+          chunks.push(new Uint8Array(await (data as Blob).arrayBuffer()));
         else if (data instanceof ArrayBuffer) chunks.push(new Uint8Array(data));
         else {
           const view = data as ArrayBufferView;

@@ -1,0 +1,7 @@
+// Bundle entry for the page-side end-to-end scenarios: injected into a browser page or the desktop host's
+// web view, it offers each scenario under window.__ambermoorScenarios.
+import { orientationScenario } from './orientationScenario';
+import { projectFsScenario } from './projectFsScenario';
+
+const scenarios = { orientationScenario, projectFsScenario };
+(window as unknown as { __ambermoorScenarios: typeof scenarios }).__ambermoorScenarios = scenarios;
