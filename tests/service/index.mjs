@@ -139,7 +139,13 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
     try {
       if (fullPath.startsWith('/__stand-in/')) {
         const raw = await readBody(req);
-        return await control(req, res, fullPath, parseBody(req, raw));
+        let body;
+        try {
+          body = raw.length > 0 ? JSON.parse(raw.toString('utf8')) : undefined;
+        } catch {
+          throw new HttpError(400, 'JSON 解析失败');
+        }
+        return await control(req, res, fullPath, body);
       }
       if (fullPath === API_PREFIX || fullPath.startsWith(API_PREFIX + '/')) {
         return await api(req, res, fullPath.slice(API_PREFIX.length) || '/', url);
