@@ -21,7 +21,7 @@ import {
   type TaskTypeConfig,
 } from './models-config';
 import { computeEstimatedPoints, type BillingConfig } from './pointsFormula';
-import type { RunningTask } from './runningTask';
+import { toPersistedRunningTasks, type RunningTask } from './runningTask';
 
 export type { RunningTask, RunningTaskResult, ClientTaskStatus } from './runningTask';
 export type { BillingConfig } from './pointsFormula';
@@ -468,7 +468,7 @@ export function createAppStore() {
     const functionEntries = readJson(FUNCTION_ENTRIES_KEY);
 
     const persistRunning = (list: RunningTask[]) => {
-      write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(list));
+      write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(toPersistedRunningTasks(list)));
     };
 
     const pageTasksSetter =

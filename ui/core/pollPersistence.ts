@@ -1,0 +1,55 @@
+// Submitted task groups per page, kept in local storage so a page can find its groups again after a reload.
+// Nothing expires: a group stays until its page clears it.
+
+export const POLL_GROUPS_KEY = 'amq_active_poll_groups';
+
+export interface PollGroup {
+  id: string;
+  page: string;
+  taskIds: Array<number | string>;
+  context: Record<string, unknown>;
+  submittedAt: number;
+}
+
+function readGroups(): PollGroup[] {
+  try {
+    const raw = localStorage.getItem(POLL_GROUPS_KEY);
+    const list = raw ? JSON.parse(raw) : [];
+    return Array.isArray(list) ? list : [];
+  } catch {
+    return [];
+  }
+}
+
+function writeGroups(list: PollGroup[]): void {
+  try {
+    localStorage.setItem(POLL_GROUPS_KEY, JSON.stringify(list));
+  } catch {
+    // A failed write is ignored; the groups of this page life are lost on reload.
+  }
+}
+
+function randomPart(): string {
+  let s = '';
+  while (s.length < 6) s += Math.random().toString(36).slice(2);
+  return s.slice(0, 6);
+}
+
+export function registerPollGroup(
+  page: string,
+  taskIds: Array<number | string>,
+  context: Record<string, unknown> = {},
+): string {
+  const now = Date.now();
+  const id = page + '-' + now + '-' + randomPart();
+  writeGroups([...readGroups(), { id, page, taskIds, context, submittedAt: now }]);
+  return id;
+}
+
+export function getPollGroups(page: string): PollGroup[] {
+  return readGroups().filter((g) => g.page === page);
+}
+
+export function clearPollGroup(groupId: string): void {
+  writeGroups(readGroups().filter((g) => g.id !== groupId));
+}

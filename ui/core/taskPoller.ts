@@ -1,0 +1,395 @@
+// The global task poller: while the layout is mounted, one timer keeps every running task of the store up to
+// date whichever page started it. Every tick batch-polls the tasks with a service id, writes states, results
+// and errors, updates the account's points and quota, flags long waits, saves finished drawing results and
+// analysis reports nobody has saved, and reconciles placeholders whose submission reply was lost.
+import { apiClient, getAnalysisReportBase } from './apiClient';
+import { isTerminalStatus, type RunningTask, type RunningTaskResult } from './runningTask';
+import { useStore } from './store';
+import {
+  batchPollTasks,
+  normalizeBase64List,
+  normalizeResultPaths,
+  normalizeTaskStatus,
+  type BatchPollEntry,
+} from './taskRecords';
+import { showToast } from './taskToast';
+
+export const TICK_MS = 5000;
+export const TIMEOUT_FLAG_MS = 120000;
+export const RECONCILE_PAGE_SIZE = 30;
+export const RECONCILE_BEFORE_MS = 30000;
+export const RECONCILE_AFTER_MS = 300000;
+export const GIVE_UP_MS = 300000;
+export const POINTS_CHANGE_LIMIT = 5000;
+export const GIVEN_UP_TEXT =
+  '后端未找到对应任务（提交回执丢失，任务可能仍在生成，建议到图库确认后再决定是否重试）';
+const AUTO_SAVE_TYPES = new Set(['drawing', 'inpaint', 'outpaint', 'txt2img', 'img2img']);
+const ACTIVE = new Set(['queued', 'running', 'pending', 'unconfirmed']);
+
+let started = false;
+let timer: ReturnType<typeof setInterval> | null = null;
+let reconciling = false;
+const givenUp = new Set<string>();
+/** Tasks whose automatic save is under way; a second tick never starts another one. */
+const saving = new Set<string>();
+/**
+ * Whether an account reply has been seen in this page life. The store's quota fields start at 0 until the
+ * first reply, so the first reply only sets the baseline and reports no change.
+ */
+let accountBaselineSeen = false;
+
+const store = () => useStore.getState();
+const findTask = (id: unknown) => store().runningTasks.find((t) => String(t.id) === String(id));
+
+export function startTaskPoller(): void {
+  if (started) return;
+  started = true;
+  void pollRunningTasks();
+  timer = setInterval(() => void pollRunningTasks(), TICK_MS);
+}
+
+export function stopTaskPoller(): void {
+  if (timer !== null) clearInterval(timer);
+  timer = null;
+  started = false;
+}
+
+/** Forgets the page-life state (the given-up placeholders, the account baseline); for a fresh page. */
+export function resetTaskPollerState(): void {
+  stopTaskPoller();
+  reconciling = false;
+  givenUp.clear();
+  saving.clear();
+  accountBaselineSeen = false;
+}
+
+const num = (v: unknown): number | undefined => (typeof v === 'number' && Number.isFinite(v) ? v : undefined);
+
+function applyAccount(account: Record<string, unknown>): void {
+  const raw = account.balance ?? account.pointsBalance;
+  if (raw === undefined || raw === null) return;
+  const s = store();
+  const old = {
+    balance: s.pointsBalance,
+    resourcePack: s.resourcePack,
+    monthlyQuota: s.monthlyQuota,
+    monthlyConsumed: s.monthlyConsumed,
+  };
+  const balance = num(raw) ?? (Number.isFinite(Number(raw)) ? Number(raw) : 0);
+  const pick = (v: unknown, current: unknown) => num(v) ?? num(current) ?? 0;
+  const resourcePack = pick(account.resourcePack, old.resourcePack);
+  const monthlyQuota = pick(account.monthlyQuota, old.monthlyQuota);
+  const monthlyConsumed = pick(account.monthlyConsumed, old.monthlyConsumed);
+  useStore.setState({ pointsBalance: balance, resourcePack, monthlyQuota, monthlyConsumed });
+  try {
+    localStorage.setItem('amq_points_balance', String(balance));
+    localStorage.setItem('amq_resource_pack', String(resourcePack));
+  } catch {
+    // Storage full or unavailable: the store still holds the values.
+  }
+  const baseline = accountBaselineSeen;
+  accountBaselineSeen = true;
+  if (!baseline) return;
+
+  const oldRemainder = (num(old.monthlyQuota) ?? 0) - (num(old.monthlyConsumed) ?? 0);
+  const remainderChange = monthlyQuota - monthlyConsumed - oldRemainder;
+  const packChange = resourcePack - (num(old.resourcePack) ?? 0);
+  const balanceChange = balance - (num(old.balance) ?? 0);
+  let change: number;
+  let target: 'monthly' | 'resource' | 'points';
+  if (remainderChange !== 0) {
+    change = remainderChange;
+    target = 'monthly';
+  } else if (packChange !== 0) {
+    change = packChange;
+    target = 'resource';
+  } else {
+    change = balanceChange;
+    target = 'points';
+  }
+  if (change === 0 || Math.abs(change) >= POINTS_CHANGE_LIMIT) return;
+  const reason = change > 0 ? '退还 ' + change + ' 翎币' : '消耗 ' + -change + ' 翎币';
+  s.addPointsChange({
+    delta: change,
+    balance,
+    target,
+    source: change > 0 ? 'refund' : 'charge',
+    reason,
+    ts: Date.now(),
+  });
+  if (change < 0) showToast('warning', reason, { key: 'points-toast', duration: 2 });
+  else showToast('success', reason, { key: 'points-toast', duration: 3 });
+}
+
+const STATUS_RANK: Record<string, number> = { pending: 0, unconfirmed: 0, queued: 0, running: 1 };
+
+/** Whether a reply's status may replace the record's: never out of a final status, never backwards. */
+function mayMove(current: RunningTask, next: string): boolean {
+  if (isTerminalStatus(current.status)) return false;
+  if (isTerminalStatus(next)) return true;
+  return (STATUS_RANK[next] ?? 0) >= (STATUS_RANK[String(current.status)] ?? 0);
+}
+
+function applyEntry(entry: BatchPollEntry): void {
+  const id = entry.task_id;
+  const status = normalizeTaskStatus(entry.status);
+  // Read the record now, not when the tick began: an older reply of an overlapping tick must not undo
+  // a newer one.
+  const task = findTask(id);
+  if (!task || !mayMove(task, status)) return;
+  const s = store();
+  if (status === 'success') {
+    const paths = normalizeResultPaths(entry.resultLocalPaths ?? entry.result_local_paths);
+    const base64 = normalizeBase64List(entry.base64Data ?? entry.base64_data);
+    const previous = task.resultData ?? {};
+    const resultData: RunningTaskResult = {
+      imageUrls: paths,
+      base64Data: base64,
+      analysis: paths[0],
+      directDownload: entry.directDownload ?? false,
+    };
+    if (previous.saved !== undefined) resultData.saved = previous.saved;
+    if (previous.savedPaths !== undefined) resultData.savedPaths = previous.savedPaths;
+    if (previous.savedPath !== undefined) resultData.savedPath = previous.savedPath;
+    s.updateRunningTask(task.id, { status: 'success', resultUrl: paths[0], resultData });
+    const taskType = String(task.taskType ?? '');
+    if (AUTO_SAVE_TYPES.has(taskType)) {
+      const inputs = [...paths.filter((p) => p), ...(base64 ?? []).filter((b) => b)];
+      if (inputs.length > 0) void autoSaveDrawingResult(task.id, taskType, inputs, task.prompt ?? '');
+    } else if (taskType === 'image_analysis' && typeof paths[0] === 'string') {
+      void saveAnalysisReport(task.id, paths[0], task.prompt ?? '');
+    }
+    return;
+  }
+  if (status === 'failed') {
+    const message = entry.errorMessage || entry.error || '任务失败';
+    s.updateRunningTask(task.id, { status: 'failed', errorMessage: message });
+    const points = Number(task.pointsConsumed) || 0;
+    if (points > 0) {
+      showToast('warning', '任务失败，已自动退还 ' + points + ' 翎币（' + message + '）', {
+        key: 'refund-' + task.id,
+        duration: 5,
+      });
+    }
+    return;
+  }
+  if (task.status !== status) s.updateRunningTask(task.id, { status });
+}
+
+/** One tick of the poller. */
+export async function pollRunningTasks(): Promise<void> {
+  const active = store().runningTasks.filter((t) => ACTIVE.has(String(t.status)));
+  void reconcileOrphanTasks();
+  const numeric = active.filter((t) => typeof t.id === 'number');
+  if (numeric.length === 0) return;
+  const now = Date.now();
+  for (const t of numeric) {
+    if (!t.timedout && typeof t.submittedAt === 'number' && now - t.submittedAt > TIMEOUT_FLAG_MS) {
+      store().updateRunningTask(t.id, { timedout: true });
+    }
+  }
+  let reply;
+  try {
+    reply = await batchPollTasks(numeric.map((t) => t.id));
+  } catch (e) {
+    console.warn('[TaskPoller] batch-poll 失败:', (e as Error)?.message ?? e);
+    return;
+  }
+  applyAccount(reply.account as Record<string, unknown>);
+  for (const entry of reply.results) {
+    try {
+      applyEntry(entry);
+    } catch (e) {
+      console.warn('[TaskPoller] 处理任务结果失败:', e);
+    }
+  }
+}
+
+function isSaved(data: RunningTaskResult | undefined): boolean {
+  return !!data && (data.saved === true || (Array.isArray(data.savedPaths) && data.savedPaths.length > 0));
+}
+
+/** Saves a finished drawing into the current shop unless a page (or an earlier tick) has done so. */
+export async function autoSaveDrawingResult(
+  taskId: number | string,
+  taskType: string,
+  inputs: string[],
+  prompt: string,
+): Promise<void> {
+  const key = String(taskId);
+  const task = findTask(taskId);
+  const root = store().currentProject?.rootPath;
+  if (!task || isSaved(task.resultData) || !root || inputs.length === 0 || saving.has(key)) return;
+  const readData = task.resultData ?? {};
+  saving.add(key);
+  try {
+    const { batchSaveImages } = await import('../media/fileSaver');
+    const paths = await batchSaveImages({
+      rootPath: root,
+      inputs,
+      route: '/' + taskType,
+      metadata: { prompt, taskType },
+    });
+    if (paths.length > 0 && findTask(taskId)) {
+      store().updateRunningTask(task.id, { resultData: { ...readData, saved: true, savedPaths: paths } });
+    }
+  } catch (e) {
+    console.warn('[TaskPoller] 自动保存任务 ' + taskId + ' 失败:', e);
+  } finally {
+    saving.delete(key);
+  }
+}
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+export function analysisReportFileName(at = new Date()): string {
+  return (
+    'analysis_' + at.getFullYear() + two(at.getMonth() + 1) + two(at.getDate()) + '_' +
+    two(at.getHours()) + two(at.getMinutes()) + '.md'
+  );
+}
+
+/** Hands an image-analysis report to the service's text-file endpoint for the current shop. */
+export async function saveAnalysisReport(taskId: number | string, text: string, prompt: string): Promise<void> {
+  const key = 'report:' + String(taskId);
+  const task = findTask(taskId);
+  const root = store().currentProject?.rootPath;
+  if (task?.resultData?.saved === true || !root || !text || saving.has(key)) return;
+  const readData = task?.resultData ?? {};
+  saving.add(key);
+  try {
+    const fileName = analysisReportFileName();
+    const content = '# 图片分析报告\n\n' + (prompt ? '> 提示词: ' + prompt + '\n\n' : '') + text;
+    const res = await fetch(getAnalysisReportBase() + '/api/v1/proxy/save-text-file', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ root_path: root, category: 'analysis', file_name: fileName, content }),
+    });
+    if (res.ok && findTask(taskId)) {
+      store().updateRunningTask(taskId, {
+        resultData: { ...readData, saved: true, savedPath: 'analysis/' + fileName },
+      });
+    }
+  } catch (e) {
+    console.warn('[TaskPoller] 保存分析报告失败:', e);
+  } finally {
+    saving.delete(key);
+  }
+}
+
+// ---------- reconciliation ----------
+
+/** First 120 characters of the prompt with white space runs folded, or empty below 20 characters. */
+export function promptMatchKey(text: unknown): string {
+  const t = typeof text === 'string' ? text.replace(/\s+/g, ' ').trim() : '';
+  return t.length >= 20 ? t.slice(0, 120) : '';
+}
+
+const OFFSET_END = /(Z|[+-]\d{2}:?\d{2})$/;
+
+/** The reading of a service time nearest to t0: as it stands, and without its zone as local time. */
+function distanceTo(createdAt: unknown, t0: number): number {
+  if (typeof createdAt !== 'string' || !createdAt) return Infinity;
+  const readings: number[] = [];
+  const a = Date.parse(createdAt);
+  if (Number.isFinite(a)) readings.push(a);
+  if (OFFSET_END.test(createdAt)) {
+    const b = Date.parse(createdAt.replace(OFFSET_END, ''));
+    if (Number.isFinite(b)) readings.push(b);
+  }
+  if (readings.length === 0) return Infinity;
+  let best = readings[0];
+  for (const r of readings) if (Math.abs(r - t0) < Math.abs(best - t0)) best = r;
+  return best - t0;
+}
+
+interface Candidate {
+  orphan: RunningTask;
+  service: any;
+  abs: number;
+  strong: boolean;
+  order: number;
+}
+
+/** Adopts the service's task for placeholders whose reply was lost, or gives them up after 300 s. */
+export async function reconcileOrphanTasks(): Promise<void> {
+  if (reconciling) return;
+  const orphans = store().runningTasks.filter(
+    (t) => typeof t.id === 'string' && t.id.startsWith('pending-') && !givenUp.has(t.id),
+  );
+  if (orphans.length === 0) return;
+  reconciling = true;
+  try {
+    let list: any[];
+    try {
+      const reply: any = await apiClient.get('/tasks/list', {
+        params: { page: 1, page_size: RECONCILE_PAGE_SIZE },
+      });
+      list = Array.isArray(reply?.tasks) ? reply.tasks : Array.isArray(reply?.data) ? reply.data : [];
+    } catch (e) {
+      console.warn('[reconcile] 拉取最近任务失败:', (e as Error)?.message ?? e);
+      return;
+    }
+    // An empty list still lets old placeholders be given up below: the service has no task for them.
+    const now = Date.now();
+    const taken = new Set(
+      store()
+        .runningTasks.filter((t) => typeof t.id === 'number')
+        .map((t) => String(t.id)),
+    );
+    const candidates: Candidate[] = [];
+    for (const orphan of orphans) {
+      const t0 = orphan.submittedAt ?? now;
+      const k = promptMatchKey(orphan.prompt);
+      for (const s of list) {
+        if (!s || taken.has(String(s.id))) continue;
+        const sType = s.taskType ?? s.task_type;
+        if (orphan.taskType && sType && orphan.taskType !== sType) continue;
+        const d = distanceTo(s.createdAt ?? s.created_at, t0);
+        if (!(d >= -RECONCILE_BEFORE_MS && d <= RECONCILE_AFTER_MS)) continue;
+        const sk = promptMatchKey(s.prompt);
+        const strong = k !== '' && sk !== '' && (k.startsWith(sk) || sk.startsWith(k));
+        if (k !== '' && !strong) continue;
+        candidates.push({ orphan, service: s, abs: Math.abs(d), strong, order: candidates.length });
+      }
+    }
+    candidates.sort((a, b) =>
+      a.strong !== b.strong ? (a.strong ? -1 : 1) : a.abs !== b.abs ? a.abs - b.abs : a.order - b.order,
+    );
+    const assigned = new Set<string>();
+    for (const c of candidates) {
+      const orphanId = String(c.orphan.id);
+      const sid = String(c.service.id);
+      if (assigned.has(orphanId) || taken.has(sid)) continue;
+      if (!findTask(c.orphan.id)) continue;
+      assigned.add(orphanId);
+      taken.add(sid);
+      const status = normalizeTaskStatus(c.service.status);
+      const paths = normalizeResultPaths(c.service.resultLocalPaths ?? c.service.result_local_paths);
+      const patch: Partial<RunningTask> = {
+        id: typeof c.service.id === 'number' ? c.service.id : Number(c.service.id),
+        reconciledFrom: orphanId,
+        status,
+        resultUrl: paths[0],
+        errorMessage: status === 'failed' ? c.service.errorMessage || '任务失败' : undefined,
+      };
+      if (paths.length > 0 && !c.orphan.resultData) patch.resultData = { imageUrls: paths };
+      store().updateRunningTask(c.orphan.id, patch);
+      console.log(
+        '[reconcile] 占位任务 ' + orphanId + ' → 后端 #' + sid + ' (' + status + ')，距离 ' +
+          Math.round(c.abs / 1000) + 's',
+      );
+    }
+    for (const orphan of orphans) {
+      const id = String(orphan.id);
+      if (assigned.has(id)) continue;
+      if (now - (orphan.submittedAt ?? now) > GIVE_UP_MS) {
+        givenUp.add(id);
+        store().updateRunningTask(orphan.id, { status: 'failed', errorMessage: GIVEN_UP_TEXT });
+        console.warn('[reconcile] 占位任务 ' + id + ' 超过 ' + 300 + 's 未在后端出现，判定为提交未成功');
+      }
+    }
+  } finally {
+    reconciling = false;
+  }
+}
