@@ -2,9 +2,11 @@
 // (Playwright's addScriptTag, or WebDriver's execute script in the desktop host).
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const REPO = resolve(__dirname, '../../..');
+const HERE = dirname(fileURLToPath(import.meta.url));
+const REPO = resolve(HERE, '../../..');
 
 export async function buildScenarioBundle(): Promise<string> {
   const { build } = await import('vite');
@@ -19,7 +21,7 @@ export async function buildScenarioBundle(): Promise<string> {
         write: false,
         minify: false,
         lib: {
-          entry: resolve(__dirname, 'entry.ts'),
+          entry: resolve(HERE, 'entry.ts'),
           formats: ['iife'],
           name: 'ambermoorScenarioBundle',
           fileName: 'scenarios',
