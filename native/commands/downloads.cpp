@@ -55,8 +55,8 @@ bool decode_data_url(const std::string& url, Bytes& out, std::string& error) {
 }
 
 // Reads an image source (data URL, web address, or for `local_allowed` a file path), logging as `tag`.
-std::optional<Bytes> read_image_source(const std::string& tag, const std::string& source, const HttpSettings& http,
-                                       bool local_allowed, std::string& error) {
+std::optional<Bytes> read_image_source(const std::string& tag, const std::string& source,
+                                       const HttpSettings& http, bool local_allowed, std::string& error) {
   Bytes out;
   if (has_prefix(source, "data:")) {
     std::cerr << "[" << tag << "] 处理 base64 格式" << std::endl;
@@ -212,7 +212,8 @@ Reply save_image_with_rename(const std::string& source_url, const std::string& o
   ext = ext.empty() ? "png" : ext.substr(1);
   stem = lossy_utf8(stem);
   ext = lossy_utf8(ext);
-  std::cerr << "[save_image_with_rename] parent=" << parent << ", stem=" << stem << ", ext=" << ext << std::endl;
+  std::cerr << "[save_image_with_rename] parent=" << parent << ", stem=" << stem << ", ext=" << ext
+            << std::endl;
 
   std::optional<fs::path> candidate;
   for (int n = 1; n <= 1000; ++n) {
@@ -231,7 +232,8 @@ Reply save_image_with_rename(const std::string& source_url, const std::string& o
   std::cerr << "[save_image_with_rename] 获取到 " << bytes->size() << " 字节数据" << std::endl;
 
   std::string why;
-  if (!write_file_atomic(*candidate, bytes->data(), bytes->size(), why)) return Reply::fail("保存图片失败: " + why);
+  if (!write_file_atomic(*candidate, bytes->data(), bytes->size(), why))
+    return Reply::fail("保存图片失败: " + why);
   std::cerr << "[save_image_with_rename] 成功保存到 " << candidate->string() << std::endl;
   return Reply::ok(lossy_utf8(candidate->string()));
 }

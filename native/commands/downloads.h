@@ -1,7 +1,7 @@
 #pragma once
 // Image download and save: `download_bytes` hands a URL's body to the page, `download_file` stores an image
-// (data URL or web address) in the Downloads folder, `save_image_with_rename` stores one beside an existing file
-// under the next free numbered name.
+// (data URL or web address) in the Downloads folder, `save_image_with_rename` stores one beside an existing
+// file under the next free numbered name.
 
 #include <chrono>
 #include <filesystem>
@@ -19,8 +19,8 @@ bool decode_base64_payload(const std::string& s, Bytes& out, std::string& error)
 Bytes percent_decode(const std::string& s);
 
 Reply download_bytes(const std::string& url, const HttpSettings& http);
-Reply download_file(const std::string& url, const HttpSettings& http, const std::filesystem::path& downloads_dir,
-                    std::chrono::system_clock::time_point now);
+Reply download_file(const std::string& url, const HttpSettings& http,
+                    const std::filesystem::path& downloads_dir, std::chrono::system_clock::time_point now);
 Reply save_image_with_rename(const std::string& source_url, const std::string& original_path,
                              const HttpSettings& http);
 

@@ -97,7 +97,8 @@ Reply file_exists(const std::string& root_path, const std::string& category, con
   return Reply::ok(is_within(t.normal, shop_root(root_path)) && metadata_readable(t.normal));
 }
 
-Reply resolve_file_path(const std::string& root_path, const std::string& category, const std::string& file_name) {
+Reply resolve_file_path(const std::string& root_path, const std::string& category,
+                        const std::string& file_name) {
   const Target t = shop_target(root_path, category, &file_name);
   if (!is_within(t.normal, shop_root(root_path))) return outside(t);
   struct stat st {};
@@ -189,7 +190,8 @@ Reply save_text_file(const std::string& path, const std::string& content) {
     if (ec) return Reply::fail("创建目录失败: " + os_error_text(ec));
   }
   std::string error;
-  if (!write_file_atomic(p, content.data(), content.size(), error)) return Reply::fail("写入文件失败: " + error);
+  if (!write_file_atomic(p, content.data(), content.size(), error))
+    return Reply::fail("写入文件失败: " + error);
   return Reply::ok();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// File commands inside the shop folder (root + category + file name), and the two text-file commands that take
-// a full path. A leading "~" in a shop root stands for the profile folder in every command that takes one, so a
-// file saved under a "~" root is found again by the commands that read, list and delete it.
+// File commands inside the shop folder (root + category + file name), and the two text-file commands that
+// take a full path. A leading "~" in a shop root stands for the profile folder in every command that takes
+// one, so a file saved under a "~" root is found again by the commands that read, list and delete it.
 
 #include <string>
 
@@ -13,7 +13,8 @@ namespace commands {
 Reply list_files(const std::string& root_path, const std::string& category);
 Reply delete_file(const std::string& root_path, const std::string& category, const std::string& file_name);
 Reply file_exists(const std::string& root_path, const std::string& category, const std::string& file_name);
-Reply resolve_file_path(const std::string& root_path, const std::string& category, const std::string& file_name);
+Reply resolve_file_path(const std::string& root_path, const std::string& category,
+                        const std::string& file_name);
 Reply read_file(const std::string& root_path, const std::string& category, const std::string& file_name);
 Reply read_image_as_data_url(const std::string& root_path, const std::string& category,
                              const std::string& file_name);

@@ -50,7 +50,8 @@ std::optional<std::string> collect_subdirs(const fs::path& dir, const std::strin
 
 }  // namespace
 
-Reply create_directory(const std::string& root_path, const std::string& category, const std::string& dir_name) {
+Reply create_directory(const std::string& root_path, const std::string& category,
+                       const std::string& dir_name) {
   if (auto e = validate_dir_name(dir_name)) return Reply::fail(*e);
   if (auto e = validate_relative_path(category)) return Reply::fail(*e);
   const fs::path root(expand_home(root_path));
@@ -80,8 +81,8 @@ Reply list_subdirs(const std::string& root_path, const std::string& category) {
   return Reply::ok(OrderedJson(out));
 }
 
-Reply rename_directory(const std::string& root_path, const std::string& category, const std::string& old_dir_name,
-                       const std::string& new_dir_name) {
+Reply rename_directory(const std::string& root_path, const std::string& category,
+                       const std::string& old_dir_name, const std::string& new_dir_name) {
   if (auto e = validate_dir_name(old_dir_name)) return Reply::fail(*e);
   if (auto e = validate_dir_name(new_dir_name)) return Reply::fail(*e);
   if (auto e = validate_relative_path(category)) return Reply::fail(*e);

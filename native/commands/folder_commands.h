@@ -7,10 +7,11 @@
 
 namespace commands {
 
-Reply create_directory(const std::string& root_path, const std::string& category, const std::string& dir_name);
+Reply create_directory(const std::string& root_path, const std::string& category,
+                       const std::string& dir_name);
 Reply list_subdirs(const std::string& root_path, const std::string& category);
-Reply rename_directory(const std::string& root_path, const std::string& category, const std::string& old_dir_name,
-                       const std::string& new_dir_name);
+Reply rename_directory(const std::string& root_path, const std::string& category,
+                       const std::string& old_dir_name, const std::string& new_dir_name);
 Reply delete_directory_recursive(const std::string& root_path, const std::string& category);
 
 }  // namespace commands

@@ -136,8 +136,8 @@ bool write_file_atomic(const fs::path& target, const void* data, std::size_t siz
     return false;
   }
   struct stat st {};
-  const mode_t mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777)
-                                                                                 : default_file_mode();
+  const mode_t mode =
+      ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : default_file_mode();
   int err = 0;
   bool ok = write_all(fd, data, size, err);
   if (ok && ::fchmod(fd, mode) != 0) {

@@ -18,10 +18,10 @@ struct HttpSettings {
 };
 
 struct HttpResponse {
-  bool ok = false;       // a transfer that completed with a status below 400
-  long status = 0;       // 0 when no response arrived
+  bool ok = false;  // a transfer that completed with a status below 400
+  long status = 0;  // 0 when no response arrived
   Bytes body;
-  std::string error;     // the client's error text when !ok
+  std::string error;  // the client's error text when !ok
 };
 
 HttpResponse http_get(const std::string& url, const HttpSettings& settings);

@@ -45,7 +45,8 @@ Reply scan_folder_images(const std::string& folder, std::optional<std::uint64_t>
     if (!is_scan_image(path)) {
       result.skipped.push_back({lossy_utf8(name), "not_image"});
     } else if (static_cast<std::uint64_t>(st.st_size) <= limit) {
-      result.images.push_back({lossy_utf8(name), lossy_utf8(path.string()), static_cast<std::uint64_t>(st.st_size)});
+      result.images.push_back(
+          {lossy_utf8(name), lossy_utf8(path.string()), static_cast<std::uint64_t>(st.st_size)});
     } else {
       result.skipped.push_back({lossy_utf8(name), "too_large"});
     }
@@ -91,7 +92,8 @@ Reply open_path(const std::string& path, platform::Opener& opener) {
   const bool exists = !resolved.empty() && ::stat(resolved.c_str(), &st) == 0;
   const bool is_dir = exists && S_ISDIR(st.st_mode);
   std::cerr << "[open_path] input=" << path << " normalized=" << normalized << " resolved=" << resolved
-            << " exists=" << (exists ? "true" : "false") << " is_dir=" << (is_dir ? "true" : "false") << std::endl;
+            << " exists=" << (exists ? "true" : "false") << " is_dir=" << (is_dir ? "true" : "false")
+            << std::endl;
   if (!exists) {
     return Reply::fail("open_path target does not exist: input=" + path + "; normalized=" + normalized +
                        "; resolved=" + resolved);

@@ -1,6 +1,6 @@
 #pragma once
-// Commands for the seller's own folders: the image scan of one folder, the folder picker and opening a path or
-// address in the desktop's file manager or browser. None of them is confined to the shop folder.
+// Commands for the seller's own folders: the image scan of one folder, the folder picker and opening a path
+// or address in the desktop's file manager or browser. None of them is confined to the shop folder.
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +16,8 @@ constexpr std::uint64_t kDefaultScanLimit = 10485760;
 
 Reply scan_folder_images(const std::string& folder, std::optional<std::uint64_t> max_bytes);
 
-// Shows the picker through `picker` (given the dialog's title); null when cancelled or when there is no picker.
+// Shows the picker through `picker` (given the dialog's title); null when cancelled or when there is no
+// picker.
 using FolderPicker = std::function<std::optional<std::string>(const std::string& title)>;
 Reply pick_folder(const FolderPicker& picker);
 

@@ -23,7 +23,9 @@ struct ShopCommandEnv {
   // The Downloads folder of `download_file`.
   std::function<std::filesystem::path()> downloads_dir = [] { return default_downloads_dir(); };
   // The clock of file names and of `createdAt`.
-  std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
+  std::function<std::chrono::system_clock::time_point()> now = [] {
+    return std::chrono::system_clock::now();
+  };
 
   static std::filesystem::path default_downloads_dir();
 };

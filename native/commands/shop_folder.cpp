@@ -226,9 +226,11 @@ Reply create_project_structure(const std::string& root_path, std::chrono::system
   const fs::path root(expand_home(root_path));
   const fs::path works = root / "作品库";
   for (const char* name : WORKS_CATEGORIES)
-    if (auto e = make_dirs(works / name)) return Reply::fail("创建作品分类 " + std::string(name) + " 失败: " + *e);
+    if (auto e = make_dirs(works / name))
+      return Reply::fail("创建作品分类 " + std::string(name) + " 失败: " + *e);
   for (const char* name : WORKS_SCENE_TYPES)
-    if (auto e = make_dirs(works / name)) return Reply::fail("创建场景分类 " + std::string(name) + " 失败: " + *e);
+    if (auto e = make_dirs(works / name))
+      return Reply::fail("创建场景分类 " + std::string(name) + " 失败: " + *e);
   for (const char* name : MATERIAL_TYPES)
     if (auto e = make_dirs(root / "素材库" / name))
       return Reply::fail("创建素材分类 " + std::string(name) + " 失败: " + *e);

@@ -40,8 +40,8 @@ std::string expand_home(const std::string& path);
 std::optional<std::string> validate_relative_path(const std::string& category);
 std::optional<std::string> validate_dir_name(const std::string& name);
 std::string trim_path_separators(std::string_view s);
-// Whether `path` lies inside `root` (the root itself counts). ".." is resolved lexically first; a path that does
-// not exist yet is judged by its nearest existing ancestor; a missing root makes every answer false.
+// Whether `path` lies inside `root` (the root itself counts). ".." is resolved lexically first; a path that
+// does not exist yet is judged by its nearest existing ancestor; a missing root makes every answer false.
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
 
 // The compact JSON text written to a new shop's "用户数据/projectMeta.json".

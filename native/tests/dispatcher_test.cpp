@@ -1,6 +1,7 @@
+#include "commands/dispatcher.h"
+
 #include <gtest/gtest.h>
 
-#include "commands/dispatcher.h"
 #include "support/command_harness.h"
 
 using commands::Json;
@@ -10,14 +11,17 @@ using testing_support::TempDir;
 
 TEST(Dispatcher, MissingKeyNamesTheFirstMissingArgument) {
   Commands c;
-  EXPECT_EQ(c.err("list_files", Json::object({{"category", ""}})),
-            "invalid args `root_path` for command `list_files`: command list_files missing required key root_path");
+  EXPECT_EQ(
+      c.err("list_files", Json::object({{"category", ""}})),
+      "invalid args `root_path` for command `list_files`: command list_files missing required key root_path");
   // A payload that is not an object has no members.
-  EXPECT_EQ(c.err("read_file", Json::array({"a", "b", "c"})),
-            "invalid args `root_path` for command `read_file`: command read_file missing required key root_path");
+  EXPECT_EQ(
+      c.err("read_file", Json::array({"a", "b", "c"})),
+      "invalid args `root_path` for command `read_file`: command read_file missing required key root_path");
   // Arguments are decoded in table order: the second one is reported once the first is present.
-  EXPECT_EQ(c.err("read_file", Json::object({{"root_path", "/x"}, {"file_name", "a"}})),
-            "invalid args `category` for command `read_file`: command read_file missing required key category");
+  EXPECT_EQ(
+      c.err("read_file", Json::object({{"root_path", "/x"}, {"file_name", "a"}})),
+      "invalid args `category` for command `read_file`: command read_file missing required key category");
 }
 
 TEST(Dispatcher, WrongTypesGiveTheReadersReasonAndDoNotRunTheBody) {
@@ -29,20 +33,32 @@ TEST(Dispatcher, WrongTypesGiveTheReadersReasonAndDoNotRunTheBody) {
     Json args;
     std::string text;
   } cases[] = {
-      {"read_text_file", {{"path", 5}},
+      {"read_text_file",
+       {{"path", 5}},
        "invalid args `path` for command `read_text_file`: invalid type: integer `5`, expected a string"},
-      {"save_text_file", {{"path", target}, {"content", true}},
-       "invalid args `content` for command `save_text_file`: invalid type: boolean `true`, expected a string"},
-      {"ensure_project_dirs", {{"root_path", dir.str()}, {"dirs", "a"}},
-       "invalid args `dirs` for command `ensure_project_dirs`: invalid type: string \"a\", expected a sequence"},
-      {"ensure_project_dirs", {{"root_path", dir.str()}, {"dirs", Json::array({"a", 1})}},
+      {"save_text_file",
+       {{"path", target}, {"content", true}},
+       "invalid args `content` for command `save_text_file`: invalid type: boolean `true`, expected a "
+       "string"},
+      {"ensure_project_dirs",
+       {{"root_path", dir.str()}, {"dirs", "a"}},
+       "invalid args `dirs` for command `ensure_project_dirs`: invalid type: string \"a\", expected a "
+       "sequence"},
+      {"ensure_project_dirs",
+       {{"root_path", dir.str()}, {"dirs", Json::array({"a", 1})}},
        "invalid args `dirs` for command `ensure_project_dirs`: invalid type: integer `1`, expected a string"},
-      {"scan_folder_images", {{"folder", dir.str()}, {"max_bytes", -1}},
-       "invalid args `max_bytes` for command `scan_folder_images`: invalid value: integer `-1`, expected u64"},
-      {"scan_folder_images", {{"folder", dir.str()}, {"max_bytes", 1.5}},
-       "invalid args `max_bytes` for command `scan_folder_images`: invalid type: floating point `1.5`, expected u64"},
-      {"scan_folder_images", {{"folder", dir.str()}, {"max_bytes", "10"}},
-       "invalid args `max_bytes` for command `scan_folder_images`: invalid type: string \"10\", expected u64"},
+      {"scan_folder_images",
+       {{"folder", dir.str()}, {"max_bytes", -1}},
+       "invalid args `max_bytes` for command `scan_folder_images`: invalid value: integer `-1`, expected "
+       "u64"},
+      {"scan_folder_images",
+       {{"folder", dir.str()}, {"max_bytes", 1.5}},
+       "invalid args `max_bytes` for command `scan_folder_images`: invalid type: floating point `1.5`, "
+       "expected u64"},
+      {"scan_folder_images",
+       {{"folder", dir.str()}, {"max_bytes", "10"}},
+       "invalid args `max_bytes` for command `scan_folder_images`: invalid type: string \"10\", expected "
+       "u64"},
   };
   for (const auto& k : cases) EXPECT_EQ(c.err(k.command, k.args), k.text) << k.command;
   EXPECT_FALSE(std::filesystem::exists(target));
@@ -69,7 +85,8 @@ TEST(Dispatcher, BytesPayloadAndUnknownNames) {
   auto r = c.table.dispatch("read_text_file", Payload{commands::Bytes{1, 2, 3}});
   ASSERT_TRUE(r && r->is_error());
   EXPECT_EQ(r->error,
-            "invalid args `path` for command `read_text_file`: command read_text_file expected a value for key path "
+            "invalid args `path` for command `read_text_file`: command read_text_file expected a value for "
+            "key path "
             "but the IPC call used a bytes payload");
   // A command without page arguments ignores whatever payload it gets.
   auto picked = c.table.dispatch("pick_folder", Payload{commands::Bytes{1}});
@@ -84,12 +101,28 @@ TEST(Dispatcher, BytesPayloadAndUnknownNames) {
 TEST(Dispatcher, RegistersEveryShopCommandOnce) {
   Commands c;
   c.build();
-  const std::vector<std::string> expected = {
-      "create_project_structure", "ensure_project_dirs", "is_valid_project_root", "save_file", "read_file",
-      "delete_file", "file_exists", "resolve_file_path", "list_files", "read_image_as_data_url", "read_text_file",
-      "save_text_file", "create_directory", "list_subdirs", "rename_directory", "delete_directory_recursive",
-      "scan_folder_images", "pick_folder", "open_path", "download_file", "download_bytes",
-      "save_image_with_rename"};
+  const std::vector<std::string> expected = {"create_project_structure",
+                                             "ensure_project_dirs",
+                                             "is_valid_project_root",
+                                             "save_file",
+                                             "read_file",
+                                             "delete_file",
+                                             "file_exists",
+                                             "resolve_file_path",
+                                             "list_files",
+                                             "read_image_as_data_url",
+                                             "read_text_file",
+                                             "save_text_file",
+                                             "create_directory",
+                                             "list_subdirs",
+                                             "rename_directory",
+                                             "delete_directory_recursive",
+                                             "scan_folder_images",
+                                             "pick_folder",
+                                             "open_path",
+                                             "download_file",
+                                             "download_bytes",
+                                             "save_image_with_rename"};
   auto names = c.table.names();
   std::sort(names.begin(), names.end());
   auto want = expected;

@@ -25,9 +25,8 @@ class LoopbackServer {
  public:
   explicit LoopbackServer(std::unique_ptr<httplib::Server> server) : server_(std::move(server)) {
     auto& s = *server_;
-    s.Get("/img.png", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(kImage, "image/png");
-    });
+    s.Get("/img.png",
+          [](const httplib::Request&, httplib::Response& res) { res.set_content(kImage, "image/png"); });
     s.Get("/missing.png", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("not here", "text/plain");
@@ -105,8 +104,8 @@ TEST_F(Downloads, DownloadBytesOverLoopback) {
   } refused[] = {
       {"ftp://127.0.0.1:21/x.png", "下载失败: "},
       {"file:///etc/passwd", "下载失败: "},
-      {http("/to-ftp"), "下载失败: "},        // a redirect to another scheme is refused too
-      {http("/slow.png"), "Timeout"},         // the total time-out ends a stalled transfer
+      {http("/to-ftp"), "下载失败: "},  // a redirect to another scheme is refused too
+      {http("/slow.png"), "Timeout"},   // the total time-out ends a stalled transfer
       {http("/big.png"), "size limit of 4096 bytes"},
       {http("/big-chunked.png"), "size limit of 4096 bytes"},
   };
@@ -122,9 +121,10 @@ TEST_F(Downloads, DownloadBytesOverLoopback) {
 TEST_F(Downloads, HttpsWithAnUntrustedCertificateIsRefused) {
   const fs::path key = tmp.path() / "key.pem";
   const fs::path cert = tmp.path() / "cert.pem";
-  const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                          "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
-                          cert.string() + "' >/dev/null 2>&1";
+  const std::string cmd =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      key.string() + "' -out '" + cert.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   LoopbackServer tls(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
 
@@ -141,7 +141,8 @@ TEST_F(Downloads, HttpsWithAnUntrustedCertificateIsRefused) {
 
 TEST_F(Downloads, DownloadFileKeepsEarlierDownloadsOfTheSameSecond) {
   const fs::path dir = tmp.path() / "下载" / "inpaint_result";
-  EXPECT_EQ(c.ok("download_file", {{"url", http("/img.png")}}), (dir / "inpaint_20260614_093005.png").string());
+  EXPECT_EQ(c.ok("download_file", {{"url", http("/img.png")}}),
+            (dir / "inpaint_20260614_093005.png").string());
   EXPECT_EQ(c.ok("download_file", {{"url", "data:image/png;base64,aGVs\nbG8="}}),
             (dir / "inpaint_20260614_093005_1.png").string());
   EXPECT_EQ(read_text(dir / "inpaint_20260614_093005.png"), kImage);
@@ -190,34 +191,37 @@ TEST_F(Downloads, SaveImageWithRename) {
   write_text(shop / "a.jpg", "orig");
   write_text(tmp.path() / "源.png", "local bytes");
   Commands& cmd = c;
-  EXPECT_EQ(cmd.ok("save_image_with_rename", {{"source_url", http("/img.png")}, {"original_path", (shop / "a.jpg").string()}}),
+  EXPECT_EQ(cmd.ok("save_image_with_rename",
+                   {{"source_url", http("/img.png")}, {"original_path", (shop / "a.jpg").string()}}),
             (shop / "a_M1.jpg").string());
   EXPECT_EQ(read_text(shop / "a_M1.jpg"), kImage);
   write_text(shop / "a_M2.jpg", "taken");
-  EXPECT_EQ(cmd.ok("save_image_with_rename",
-                   {{"source_url", (tmp.path() / "源.png").string()}, {"original_path", (shop / "a.jpg").string()}}),
+  EXPECT_EQ(cmd.ok("save_image_with_rename", {{"source_url", (tmp.path() / "源.png").string()},
+                                              {"original_path", (shop / "a.jpg").string()}}),
             (shop / "a_M3.jpg").string());
   EXPECT_EQ(read_text(shop / "a_M3.jpg"), "local bytes");
   EXPECT_EQ(read_text(shop / "a_M2.jpg"), "taken");
-  EXPECT_EQ(cmd.ok("save_image_with_rename",
-                   {{"source_url", "data:image/png;base64,aGk="}, {"original_path", (shop / "photo.PNG").string()}}),
+  EXPECT_EQ(cmd.ok("save_image_with_rename", {{"source_url", "data:image/png;base64,aGk="},
+                                              {"original_path", (shop / "photo.PNG").string()}}),
             (shop / "photo_M1.PNG").string());
 
   // A bare name: the current folder, and ".png" for a name without extension.
   const fs::path cwd = fs::current_path();
   fs::current_path(shop);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(cmd.ok("save_image_with_rename", {{"source_url", "data:,x"}, {"original_path", "b"}}), "b_M1.png");
+  EXPECT_EQ(cmd.ok("save_image_with_rename", {{"source_url", "data:,x"}, {"original_path", "b"}}),
+            "b_M1.png");
   const std::string log = testing::internal::GetCapturedStderr();
   fs::current_path(cwd);
   EXPECT_TRUE(fs::exists(shop / "b_M1.png"));
   EXPECT_NE(log.find("[save_image_with_rename] parent=, stem=b, ext=png\n"), std::string::npos) << log;
   EXPECT_NE(log.find("[save_image_with_rename] new_path=b_M1.png\n"), std::string::npos) << log;
 
-  EXPECT_EQ(cmd.err("save_image_with_rename",
-                    {{"source_url", (tmp.path() / "无.png").string()}, {"original_path", (shop / "a.jpg").string()}}),
+  EXPECT_EQ(cmd.err("save_image_with_rename", {{"source_url", (tmp.path() / "无.png").string()},
+                                               {"original_path", (shop / "a.jpg").string()}}),
             "读取源文件失败: No such file or directory (os error 2)");
-  EXPECT_EQ(cmd.err("save_image_with_rename", {{"source_url", http("/missing.png")}, {"original_path", (shop / "a.jpg").string()}})
+  EXPECT_EQ(cmd.err("save_image_with_rename",
+                    {{"source_url", http("/missing.png")}, {"original_path", (shop / "a.jpg").string()}})
                 .rfind("下载图片失败: ", 0),
             0u);
   EXPECT_FALSE(fs::exists(shop / "a_M4.jpg"));

@@ -1,9 +1,10 @@
+#include "commands/file_commands.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
-#include "commands/file_commands.h"
 #include "support/command_harness.h"
 
 using commands::Json;
@@ -16,10 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Json save_req(const fs::path& root, const std::string& category, const std::string& name, const std::string& data) {
+Json save_req(const fs::path& root, const std::string& category, const std::string& name,
+              const std::string& data) {
   Json bytes = Json::array();
   for (unsigned char ch : data) bytes.push_back(ch);
-  return {{"req", {{"root_path", root.string()}, {"category", category}, {"file_name", name}, {"data", bytes}}}};
+  return {
+      {"req", {{"root_path", root.string()}, {"category", category}, {"file_name", name}, {"data", bytes}}}};
 }
 
 Json target(const fs::path& root, const std::string& category, const std::string& name) {
@@ -29,7 +32,8 @@ Json target(const fs::path& root, const std::string& category, const std::string
 // Every file below `dir`, as relative paths.
 std::vector<std::string> tree(const fs::path& dir) {
   std::vector<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) out.push_back(fs::relative(e.path(), dir).string());
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    out.push_back(fs::relative(e.path(), dir).string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -96,8 +100,8 @@ TEST(Containment, NothingIsReadOrWrittenOutsideTheRoot) {
       {"../外部", "x.png"},
       {"gallery/../../外部", "x.png"},
       {"gallery", "/" + (outside / "x.png").string().substr(1)},  // an absolute name
-      {"gallery/外链", "x.png"},                                    // a link pointing outside
-      {"gallery/新/../../../外部", "x.png"},                        // ".." over a missing folder
+      {"gallery/外链", "x.png"},                                  // a link pointing outside
+      {"gallery/新/../../../外部", "x.png"},                      // ".." over a missing folder
   };
   for (const auto& k : cases) {
     auto e = c.err("save_file", save_req(root, k.category, k.name, "evil"));
@@ -105,7 +109,8 @@ TEST(Containment, NothingIsReadOrWrittenOutsideTheRoot) {
     EXPECT_EQ(c.err("read_file", target(root, k.category, k.name)).rfind("非法目录路径: ", 0), 0u);
     EXPECT_EQ(c.err("delete_file", target(root, k.category, k.name)).rfind("非法目录路径: ", 0), 0u);
     EXPECT_EQ(c.err("resolve_file_path", target(root, k.category, k.name)).rfind("非法目录路径: ", 0), 0u);
-    EXPECT_EQ(c.err("read_image_as_data_url", target(root, k.category, k.name)).rfind("非法目录路径: ", 0), 0u);
+    EXPECT_EQ(c.err("read_image_as_data_url", target(root, k.category, k.name)).rfind("非法目录路径: ", 0),
+              0u);
     EXPECT_FALSE(c.ok("file_exists", target(root, k.category, k.name)).get<bool>());
   }
   EXPECT_EQ(c.err("read_file", target(root, "gallery/外链", "secret.txt")),
@@ -142,7 +147,8 @@ TEST(ListFiles, ByteOrderSizesAndLinks) {
       R"({"name":"链接目录","size":0,"is_dir":false}])";
   EXPECT_EQ(list.dump(), expected);
 
-  EXPECT_EQ(c.ok("list_files", {{"root_path", root.string()}, {"category", "gallery/missing"}}), OrderedJson::array());
+  EXPECT_EQ(c.ok("list_files", {{"root_path", root.string()}, {"category", "gallery/missing"}}),
+            OrderedJson::array());
   EXPECT_EQ(c.ok("list_files", {{"root_path", root.string()}, {"category", ""}}).dump(),
             R"([{"name":"功能图","size":0,"is_dir":true}])");
   EXPECT_EQ(c.err("list_files", {{"root_path", root.string()}, {"category", "gallery/tusheng-shipin/a.png"}}),
@@ -157,8 +163,10 @@ TEST(FileCommands, ReadDeleteExistsResolve) {
   Commands c;
   const std::string cat = "gallery/baidi-tu";
   EXPECT_EQ(c.ok("read_file", target(root, cat, "图.png")).dump(), "[0,255,16]");
-  EXPECT_EQ(c.err("read_file", target(root, cat, "无.png")), "读取文件失败: No such file or directory (os error 2)");
-  EXPECT_EQ(c.ok("resolve_file_path", target(root, cat, "图.png")), (root / "功能图/白底图生成/图.png").string());
+  EXPECT_EQ(c.err("read_file", target(root, cat, "无.png")),
+            "读取文件失败: No such file or directory (os error 2)");
+  EXPECT_EQ(c.ok("resolve_file_path", target(root, cat, "图.png")),
+            (root / "功能图/白底图生成/图.png").string());
   EXPECT_EQ(c.err("resolve_file_path", target(root, cat, "文件夹")),
             "文件不存在: " + (root / "功能图/白底图生成/文件夹").string());
   EXPECT_TRUE(c.ok("file_exists", target(root, cat, "文件夹")).get<bool>());
@@ -184,11 +192,12 @@ TEST(FileCommands, ImageDataUrlTypes) {
       {"photo.JPG", "data:image/jpeg;base64,"}, {"a.jpeg", "data:image/jpeg;base64,"},
       {"a.png", "data:image/png;base64,"},      {"a.WebP", "data:image/webp;base64,"},
       {"a.gif", "data:image/gif;base64,"},      {"a.bmp", "data:image/bmp;base64,"},
-      {"无扩展名", "data:image/png;base64,"},      {"notes.txt", "data:application/octet-stream;base64,"},
+      {"无扩展名", "data:image/png;base64,"},   {"notes.txt", "data:application/octet-stream;base64,"},
   };
   for (const auto& k : cases) {
     write_text(root / "素材库" / k.name, "abcd");
-    EXPECT_EQ(c.ok("read_image_as_data_url", target(root, "materials", k.name)), std::string(k.prefix) + "YWJjZA==");
+    EXPECT_EQ(c.ok("read_image_as_data_url", target(root, "materials", k.name)),
+              std::string(k.prefix) + "YWJjZA==");
   }
   EXPECT_EQ(commands::base64_encode({}), "");
   EXPECT_EQ(commands::base64_encode({'a'}), "YQ==");

@@ -42,7 +42,8 @@ TEST_F(FolderCommands, CreateDirectory) {
   EXPECT_TRUE(fs::is_directory(root / "作品库" / "服装" / "新品"));
   EXPECT_EQ(c.err("create_directory", make("works/服装", "新品")), "目录已存在: 新品");
   // A missing category folder is made on the way.
-  EXPECT_EQ(c.ok("create_directory", make("gallery/zhutu-haibao", "春季")), (root / "功能图/主图海报/春季").string());
+  EXPECT_EQ(c.ok("create_directory", make("gallery/zhutu-haibao", "春季")),
+            (root / "功能图/主图海报/春季").string());
 
   // Name first, then category, then containment: the first failure decides, before the disk is touched.
   EXPECT_EQ(c.err("create_directory", make("", "a/b")), "目录名不能包含路径分隔符: a/b");
@@ -55,7 +56,8 @@ TEST_F(FolderCommands, CreateDirectory) {
   EXPECT_EQ(c.err("create_directory", make("外链", "x")), "非法目录路径: " + (root / "外链/x").string());
   EXPECT_FALSE(fs::exists(tmp.path() / "外部" / "x"));
   write_text(root / "作品库" / "占位", "file");
-  EXPECT_EQ(c.err("create_directory", make("works/占位", "x")), "创建目录失败: Not a directory (os error 20)");
+  EXPECT_EQ(c.err("create_directory", make("works/占位", "x")),
+            "创建目录失败: Not a directory (os error 20)");
 }
 
 TEST_F(FolderCommands, ListSubdirsWalksRealFoldersOnly) {
@@ -70,8 +72,10 @@ TEST_F(FolderCommands, ListSubdirsWalksRealFoldersOnly) {
             R"(["a","a/b","a/b/c","d","新品","新品/夏季","新品2"])");
   EXPECT_EQ(c.ok("list_subdirs", at("works/缺失")), OrderedJson::array());
   EXPECT_EQ(c.err("list_subdirs", at("")), "路径不能为空");
-  EXPECT_EQ(c.err("list_subdirs", at("works/服装/链接")), "非法目录路径: " + (root / "作品库/服装/链接").string());
-  EXPECT_EQ(c.err("list_subdirs", at("works/服装/a/file.png")), "读取目录失败: Not a directory (os error 20)");
+  EXPECT_EQ(c.err("list_subdirs", at("works/服装/链接")),
+            "非法目录路径: " + (root / "作品库/服装/链接").string());
+  EXPECT_EQ(c.err("list_subdirs", at("works/服装/a/file.png")),
+            "读取目录失败: Not a directory (os error 20)");
 }
 
 TEST_F(FolderCommands, RenameDirectory) {
@@ -88,7 +92,8 @@ TEST_F(FolderCommands, RenameDirectory) {
 
   fs::create_directories(tmp.path() / "外部");
   fs::create_directory_symlink(tmp.path() / "外部", root / "外链");
-  EXPECT_EQ(c.err("rename_directory", rename("外链", "x", "y")), "非法源目录路径: " + (root / "外链/x").string());
+  EXPECT_EQ(c.err("rename_directory", rename("外链", "x", "y")),
+            "非法源目录路径: " + (root / "外链/x").string());
 }
 
 TEST_F(FolderCommands, DeleteDirectoryRecursiveNeverLeavesTheFolder) {
@@ -110,7 +115,8 @@ TEST_F(FolderCommands, DeleteDirectoryRecursiveNeverLeavesTheFolder) {
   fs::create_directory_symlink(tmp.path() / "外部", root / "外链");
   EXPECT_EQ(c.err("delete_directory_recursive", at("外链")), "非法目录路径: " + (root / "外链").string());
   fs::create_directory_symlink(root, root / "作品库" / "回根");
-  EXPECT_EQ(c.err("delete_directory_recursive", at("works/回根")), "非法目录路径: " + (root / "作品库/回根").string());
+  EXPECT_EQ(c.err("delete_directory_recursive", at("works/回根")),
+            "非法目录路径: " + (root / "作品库/回根").string());
   EXPECT_TRUE(fs::exists(tmp.path() / "外部" / "keep.txt"));
   EXPECT_TRUE(fs::is_directory(root / "作品库" / "服装"));
 }

@@ -1,9 +1,9 @@
+#include "platform/opener.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "platform/opener.h"
 
 namespace fs = std::filesystem;
 
@@ -16,8 +16,9 @@ TEST(SystemOpener, RefusesFilesAndForeignSchemes) {
   fs::permissions(script, fs::perms::owner_all);
 
   auto& opener = platform::system_opener();
-  for (const std::string& target : {script.string(), "file://" + script.string(), std::string("ftp://127.0.0.1/x"),
-                                   std::string("javascript:alert(1)"), std::string("relative/path")}) {
+  for (const std::string& target :
+       {script.string(), "file://" + script.string(), std::string("ftp://127.0.0.1/x"),
+        std::string("javascript:alert(1)"), std::string("relative/path")}) {
     std::string error;
     EXPECT_FALSE(opener.open_uri(target, error)) << target;
     EXPECT_FALSE(error.empty()) << target;

@@ -1,8 +1,8 @@
+#include "commands/records.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "commands/records.h"
 
 using namespace commands;
 
@@ -16,8 +16,8 @@ std::string failure(const Decoded<T>& d) {
 }  // namespace
 
 TEST(Records, SaveFileRequestObjectAndArrayForms) {
-  auto obj = decode_save_file_request(
-      Json::parse(R"({"mime":"image/png","data":[0,255,7],"file_name":"a.png","category":"gallery","root_path":"/r"})"));
+  auto obj = decode_save_file_request(Json::parse(
+      R"({"mime":"image/png","data":[0,255,7],"file_name":"a.png","category":"gallery","root_path":"/r"})"));
   ASSERT_FALSE(failed(obj));
   EXPECT_EQ(value(obj).root_path, "/r");
   EXPECT_EQ(value(obj).file_name, "a.png");
@@ -29,7 +29,8 @@ TEST(Records, SaveFileRequestObjectAndArrayForms) {
   EXPECT_TRUE(value(arr).data.empty());
 
   // Numbers built in code are held as signed integers; they decode like parsed ones.
-  auto built = decode_save_file_request(Json{{"root_path", "/r"}, {"category", ""}, {"file_name", "x"}, {"data", {0, 200}}});
+  auto built = decode_save_file_request(
+      Json{{"root_path", "/r"}, {"category", ""}, {"file_name", "x"}, {"data", {0, 200}}});
   ASSERT_FALSE(failed(built)) << failure(built);
   EXPECT_EQ(value(built).data, (Bytes{0, 200}));
   EXPECT_EQ(failure(decode_save_file_request(
@@ -68,7 +69,8 @@ TEST(Records, FailureTexts) {
       {R"({"category":"c","data":[]})", save, "missing field `root_path`"},
       {R"("x")", save, "invalid type: string \"x\", expected struct SaveFileRequest"},
       {R"(null)", mix, "invalid type: null, expected struct MixVideoAudioRequest"},
-      {R"(["/r",["a"]])", assemble, "invalid length 2, expected struct AssembleVideosRequest with 3 elements"},
+      {R"(["/r",["a"]])", assemble,
+       "invalid length 2, expected struct AssembleVideosRequest with 3 elements"},
       {R"(["/r",["a"],"o.mp4","extra"])", assemble, "invalid length 4, expected fewer elements in array"},
       {R"([])", mix, "invalid length 0, expected struct MixVideoAudioRequest with 4 elements"},
       {R"({"root_path":"/r","shots":[]})", compose, "missing field `output_file_name`"},
@@ -78,7 +80,8 @@ TEST(Records, FailureTexts) {
       {R"({"index":2.5,"video_path":"v"})", shot, "invalid type: floating point `2.5`, expected usize"},
       {R"({"index":-1,"video_path":"v"})", shot, "invalid value: integer `-1`, expected usize"},
       {R"({"index":1})", shot, "missing field `video_path`"},
-      {R"([1,null,"v"])", shot, "invalid length 3, expected struct ComposeFinalVideoShotRequest with 4 elements"},
+      {R"([1,null,"v"])", shot,
+       "invalid length 3, expected struct ComposeFinalVideoShotRequest with 4 elements"},
       // A failure inside a shot is reported without its position.
       {R"({"root_path":"/r","output_file_name":"o","shots":[{"index":0,"video_path":"v"},{"index":"1","video_path":"v"}]})",
        compose, "invalid type: string \"1\", expected usize"},
@@ -114,11 +117,14 @@ TEST(Records, ComposeOptionalFieldsAbsentOrNull) {
 TEST(Records, ResultWritersKeepMemberOrder) {
   EXPECT_EQ(to_json(FileInfo{"图.png", 12, false}).dump(), R"({"name":"图.png","size":12,"is_dir":false})");
   ScanFolderImagesResult scan{{{"a.jpg", "/d/a.jpg", 3}}, {{"n.txt", "not_image"}}};
-  EXPECT_EQ(to_json(scan).dump(),
-            R"({"images":[{"name":"a.jpg","path":"/d/a.jpg","size":3}],"skipped":[{"name":"n.txt","reason":"not_image"}]})");
+  EXPECT_EQ(
+      to_json(scan).dump(),
+      R"({"images":[{"name":"a.jpg","path":"/d/a.jpg","size":3}],"skipped":[{"name":"n.txt","reason":"not_image"}]})");
   EXPECT_EQ(to_json(AssembleVideosResult{"/o.mp4", "copy", 2}).dump(),
             R"({"output_path":"/o.mp4","mode":"copy","input_count":2})");
-  EXPECT_EQ(to_json(MixVideoAudioResult{"/o.mp4", "audio_mix"}).dump(), R"({"output_path":"/o.mp4","mode":"audio_mix"})");
-  EXPECT_EQ(to_json(ComposeFinalVideoResult{"/o.mp4", "compose_with_bgm", 4, false, true}).dump(),
-            R"({"output_path":"/o.mp4","mode":"compose_with_bgm","input_count":4,"has_narration":false,"has_background_music":true})");
+  EXPECT_EQ(to_json(MixVideoAudioResult{"/o.mp4", "audio_mix"}).dump(),
+            R"({"output_path":"/o.mp4","mode":"audio_mix"})");
+  EXPECT_EQ(
+      to_json(ComposeFinalVideoResult{"/o.mp4", "compose_with_bgm", 4, false, true}).dump(),
+      R"({"output_path":"/o.mp4","mode":"compose_with_bgm","input_count":4,"has_narration":false,"has_background_music":true})");
 }

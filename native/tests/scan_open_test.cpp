@@ -1,6 +1,7 @@
+#include "commands/scan_open.h"
+
 #include <gtest/gtest.h>
 
-#include "commands/scan_open.h"
 #include "shell/folder_picker.h"
 #include "support/command_harness.h"
 
@@ -117,9 +118,11 @@ TEST(OpenPath, FoldersFilesAndAddresses) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(c.opener.opened, (std::vector<std::string>{"https://example.invalid/a//b"}));
 
-  EXPECT_EQ(c.err("open_path", {{"path", ""}}), "open_path target does not exist: input=; normalized=; resolved=");
+  EXPECT_EQ(c.err("open_path", {{"path", ""}}),
+            "open_path target does not exist: input=; normalized=; resolved=");
   EXPECT_EQ(c.err("open_path", {{"path", "HTTPS://example.invalid/x"}}),
-            "open_path target does not exist: input=HTTPS://example.invalid/x; normalized=HTTPS:/example.invalid/x; "
+            "open_path target does not exist: input=HTTPS://example.invalid/x; "
+            "normalized=HTTPS:/example.invalid/x; "
             "resolved=HTTPS:/example.invalid/x");
 
   c.opener.open_works = false;

@@ -1,9 +1,10 @@
+#include "commands/shop_folder.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
 
-#include "commands/shop_folder.h"
 #include "support/command_harness.h"
 
 using namespace commands;
@@ -39,21 +40,17 @@ TEST(MapCategory, SharedCasesAndEveryGallerySlug) {
     EXPECT_EQ(map_category(c["category"].get<std::string>()), c["mapped"].get<std::string>()) << c.dump();
   }
   for (const auto& g : GALLERY_DIR_LABELS) {
-    EXPECT_EQ(map_category(std::string("gallery/") + g.slug + "/a"), std::string("功能图/") + g.folder + "/a");
+    EXPECT_EQ(map_category(std::string("gallery/") + g.slug + "/a"),
+              std::string("功能图/") + g.folder + "/a");
     EXPECT_EQ(map_category(std::string("works/") + g.slug), std::string("作品库/") + g.slug);
   }
 }
 
 TEST(Validation, RelativePathsAndFolderNames) {
   const std::pair<std::string, std::optional<std::string>> paths[] = {
-      {"", "路径不能为空"},
-      {"a/../b", "非法路径片段: a/../b"},
-      {"a\\..\\b", "非法路径片段: a\\..\\b"},
-      {"..", "非法路径片段: .."},
-      {"a/.../b", std::nullopt},
-      {"./a", std::nullopt},
-      {"/", std::nullopt},
-      {"gallery/..x", std::nullopt},
+      {"", "路径不能为空"},       {"a/../b", "非法路径片段: a/../b"}, {"a\\..\\b", "非法路径片段: a\\..\\b"},
+      {"..", "非法路径片段: .."}, {"a/.../b", std::nullopt},          {"./a", std::nullopt},
+      {"/", std::nullopt},        {"gallery/..x", std::nullopt},
   };
   for (const auto& [in, want] : paths) EXPECT_EQ(validate_relative_path(in), want) << in;
 
@@ -102,14 +99,14 @@ TEST(IsWithin, LexicalDotDotLinksAndMissingParts) {
       {root, true},
       {root / "", true},
       {root / "功能图" / "新.png", true},          // not yet there, folder inside
-      {root / "缺失" / "更深" / "x.png", true},     // nearest existing ancestor is the root
-      {root / "缺失" / ".." / ".." / "x", false},   // ".." over a missing part still leaves the root
+      {root / "缺失" / "更深" / "x.png", true},    // nearest existing ancestor is the root
+      {root / "缺失" / ".." / ".." / "x", false},  // ".." over a missing part still leaves the root
       {root / "功能图" / ".." / ".." / "外部" / "a.png", false},
       {root / "功能图" / ".." / "a.png", true},
-      {root / "外链" / "a.png", false},             // a link that points outside
+      {root / "外链" / "a.png", false},  // a link that points outside
       {root / "外链", false},
-      {root / "内链" / "a.png", true},              // a link that stays inside
-      {tmp.path() / "店铺2" / "x", false},          // a sibling sharing the root's name as a prefix
+      {root / "内链" / "a.png", true},      // a link that stays inside
+      {tmp.path() / "店铺2" / "x", false},  // a sibling sharing the root's name as a prefix
       {"/etc/passwd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_within(c.path, root), c.inside) << c.path;
@@ -123,12 +120,14 @@ TEST(ProjectStructure, CreatesTheLayoutAndWritesTheFirstRecordOnce) {
   Commands c;
   // 2026-03-01T08:09:10.250Z
   c.env.now = [] {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(1772352550)) + std::chrono::milliseconds(250);
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1772352550)) +
+           std::chrono::milliseconds(250);
   };
   EXPECT_TRUE(c.ok("create_project_structure", {{"root_path", root.string()}}).is_null());
 
-  for (const char* d : {"作品库/服装", "作品库/其它", "作品库/主图", "作品库/详情页套图", "素材库/模特", "素材库/主体素材",
-                        "功能图/全能绘图", "功能图/智能融图", "功能图/MASS-半成品", "视频", "草稿", "用户数据"})
+  for (const char* d :
+       {"作品库/服装", "作品库/其它", "作品库/主图", "作品库/详情页套图", "素材库/模特", "素材库/主体素材",
+        "功能图/全能绘图", "功能图/智能融图", "功能图/MASS-半成品", "视频", "草稿", "用户数据"})
     EXPECT_TRUE(fs::is_directory(root / d)) << d;
   std::size_t gallery = 0;
   for (const auto& e : fs::directory_iterator(root / "功能图")) gallery += e.is_directory();
@@ -181,8 +180,8 @@ TEST(EnsureProjectDirs, TrimsValidatesAndStopsAtTheFirstError) {
   const fs::path root = tmp.path() / "店铺";
   fs::create_directories(root);
   Commands c;
-  EXPECT_TRUE(c.ok("ensure_project_dirs",
-                   {{"root_path", root.string()}, {"dirs", {"/功能图/全能绘图/", "\\功能图\\商品视频\\", " 空格 "}}})
+  EXPECT_TRUE(c.ok("ensure_project_dirs", {{"root_path", root.string()},
+                                           {"dirs", {"/功能图/全能绘图/", "\\功能图\\商品视频\\", " 空格 "}}})
                   .is_null());
   EXPECT_TRUE(fs::is_directory(root / "功能图" / "全能绘图"));
   EXPECT_TRUE(fs::is_directory(root / "功能图" / "商品视频"));
@@ -206,7 +205,8 @@ TEST(EnsureProjectDirs, TildeRootIsTheProfileFolder) {
   TempDir tmp;
   HomeOverride home(tmp.str());
   Commands c;
-  EXPECT_TRUE(c.ok("ensure_project_dirs", {{"root_path", "~/店铺"}, {"dirs", {"功能图/全能绘图"}}}).is_null());
+  EXPECT_TRUE(
+      c.ok("ensure_project_dirs", {{"root_path", "~/店铺"}, {"dirs", {"功能图/全能绘图"}}}).is_null());
   EXPECT_TRUE(fs::is_directory(tmp.path() / "店铺" / "功能图" / "全能绘图"));
   // The same "~" root works for creating the structure too, and the record keeps the root as given.
   EXPECT_TRUE(c.ok("create_project_structure", {{"root_path", "~/店铺"}}).is_null());
