@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
 
   nlohmann::json shots = nlohmann::json::array();
   for (int i = 1; i <= 6; ++i)
-    shots.push_back({{"index", i}, {"title", "镜头" + std::to_string(i)},
+    shots.push_back({{"index", i},
+                     {"title", "镜头" + std::to_string(i)},
                      {"video_path", (root / "clips" / ("shot" + std::to_string(i) + ".mp4")).string()}});
   const nlohmann::json args = {{"req",
                                 {{"root_path", root.string()},

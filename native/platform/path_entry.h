@@ -1,7 +1,8 @@
 #pragma once
 // The user's persistent PATH addition: a systemd environment file under ~/.config/environment.d/ that the
-// user's session manager reads at login. It holds one line "PATH=<folder>:<folder>:...:$PATH" with the folders
-// this program registered, in the order they were added. Other lines of the file are kept as they are.
+// user's session manager reads at login. It holds one line "PATH=<folder>:<folder>:...:$PATH" with the
+// folders this program registered, in the order they were added. Other lines of the file are kept as they
+// are.
 
 #include <filesystem>
 #include <string>

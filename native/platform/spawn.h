@@ -8,11 +8,11 @@
 namespace platform {
 
 struct SpawnResult {
-  bool started = false;      // false: the program could not be started; see start_error
-  std::string start_error;   // system message + " (os error N)" when not started
-  int exit_code = -1;        // the exit status; 128 + signal number when the child was killed by a signal
-  std::string out;           // captured standard output
-  std::string err;           // captured standard error
+  bool started = false;     // false: the program could not be started; see start_error
+  std::string start_error;  // system message + " (os error N)" when not started
+  int exit_code = -1;       // the exit status; 128 + signal number when the child was killed by a signal
+  std::string out;          // captured standard output
+  std::string err;          // captured standard error
   bool success() const { return started && exit_code == 0; }
 };
 

@@ -39,8 +39,10 @@ class Compose : public VideoTest {
 TEST(ComposeFilters, MusicFilterAndNumberForms) {
   EXPECT_EQ(video::bgm_filter(12.3456, 0.22f),
             "atrim=0:12.346,asetpts=PTS-STARTPTS,volume=0.22,afade=t=out:st=11.346:d=1.000");
-  EXPECT_EQ(video::bgm_filter(0.4, 1.0f), "atrim=0:0.400,asetpts=PTS-STARTPTS,volume=1,afade=t=out:st=0.000:d=0.400");
-  EXPECT_EQ(video::bgm_filter(0, 0.5f), "atrim=0:0.010,asetpts=PTS-STARTPTS,volume=0.5,afade=t=out:st=0.000:d=0.010");
+  EXPECT_EQ(video::bgm_filter(0.4, 1.0f),
+            "atrim=0:0.400,asetpts=PTS-STARTPTS,volume=1,afade=t=out:st=0.000:d=0.400");
+  EXPECT_EQ(video::bgm_filter(0, 0.5f),
+            "atrim=0:0.010,asetpts=PTS-STARTPTS,volume=0.5,afade=t=out:st=0.000:d=0.010");
 }
 
 TEST(ComposeFilters, DurationReadBackFromFfprobe) {
@@ -94,14 +96,15 @@ TEST_F(Compose, ShotsAreNormalisedAndJoinedInIndexOrder) {
   RecordingFfmpeg ffmpeg;
   // Different sizes, frame rates and containers, with and without sound, one with its own narration.
   make_clip(shop / "c3.mp4", {.size = "160x120", .rate = 25, .seconds = 0.6});
-  make_clip(shop / "c1.mkv", {.size = "96x64", .rate = 15, .seconds = 0.5, .sound = false, .vcodec = "mpeg4"});
+  make_clip(shop / "c1.mkv",
+            {.size = "96x64", .rate = 15, .seconds = 0.5, .sound = false, .vcodec = "mpeg4"});
   make_clip(shop / "c2a.mp4", {.size = "160x120", .rate = 30, .seconds = 0.4, .source = "color=c=blue"});
   make_clip(shop / "c2b.mov", {.size = "160x120", .rate = 24, .seconds = 0.5, .sound = false});
   make_tone(shop / "n.mp3", 0.3);
 
   auto r = cmd.ok("compose_final_video",
-                  req({shot(3, shop / "c3.mp4"), shot(2, shop / "c2a.mp4", shop / "n.mp3"), shot(1, shop / "c1.mkv"),
-                       shot(2, shop / "c2b.mov", std::nullopt, "第二镜")},
+                  req({shot(3, shop / "c3.mp4"), shot(2, shop / "c2a.mp4", shop / "n.mp3"),
+                       shot(1, shop / "c1.mkv"), shot(2, shop / "c2b.mov", std::nullopt, "第二镜")},
                       {{"global_narration_path", (shop / "missing.mp3").string()}, {"narration_volume", 5}}));
   // A shot's own narration makes the global one ignored, missing as it is.
   EXPECT_EQ(r["mode"], "concat_only");
@@ -124,12 +127,13 @@ TEST_F(Compose, ShotsAreNormalisedAndJoinedInIndexOrder) {
   EXPECT_EQ(after(calls[0], "-i", 1), "anullsrc=channel_layout=stereo:sample_rate=44100");
   EXPECT_EQ(after(calls[1], "-filter_complex"),
             "[1:a:0]volume=3[narr];[0:a:0][narr]amix=inputs=2:duration=first:dropout_transition=0[a]");
-  EXPECT_EQ(std::vector<std::string>(calls[3].begin() + 6, calls[3].end()),
-            (std::vector<std::string>{"-map", "0:v:0", "-map", "0:a:0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                      "-c:a", "aac", "-movflags", "+faststart", (run / "shot_004.mp4").string()}));
-  EXPECT_EQ(calls[4], (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe",
-                                                "0", "-i", (run / "concat.txt").string(), "-c", "copy",
-                                                (run / "base_concat.mp4").string()}));
+  EXPECT_EQ(
+      std::vector<std::string>(calls[3].begin() + 6, calls[3].end()),
+      (std::vector<std::string>{"-map", "0:v:0", "-map", "0:a:0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                "-c:a", "aac", "-movflags", "+faststart", (run / "shot_004.mp4").string()}));
+  EXPECT_EQ(calls[4], (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-f", "concat",
+                                                "-safe", "0", "-i", (run / "concat.txt").string(), "-c",
+                                                "copy", (run / "base_concat.mp4").string()}));
   EXPECT_FALSE(fs::exists(run));
 }
 
@@ -140,12 +144,11 @@ TEST_F(Compose, GlobalNarrationAndLoopingMusicAreMixedIn) {
   make_tone(shop / "voice.wav", 1.5, 300);
   make_tone(shop / "music.ogg", 0.4, 500);  // shorter than the film: it loops
 
-  auto r = cmd.ok("compose_final_video",
-                  req({shot(0, shop / "a.mp4"), shot(1, shop / "b.mp4")},
-                      {{"global_narration_path", (shop / "voice.wav").string()},
-                       {"background_music_path", (shop / "music.ogg").string()},
-                       {"bgm_volume", 5},
-                       {"narration_volume", nullptr}}));
+  auto r = cmd.ok("compose_final_video", req({shot(0, shop / "a.mp4"), shot(1, shop / "b.mp4")},
+                                             {{"global_narration_path", (shop / "voice.wav").string()},
+                                              {"background_music_path", (shop / "music.ogg").string()},
+                                              {"bgm_volume", 5},
+                                              {"narration_volume", nullptr}}));
   EXPECT_EQ(r["mode"], "compose_with_bgm");
   EXPECT_EQ(r["has_narration"], true);
   EXPECT_EQ(r["has_background_music"], true);
@@ -163,8 +166,9 @@ TEST_F(Compose, GlobalNarrationAndLoopingMusicAreMixedIn) {
   EXPECT_EQ(filter.substr(filter.find(";[0:a]")),
             ";[0:a][narr][bgm]amix=inputs=3:duration=first:dropout_transition=0[a]");
   EXPECT_EQ(std::vector<std::string>(mix.end() - 14, mix.end()),
-            (std::vector<std::string>{"-map", "0:v:0", "-map", "[a]", "-c:v", "copy", "-c:a", "aac", "-shortest",
-                                      "-movflags", "+faststart", "-f", "mp4", (gallery() / ".成片.mp4.part").string()}));
+            (std::vector<std::string>{"-map", "0:v:0", "-map", "[a]", "-c:v", "copy", "-c:a", "aac",
+                                      "-shortest", "-movflags", "+faststart", "-f", "mp4",
+                                      (gallery() / ".成片.mp4.part").string()}));
   EXPECT_TRUE(fs::is_empty(runs()));
 }
 
@@ -180,11 +184,13 @@ TEST_F(Compose, MusicAloneAndNarrationAlone) {
   std::string filter = after(ffmpeg.calls().back(), "-filter_complex");
   EXPECT_EQ(filter.rfind("[1:a]atrim=0:0.8", 0), 0u) << filter;
   EXPECT_NE(filter.find("volume=0.22,"), std::string::npos) << filter;
-  EXPECT_EQ(filter.substr(filter.find(";")), ";[0:a][bgm]amix=inputs=2:duration=first:dropout_transition=0[a]");
+  EXPECT_EQ(filter.substr(filter.find(";")),
+            ";[0:a][bgm]amix=inputs=2:duration=first:dropout_transition=0[a]");
   EXPECT_NEAR(probe(r["output_path"].get<std::string>()).duration(), 0.8, 0.12);
 
   r = cmd.ok("compose_final_video",
-             req({shot(0, shop / "a.mp4")}, {{"global_narration_path", (shop / "m.flac").string()}, {"narration_volume", -1}}));
+             req({shot(0, shop / "a.mp4")},
+                 {{"global_narration_path", (shop / "m.flac").string()}, {"narration_volume", -1}}));
   EXPECT_EQ(r["mode"], "compose_with_narration");
   EXPECT_EQ(r["has_background_music"], false);
   EXPECT_EQ(r["output_path"], (gallery() / "成片-001.mp4").string());
@@ -195,7 +201,9 @@ TEST_F(Compose, MusicAloneAndNarrationAlone) {
 TEST_F(Compose, AShotThatCannotBeDecodedNamesTheShotAndRemovesTheRun) {
   make_clip(shop / "good.mp4", {.seconds = 0.4});
   write_text(shop / "bad.mp4", "not a video");
-  std::string text = cmd.err("compose_final_video", req({shot(1, shop / "good.mp4"), shot(7, shop / "bad.mp4", std::nullopt, "开场")}));
+  std::string text =
+      cmd.err("compose_final_video",
+              req({shot(1, shop / "good.mp4"), shot(7, shop / "bad.mp4", std::nullopt, "开场")}));
   EXPECT_EQ(text.rfind("分镜 7（开场）合成失败: ", 0), 0u) << text;
   EXPECT_GT(text.size(), std::string("分镜 7（开场）合成失败: ").size());
   text = cmd.err("compose_final_video", req({shot(7, shop / "bad.mp4")}));
@@ -207,7 +215,9 @@ TEST_F(Compose, AShotThatCannotBeDecodedNamesTheShotAndRemovesTheRun) {
 TEST_F(Compose, AFailedFinalMixLeavesNothingInTheGallery) {
   make_clip(shop / "a.mp4", {.seconds = 0.4});
   write_text(shop / "music.mp3", "not music");
-  const std::string text = cmd.err("compose_final_video", req({shot(0, shop / "a.mp4")}, {{"background_music_path", (shop / "music.mp3").string()}}));
+  const std::string text =
+      cmd.err("compose_final_video",
+              req({shot(0, shop / "a.mp4")}, {{"background_music_path", (shop / "music.mp3").string()}}));
   EXPECT_EQ(text.rfind("ffmpeg 合成完整视频失败: ", 0), 0u) << text;
   EXPECT_TRUE(gallery_names().empty());
   EXPECT_TRUE(fs::is_empty(runs()));
@@ -220,7 +230,8 @@ TEST_F(Compose, WithoutFfprobeTheCommandFailsInsteadOfSilencingEveryClip) {
   ::setenv("PATH", tools.c_str(), 1);  // no ffprobe beside ffmpeg nor on PATH
   make_clip(shop / "a.mp4", {.seconds = 0.4});
   EXPECT_EQ(cmd.err("compose_final_video", req({shot(0, shop / "a.mp4")})),
-            "启动 ffprobe 检测分镜声音失败，请确认 ffprobe 与 ffmpeg 在同一目录或在 PATH 中: No such file or directory "
+            "启动 ffprobe 检测分镜声音失败，请确认 ffprobe 与 ffmpeg 在同一目录或在 PATH 中: No such file or "
+            "directory "
             "(os error 2)");
   EXPECT_TRUE(gallery_names().empty());
 }

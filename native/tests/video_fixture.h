@@ -10,12 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "commands/dispatcher.h"
 #include "platform/spawn.h"
@@ -32,8 +31,9 @@ class Scratch {
  public:
   explicit Scratch(const std::string& label = "视频店铺") {
     static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() / (label + "-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
+    path_ = fs::temp_directory_path() /
+            (label + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+             std::to_string(std::random_device{}()));
     fs::create_directories(path_);
   }
   ~Scratch() {
@@ -90,10 +90,12 @@ inline void make_clip(const fs::path& p, const ClipSpec& s = {}) {
   fs::create_directories(p.parent_path());
   const std::string sep = s.source.find('=') == std::string::npos ? "=" : ":";
   const std::string dur = std::to_string(s.seconds);
-  std::vector<std::string> args{"-f", "lavfi", "-i",
-                                s.source + sep + "size=" + s.size + ":rate=" + std::to_string(s.rate) + ":duration=" + dur};
+  std::vector<std::string> args{
+      "-f", "lavfi", "-i",
+      s.source + sep + "size=" + s.size + ":rate=" + std::to_string(s.rate) + ":duration=" + dur};
   if (s.sound) {
-    args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(s.tone) + ":duration=" + dur});
+    args.insert(args.end(),
+                {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(s.tone) + ":duration=" + dur});
   }
   args.insert(args.end(), {"-c:v", s.vcodec});
   if (s.vcodec == "libx264") args.insert(args.end(), {"-preset", "ultrafast", "-pix_fmt", "yuv420p"});
@@ -105,7 +107,8 @@ inline void make_clip(const fs::path& p, const ClipSpec& s = {}) {
 // A tone of the given length (any audio container by extension).
 inline void make_tone(const fs::path& p, double seconds, int frequency = 660) {
   fs::create_directories(p.parent_path());
-  ffmpeg({"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(frequency) + ":duration=" + std::to_string(seconds),
+  ffmpeg({"-f", "lavfi", "-i",
+          "sine=frequency=" + std::to_string(frequency) + ":duration=" + std::to_string(seconds),
           p.string()});
 }
 
@@ -132,8 +135,8 @@ struct Probe {
 };
 
 inline Probe probe(const fs::path& p) {
-  auto r = platform::run_process("/usr/bin/ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json",
-                                                      p.string()});
+  auto r = platform::run_process("/usr/bin/ffprobe",
+                                 {"-v", "error", "-show_streams", "-show_format", "-of", "json", p.string()});
   EXPECT_TRUE(r.success()) << r.err;
   Probe out;
   out.info = Json::parse(r.out.empty() ? "{}" : r.out);
@@ -218,8 +221,9 @@ class RecordingFfmpeg {
  public:
   RecordingFfmpeg() {
     log_ = dir_.path() / "calls.log";
-    write_script(dir_.path() / "ffmpeg", "{ echo '---'; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
-                                             log_.string() + "'\nexec /usr/bin/ffmpeg \"$@\"");
+    write_script(dir_.path() / "ffmpeg",
+                 "{ echo '---'; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" + log_.string() +
+                     "'\nexec /usr/bin/ffmpeg \"$@\"");
     fs::create_symlink("/usr/bin/ffprobe", dir_.path() / "ffprobe");
     ::setenv("AMBERMOOR_FFMPEG", (dir_.path() / "ffmpeg").c_str(), 1);
   }

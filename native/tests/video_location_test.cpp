@@ -11,8 +11,10 @@ using namespace video_testing;
 
 TEST(Spawn, PassesArgumentsUnchangedAndCapturesBothStreams) {
   Scratch dir;
-  write_script(dir / "echoargs", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\necho 'to stderr' >&2\nexit 3");
-  auto r = platform::run_process((dir / "echoargs").string(), {"a b", "it's", "$HOME", "x;rm -rf y", "line\nbreak", ""});
+  write_script(dir / "echoargs",
+               "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\necho 'to stderr' >&2\nexit 3");
+  auto r = platform::run_process((dir / "echoargs").string(),
+                                 {"a b", "it's", "$HOME", "x;rm -rf y", "line\nbreak", ""});
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_FALSE(r.success());
@@ -94,7 +96,8 @@ TEST_F(Location, TheVideoCommandsRunTheChosenProgram) {
 
   ::setenv("AMBERMOOR_FFMPEG", (elsewhere / "missing" / "ffmpeg").c_str(), 1);
   EXPECT_EQ(cmd.err("assemble_videos", req),
-            "启动 ffmpeg 失败，请确认已安装 ffmpeg 或把 ffmpeg 放到客户端同目录: No such file or directory (os error 2)");
+            "启动 ffmpeg 失败，请确认已安装 ffmpeg 或把 ffmpeg 放到客户端同目录: No such file or directory "
+            "(os error 2)");
   EXPECT_EQ(cmd.ok("get_ffmpeg_path", Json::object()), (elsewhere / "missing" / "ffmpeg").string());
 }
 
@@ -109,9 +112,9 @@ TEST_F(Location, FfprobeBesideTheChosenFfmpeg) {
     std::string probe;
   } cases[] = {
       {(d / "ffmpeg").string(), (d / "ffprobe").string()},
-      {(d / "ffmpeg-6").string(), (d / "ffprobe").string()},       // the name only has to start with ffmpeg
+      {(d / "ffmpeg-6").string(), (d / "ffprobe").string()},  // the name only has to start with ffmpeg
       {(d / "ffmpeg.exe").string(), (d / "ffprobe.exe").string()},
-      {(d / "FFMPEG").string(), "ffprobe"},                        // that test is exact lower case
+      {(d / "FFMPEG").string(), "ffprobe"},  // that test is exact lower case
       {(d / "ff").string(), "ffprobe"},
       {"ffmpeg", "ffprobe"},
   };
@@ -139,7 +142,8 @@ TEST_F(SetFfmpegPath, RefusesWhatIsNotAnExecutableFfmpeg) {
     std::string input;
     std::string text;
   } cases[] = {
-      {"  " + (d / "none" / "ffmpeg").string() + " ", "ffmpeg 文件不存在: " + (d / "none" / "ffmpeg").string()},
+      {"  " + (d / "none" / "ffmpeg").string() + " ",
+       "ffmpeg 文件不存在: " + (d / "none" / "ffmpeg").string()},
       {(d / "dir" / "ffmpeg").string(), "ffmpeg 文件不存在: " + (d / "dir" / "ffmpeg").string()},
       {(d / "ffprobe").string(), "Linux 版请指定 ffmpeg 文件路径"},
   };
@@ -158,7 +162,8 @@ TEST_F(SetFfmpegPath, SetsTheVariableAndWritesEachFolderOnce) {
   write_script(a / "ffmpeg", "exit 0");
   write_script(b / "FFmpeg", "exit 0");  // the name test ignores letter case
 
-  EXPECT_EQ(cmd.ok("set_ffmpeg_path", {{"path", " " + (a / "ffmpeg").string() + "\n"}}), (a / "ffmpeg").string());
+  EXPECT_EQ(cmd.ok("set_ffmpeg_path", {{"path", " " + (a / "ffmpeg").string() + "\n"}}),
+            (a / "ffmpeg").string());
   EXPECT_STREQ(std::getenv("AMBERMOOR_FFMPEG"), (a / "ffmpeg").c_str());
   EXPECT_EQ(cmd.ok("get_ffmpeg_path", Json::object()), (a / "ffmpeg").string());
   const std::string header = "# Folder of the ffmpeg chosen in the client, added to PATH at login.\n";
@@ -174,7 +179,9 @@ TEST_F(SetFfmpegPath, SetsTheVariableAndWritesEachFolderOnce) {
   EXPECT_EQ(platform::read_path_entries(cmd.env.path_entry_file),
             (std::vector<std::string>{a.string(), b.string()}));
   // Only the file itself is left in the folder: the temporary file was renamed over it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(cmd.env.path_entry_file.parent_path()), fs::directory_iterator{}), 1);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(cmd.env.path_entry_file.parent_path()), fs::directory_iterator{}),
+      1);
 
   // Blank input removes the variable and answers the lookup; the file stays as it is.
   EXPECT_EQ(cmd.ok("set_ffmpeg_path", {{"path", "  "}}), "ffmpeg");
@@ -187,8 +194,10 @@ TEST_F(SetFfmpegPath, KeepsOtherLinesAndExpandsTheProfileFolder) {
   write_script(elsewhere / "bin" / "ffmpeg", "exit 0");
   write_text(cmd.env.path_entry_file, "EDITOR=vi\nPATH=/opt/tools/:${PATH}\n");
   EXPECT_EQ(cmd.ok("set_ffmpeg_path", {{"path", "~/bin/ffmpeg"}}), (elsewhere / "bin" / "ffmpeg").string());
-  EXPECT_EQ(entry_file(), "# Folder of the ffmpeg chosen in the client, added to PATH at login.\nEDITOR=vi\nPATH=/opt/tools/:" +
-                              (elsewhere / "bin").string() + ":$PATH\n");
+  EXPECT_EQ(
+      entry_file(),
+      "# Folder of the ffmpeg chosen in the client, added to PATH at login.\nEDITOR=vi\nPATH=/opt/tools/:" +
+          (elsewhere / "bin").string() + ":$PATH\n");
 }
 
 TEST_F(SetFfmpegPath, AFolderThatCannotBeWrittenSafelyIsRefusedButTheVariableStays) {

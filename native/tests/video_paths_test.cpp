@@ -83,7 +83,8 @@ TEST_F(VideoInputs, FfmpegReadsListsWithQuotesBlanksChineseAndBackslashes) {
     make_clip(shop / n, spec);
     inputs.push_back((shop / n).string());
   }
-  auto r = cmd.ok("assemble_videos", {{"req", {{"root_path", shop.str()}, {"input_paths", inputs}, {"output_file_name", ""}}}});
+  auto r = cmd.ok("assemble_videos",
+                  {{"req", {{"root_path", shop.str()}, {"input_paths", inputs}, {"output_file_name", ""}}}});
   EXPECT_EQ(r["mode"], "copy");
   EXPECT_NEAR(probe(r["output_path"].get<std::string>()).duration(), 1.0, 0.15);
 }
@@ -113,7 +114,8 @@ TEST_F(VideoInputs, EveryCheckWithItsText) {
   fs::create_directories(shop / "folder.mp4");
   fs::create_symlink(outside / "far.mp4", shop / "link.mp4");  // inside by name, outside in fact
   const std::string clip = (shop / "clip.mp4").string();
-  const std::string sneaky = (shop / "sub" / ".." / ".." / outside.path().filename().string() / "far.mp4").string();
+  const std::string sneaky =
+      (shop / "sub" / ".." / ".." / outside.path().filename().string() / "far.mp4").string();
 
   struct Case {
     std::string input, assemble_text, mix_text;
@@ -126,17 +128,21 @@ TEST_F(VideoInputs, EveryCheckWithItsText) {
       {(shop / "clip.avi").string(), "不支持的视频格式: ", "不支持的视频格式: "},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(cmd.err("assemble_videos",
-                      {{"req", {{"root_path", shop.str()}, {"input_paths", {clip, c.input}}, {"output_file_name", ""}}}}),
-              c.assemble_text + c.input);
+    EXPECT_EQ(
+        cmd.err("assemble_videos",
+                {{"req",
+                  {{"root_path", shop.str()}, {"input_paths", {clip, c.input}}, {"output_file_name", ""}}}}),
+        c.assemble_text + c.input);
     EXPECT_EQ(cmd.err("mix_video_audio", {{"req",
                                            {{"root_path", shop.str()},
                                             {"input_video_path", c.input},
                                             {"input_audio_path", (shop / "voice.mp3").string()},
                                             {"output_file_name", ""}}}}),
               c.mix_text + c.input);
-    EXPECT_EQ(cmd.err("compose_final_video",
-                      {{"req", {{"root_path", shop.str()}, {"shots", {{{"index", 0}, {"video_path", c.input}}}}, {"output_file_name", ""}}}}),
+    EXPECT_EQ(cmd.err("compose_final_video", {{"req",
+                                               {{"root_path", shop.str()},
+                                                {"shots", {{{"index", 0}, {"video_path", c.input}}}},
+                                                {"output_file_name", ""}}}}),
               c.mix_text + c.input);
   }
 
@@ -184,17 +190,22 @@ TEST_F(VideoInputs, EveryCheckWithItsText) {
 TEST_F(VideoInputs, CountsAndTheProfileFolder) {
   write_text(shop / "a.mp4", "x");
   const std::string a = (shop / "a.mp4").string();
-  EXPECT_EQ(cmd.err("assemble_videos", {{"req", {{"root_path", shop.str()}, {"input_paths", {a}}, {"output_file_name", ""}}}}),
-            "至少需要 2 个视频片段才能拼接");
   EXPECT_EQ(cmd.err("assemble_videos",
-                    {{"req", {{"root_path", shop.str()}, {"input_paths", std::vector<std::string>(51, a)}, {"output_file_name", ""}}}}),
+                    {{"req", {{"root_path", shop.str()}, {"input_paths", {a}}, {"output_file_name", ""}}}}),
+            "至少需要 2 个视频片段才能拼接");
+  EXPECT_EQ(cmd.err("assemble_videos", {{"req",
+                                         {{"root_path", shop.str()},
+                                          {"input_paths", std::vector<std::string>(51, a)},
+                                          {"output_file_name", ""}}}}),
             "单次最多拼接 50 个视频片段");
-  EXPECT_EQ(cmd.err("compose_final_video",
-                    {{"req", {{"root_path", shop.str()}, {"shots", Json::array()}, {"output_file_name", ""}}}}),
-            "至少需要 1 个已保存到本地的分镜视频才能合成");
+  EXPECT_EQ(
+      cmd.err("compose_final_video",
+              {{"req", {{"root_path", shop.str()}, {"shots", Json::array()}, {"output_file_name", ""}}}}),
+      "至少需要 1 个已保存到本地的分镜视频才能合成");
   Json shots = Json::array();
   for (int i = 0; i < 51; ++i) shots.push_back({{"index", i}, {"video_path", a}});
-  EXPECT_EQ(cmd.err("compose_final_video", {{"req", {{"root_path", shop.str()}, {"shots", shots}, {"output_file_name", ""}}}}),
+  EXPECT_EQ(cmd.err("compose_final_video",
+                    {{"req", {{"root_path", shop.str()}, {"shots", shots}, {"output_file_name", ""}}}}),
             "单次最多合成 50 个视频片段");
   // Nothing was created for a refused count.
   EXPECT_FALSE(fs::exists(shop / "功能图"));
@@ -202,15 +213,19 @@ TEST_F(VideoInputs, CountsAndTheProfileFolder) {
   // "~" stands for the profile folder, in the root and in the inputs.
   ::setenv("HOME", shop.c_str(), 1);
   make_clip(shop / "店" / "x.mp4", ClipSpec{.seconds = 0.4});
-  auto r = cmd.ok("assemble_videos",
-                  {{"req", {{"root_path", "~/店"}, {"input_paths", {"~/店/x.mp4", "~~/店/x.mp4"}}, {"output_file_name", "二连"}}}});
+  auto r = cmd.ok("assemble_videos", {{"req",
+                                       {{"root_path", "~/店"},
+                                        {"input_paths", {"~/店/x.mp4", "~~/店/x.mp4"}},
+                                        {"output_file_name", "二连"}}}});
   EXPECT_EQ(r["output_path"], (shop / "店" / "功能图" / "商品视频" / "二连.mp4").string());
 }
 
 TEST_F(VideoInputs, ARequestDecodingFailureUsesTheDispatcherText) {
   EXPECT_EQ(cmd.err("assemble_videos", {{"req", Json::array({shop.str(), Json::array()})}}),
-            "invalid args `req` for command `assemble_videos`: invalid length 2, expected struct AssembleVideosRequest "
+            "invalid args `req` for command `assemble_videos`: invalid length 2, expected struct "
+            "AssembleVideosRequest "
             "with 3 elements");
-  EXPECT_EQ(cmd.err("set_ffmpeg_path", Json::object()),
-            "invalid args `path` for command `set_ffmpeg_path`: command set_ffmpeg_path missing required key path");
+  EXPECT_EQ(
+      cmd.err("set_ffmpeg_path", Json::object()),
+      "invalid args `path` for command `set_ffmpeg_path`: command set_ffmpeg_path missing required key path");
 }

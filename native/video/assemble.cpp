@@ -68,8 +68,8 @@ Result<commands::AssembleVideosResult> assemble_videos(const commands::AssembleV
   std::string mode = "copy";
   if (run.exit_code != 0) {
     remove_quietly(partial);
-    Args reencode = with_common({"-f", "concat", "-safe", "0", "-i", list.string(), "-c:v", "libx264", "-pix_fmt",
-                                 "yuv420p", "-c:a", "aac", "-movflags", "+faststart"});
+    Args reencode = with_common({"-f", "concat", "-safe", "0", "-i", list.string(), "-c:v", "libx264",
+                                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart"});
     add_output(reencode, partial);
     run = platform::run_process(ffmpeg, reencode);
     if (!run.started) return Error{"启动 ffmpeg 重编码失败: " + run.start_error};
@@ -108,12 +108,14 @@ Result<commands::MixVideoAudioResult> mix_video_audio(const commands::MixVideoAu
   const fs::path output = unique_output_path(out_dir, output_name(req.output_file_name, "图生视频-带口播"));
   const fs::path partial = partial_path(output);
 
-  Args args = with_common({"-i", video.canonical().string(), "-i", audio.canonical().string(), "-map", "0:v:0", "-map",
-                           "1:a:0", "-c:v", "copy", "-c:a", "aac", "-shortest", "-movflags", "+faststart"});
+  Args args =
+      with_common({"-i", video.canonical().string(), "-i", audio.canonical().string(), "-map", "0:v:0",
+                   "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-shortest", "-movflags", "+faststart"});
   add_output(args, partial);
   auto run = platform::run_process(get_ffmpeg_path(env), args);
   if (!run.started)
-    return Error{"启动 ffmpeg 混音失败，请确认已安装 ffmpeg 或把 ffmpeg 放到客户端同目录: " + run.start_error};
+    return Error{"启动 ffmpeg 混音失败，请确认已安装 ffmpeg 或把 ffmpeg 放到客户端同目录: " +
+                 run.start_error};
   if (run.exit_code != 0) {
     remove_quietly(partial);
     return Error{"ffmpeg 混入口播失败: " + output_text(run.err)};

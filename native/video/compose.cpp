@@ -34,10 +34,11 @@ std::string shot_file_name(size_t k) {
 // Whether the clip has a sound track. The probe needs ffprobe: without it every clip would pass for silent
 // and its sound would be replaced by silence, so a missing ffprobe is an error instead.
 Result<bool> probe_sound(const std::string& ffprobe, const fs::path& clip) {
-  auto run = platform::run_process(
-      ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=index", "-of", "csv=p=0", clip.string()});
+  auto run = platform::run_process(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                             "stream=index", "-of", "csv=p=0", clip.string()});
   if (!run.started)
-    return Error{"启动 ffprobe 检测分镜声音失败，请确认 ffprobe 与 ffmpeg 在同一目录或在 PATH 中: " + run.start_error};
+    return Error{"启动 ffprobe 检测分镜声音失败，请确认 ffprobe 与 ffmpeg 在同一目录或在 PATH 中: " +
+                 run.start_error};
   return run.exit_code == 0 && !trim_unicode(run.out).empty();
 }
 
@@ -70,8 +71,8 @@ std::string bgm_filter(double duration, float volume) {
 }
 
 Result<double> media_duration(const std::string& ffmpeg, const std::string& path) {
-  auto run = platform::run_process(ffprobe_path(ffmpeg), {"-v", "error", "-show_entries", "format=duration", "-of",
-                                                          "default=noprint_wrappers=1:nokey=1", path});
+  auto run = platform::run_process(ffprobe_path(ffmpeg), {"-v", "error", "-show_entries", "format=duration",
+                                                          "-of", "default=noprint_wrappers=1:nokey=1", path});
   if (!run.started) return Error{"启动 ffprobe 读取媒体时长失败: " + run.start_error};
   if (run.exit_code != 0) return Error{"读取媒体时长失败: " + output_text(run.err)};
   const std::string text = trim_unicode(run.out);
@@ -135,8 +136,8 @@ Result<commands::ComposeFinalVideoResult> compose_final_video(const commands::Co
       add_encode(args);
       append(args, {"-movflags", "+faststart"});
     } else if (!narration) {
-      append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100", "-map", "0:v:0", "-map",
-                    "1:a:0"});
+      append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100", "-map", "0:v:0",
+                    "-map", "1:a:0"});
       add_encode(args);
       append(args, {"-shortest", "-movflags", "+faststart"});
     } else if (has_sound) {
@@ -147,8 +148,8 @@ Result<commands::ComposeFinalVideoResult> compose_final_video(const commands::Co
       add_encode(args);
       append(args, {"-shortest", "-movflags", "+faststart"});
     } else {
-      append(args, {"-i", narration->string(), "-filter_complex", "[1:a:0]volume=" + narration_gain + "[a]", "-map",
-                    "0:v:0", "-map", "[a]"});
+      append(args, {"-i", narration->string(), "-filter_complex", "[1:a:0]volume=" + narration_gain + "[a]",
+                    "-map", "0:v:0", "-map", "[a]"});
       add_encode(args);
       append(args, {"-shortest", "-movflags", "+faststart"});
     }
@@ -231,17 +232,18 @@ Result<commands::ComposeFinalVideoResult> compose_final_video(const commands::Co
     auto duration = media_duration(ffmpeg, base.string());
     if (failed(duration)) return std::get<Error>(duration);
     const int input = narration ? 2 : 1;
-    parts.push_back("[" + std::to_string(input) + ":a]" + bgm_filter(std::get<double>(duration), music_volume) +
-                    "[bgm]");
+    parts.push_back("[" + std::to_string(input) + ":a]" +
+                    bgm_filter(std::get<double>(duration), music_volume) + "[bgm]");
     labels += "[bgm]";
     ++count;
   }
-  parts.push_back(labels + "amix=inputs=" + std::to_string(count) + ":duration=first:dropout_transition=0[a]");
+  parts.push_back(labels + "amix=inputs=" + std::to_string(count) +
+                  ":duration=first:dropout_transition=0[a]");
   std::string filter;
   for (const auto& p : parts) filter += (filter.empty() ? "" : ";") + p;
 
-  append(args, {"-filter_complex", filter, "-map", "0:v:0", "-map", "[a]", "-c:v", "copy", "-c:a", "aac", "-shortest",
-                "-movflags", "+faststart", "-f", "mp4", partial.string()});
+  append(args, {"-filter_complex", filter, "-map", "0:v:0", "-map", "[a]", "-c:v", "copy", "-c:a", "aac",
+                "-shortest", "-movflags", "+faststart", "-f", "mp4", partial.string()});
   auto run = platform::run_process(ffmpeg, args);
   if (!run.started) return Error{"启动 ffmpeg 终混失败: " + run.start_error};
   if (run.exit_code != 0) {

@@ -55,12 +55,12 @@ std::string pad(unsigned long long n, size_t width) {
 
 }  // namespace
 
-const InputKind kClip{"视频片段不存在: ", "视频片段不在项目目录内: ", "不支持的视频格式: ", "解析视频路径失败: ",
-                      &is_video_type};
-const InputKind kVideo{"视频文件不存在: ", "视频文件不在项目目录内: ", "不支持的视频格式: ", "解析视频路径失败: ",
-                       &is_video_type};
-const InputKind kAudio{"音频文件不存在: ", "音频文件不在项目目录内: ", "不支持的音频格式: ", "解析音频路径失败: ",
-                       &is_audio_type};
+const InputKind kClip{"视频片段不存在: ", "视频片段不在项目目录内: ", "不支持的视频格式: ",
+                      "解析视频路径失败: ", &is_video_type};
+const InputKind kVideo{"视频文件不存在: ", "视频文件不在项目目录内: ", "不支持的视频格式: ",
+                       "解析视频路径失败: ", &is_video_type};
+const InputKind kAudio{"音频文件不存在: ", "音频文件不在项目目录内: ", "不支持的音频格式: ",
+                       "解析音频路径失败: ", &is_audio_type};
 
 bool is_video_type(const fs::path& p) { return extension_in(p, {"mp4", "mov", "m4v", "mkv", "webm"}); }
 bool is_audio_type(const fs::path& p) { return extension_in(p, {"mp3", "wav", "m4a", "aac", "ogg", "flac"}); }
@@ -96,7 +96,9 @@ Result<fs::path> check_input(const std::string& sent, const fs::path& root, cons
   return c.canonical();
 }
 
-fs::path output_folder(const fs::path& root) { return root / commands::map_category("gallery/tusheng-shipin"); }
+fs::path output_folder(const fs::path& root) {
+  return root / commands::map_category("gallery/tusheng-shipin");
+}
 
 fs::path temp_folder(const fs::path& root, const char* name) { return root / "用户数据" / name; }
 
@@ -104,7 +106,16 @@ std::string sanitize_name(const std::string& name, const std::string& fallback) 
   std::string kept;
   for (char c : name) {
     switch (c) {
-      case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case '\r':
+      case '\\':
+      case '/':
+      case ':':
+      case '*':
+      case '?':
+      case '"':
+      case '<':
+      case '>':
+      case '|':
+      case '\r':
       case '\n':
         break;
       default:

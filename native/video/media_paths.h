@@ -23,7 +23,7 @@ struct InputKind {
   const char* unresolved;  // followed by the system error
   bool (*type_ok)(const fs::path&);
 };
-extern const InputKind kClip;   // a clip of assemble_videos ("视频片段不存在: ", ...)
+extern const InputKind kClip;  // a clip of assemble_videos ("视频片段不存在: ", ...)
 extern const InputKind kVideo;  // a film of mix_video_audio and compose_final_video ("视频文件不存在: ", ...)
 extern const InputKind kAudio;  // narration and music ("音频文件不存在: ", ...)
 
@@ -78,7 +78,8 @@ long long unix_millis();
 long long unix_seconds();
 
 // Where an encode writes before it is moved to its final name: a hidden name beside the output that does not
-// end in ".mp4", so an unfinished file never shows in the gallery. ffmpeg is told the container with "-f mp4".
+// end in ".mp4", so an unfinished file never shows in the gallery. ffmpeg is told the container with "-f
+// mp4".
 fs::path partial_path(const fs::path& output);
 
 // Moves a finished partial file to the output name without replacing anything: when that name was taken

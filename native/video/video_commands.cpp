@@ -26,15 +26,18 @@ void register_video_commands(commands::CommandTable& table, const VideoEnv& env)
                if (failed(r)) return Reply::fail(error_of(r));
                return Reply::ok(std::get<std::string>(r));
              }});
-  table.add({"assemble_videos", {commands::record_arg("req", &commands::decode_assemble_videos_request)},
+  table.add({"assemble_videos",
+             {commands::record_arg("req", &commands::decode_assemble_videos_request)},
              [env](const Args& a) {
                return reply(assemble_videos(a.record<commands::AssembleVideosRequest>("req"), env));
              }});
-  table.add({"mix_video_audio", {commands::record_arg("req", &commands::decode_mix_video_audio_request)},
+  table.add({"mix_video_audio",
+             {commands::record_arg("req", &commands::decode_mix_video_audio_request)},
              [env](const Args& a) {
                return reply(mix_video_audio(a.record<commands::MixVideoAudioRequest>("req"), env));
              }});
-  table.add({"compose_final_video", {commands::record_arg("req", &commands::decode_compose_final_video_request)},
+  table.add({"compose_final_video",
+             {commands::record_arg("req", &commands::decode_compose_final_video_request)},
              [env](const Args& a) {
                return reply(compose_final_video(a.record<commands::ComposeFinalVideoRequest>("req"), env));
              }});
