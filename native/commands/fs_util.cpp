@@ -129,7 +129,8 @@ mode_t default_file_mode() {
 
 bool write_file_atomic(const fs::path& target, const void* data, std::size_t size, std::string& error) {
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  // A short hidden name, so a target name near the length limit still gets a temporary file.
+  std::string tmpl = (dir / ".ambermoor-save-XXXXXX").string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) {
     error = os_error_text(errno);
