@@ -129,11 +129,21 @@ export function getImageCodec(): ImageCodec {
 
 // ---------- helpers ----------
 
+/** The bytes of a blob (through FileReader where the blob has no arrayBuffer, as in older engines). */
+export function blobBytes(blob: Blob): Promise<Uint8Array> {
+  if (typeof (blob as any).arrayBuffer === 'function') return blob.arrayBuffer().then((b) => new Uint8Array(b));
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
+    reader.onerror = () => reject(new Error('FileReader failed'));
+    reader.readAsArrayBuffer(blob);
+  });
+}
+
 export async function blobToDataUrl(blob: Blob): Promise<string> {
-  // Read through the blob's own bytes (works for every Blob implementation, also outside a page).
   let bytes: Uint8Array;
   try {
-    bytes = new Uint8Array(await blob.arrayBuffer());
+    bytes = await blobBytes(blob);
   } catch {
     throw new Error('FileReader failed');
   }

@@ -7,5 +7,6 @@ import prompts from './prompts.mjs';
 import templates from './templates.mjs';
 import media from './media.mjs';
 import tasks from './tasks.mjs';
+import taskRuntime from './taskRuntime.mjs';
 
-export default [accounts, catalogue, admin, orders, prompts, templates, media, tasks];
+export default [accounts, catalogue, admin, orders, prompts, templates, media, tasks, taskRuntime];

@@ -12,12 +12,13 @@ export default function register(r, { state }) {
     const ext = m[1] === 'image/jpeg' ? 'jpg' : m[1] === 'image/webp' ? 'webp' : 'png';
     const name = `up-${state.nextUploadId++}.${ext}`;
     state.uploads.set(name, { type: m[1], bytes });
-    return { url: `${origin}/api/v1/media/uploads/${name}` };
+    // `state.hostedImageBase` lets a test give hosted copies an object-storage style address.
+    return { url: `${state.hostedImageBase ?? origin}/api/v1/media/uploads/${name}` };
   });
 
   r.post('/materials/check-cas', ({ body, origin }) => {
     const url = String(body?.cos_url ?? '');
-    const prefix = `${origin}/api/v1/media/uploads/`;
+    const prefix = `${state.hostedImageBase ?? origin}/api/v1/media/uploads/`;
     const alive = url.startsWith(prefix)
       ? state.uploads.has(url.slice(prefix.length))
       : /^https?:\/\//.test(url);

@@ -2,6 +2,7 @@
 // pending to processing to completed (or failed, see `state.taskBehaviour`) on its own; image results are
 // real PNG files served under "/api/v1/media/generated/".
 import { HttpError } from '../lib/router.mjs';
+import { generatedImage } from '../lib/png.mjs';
 
 const LANGUAGE_TASKS = new Set([
   'image_analysis',
@@ -19,11 +20,11 @@ function message(task) {
     status: task.status,
     errorMessage: task.errorMessage || undefined,
     resultLocalPaths: task.resultLocalPaths,
-    resultBase64: [],
+    resultBase64: task.resultBase64 ?? [],
   };
 }
 
-function setStatus(state, task, status, patch = {}) {
+export function setStatus(state, task, status, patch = {}) {
   if (task.status === 'cancelled') return;
   Object.assign(task, patch, { status });
   state.events.emit(`task:${task.id}`, message(task));
@@ -63,6 +64,12 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       setStatus(state, task, 'failed', { errorMessage, finishedAt: new Date().toISOString() });
     } else {
       const result = text ?? (LANGUAGE_TASKS.has(taskType) ? `【商品分析】${prompt ?? ''}` : null);
+      if (result === null && state.taskBehaviour.base64) {
+        // Results answered as Base64 PNG data instead of paths.
+        const resultBase64 = [generatedImage(`task-${id}-1`).toString('base64')];
+        setStatus(state, task, 'completed', { resultLocalPaths: [], resultBase64, finishedAt: new Date().toISOString() });
+        return;
+      }
       const paths = result !== null ? [result] : [`${origin}/api/v1/media/generated/task-${id}-1.png`];
       setStatus(state, task, 'completed', { resultLocalPaths: paths, finishedAt: new Date().toISOString() });
     }
