@@ -1,0 +1,212 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { useStore } from './store';
+import {
+  GIVEN_UP_TEXT,
+  pollRunningTasks,
+  reconcileOrphanTasks,
+  resetTaskPollerState,
+} from './taskPoller';
+import { submitTask } from './unifiedSubmit';
+import {
+  SELLER_TOKEN,
+  keepSignedIn,
+  pointClientAt,
+  requestsTo,
+  startSignedIn,
+  waitFor,
+  type Toast,
+} from '../test/taskHarness';
+
+let service: Awaited<ReturnType<typeof startSignedIn>>;
+let toasts: Toast[];
+const saved: Array<{ category: string; file_name: string; data: number[] }> = [];
+
+/** The desktop host, as far as saving goes: every save_file is recorded, no file exists yet. */
+function installHost() {
+  (window as any).__AMBERMOOR_IPC__ = {
+    invoke: async (cmd: string, args: any) => {
+      if (cmd === 'save_file') {
+        saved.push(args.req);
+        return '/shop/功能图/' + args.req.file_name;
+      }
+      if (cmd === 'file_exists') return false;
+      throw new Error('读取文件失败: not found');
+    },
+  };
+}
+
+const PROMPT = '春季新品连衣裙，浅蓝色碎花，模特户外草地拍摄';
+
+async function createServiceTask(prompt: string, taskType = 'drawing'): Promise<number> {
+  const res = await fetch(service.url + '/api/v1/tasks/drawing', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + SELLER_TOKEN },
+    body: JSON.stringify({ prompt, taskType }),
+  });
+  return (await res.json()).task_id;
+}
+
+const tasks = () => useStore.getState().runningTasks;
+const byId = (id: unknown) => tasks().find((t) => String(t.id) === String(id));
+
+keepSignedIn();
+beforeAll(async () => {
+  service = await startSignedIn();
+});
+afterAll(() => service.close());
+beforeEach(async () => {
+  ({ toasts } = await pointClientAt(service));
+  resetTaskPollerState();
+  installHost();
+  localStorage.setItem('amq_api_base', service.url);
+  saved.length = 0;
+  service.switches.reset();
+  Object.assign(service.state.taskBehaviour, { durationMs: 100, fail: false, base64: false });
+  useStore.setState({
+    runningTasks: [],
+    pointsBalance: 0,
+    resourcePack: 0,
+    monthlyQuota: 0,
+    monthlyConsumed: 0,
+    currentProject: { id: 1, name: '测试店', rootPath: '/shop' },
+  });
+});
+afterEach(() => {
+  delete (window as any).__AMBERMOOR_IPC__;
+});
+
+describe('reconciliation of unconfirmed placeholders', () => {
+  it('adopts the matching service task that nobody tracks yet', async () => {
+    service.state.taskBehaviour.durationMs = 60000;
+    const tracked = await createServiceTask(PROMPT);
+    await createServiceTask('完全不同的提示词，和占位任务没有关系的一条');
+    const match = await createServiceTask(PROMPT + '，补充细节');
+    useStore.setState({
+      runningTasks: [
+        { id: tracked, status: 'queued', taskType: 'drawing', prompt: PROMPT, submittedAt: Date.now() },
+        { id: 'pending-1-1', status: 'unconfirmed', taskType: 'drawing', prompt: PROMPT, submittedAt: Date.now() },
+      ],
+    });
+    await reconcileOrphanTasks();
+    expect(byId(match)).toMatchObject({ reconciledFrom: 'pending-1-1', status: 'queued' });
+    expect(byId('pending-1-1')).toBeUndefined();
+    expect(tasks()).toHaveLength(2);
+  });
+
+  it('gives a placeholder up only once it is more than 300 s old', async () => {
+    await createServiceTask('最近的一条任务，与下面的占位任务时间对不上');
+    const now = Date.now();
+    useStore.setState({
+      runningTasks: [
+        { id: 'pending-1-1', status: 'unconfirmed', taskType: 'outpaint', prompt: '短提示', submittedAt: now - 301000 },
+        { id: 'pending-1-2', status: 'pending', taskType: 'outpaint', prompt: '短提示', submittedAt: now - 200000 },
+      ],
+    });
+    await reconcileOrphanTasks();
+    expect(byId('pending-1-1')).toMatchObject({ status: 'failed', errorMessage: GIVEN_UP_TEXT });
+    expect(byId('pending-1-2')).toMatchObject({ status: 'pending' });
+  });
+
+  it('follows a lost submission through adoption to its result', async () => {
+    service.switches.set({ path: '/tasks/drawing', drop: true, times: 1 });
+    const err = await submitTask({ taskType: 'drawing', prompt: PROMPT }).catch((e) => e);
+    // The reply was lost, but the service did create the task (here: the page's retry reached it).
+    const id = await createServiceTask(PROMPT);
+    await reconcileOrphanTasks();
+    expect(byId(id)).toMatchObject({ reconciledFrom: err.__amqkTempId });
+    await waitFor(() => service.state.tasks.get(id).status === 'completed');
+    await pollRunningTasks();
+    expect(byId(id)).toMatchObject({ status: 'success', resultUrl: expect.stringContaining(`task-${id}-1.png`) });
+    await waitFor(() => byId(id)?.resultData?.saved);
+  });
+});
+
+describe('a poller tick', () => {
+  it('flags a long wait, saves a finished Base64 drawing once even when ticks overlap', async () => {
+    service.state.taskBehaviour.base64 = true;
+    const { taskId } = await submitTask({ taskType: 'drawing', prompt: PROMPT });
+    useStore.getState().updateRunningTask(taskId, { submittedAt: Date.now() - 121000 });
+    await waitFor(() => service.state.tasks.get(taskId).status === 'completed');
+    await Promise.all([pollRunningTasks(), pollRunningTasks(), pollRunningTasks()]);
+    await waitFor(() => byId(taskId)?.resultData?.saved);
+    expect(byId(taskId)).toMatchObject({ status: 'success', timedout: true });
+    expect(saved).toHaveLength(1);
+    expect(saved[0].category).toBe('gallery/quanneng-huitu');
+    expect(saved[0].data.slice(0, 4)).toEqual([0x89, 0x50, 0x4e, 0x47]);
+    expect(byId(taskId)!.resultData!.savedPaths).toEqual(['/shop/功能图/' + saved[0].file_name]);
+    await pollRunningTasks();
+    expect(saved).toHaveLength(1);
+  });
+
+  it('never moves a finished task back to the status of an older reply', async () => {
+    service.state.taskBehaviour.durationMs = 60000;
+    const { taskId } = await submitTask({ taskType: 'drawing', prompt: 'p' });
+    service.switches.set({ path: '/tasks/batch-poll', delayMs: 300, times: 1 });
+    const tick = pollRunningTasks();
+    await new Promise((r) => setTimeout(r, 100));
+    useStore.getState().updateRunningTask(taskId, { status: 'success', resultData: { saved: true } });
+    await tick;
+    expect(byId(taskId)).toMatchObject({ status: 'success' });
+  });
+
+  it('reports no change on its first account reply, then the charge of a later task', async () => {
+    Object.assign(service.state.users[0].points, { monthlyQuota: 3000, monthlyConsumed: 100 });
+    try {
+      service.state.taskBehaviour.durationMs = 60000;
+      await submitTask({ taskType: 'drawing', prompt: 'a' });
+      await pollRunningTasks();
+      expect(useStore.getState()).toMatchObject({ monthlyQuota: 3000, monthlyConsumed: 100 });
+      expect(toasts.filter((t) => t.key === 'points-toast')).toEqual([]);
+      const balance = useStore.getState().pointsBalance;
+      await submitTask({ taskType: 'drawing', prompt: 'b' });
+      await pollRunningTasks();
+      expect(useStore.getState().pointsBalance).toBe(balance - 10);
+      expect(toasts.filter((t) => t.key === 'points-toast')).toEqual([
+        { type: 'warning', content: '消耗 10 翎币', key: 'points-toast', duration: 2 },
+      ]);
+      expect(useStore.getState().pointsHistory[0]).toMatchObject({ delta: -10, source: 'charge', target: 'points' });
+      expect(localStorage.getItem('amq_points_balance')).toBe(String(balance - 10));
+    } finally {
+      Object.assign(service.state.users[0].points, { monthlyQuota: 0, monthlyConsumed: 0 });
+    }
+  });
+
+  it('marks a failed task and shows the refund of its points', async () => {
+    Object.assign(service.state.taskBehaviour, { fail: true, errorMessage: '模型超时' });
+    const { taskId } = await submitTask({ taskType: 'drawing', prompt: 'p' });
+    await waitFor(() => service.state.tasks.get(taskId).status === 'failed');
+    await pollRunningTasks();
+    expect(byId(taskId)).toMatchObject({ status: 'failed', errorMessage: '模型超时' });
+    expect(toasts).toContainEqual({
+      type: 'warning',
+      content: '任务失败，已自动退还 10 翎币（模型超时）',
+      key: 'refund-' + taskId,
+      duration: 5,
+    });
+  });
+
+  it('hands a finished image analysis to the report endpoint and marks it saved', async () => {
+    const { taskId } = await submitTask({ taskType: 'image_analysis', prompt: '分析这张图' });
+    await waitFor(() => service.state.tasks.get(taskId).status === 'completed');
+    await pollRunningTasks();
+    await waitFor(() => byId(taskId)?.resultData?.saved);
+    const [file] = service.state.savedTextFiles.slice(-1);
+    expect(file).toMatchObject({ root_path: '/shop', category: 'analysis' });
+    expect(file.file_name).toMatch(/^analysis_\d{8}_\d{4}\.md$/);
+    expect(file.content).toBe('# 图片分析报告\n\n> 提示词: 分析这张图\n\n【商品分析】分析这张图');
+    expect(byId(taskId)!.resultData!.savedPath).toBe('analysis/' + file.file_name);
+    expect(requestsTo(service, '/proxy/save-text-file').at(-1).hasAuthorization).toBe(false);
+  });
+
+  it('does not save while no shop is chosen, and sends nothing without numeric ids', async () => {
+    useStore.setState({ currentProject: null });
+    const { taskId } = await submitTask({ taskType: 'drawing', prompt: 'p' });
+    await waitFor(() => service.state.tasks.get(taskId).status === 'completed');
+    await pollRunningTasks();
+    expect(byId(taskId)).toMatchObject({ status: 'success' });
+    expect(saved).toHaveLength(0);
+    const before = requestsTo(service, '/tasks/batch-poll').length;
+    await pollRunningTasks();
+    expect(requestsTo(service, '/tasks/batch-poll')).toHaveLength(before);
+  });
+});
