@@ -1,30 +1,24 @@
-import { StrictMode, useEffect, useState } from 'react';
+// The entry module, evaluated once per document load: the stores are created by importing them, then the
+// reload check, the console filter and the mount of the application.
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { ConfigProvider } from 'antd';
-import zhCN from 'antd/locale/zh_CN';
-import { hostIpc, invoke } from './core/host';
+import { BrowserRouter } from 'react-router-dom';
+import './core/globalStyles.css';
+import { useReferenceImageStore, useStore } from './core/store';
+import { installConsoleFilter, runReloadCheck } from './core/bootstrap';
+import { App } from './core/App';
 
-// Minimal entry page: shows the product name, the host's version and where the page runs.
-function Entry() {
-  const inHost = hostIpc() !== undefined;
-  const [version, setVersion] = useState<string>('');
-  useEffect(() => {
-    if (!inHost) return;
-    invoke<string>('app_version').then(setVersion, (e) => setVersion(`错误: ${String(e)}`));
-  }, [inHost]);
-  return (
-    <div style={{ padding: 24 }}>
-      <h1 id="product-name">KESTRO</h1>
-      <p id="runtime">{inHost ? '桌面客户端' : '浏览器'}</p>
-      <p id="app-version">{version}</p>
-    </div>
-  );
-}
+// Both stores read their state from local storage when their module loads, before the reload check.
+void useStore;
+void useReferenceImageStore;
+runReloadCheck();
+installConsoleFilter();
 
+// The router's transition-wrapped updates and relative paths inside splat routes are its defaults.
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <ConfigProvider locale={zhCN}>
-      <Entry />
-    </ConfigProvider>
+    <BrowserRouter>
+      <App />
+    </BrowserRouter>
   </StrictMode>,
 );

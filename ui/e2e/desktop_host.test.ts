@@ -17,6 +17,8 @@ import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
 
 const TITLE = 'quelvo - 电商图创工作台';
+/** The entry document's own title (the window's title is the host's). */
+const DOCUMENT_TITLE = '霁翎楼图创 - AI电商美工制图';
 
 async function keepScreenshot(session: WebDriverSession, name: string): Promise<void> {
   mkdirSync(ARTIFACTS_DIR, { recursive: true });
@@ -25,7 +27,7 @@ async function keepScreenshot(session: WebDriverSession, name: string): Promise<
 
 async function waitForEntryPage(session: WebDriverSession): Promise<void> {
   await waitFor('the entry page', async () =>
-    (await session.execute<boolean>("return !!document.getElementById('product-name')")) ? true : undefined,
+    (await session.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
   );
 }
 
@@ -48,10 +50,9 @@ describe('desktop host', () => {
   it('opens the window "main" on the embedded page', async () => {
     session = await driver.openSession();
     await waitForEntryPage(session);
-    expect(await session.title()).toBe(TITLE);
+    expect(await session.title()).toBe(DOCUMENT_TITLE);
     expect(await session.currentUrl()).toMatch(new RegExp(`^${PAGE_ORIGIN}/`));
-    const runtime = await session.execute<string>("return document.getElementById('runtime').textContent");
-    expect(runtime).toBe('桌面客户端');
+    expect(await session.execute<string>('return typeof window.__AMBERMOOR_IPC__')).toBe('object');
     // The framework's global API object is never defined; the page has a secure context.
     expect(await session.execute('return [typeof window.__TAURI__, typeof crypto.subtle]')).toEqual([
       'undefined',
@@ -69,18 +70,13 @@ describe('desktop host', () => {
   it('answers a deep link with the entry document', async () => {
     await session!.navigate(`${PAGE_ORIGIN}/login`);
     await waitForEntryPage(session!);
-    expect(await session!.title()).toBe(TITLE);
+    expect(await session!.title()).toBe(DOCUMENT_TITLE);
     expect(await session!.currentUrl()).toBe(`${PAGE_ORIGIN}/login`);
   });
 
   it('calls the host from the page and applies the access table', async () => {
     const s = session!;
     expect(await invokeInPage(s, 'app_version')).toEqual({ ok: '0.1.0' });
-    await waitFor('the version on the page', async () =>
-      (await s.execute<string>("return document.getElementById('app-version').textContent")) === '0.1.0'
-        ? true
-        : undefined,
-    );
     expect(await invokeInPage(s, 'plugin:window|destroy')).toEqual({
       err: 'Command plugin:window|destroy not allowed by ACL',
     });

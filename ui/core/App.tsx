@@ -1,0 +1,105 @@
+// The root component: providers, the signed-out rule, the frame and the route table, and the start-up
+// work that runs once per document (gallery-folder repair, staging sweep) or once per token (catalogue).
+import { Suspense, useEffect, useLayoutEffect, useRef } from 'react';
+import { App as AntApp, ConfigProvider, Flex, Spin, theme } from 'antd';
+import zhCN from 'antd/locale/zh_CN';
+import { Navigate, useLocation } from 'react-router-dom';
+import { ErrorBoundary } from './ErrorBoundary';
+import { rememberLoginRedirect, signedOutDecision } from './guards';
+import { MainLayout } from './MainLayout';
+import { isDesktopShell } from './apiClient';
+import { ensureBrowserHandle, ensureProjectGalleryDirs } from './projectFs';
+import { AppRoutes } from './routes';
+import { loadCatalogueOnSignIn, useStore } from './store';
+import { useSystemInit } from './useSystemInit';
+
+const GALLERY_REPAIR_FAILED = '[App] 自动补齐功能图库目录失败:';
+
+function PageLoading() {
+  return (
+    <Flex align="center" justify="center" style={{ minHeight: 240 }}>
+      <Spin description="页面加载中...">
+        <div style={{ width: 120, height: 60 }} />
+      </Spin>
+    </Flex>
+  );
+}
+
+/** Start-up work of the first render: staging sweep and gallery-folder repair of the current shop. */
+function useStartupWork(): void {
+  const done = useRef(false);
+  useEffect(() => {
+    if (done.current) return;
+    done.current = true;
+    // Close-request handling and the hot keys of the window join here with the close dialog.
+    const shop = useStore.getState().currentProject;
+    const root = shop?.rootPath ?? '';
+    if (root) {
+      // The start-up sweep of expired staged images joins here with the staging module.
+    }
+    if (!isDesktopShell() && shop) {
+      void ensureBrowserHandle()
+        .then(() => ensureProjectGalleryDirs(root))
+        .catch((e) => console.warn(GALLERY_REPAIR_FAILED, e));
+    }
+    if (root) void ensureProjectGalleryDirs(root).catch((e) => console.warn(GALLERY_REPAIR_FAILED, e));
+  }, []);
+}
+
+/** The catalogue load at sign-in, each time the token becomes a (different) value. */
+function useCatalogueOnToken(): void {
+  const token = useStore((s) => s.token);
+  const loaded = useRef<string | null>(null);
+  useEffect(() => {
+    if (!token || loaded.current === token) return;
+    loaded.current = token;
+    void loadCatalogueOnSignIn().catch((e) => console.warn('[App] 任务类型/模型加载失败:', e));
+  }, [token]);
+}
+
+function ResetLinkRedirect({ href }: { href: string }) {
+  useLayoutEffect(() => {
+    window.location.replace(href);
+  }, [href]);
+  return null;
+}
+
+function Shell() {
+  useSystemInit();
+  useStartupWork();
+  useCatalogueOnToken();
+  const token = useStore((s) => s.token);
+  const location = useLocation();
+  const decision = signedOutDecision(token, location.pathname, window.location.hash);
+  if (decision.kind === 'replaceLocation') return <ResetLinkRedirect href={decision.href} />;
+  if (decision.kind === 'redirectToLogin') {
+    rememberLoginRedirect(decision.from);
+    return <Navigate to="/login" replace state={{ from: decision.from }} />;
+  }
+  return (
+    <MainLayout>
+      <ErrorBoundary>
+        <Suspense fallback={<PageLoading />}>
+          <AppRoutes />
+        </Suspense>
+      </ErrorBoundary>
+    </MainLayout>
+  );
+}
+
+export function App() {
+  return (
+    <ConfigProvider
+      locale={zhCN}
+      theme={{ algorithm: theme.defaultAlgorithm, token: { colorPrimary: '#1677ff' } }}
+      button={{ autoInsertSpace: false }}
+    >
+      <AntApp>
+        <Shell />
+        {/* The close-to-tray dialog mounts here beside the frame. */}
+      </AntApp>
+    </ConfigProvider>
+  );
+}
+
+export default App;

@@ -1,0 +1,143 @@
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { App as AntApp } from 'antd';
+import { MemoryRouter, useLocation } from 'react-router-dom';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { adminGuardDecision, shopGuardDecision, signedOutDecision } from './guards';
+import { AppRoutes, type RouteRecord } from './routes';
+import { useStore } from './store';
+
+beforeAll(() => {
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+  window.matchMedia ??= ((q: string) => ({
+    matches: false,
+    media: q,
+    onchange: null,
+    addListener: () => undefined,
+    removeListener: () => undefined,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+    dispatchEvent: () => false,
+  })) as unknown as typeof window.matchMedia;
+});
+
+describe('signed-out decisions', () => {
+  it.each([
+    ['tok', '/admin/points', '', { kind: 'render' }],
+    [null, '/home', '', { kind: 'redirectToLogin', from: '/home' }],
+    [null, '/login', '', { kind: 'render' }],
+    [null, '/projects', '', { kind: 'render' }],
+    [null, '/', '', { kind: 'render' }],
+    [
+      null,
+      '/',
+      '#/reset-password?token=a%20b',
+      { kind: 'replaceLocation', href: '/login#/reset-password?token=a%20b' },
+    ],
+    [null, '/login', '#/reset-password?token=t', { kind: 'render' }],
+    [null, '/account', '', { kind: 'redirectToLogin', from: '/account' }],
+  ])('token %s at %s%s', (token, path, hash, want) => {
+    expect(signedOutDecision(token, path, hash)).toEqual(want);
+  });
+});
+
+describe('guard decisions', () => {
+  const shop = { id: 1, name: 'A', rootPath: '/s/A' };
+  it.each([
+    [shop, '/home', 'render'],
+    [null, '/home', 'redirect'],
+    [null, '/projects', 'render'],
+  ] as const)('shop guard with shop %o at %s', (current, path, want) => {
+    expect(shopGuardDecision(current, path)).toBe(want);
+  });
+
+  it.each([
+    [null, 'verifying'],
+    [{ id: 1, isAdmin: true }, 'render'],
+    [{ id: 2, isAdmin: false }, 'denied'],
+    [{ id: 3 }, 'denied'],
+  ] as const)('admin guard with user %o', (user, want) => {
+    expect(adminGuardDecision(user)).toBe(want);
+  });
+});
+
+describe('guard chains in the route table', () => {
+  let root: Root | null = null;
+  let container: HTMLDivElement;
+  afterEach(() => {
+    act(() => root?.unmount());
+    root = null;
+    container?.remove();
+    useStore.setState({ currentProject: null, userInfo: null });
+  });
+
+  const Page = ({ name }: { name: string }) => <div data-testid="page">{name}</div>;
+  const table: RouteRecord[] = [
+    { path: '/projects', guards: 'none', page: () => <Page name="projects" /> },
+    { path: '/home', guards: 'shop', page: () => <Page name="home" /> },
+    { path: '/admin/points', guards: 'shop+admin', page: () => <Page name="admin" /> },
+  ];
+  let seenPath = '';
+  function Where() {
+    seenPath = useLocation().pathname;
+    return null;
+  }
+
+  async function visit(path: string) {
+    container = document.createElement('div');
+    document.body.appendChild(container);
+    root = createRoot(container);
+    await act(async () => {
+      root!.render(
+        <AntApp>
+          <MemoryRouter initialEntries={[path]}>
+            <AppRoutes table={table} />
+            <Where />
+          </MemoryRouter>
+        </AntApp>,
+      );
+    });
+    await act(async () => {
+      await new Promise((r) => setTimeout(r, 20));
+    });
+  }
+  const shown = () => container.querySelector('[data-testid="page"]')?.textContent ?? null;
+
+  it('a user without a shop is sent to the shop list before the admin guard speaks', async () => {
+    useStore.setState({ currentProject: null, userInfo: { id: 2, isAdmin: false } });
+    await visit('/admin/points');
+    expect(seenPath).toBe('/projects');
+    expect(shown()).toBe('projects');
+    expect(document.body.textContent).not.toContain('无权访问：该功能仅限管理员使用');
+  });
+
+  it('a non-administrator with a shop is refused and ends on the shop list', async () => {
+    useStore.setState({
+      currentProject: { id: 1, name: 'A', rootPath: '/s/A' },
+      userInfo: { id: 2, isAdmin: false },
+    });
+    await visit('/admin/points');
+    expect(document.body.textContent).toContain('无权访问：该功能仅限管理员使用');
+    expect(seenPath).toBe('/projects');
+  });
+
+  it('an administrator waits on the spinner until the user record is known', async () => {
+    useStore.setState({ currentProject: { id: 1, name: 'A', rootPath: '/s/A' }, userInfo: null });
+    await visit('/admin/points');
+    expect(shown()).toBeNull();
+    expect(container.textContent).toContain('验证权限中...');
+    await act(async () => useStore.setState({ userInfo: { id: 1, isAdmin: true } }));
+    expect(shown()).toBe('admin');
+  });
+
+  it('the root path goes to the shop list; an unknown path renders nothing', async () => {
+    await visit('/');
+    expect(seenPath).toBe('/projects');
+    act(() => root?.unmount());
+    root = null;
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await visit('/no-such-page');
+    expect(shown()).toBeNull();
+    expect(seenPath).toBe('/no-such-page');
+  });
+});

@@ -1,0 +1,85 @@
+import { describe, expect, it } from 'vitest';
+import {
+  initialMode,
+  lockoutSeconds,
+  pageErrorText,
+  passwordStrength,
+  registerBlocker,
+  resetTokenFromHash,
+  signInTarget,
+  type RegisterCheckInput,
+} from './loginModel';
+
+describe('sign-in page rules', () => {
+  it('takes the mode and the token from the reset hash', () => {
+    expect(initialMode('#/reset-password?token=abc')).toBe('reset');
+    expect(initialMode('#/other')).toBe('login');
+    expect(resetTokenFromHash('#/reset-password?token=a%2Bb&x=1')).toBe('a+b');
+    expect(resetTokenFromHash('#/reset-password?x=1&token=t')).toBe('t');
+    expect(resetTokenFromHash('#/reset-password')).toBe('');
+  });
+
+  it.each([
+    [undefined, null, '/projects'],
+    ['/', null, '/projects'],
+    ['/login', null, '/projects'],
+    [undefined, '/home', '/home'],
+    ['/tasks', '/home', '/tasks'],
+  ])('return target from state %s and key %s is %s', (from, stored, want) => {
+    expect(signInTarget(from, stored)).toBe(want);
+  });
+
+  it('reads the error text the page way', () => {
+    const reply = (detail: unknown) => ({ response: { data: { detail } } });
+    expect(pageErrorText(reply('用户名或密码错误'), 'x')).toBe('用户名或密码错误');
+    expect(pageErrorText(reply([{ msg: 'first' }, { msg: 'second' }]), 'x')).toBe('first');
+    expect(pageErrorText(reply({ a: 1 }), '登录失败')).toBe('登录失败');
+    expect(pageErrorText(new Error('network'), '登录失败')).toBe('登录失败');
+  });
+
+  it.each([
+    [{ status: 429, headers: { 'retry-after': '30' } }, 30],
+    [{ status: 429, headers: { get: (k: string) => (k === 'retry-after' ? '12' : null) } }, 12],
+    [{ status: 429, headers: { 'retry-after': '0' } }, 0],
+    [{ status: 429, headers: {} }, 0],
+    [{ status: 400, headers: { 'retry-after': '30' } }, 0],
+  ])('lockout seconds of %o: %i', (response, want) => {
+    expect(lockoutSeconds({ response })).toBe(want);
+  });
+});
+
+describe('password strength', () => {
+  it.each([
+    ['', 0, 0, ''],
+    ['a', 1, 20, '弱'],
+    ['aA', 2, 40, '中等'],
+    ['aA1', 3, 60, '强'],
+    ['abcdefA1', 4, 80, '非常强'],
+    ['abcdeA1!', 5, 100, '非常强'],
+  ])('%s scores %i (%i %%, %s)', (pw, score, percent, label) => {
+    expect(passwordStrength(pw)).toMatchObject({ score, percent, label });
+  });
+});
+
+describe('registration blockers, in order', () => {
+  const ok: RegisterCheckInput = {
+    email: 'a@b.c',
+    phone: '',
+    emailState: 'available',
+    phoneState: 'unknown',
+    captchaPassed: true,
+    captchaError: '',
+    hasChallenge: true,
+  };
+  it.each<[Partial<RegisterCheckInput>, string | null]>([
+    [{}, null],
+    [{ email: '', phone: '' }, '邮箱或手机号至少填一个'],
+    [{ emailState: 'taken', captchaPassed: false }, '该邮箱已被注册，请使用其他邮箱或直接登录'],
+    [{ phone: '13800000001', phoneState: 'taken' }, '该手机号已注册，请直接登录或使用其他手机号'],
+    [{ captchaPassed: false }, '请先完成滑块验证'],
+    [{ captchaPassed: false, captchaError: '验证失败' }, '验证失败'],
+    [{ hasChallenge: false }, '验证码未加载,请刷新页面重试'],
+  ])('%o gives %s', (patch, want) => {
+    expect(registerBlocker({ ...ok, ...patch })).toBe(want);
+  });
+});

@@ -1,0 +1,252 @@
+// The application shell in real Chromium against the stand-in service, which also serves the built
+// interface (so "/api/v1" is the page's own origin): sign-in, lockout, registration through the slider
+// captcha, password reset by link, the shop guard and shop creation, sign-out and an expired login.
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+const ARTIFACTS = join(REPO, 'test-artifacts');
+
+type Service = StandInService;
+let service: Service;
+let browser: Browser;
+let bundleDir: string;
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  // A private build of the current sources, so a build running elsewhere cannot swap the files mid-test.
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-shell-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+});
+
+afterEach(async () => {
+  service.switches.reset();
+  while (contexts.length > 0) await contexts.pop()!.close();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+async function freshPage(): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
+  contexts.push(context);
+  return context.newPage();
+}
+
+const path = (page: Page) => new URL(page.url()).pathname;
+const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+
+async function signIn(page: Page, username: string, password: string): Promise<void> {
+  await page.getByPlaceholder('手机号或邮箱').fill(username);
+  await page.getByPlaceholder('请输入密码').fill(password);
+  await page.getByTestId('login-submit').click();
+}
+
+describe('sign-in, shop guard, shops and sign-out', () => {
+  it('signs the seeded seller in, returns through the shop guard, creates a shop and signs out', async () => {
+    const page = await freshPage();
+    await page.goto(`${service.url}/home`);
+    await page.waitForURL(`${service.url}/login`);
+    expect(await page.evaluate(() => sessionStorage.getItem('amq_login_redirect'))).toBe('/home');
+
+    await signIn(page, 'seller', 'wrong-password');
+    await expect.poll(() => toast(page, '用户名或密码错误').count()).toBe(1);
+
+    await signIn(page, 'seller', 'seller123');
+    await expect.poll(() => toast(page, '登录成功').count()).toBe(1);
+    // Back to "/home", which the shop guard answers with the shop list.
+    await page.waitForURL(`${service.url}/projects`);
+    expect(await page.evaluate(() => sessionStorage.getItem('amq_login_redirect'))).toBeNull();
+    await expect.poll(() => page.getByTestId('shop-tag').textContent()).toBe('⚠️ 请先选择一个店铺');
+    await expect.poll(() => page.getByText('电商快捷（请先选择店铺）').count()).toBe(1);
+    await expect.poll(() => page.getByTestId('user-block').textContent()).toContain('演示卖家');
+
+    // A name that would leave the storage folder is refused before anything is made.
+    await page.getByRole('button', { name: '新建店铺' }).click();
+    const dialog = page.getByRole('dialog', { name: '新建店铺' });
+    await dialog.getByPlaceholder('例如：苹果 iPhone 15 主图').fill('../escape');
+    await dialog.getByPlaceholder('点击「选择」或手工输入店铺存放目录的完整路径').fill('/tmp/amq-shops/');
+    await expect
+      .poll(() => dialog.getByTestId('shop-root-preview').textContent())
+      .toBe('📁 实际店铺路径：/tmp/amq-shops/../escape');
+    await dialog.getByRole('button', { name: '创建' }).click();
+    await expect
+      .poll(() =>
+        toast(page, '店铺名称或商品分类不能用作文件夹名：目录名不能包含路径分隔符: ../escape').count(),
+      )
+      .toBe(1);
+    expect(await page.evaluate(() => localStorage.getItem('amq_projects'))).toBeNull();
+
+    // In a plain browser without a granted folder the folders cannot be made: the shop is listed and
+    // current, and the page says what failed instead of claiming success.
+    await dialog.getByPlaceholder('例如：苹果 iPhone 15 主图').fill('旗舰店');
+    await dialog.getByRole('button', { name: '创建' }).click();
+    await expect.poll(() => toast(page, '店铺已加入列表，但店铺目录创建失败').count()).toBe(1);
+    expect(await toast(page, '店铺创建成功！').count()).toBe(0);
+    await expect.poll(() => page.getByTestId('shop-card').count()).toBe(1);
+    await expect.poll(() => page.getByTestId('shop-tag').textContent()).toBe('旗舰店');
+    const current = await page.evaluate(() =>
+      JSON.parse(localStorage.getItem('amq_current_project') ?? 'null'),
+    );
+    expect(current).toMatchObject({ name: '旗舰店', rootPath: '/tmp/amq-shops/旗舰店' });
+
+    await page.getByRole('button', { name: '进入店铺' }).click();
+    await page.waitForURL(`${service.url}/home`);
+    await expect.poll(() => page.getByTestId('home-page').count()).toBe(1);
+    // The seeded switches open main_image; the menu's own keys "video" and "outpaint" are not among them.
+    await expect.poll(() => page.getByRole('menuitem', { name: '超能主图' }).count()).toBe(1);
+    expect(await page.getByRole('menuitem', { name: '主图海报' }).count()).toBe(1);
+    expect(await page.getByRole('menuitem', { name: '商品视频' }).count()).toBe(0);
+    expect(await page.getByRole('menuitem', { name: '智能拓图' }).count()).toBe(0);
+    mkdirSync(ARTIFACTS, { recursive: true });
+    await page.screenshot({ path: join(ARTIFACTS, 'shell-browser-signed-in.png') });
+
+    await page.getByTestId('user-block').click();
+    await page.getByText('退出登录').click();
+    await page.waitForURL(`${service.url}/login`);
+    expect(await page.evaluate(() => localStorage.getItem('amq_token'))).toBeNull();
+    await page.goto(`${service.url}/home`);
+    await page.waitForURL(`${service.url}/login`);
+  });
+
+  it('locks sign-in after repeated failures and counts the lockout down', async () => {
+    const page = await freshPage();
+    await page.goto(`${service.url}/login`);
+    for (let i = 1; i <= 5; i++) {
+      await signIn(page, 'ghost-user', 'nope');
+      await expect.poll(() => page.getByTestId('login-submit').isEnabled()).toBe(true);
+    }
+    await signIn(page, 'ghost-user', 'nope');
+    await expect.poll(() => toast(page, '登录失败次数过多,请 ').count()).toBe(1);
+    const button = page.getByTestId('login-submit');
+    await expect.poll(() => button.textContent()).toMatch(/^已锁定 \((60|59)s\)$/);
+    expect(await button.isDisabled()).toBe(true);
+    expect(await page.getByPlaceholder('请输入密码').isDisabled()).toBe(true);
+    expect(await page.getByText('账号已临时锁定').count()).toBe(1);
+    const first = Number(await page.getByTestId('lockout-seconds').textContent());
+    await expect
+      .poll(() => page.getByTestId('lockout-seconds').textContent().then(Number))
+      .toBeLessThan(first);
+  });
+});
+
+describe('registration through the slider captcha', () => {
+  it('refuses a wrong offset, passes the right one and registers the account', async () => {
+    const page = await freshPage();
+    await page.goto(`${service.url}/login`);
+    await page.getByRole('tab', { name: '注册' }).click();
+    const rail = page.getByTestId('captcha-rail');
+    await rail.waitFor();
+    const key = [...service.state.captchas.keys()].pop() as string;
+    const target = (service.state.captchas.get(key) as { x: number }).x;
+
+    const drag = async (offset: number) => {
+      await rail.scrollIntoViewIfNeeded();
+      const track = await page.locator('.amq-auth-captcha-track').boundingBox();
+      const railBox = await rail.boundingBox();
+      await page.mouse.move(track!.x + 1, railBox!.y + railBox!.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(track!.x + offset / 2, railBox!.y + 10, { steps: 4 });
+      await page.mouse.move(track!.x + offset, railBox!.y + 10, { steps: 4 });
+      await page.mouse.up();
+    };
+
+    await drag(target > 150 ? target - 40 : target + 40);
+    await expect.poll(() => page.getByText('验证失败，请重试').count()).toBeGreaterThan(0);
+    expect(await page.getByTestId('captcha-piece').evaluate((el) => (el as HTMLElement).style.left)).toBe(
+      '0px',
+    );
+    await drag(target);
+    await expect.poll(() => page.getByText('已通过验证').count()).toBe(1);
+    const verify = service.state.requests.filter((r) => r.path === '/auth/captcha/verify');
+    expect(verify.at(-1)?.body).toEqual({ captcha_key: key, x_offset: target });
+
+    await page.getByPlaceholder('name@example.com(可选,与手机号至少填一个)').fill('newcomer@example.test');
+    await page.getByPlaceholder('8-32位，必须包含大小写字母和数字').fill('Newcomer12');
+    await expect.poll(() => page.getByTestId('password-strength').textContent()).toBe('非常强');
+    await page.getByPlaceholder('请再次输入密码').fill('Newcomer12');
+    await page.getByRole('checkbox').check();
+    await page.getByTestId('register-submit').click();
+    await expect.poll(() => toast(page, '注册成功，请登录').count()).toBe(1);
+    await expect.poll(() => page.getByPlaceholder('手机号或邮箱').inputValue()).toBe('newcomer@example.test');
+
+    await page.getByPlaceholder('请输入密码').fill('Newcomer12');
+    await page.getByTestId('login-submit').click();
+    await page.waitForURL(`${service.url}/projects`);
+  });
+});
+
+describe('password reset by link', () => {
+  it('shows an expired link as invalid and resets the password through a valid one', async () => {
+    const page = await freshPage();
+    await page.goto(`${service.url}/#/reset-password?token=expired-token`);
+    await page.waitForURL(`${service.url}/login#/reset-password?token=expired-token`);
+    await expect.poll(() => page.getByText('链接无效或已过期').count()).toBe(1);
+    await page.getByRole('button', { name: '重新申请' }).click();
+    expect(new URL(page.url()).hash).toBe('');
+    await page.getByPlaceholder('name@example.com').fill('admin@example.test');
+    await page.getByRole('button', { name: '发送重置链接' }).click();
+    await expect.poll(() => service.state.resetTokens.size).toBeGreaterThan(0);
+    const token = [...service.state.resetTokens.entries()].find(([, id]) => id === 2)![0] as string;
+
+    await page.goto(`${service.url}/#/reset-password?token=${encodeURIComponent(token)}`);
+    await page.waitForURL(`${service.url}/login#/reset-password?token=${token}`);
+    await expect.poll(() => page.getByText('请设置您的新密码').count()).toBe(1);
+    await page.getByPlaceholder('8-32位,大小写字母+数字').fill('Admin456x');
+    await page.getByPlaceholder('请再次输入新密码').fill('Admin456x');
+    await page.getByRole('button', { name: '重置密码' }).click();
+    await expect.poll(() => toast(page, '密码已重置').count()).toBe(1);
+    // Back in the sign-in mode after 2 s, the address without the reset hash.
+    await expect.poll(() => page.getByTestId('login-submit').count(), { timeout: 5000 }).toBe(1);
+    expect(page.url()).toBe(`${service.url}/login`);
+    await signIn(page, 'admin', 'Admin456x');
+    await page.waitForURL(`${service.url}/projects`);
+  });
+});
+
+describe('expired login', () => {
+  it('sends the user to "/login" with the warning shown once', async () => {
+    const page = await freshPage();
+    await page.goto(`${service.url}/login`);
+    await signIn(page, 'seller', 'seller123');
+    await page.waitForURL(`${service.url}/projects`);
+    await page.evaluate(() =>
+      localStorage.setItem('amq_current_project', JSON.stringify({ id: 1, name: '店', rootPath: '/tmp/x' })),
+    );
+    service.switches.set({ unauthorized: true });
+    await page.goto(`${service.url}/home`);
+    await page.waitForURL(`${service.url}/login`);
+    await expect.poll(() => toast(page, '登录已过期,请重新登录').count()).toBe(1);
+    // Several requests failed with 401 at start-up; the warning still shows once.
+    await page.waitForTimeout(1000);
+    expect(await toast(page, '登录已过期,请重新登录').count()).toBe(1);
+    expect(await page.evaluate(() => localStorage.getItem('amq_token'))).toBeNull();
+    expect(path(page)).toBe('/login');
+  });
+});

@@ -1,0 +1,36 @@
+// Typed access to the stand-in service (plain JavaScript) for the end-to-end suites.
+// @ts-expect-error -- the stand-in ships no type declarations
+import { startService as startUntyped } from '../../tests/service/index.mjs';
+
+export interface StandInRequest {
+  method: string;
+  path: string;
+  query: Record<string, string>;
+  body: unknown;
+  hasAuthorization: boolean;
+  at: number;
+}
+
+export interface StandInService {
+  url: string;
+  port: number;
+  /** The stand-in's in-memory state (accounts, captchas, reset tokens, requests, ...). */
+  state: {
+    captchas: Map<string, { x: number; y: number; verified: boolean }>;
+    resetTokens: Map<string, number>;
+    loginFailures: Map<string, { count: number; until: number }>;
+    functionEntries: Record<string, { is_open_to_users: boolean }>;
+    requests: StandInRequest[];
+    [key: string]: unknown;
+  };
+  switches: { set(rule: unknown): void; reset(): void };
+  close(): Promise<void>;
+}
+
+export function startService(options: {
+  port?: number;
+  staticDir?: string;
+  quiet?: boolean;
+}): Promise<StandInService> {
+  return startUntyped(options) as Promise<StandInService>;
+}
