@@ -83,6 +83,9 @@ class Window {
   virtual bool unminimize() = 0;
   virtual bool set_focus() = 0;
   virtual bool is_visible() const = 0;
+  // Asks the window to close as its title bar's close button does: offered to the page's
+  // "window:close-requested" listener when there is one, else the application ends.
+  virtual void request_close() = 0;
   virtual bool is_devtools_open() const = 0;
   virtual void open_devtools() = 0;
   virtual void close_devtools() = 0;

@@ -30,6 +30,7 @@ class FakeWindow : public shell::Window {
   bool unminimize() override { return record("unminimize"); }
   bool set_focus() override { return record("focus"); }
   bool is_visible() const override { return visible; }
+  void request_close() override { calls.push_back("close"); }
   bool is_devtools_open() const override { return devtools; }
   void open_devtools() override {
     calls.push_back("open_devtools");

@@ -52,6 +52,8 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
   webkit_uri_scheme_response_set_status(response, guint(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // The headers replace the response's own, so they carry the content type too.
+  soup_message_headers_append(h, "Content-Type", content_type.c_str());
   soup_message_headers_append(h, "Cache-Control", "no-store");
   for (const auto& [k, v] : headers) soup_message_headers_append(h, k.c_str(), v.c_str());
   webkit_uri_scheme_response_set_http_headers(response, h);  // takes the headers
@@ -154,6 +156,9 @@ class GtkShellWindow final : public Window {
     return true;
   }
   bool is_visible() const override { return alive() && gtk_widget_get_visible(window_); }
+  void request_close() override {
+    if (alive()) gtk_window_close(GTK_WINDOW(window_));
+  }
   bool is_devtools_open() const override { return devtools_open_; }
   void open_devtools() override {
     if (!alive()) return;
@@ -320,6 +325,10 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowConfig& cfg) : app_
                                    app.ucm(), "is-controlled-by-automation", app.automation(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
+  // Diagnostics: AMBERMOOR_WEB_CONSOLE=1 copies the page's console to standard output.
+  if (const char* v = std::getenv("AMBERMOOR_WEB_CONSOLE"); v != nullptr && std::strcmp(v, "1") == 0) {
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  }
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 

@@ -1,0 +1,145 @@
+// The shell's real window and web view (under the virtual display the tests run in): a stub page calls the
+// host through the injected interface, and the window's close request goes to the page's listener.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "shell/shell.h"
+#include "support/command_harness.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The stub page: runs a series of calls, reports them with "ready", and answers the close request.
+constexpr const char* kPage =
+    R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>stub</title></head>
+<body><script>
+const ipc = window.__AMBERMOOR_IPC__;
+(async () => {
+  const r = { hasIpc: !!ipc, globalApi: typeof window.__TAURI__, subtle: typeof crypto.subtle };
+  const settle = (p) => p.then((ok) => ({ ok: ok instanceof Uint8Array ? Array.from(ok) : ok }), (err) => ({ err }));
+  if (LISTEN) {
+    const h = ipc.transformCallback((e) => { ipc.invoke('seen', e); });
+    await ipc.invoke('plugin:event|listen',
+      { event: 'window:close-requested', target: { kind: 'WebviewWindow', label: 'main' }, handler: h });
+  }
+  r.echo = await settle(ipc.invoke('echo', { a: [1, '二'], b: null }));
+  r.bytes = await settle(ipc.invoke('bytes'));
+  r.raw = await settle(ipc.invoke('raw_in', new Uint8Array([0, 255, 7])));
+  r.fails = await settle(ipc.invoke('fails'));
+  r.notFound = await settle(ipc.invoke('nope'));
+  r.refused = await settle(ipc.invoke('plugin:window|destroy'));
+  r.title = await settle(ipc.invoke('plugin:window|title'));
+  r.notProvided = await settle(ipc.invoke('plugin:menu|new'));
+  r.confirm = await settle(Promise.resolve(window.confirm('?')));
+  r.asset = ipc.convertFileSrc('/店铺/a b.png');
+  await ipc.invoke('ready', r);
+})();
+</script></body></html>)HTML";
+
+struct StubRun {
+  json ready;
+  json seen;
+  std::vector<std::string> order;
+  int code = -1;
+};
+
+StubRun run_stub_app(bool listen) {
+  testing_support::TempDir profile("配置");
+  StubRun run;
+  std::string page = kPage;
+  page.replace(page.find("LISTEN"), 6, listen ? "true" : "false");
+
+  shell::AppConfig cfg;
+  cfg.product_name = "KESTRO";
+  cfg.version = "0.1.0";
+  cfg.identifier = "com.ambermoor.shelltest";
+  cfg.profile_dir = profile.str();
+  cfg.windows.push_back({"main", "index.html", "shell test", 640, 480, 320, 240});
+  for (const char* cmd : {"plugin:window|title", "plugin:menu|new", "plugin:event|listen"}) {
+    cfg.allowed_commands[cmd] = {shell::CommandGrant{{"main"}, {}, shell::ExecutionContext::Local}};
+  }
+  cfg.pages = [&page](const std::string& path) -> std::optional<shell::PageFile> {
+    if (path != "/index.html") return std::nullopt;
+    return shell::PageFile{shell::Bytes(page.begin(), page.end()), "text/html"};
+  };
+
+  shell::AppBuilder builder;
+  builder.shell_facility().dialog_facility().command_handler(
+      [&](shell::App& app, shell::Window& caller, const shell::Invoke& call) -> std::optional<shell::Answer> {
+        run.order.push_back(call.command);
+        if (call.command == "echo") return shell::Answer::ok(call.args);
+        if (call.command == "bytes") return shell::Answer::raw({1, 2, 250});
+        if (call.command == "raw_in") {
+          json list = json::array();
+          for (auto b : call.raw_body.value_or(shell::Bytes{})) list.push_back(b);
+          return shell::Answer::ok(list);
+        }
+        if (call.command == "fails") return shell::Answer::fail("写入文件失败: 磁盘已满");
+        if (call.command == "ready") {
+          run.ready = call.args;
+          caller.request_close();
+          return shell::Answer::ok();
+        }
+        if (call.command == "seen") {
+          run.seen = call.args;
+          app.exit(7);
+          return shell::Answer::ok();
+        }
+        return std::nullopt;
+      });
+  std::string error;
+  run.code = builder.run(cfg, error);
+  EXPECT_GE(run.code, 0) << error;
+  return run;
+}
+
+class ShellApp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (the tests run under xvfb-run)";
+    // A hung web view must not hang the suite.
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::seconds(120));
+      std::cerr << "shell_app_test: timed out\n";
+      std::_Exit(3);
+    }).detach();
+  }
+};
+
+TEST_F(ShellApp, PageCallsTheHostAndOffersTheCloseRequestToItsListener) {
+  StubRun run = run_stub_app(true);
+  const json& r = run.ready;
+  ASSERT_TRUE(r.is_object()) << "the page never reported";
+  EXPECT_EQ(r["hasIpc"], true);
+  EXPECT_EQ(r["globalApi"], "undefined");
+  EXPECT_EQ(r["subtle"], "object");
+  EXPECT_EQ(r["echo"], (json{{"ok", {{"a", {1, "二"}}, {"b", nullptr}}}}));
+  EXPECT_EQ(r["bytes"], (json{{"ok", {1, 2, 250}}}));
+  EXPECT_EQ(r["raw"], (json{{"ok", {0, 255, 7}}}));
+  EXPECT_EQ(r["fails"], (json{{"err", "写入文件失败: 磁盘已满"}}));
+  EXPECT_EQ(r["notFound"], (json{{"err", "Command nope not found"}}));
+  EXPECT_EQ(r["refused"], (json{{"err", "Command plugin:window|destroy not allowed by ACL"}}));
+  EXPECT_EQ(r["title"], (json{{"ok", "shell test"}}));
+  EXPECT_EQ(r["notProvided"], (json{{"err", "Command plugin:menu|new is not provided by this host"}}));
+  EXPECT_EQ(r["confirm"], (json{{"err", "Command plugin:dialog|confirm not allowed by ACL"}}));
+  EXPECT_EQ(r["asset"], "asset://localhost/%2F%E5%BA%97%E9%93%BA%2Fa%20b.png");
+  // The close request reached the page's listener, which ended the application with its own code.
+  EXPECT_EQ(run.seen["event"], "window:close-requested");
+  EXPECT_EQ(run.code, 7);
+}
+
+TEST_F(ShellApp, WithoutAListenerClosingTheWindowQuits) {
+  StubRun run = run_stub_app(false);
+  ASSERT_TRUE(run.ready.is_object()) << "the page never reported";
+  EXPECT_TRUE(run.seen.is_null());
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.order.back(), "ready");
+}
+
+}  // namespace
