@@ -35,7 +35,14 @@ function useStartupWork(): void {
     const shop = useStore.getState().currentProject;
     const root = shop?.rootPath ?? '';
     if (root) {
-      // The start-up sweep of expired staged images joins here with the staging module.
+      void import('./stagingImageStore')
+        .then(({ sweepStaging, STAGING_PAGE_KEYS, STAGING_RETENTION_DAYS }) =>
+          sweepStaging(root, STAGING_RETENTION_DAYS, { pageKeys: STAGING_PAGE_KEYS }),
+        )
+        .then((removed) => {
+          if (removed > 0) console.log('[staging] 启动时清理 ' + removed + ' 个过期文件');
+        })
+        .catch((e) => console.warn('[staging] startup sweep failed:', e));
     }
     if (!isDesktopShell() && shop) {
       void ensureBrowserHandle()

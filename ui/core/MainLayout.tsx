@@ -37,6 +37,7 @@ import {
   type SidebarStatus,
 } from './menuGating';
 import { useStore, type PointsDetail } from './store';
+import { startTaskPoller, stopTaskPoller } from './taskPoller';
 
 export const ACCOUNT_REFRESH_MS = 30000;
 const INIT_WARNING = '任务类型配置未就绪：翎币预估可能为 ? 翎币，提交后以云端实际扣款为准。';
@@ -85,8 +86,9 @@ function useLayoutLifecycle(): void {
       info: (c) => message.info(c),
     });
     sweepLegacyKeys();
-    // The global task poller starts here (and stops on unmount) with the task runtime.
+    startTaskPoller();
     return () => {
+      stopTaskPoller();
       useStore.getState().setMessageApi(null);
     };
   }, [message]);

@@ -28,6 +28,7 @@ describe('signed-out decisions', () => {
     [null, '/login', '', { kind: 'render' }],
     [null, '/projects', '', { kind: 'render' }],
     [null, '/', '', { kind: 'render' }],
+    [null, '/index.html', '', { kind: 'render' }],
     [
       null,
       '/',
@@ -130,8 +131,11 @@ describe('guard chains in the route table', () => {
     expect(shown()).toBe('admin');
   });
 
-  it('the root path goes to the shop list; an unknown path renders nothing', async () => {
+  it('the root path and the entry document go to the shop list; an unknown path renders nothing', async () => {
     await visit('/');
+    expect(seenPath).toBe('/projects');
+    act(() => root?.unmount());
+    await visit('/index.html');
     expect(seenPath).toBe('/projects');
     act(() => root?.unmount());
     root = null;

@@ -9,8 +9,14 @@ import { useStore, type UserInfo } from './store';
 export const LOGIN_REDIRECT_KEY = 'amq_login_redirect';
 export const ADMIN_ONLY_TEXT = '无权访问：该功能仅限管理员使用';
 
+/**
+ * The entry document's own path: the desktop window opens the interface there. It stands for "/", so a
+ * start is not remembered as a page to return to after signing in.
+ */
+export const ENTRY_DOCUMENT_PATH = '/index.html';
+
 /** Paths that render without a token: the sign-in page and the shop list. */
-const OPEN_PATHS = new Set(['/login', '/projects', '/']);
+const OPEN_PATHS = new Set(['/login', '/projects', '/', ENTRY_DOCUMENT_PATH]);
 
 export type SignedOutDecision =
   { kind: 'render' } | { kind: 'replaceLocation'; href: string } | { kind: 'redirectToLogin'; from: string };

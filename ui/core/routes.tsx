@@ -2,7 +2,7 @@
 // every other page is loaded on its first visit) and its guard chain. Pages join the table as they land.
 import { lazy, type ComponentType, type LazyExoticComponent, type ReactNode } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
-import { AdminRoute, ProjectRoute } from './guards';
+import { AdminRoute, ENTRY_DOCUMENT_PATH, ProjectRoute } from './guards';
 import { Login } from './pages/Login';
 import { ProjectList } from './pages/ProjectList';
 
@@ -37,6 +37,7 @@ export function AppRoutes({ table = ROUTE_TABLE }: { table?: readonly RouteRecor
   return (
     <Routes>
       <Route path="/" element={<Navigate to="/projects" replace />} />
+      <Route path={ENTRY_DOCUMENT_PATH} element={<Navigate to="/projects" replace />} />
       {table.map(({ path, guards, page: Page }) => (
         <Route key={path} path={path} element={guarded(guards, <Page />)} />
       ))}

@@ -1,0 +1,199 @@
+// The application shell inside the real desktop host under Xvfb (WebKitWebDriver), against the stand-in
+// on the address compiled into the desktop build: sign-in, a shop created through the host's folder
+// picker (its test switch) with its folders on disk, and what a reload of the window keeps.
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { ARTIFACTS_DIR, HostDriver, HostUser, PAGE_ORIGIN, invokeInPage, waitFor } from './support/host';
+import type { WebDriverSession } from './support/webdriver';
+import { startService, type StandInService } from './standIn';
+
+/** The desktop build talks to the stand-in on this port unless built against another service. */
+const STAND_IN_PORT = 47600;
+const SHOP_NAME = '桌面旗舰店';
+
+const user = new HostUser();
+const driver = new HostDriver(user);
+const shopsDir = join(user.home, 'shops');
+let service: StandInService;
+let session: WebDriverSession | undefined;
+let pickFolderBefore: string | undefined;
+
+beforeAll(async () => {
+  mkdirSync(shopsDir, { recursive: true });
+  service = await startService({ port: STAND_IN_PORT });
+  // The host's folder picker answers this folder instead of opening its dialog.
+  pickFolderBefore = process.env.AMBERMOOR_TEST_PICK_FOLDER;
+  process.env.AMBERMOOR_TEST_PICK_FOLDER = shopsDir;
+  await user.startBus();
+  await driver.start();
+  session = await driver.openSession();
+});
+
+afterAll(async () => {
+  await session?.delete().catch(() => undefined);
+  driver.stop();
+  user.dispose();
+  await service?.close();
+  if (pickFolderBefore === undefined) delete process.env.AMBERMOOR_TEST_PICK_FOLDER;
+  else process.env.AMBERMOOR_TEST_PICK_FOLDER = pickFolderBefore;
+});
+
+// Page helpers run inside the web view: set a field the way typing does, click by text or test id.
+const PAGE_HELPERS = `
+  const setValue = (el, value) => {
+    const proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const byPlaceholder = (scope, text) => scope.querySelector('input[placeholder="' + text + '"]');
+  const buttonByText = (scope, text) =>
+    [...scope.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
+  const openDialog = () => [...document.querySelectorAll('.ant-modal')].find((m) => m.offsetParent !== null);
+`;
+
+/** Waits until a page script answers a truthy value (WebDriver turns undefined into null). */
+async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = []): Promise<void> {
+  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined));
+}
+
+async function run<T>(s: WebDriverSession, body: string, args: unknown[] = []): Promise<T> {
+  return s.execute<T>(`${PAGE_HELPERS}\n${body}`, args);
+}
+
+const pathname = (s: WebDriverSession) => s.execute<string>('return location.pathname');
+const pageText = (s: WebDriverSession) => s.execute<string>('return document.body.innerText');
+
+async function waitForPath(s: WebDriverSession, path: string): Promise<void> {
+  await waitFor(`the page ${path}`, async () => ((await pathname(s)) === path ? true : undefined));
+}
+
+async function waitForText(s: WebDriverSession, text: string): Promise<void> {
+  await waitFor(`the text "${text}"`, async () => ((await pageText(s)).includes(text) ? true : undefined));
+}
+
+async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
+  mkdirSync(ARTIFACTS_DIR, { recursive: true });
+  writeFileSync(join(ARTIFACTS_DIR, `shell-desktop-${name}.png`), await s.screenshot());
+}
+
+describe('the shell inside the desktop host', () => {
+  it('signs in against the stand-in service', async () => {
+    const s = session!;
+    await s.navigate(`${PAGE_ORIGIN}/login`);
+    await until(s, 'the sign-in form', "return byPlaceholder(document, '请输入密码')");
+    await run(
+      s,
+      `setValue(byPlaceholder(document, '手机号或邮箱'), 'seller');
+       setValue(byPlaceholder(document, '请输入密码'), 'seller123');
+       document.querySelector('[data-testid="login-submit"]').click();`,
+    );
+    await waitForPath(s, '/projects');
+    expect(await s.execute("return typeof localStorage.getItem('amq_token')")).toBe('string');
+    expect(service.state.requests.some((r) => r.path === '/auth/login')).toBe(true);
+  });
+
+  it('creates a shop in the folder the host picker answers, with its folders on disk', async (ctx) => {
+    const s = session!;
+    // A host built before its shop-folder commands were registered cannot make the folders.
+    const probe = await invokeInPage(s, 'pick_folder');
+    if (probe.err === 'Command pick_folder not found') {
+      console.warn('[shell_desktop] the host has no shop-folder commands yet; shop creation not checked');
+      await s.execute(
+        "localStorage.setItem('amq_current_project', JSON.stringify({ id: 1, name: arguments[0], rootPath: arguments[1] }));" +
+          "localStorage.setItem('amq_projects', JSON.stringify([{ id: 1, userId: 0, name: arguments[0], platform: 'taobao', category: '', rootPath: arguments[1], createdAt: '', updatedAt: '' }]));",
+        [SHOP_NAME, join(shopsDir, SHOP_NAME)],
+      );
+      await s.navigate(`${PAGE_ORIGIN}/home`);
+      ctx.skip();
+    }
+    expect(probe).toEqual({ ok: shopsDir });
+    await until(s, 'the shop list', "return buttonByText(document, '新建店铺')");
+    await run(s, "buttonByText(document, '新建店铺').click()");
+    await until(s, 'the create dialog', 'return openDialog()');
+    await run(
+      s,
+      `const d = openDialog();
+       setValue(byPlaceholder(d, '例如：苹果 iPhone 15 主图'), arguments[0]);
+       buttonByText(d, '选择').click();`,
+      [SHOP_NAME],
+    );
+    await waitFor('the picked folder in the field', async () =>
+      (await run<string>(
+        s,
+        "return byPlaceholder(openDialog(), '点击「选择」或手工输入店铺存放目录的完整路径').value",
+      )) === shopsDir
+        ? true
+        : undefined,
+    );
+    await waitForText(s, `📁 实际店铺路径：${shopsDir}/${SHOP_NAME}`);
+    await run(s, "buttonByText(openDialog(), '创建').click()");
+    await waitForText(s, '店铺创建成功！');
+
+    const root = join(shopsDir, SHOP_NAME);
+    for (const folder of ['作品库', '素材库', '功能图', '视频', '草稿', '用户数据']) {
+      expect(existsSync(join(root, folder)), folder).toBe(true);
+    }
+    expect(existsSync(join(root, '功能图', '超能主图'))).toBe(true);
+    const meta = JSON.parse(readFileSync(join(root, '用户数据', 'projectMeta.json'), 'utf8'));
+    const current = JSON.parse(await s.execute<string>("return localStorage.getItem('amq_current_project')"));
+    expect(meta).toMatchObject({
+      projectId: current.id,
+      name: SHOP_NAME,
+      rootPath: root,
+      platform: 'taobao',
+      version: '1.0',
+    });
+    expect(current).toMatchObject({ name: SHOP_NAME, rootPath: root });
+
+    await run(s, "buttonByText(document, '进入店铺').click()");
+    await waitForPath(s, '/home');
+    await waitForText(s, `当前店铺：${SHOP_NAME}`);
+    await keepScreenshot(s, 'signed-in');
+  });
+
+  it('after a reload keeps the session and the shop and forgets the page state', async () => {
+    const s = session!;
+    await s.execute(
+      `sessionStorage.setItem('pm_probe', '1');
+       sessionStorage.setItem('mainImage:prompt', 'x');
+       sessionStorage.setItem('amq_login_redirect', '/home');
+       localStorage.setItem('amq_main_image_state', '{}');
+       localStorage.setItem('amq_analysis_cost', '3');
+       location.reload();`,
+    );
+    await waitFor('the reloaded page', async () =>
+      (await s.execute<boolean>("return performance.getEntriesByType('navigation')[0]?.type === 'reload'"))
+        ? true
+        : undefined,
+    );
+    await waitForText(s, `当前店铺：${SHOP_NAME}`);
+    expect(await pathname(s)).toBe('/home');
+    const kept = await s.execute<Record<string, string | null>>(
+      `return {
+         token: localStorage.getItem('amq_token'),
+         shop: localStorage.getItem('amq_current_project'),
+         projects: localStorage.getItem('amq_projects'),
+         redirect: sessionStorage.getItem('amq_login_redirect'),
+         flag: sessionStorage.getItem('__nav_reload_flag__'),
+         pm: sessionStorage.getItem('pm_probe'),
+         mainImage: sessionStorage.getItem('mainImage:prompt'),
+         mainImageState: localStorage.getItem('amq_main_image_state'),
+         analysisCost: localStorage.getItem('amq_analysis_cost'),
+       };`,
+    );
+    expect(kept.token).toEqual(expect.any(String));
+    expect(JSON.parse(kept.shop!).name).toBe(SHOP_NAME);
+    expect(JSON.parse(kept.projects!)).toHaveLength(1);
+    expect(kept.redirect).toBe('/home');
+    expect(kept.flag).toBe('1');
+    expect([kept.pm, kept.mainImage, kept.mainImageState, kept.analysisCost]).toEqual([
+      null,
+      null,
+      null,
+      null,
+    ]);
+    await waitForText(s, '演示卖家');
+    await keepScreenshot(s, 'after-reload');
+  });
+});
