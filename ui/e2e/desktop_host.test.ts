@@ -58,6 +58,7 @@ describe('desktop host', () => {
       'undefined',
       'object',
     ]);
+    // The window's own title is the configured one, whatever the document calls itself.
     expect(await invokeInPage(session, 'plugin:window|title')).toEqual({ ok: TITLE });
     const size = (await invokeInPage(session, 'plugin:window|inner_size')).ok as {
       width: number;
