@@ -9,7 +9,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libbrotli-dev libssl-dev
   libgtest-dev libgmock-dev googletest
-  ffmpeg xvfb xauth dbus-x11 dbus-daemon webkit2gtk-driver chromium chromium-driver
+  ffmpeg xvfb xauth dbus-x11 webkit2gtk-driver chromium chromium-driver
   nginx-light curl ca-certificates openssl dbus fonts-noto-cjk
 )
 
