@@ -2,6 +2,9 @@
 
 #include "app/context.h"
 #include "app/setup.h"
+#include "commands/shop_commands.h"
+#include "shell/folder_picker.h"
+#include "video/video_commands.h"
 
 namespace app {
 
@@ -20,11 +23,10 @@ commands::CommandTable build_command_table(CallScope& scope) {
                return commands::Reply::ok(file_server_port());
              }});
 
-  // ---- the shop-folder, file, download and video commands are registered here ----
-  // commands::register_shop_commands(table, shop_env);   (native/commands/shop_commands.h)
-  //   shop_env.pick_folder can use shell::choose_files with FileDialogOptions{title, directory = true}.
-  // video::register_video_commands(table, video_env);    (native/video/video_commands.h)
-  // ---- end of the registered command groups ----
+  commands::ShopCommandEnv shop_env;
+  shop_env.pick_folder = [](const std::string& title) { return shell::pick_folder_dialog(title); };
+  commands::register_shop_commands(table, shop_env);
+  video::register_video_commands(table, video::default_video_env());
   return table;
 }
 

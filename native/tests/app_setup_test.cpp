@@ -1,3 +1,4 @@
+#include <algorithm>
 // The setup step, the tray and second-instance handlers, the program's window commands and its context,
 // against a recording application.
 #include <arpa/inet.h>
@@ -152,6 +153,21 @@ TEST_F(CommandTableTest, WindowCommandsAndQueries) {
   EXPECT_TRUE(call("get_file_server_port", app.main)->value.is_number_unsigned());
 }
 
+TEST_F(CommandTableTest, HoldsTheProgramsThirtyOneCommands) {
+  std::vector<std::string> names = table.names();
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {
+      "quit_app", "toggle_devtools", "app_version", "get_file_server_port", "create_project_structure",
+      "ensure_project_dirs", "is_valid_project_root", "save_file", "read_file", "delete_file", "file_exists",
+      "resolve_file_path", "list_files", "read_image_as_data_url", "read_text_file", "save_text_file",
+      "create_directory", "list_subdirs", "rename_directory", "delete_directory_recursive",
+      "scan_folder_images", "pick_folder", "open_path", "download_file", "download_bytes",
+      "save_image_with_rename", "get_ffmpeg_path", "set_ffmpeg_path", "assemble_videos", "mix_video_audio",
+      "compose_final_video"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
 TEST_F(CommandTableTest, UnknownNamesAndOtherWindows) {
   EXPECT_FALSE(call("list_file", app.main).has_value());
   FakeWindow other("settings");
@@ -165,6 +181,9 @@ TEST_F(CommandTableTest, UnknownNamesAndOtherWindows) {
 TEST(SetupApp, FallsBackToAFreePortAndBuildsTheTray) {
   // Hold 47531 ourselves; if something else already holds it, it is taken all the same.
   const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  // A connection of an earlier run may linger in TIME_WAIT on that port; take it over all the same.
+  const int reuse = 1;
+  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(47531);
