@@ -59,6 +59,18 @@ const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], 
   stdio: 'ignore',
 });
 
+const cleanup = () => {
+  driver.kill();
+  bus.kill();
+  rmSync(dir, { recursive: true, force: true });
+};
+for (const sig of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.on(sig, () => {
+    cleanup();
+    process.exit(130);
+  });
+}
+
 try {
   for (let i = 0; i < 100; i++) {
     try {
@@ -99,7 +111,5 @@ try {
     `[startup] median of ${figures.length} runs, process start to page loaded: ${median.toFixed(0)} ms`,
   );
 } finally {
-  driver.kill();
-  bus.kill();
-  rmSync(dir, { recursive: true, force: true });
+  cleanup();
 }

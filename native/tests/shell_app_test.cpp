@@ -38,6 +38,18 @@ const ipc = window.__AMBERMOOR_IPC__;
   r.notProvided = await settle(ipc.invoke('plugin:menu|new'));
   r.confirm = await settle(Promise.resolve(window.confirm('?')));
   r.asset = ipc.convertFileSrc('/店铺/a b.png');
+  // _blank links to web, mail and phone addresses go to the shell's open command; others stay closed.
+  for (const href of ['https://example.com/help', 'mailto:someone@example.com', 'file:///etc/passwd']) {
+    const a = document.createElement('a');
+    a.href = href;
+    a.target = '_blank';
+    document.body.appendChild(a);
+    a.click();
+  }
+  await new Promise((res) => setTimeout(res, 300));
+  r.badOpen = await settle(ipc.invoke('plugin:shell|open', { path: 'file:///etc/passwd' }));
+  r.goodOpen = await settle(ipc.invoke('plugin:shell|open', { path: 'tel:10086' }));
+  r.href = location.href;
   await ipc.invoke('ready', r);
 })();
 </script></body></html>)HTML";
@@ -46,6 +58,7 @@ struct StubRun {
   json ready;
   json seen;
   std::vector<std::string> order;
+  std::vector<std::string> opened;
   int code = -1;
 };
 
@@ -61,9 +74,14 @@ StubRun run_stub_app(bool listen) {
   cfg.identifier = "com.ambermoor.shelltest";
   cfg.profile_dir = profile.str();
   cfg.windows.push_back({"main", "index.html", "shell test", 640, 480, 320, 240});
-  for (const char* cmd : {"plugin:window|title", "plugin:menu|new", "plugin:event|listen"}) {
+  for (const char* cmd :
+       {"plugin:window|title", "plugin:menu|new", "plugin:event|listen", "plugin:shell|open"}) {
     cfg.allowed_commands[cmd] = {shell::CommandGrant{{"main"}, {}, shell::ExecutionContext::Local}};
   }
+  cfg.open_uri = [&run](const std::string& uri, std::string&) {
+    run.opened.push_back(uri);
+    return true;
+  };
   cfg.pages = [&page](const std::string& path) -> std::optional<shell::PageFile> {
     if (path != "/index.html") return std::nullopt;
     return shell::PageFile{shell::Bytes(page.begin(), page.end()), "text/html"};
@@ -129,6 +147,11 @@ TEST_F(ShellApp, PageCallsTheHostAndOffersTheCloseRequestToItsListener) {
   EXPECT_EQ(r["notProvided"], (json{{"err", "Command plugin:menu|new is not provided by this host"}}));
   EXPECT_EQ(r["confirm"], (json{{"err", "Command plugin:dialog|confirm not allowed by ACL"}}));
   EXPECT_EQ(r["asset"], "asset://localhost/%2F%E5%BA%97%E9%93%BA%2Fa%20b.png");
+  EXPECT_EQ(r["badOpen"], (json{{"err", "the address file:///etc/passwd may not be opened"}}));
+  EXPECT_EQ(r["goodOpen"], (json{{"ok", nullptr}}));
+  EXPECT_EQ(r["href"], "ambermoor://localhost/index.html");
+  EXPECT_EQ(run.opened, (std::vector<std::string>{"https://example.com/help", "mailto:someone@example.com",
+                                                  "tel:10086"}));
   // The close request reached the page's listener, which ended the application with its own code.
   EXPECT_EQ(run.seen["event"], "window:close-requested");
   EXPECT_EQ(run.code, 7);

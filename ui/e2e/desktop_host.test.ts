@@ -2,8 +2,11 @@
 // interface and its access control, local files through the file server, storage across restarts and the
 // single-instance rules.
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { WebSocketServer } from 'ws';
 import {
   ARTIFACTS_DIR,
   HostDriver,
@@ -114,6 +117,34 @@ describe('desktop host', () => {
     );
     expect(loaded).toEqual({ width: 37, height: 21 });
     await keepScreenshot(s, 'file-server-image');
+  });
+
+  it('reaches plain http and ws service addresses on the loopback', async () => {
+    const server = createServer((_req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+      res.end(JSON.stringify({ pong: true }));
+    });
+    const wss = new WebSocketServer({ server });
+    wss.on('connection', (sock) => sock.on('message', (m) => sock.send(`echo:${String(m)}`)));
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+    const base = `127.0.0.1:${(server.address() as AddressInfo).port}`;
+    try {
+      const got = await session!.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         const base = arguments[0];
+         fetch('http://' + base + '/api/v1/ping').then((r) => r.json()).then((http) => {
+           const ws = new WebSocket('ws://' + base + '/tasks/ws/1');
+           ws.onopen = () => ws.send('hi');
+           ws.onmessage = (e) => { done({ http, ws: e.data }); ws.close(); };
+           ws.onerror = () => done({ http, ws: 'error' });
+         }, (e) => done({ error: String(e) }));`,
+        [base],
+      );
+      expect(got).toEqual({ http: { pong: true }, ws: 'echo:hi' });
+    } finally {
+      wss.close();
+      server.close();
+    }
   });
 
   it('keeps local storage across a restart', async () => {
