@@ -156,14 +156,37 @@ TEST_F(CommandTableTest, WindowCommandsAndQueries) {
 TEST_F(CommandTableTest, HoldsTheProgramsThirtyOneCommands) {
   std::vector<std::string> names = table.names();
   std::sort(names.begin(), names.end());
-  std::vector<std::string> expected = {
-      "quit_app", "toggle_devtools", "app_version", "get_file_server_port", "create_project_structure",
-      "ensure_project_dirs", "is_valid_project_root", "save_file", "read_file", "delete_file", "file_exists",
-      "resolve_file_path", "list_files", "read_image_as_data_url", "read_text_file", "save_text_file",
-      "create_directory", "list_subdirs", "rename_directory", "delete_directory_recursive",
-      "scan_folder_images", "pick_folder", "open_path", "download_file", "download_bytes",
-      "save_image_with_rename", "get_ffmpeg_path", "set_ffmpeg_path", "assemble_videos", "mix_video_audio",
-      "compose_final_video"};
+  std::vector<std::string> expected = {"quit_app",
+                                       "toggle_devtools",
+                                       "app_version",
+                                       "get_file_server_port",
+                                       "create_project_structure",
+                                       "ensure_project_dirs",
+                                       "is_valid_project_root",
+                                       "save_file",
+                                       "read_file",
+                                       "delete_file",
+                                       "file_exists",
+                                       "resolve_file_path",
+                                       "list_files",
+                                       "read_image_as_data_url",
+                                       "read_text_file",
+                                       "save_text_file",
+                                       "create_directory",
+                                       "list_subdirs",
+                                       "rename_directory",
+                                       "delete_directory_recursive",
+                                       "scan_folder_images",
+                                       "pick_folder",
+                                       "open_path",
+                                       "download_file",
+                                       "download_bytes",
+                                       "save_image_with_rename",
+                                       "get_ffmpeg_path",
+                                       "set_ffmpeg_path",
+                                       "assemble_videos",
+                                       "mix_video_audio",
+                                       "compose_final_video"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
 }
