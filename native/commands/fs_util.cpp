@@ -8,13 +8,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace commands {
 
 namespace fs = std::filesystem;
-
-std::string os_error_text(int code) {
-  return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
-}
 
 std::string os_error_text(const std::error_code& ec) { return os_error_text(ec.value()); }
 
@@ -102,67 +100,7 @@ std::optional<Bytes> read_whole_file(const fs::path& path, std::string& error) {
   return out;
 }
 
-namespace {
-
-bool write_all(int fd, const void* data, std::size_t size, int& err) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-mode_t default_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-}  // namespace
-
-bool write_file_atomic(const fs::path& target, const void* data, std::size_t size, std::string& error) {
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  // A short hidden name, so a target name near the length limit still gets a temporary file.
-  std::string tmpl = (dir / ".ambermoor-save-XXXXXX").string();
-  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = os_error_text(errno);
-    return false;
-  }
-  struct stat st {};
-  const mode_t mode =
-      ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : default_file_mode();
-  int err = 0;
-  bool ok = write_all(fd, data, size, err);
-  if (ok && ::fchmod(fd, mode) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (ok && ::fsync(fd) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tmpl.c_str());
-    error = os_error_text(err);
-  }
-  return ok;
-}
+namespace {}  // namespace
 
 bool write_new_file(const fs::path& target, const Bytes& data, bool& exists, std::string& error) {
   exists = false;
@@ -176,7 +114,7 @@ bool write_new_file(const fs::path& target, const Bytes& data, bool& exists, std
     return false;
   }
   int err = 0;
-  bool ok = write_all(fd, data.data(), data.size(), err);
+  bool ok = platform::write_all(fd, data.data(), data.size(), err);
   if (::close(fd) != 0 && ok) {
     err = errno;
     ok = false;

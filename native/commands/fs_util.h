@@ -6,11 +6,12 @@
 #include <string>
 
 #include "commands/json_values.h"
+#include "platform/files.h"
 
 namespace commands {
 
 // The system's message for an error number followed by " (os error N)".
-std::string os_error_text(int code);
+using platform::os_error_text;
 std::string os_error_text(const std::error_code& ec);
 
 // UTF-8 text with every invalid sequence replaced by U+FFFD.
@@ -23,11 +24,8 @@ std::filesystem::path join_path(const std::filesystem::path& left, const std::st
 // Reads a whole file; nullopt with `error` set to the system error text on failure.
 std::optional<Bytes> read_whole_file(const std::filesystem::path& path, std::string& error);
 
-// Writes `data` to a new temporary file beside `target` and renames it over the target, so a failed write
-// leaves an existing file whole. An existing target keeps its permission bits. False with `error` set to the
-// system error text on failure; no temporary file is left behind.
-bool write_file_atomic(const std::filesystem::path& target, const void* data, std::size_t size,
-                       std::string& error);
+// Writes beside the target and renames it over (see platform/files.h).
+using platform::write_file_atomic;
 
 // Creates `target` only when nothing of that name exists, and writes `data` to it. False with `exists` set
 // when the name is taken, or with `error` set when creating or writing failed (a partial file is removed).

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/known_folders.h"
 #include "platform/spawn.h"
 
@@ -88,39 +89,6 @@ std::string render(const EntryFile& f) {
   return text;
 }
 
-// Writes `text` to a temporary file beside `file` and renames it over `file`. Empty on success, else the
-// system error.
-std::string write_atomically(const fs::path& file, const std::string& text) {
-  std::string tmpl = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) return os_error_text(errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      unlink(tmpl.c_str());
-      return os_error_text(e);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) {
-    int e = errno;
-    close(fd);
-    unlink(tmpl.c_str());
-    return os_error_text(e);
-  }
-  close(fd);
-  if (rename(tmpl.c_str(), file.c_str()) != 0) {
-    int e = errno;
-    unlink(tmpl.c_str());
-    return os_error_text(e);
-  }
-  return {};
-}
-
 }  // namespace
 
 fs::path default_path_entry_file() { return config_dir() / "environment.d" / "ambermoor-ffmpeg.conf"; }
@@ -174,7 +142,9 @@ PathEntryOutcome add_path_entry(const fs::path& file, const std::string& folder)
     return outcome;
   }
   f.folders.push_back(folder);
-  std::string err = write_atomically(file, render(f));
+  const std::string text = render(f);
+  std::string err;
+  write_file_atomic(file, text.data(), text.size(), err);
   if (!err.empty()) {
     outcome.status = PathEntryOutcome::Status::WriteFailed;
     outcome.error = err;

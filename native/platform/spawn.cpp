@@ -9,13 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
+
 extern char** environ;
 
 namespace platform {
-
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 namespace {
 

@@ -20,7 +20,4 @@ struct SpawnResult {
 // environment. Standard input is /dev/null. Waits without a time-out.
 SpawnResult run_process(const std::string& program, const std::vector<std::string>& args);
 
-// The system's message for an error number, followed by " (os error N)".
-std::string os_error_text(int code);
-
 }  // namespace platform

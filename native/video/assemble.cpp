@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/shop_folder.h"
+#include "platform/files.h"
 #include "platform/spawn.h"
 #include "video/media_paths.h"
 #include "video/text.h"

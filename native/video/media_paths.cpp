@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "commands/shop_folder.h"
+#include "platform/files.h"
 #include "platform/spawn.h"
 #include "video/text.h"
 
@@ -199,16 +200,10 @@ std::string write_concat_list(const fs::path& list_file, const std::vector<fs::p
   }
   int fd = open(list_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return "创建 concat list 失败: " + platform::os_error_text(errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      return "写入 concat list 失败: " + platform::os_error_text(e);
-    }
-    done += static_cast<size_t>(n);
+  int e = 0;
+  if (!platform::write_all(fd, text.data(), text.size(), e)) {
+    close(fd);
+    return "写入 concat list 失败: " + platform::os_error_text(e);
   }
   if (close(fd) != 0) return "写入 concat list 失败: " + platform::os_error_text(errno);
   return {};

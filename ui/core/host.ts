@@ -36,7 +36,10 @@ export interface HostEvent<T> {
 }
 
 /** Listens to a host event of the window "main"; resolves with the function that stops listening. */
-export async function listen<T>(event: string, handler: (e: HostEvent<T>) => void): Promise<() => Promise<void>> {
+export async function listen<T>(
+  event: string,
+  handler: (e: HostEvent<T>) => void,
+): Promise<() => Promise<void>> {
   const ipc = hostIpc();
   if (!ipc) throw new Error('not running inside the desktop host');
   const handlerId = ipc.transformCallback((payload) => handler(payload as HostEvent<T>));
