@@ -1,7 +1,7 @@
 // The sign-in page: sign-in and registration tabs, the request for a reset link and the new password of
 // an e-mailed link, in one card.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { Alert, App as AntApp, Button, Checkbox, Form, Input, Tabs, Typography } from 'antd';
+import { Alert, App as AntApp, Button, Checkbox, Form, Input, Tabs, Typography, type FormRule } from 'antd';
 import { useLocation, useNavigate } from 'react-router-dom';
 import {
   checkEmail,
@@ -34,6 +34,16 @@ import { useStore, type PointsDetail, type UserInfo } from '../store';
 import { useLockout } from '../useLockout';
 import { useSliderCaptcha } from '../useSliderCaptcha';
 import { SliderCaptchaView } from './SliderCaptchaView';
+
+// A confirmation field must repeat the password field it names.
+const sameAs =
+  (field: string): FormRule =>
+  ({ getFieldValue }) => ({
+    validator: (_r, v) =>
+      !v || v === getFieldValue(field)
+        ? Promise.resolve()
+        : Promise.reject(new Error('两次输入的密码不一致')),
+  });
 
 export const EMAIL_PROMPTED_KEY = 'amq_email_prompted_v1';
 
@@ -466,15 +476,7 @@ export function Login() {
         label="确认密码"
         name="confirm"
         dependencies={['password']}
-        rules={[
-          { required: true, message: '请确认密码' },
-          ({ getFieldValue }) => ({
-            validator: (_r, v) =>
-              !v || v === getFieldValue('password')
-                ? Promise.resolve()
-                : Promise.reject(new Error('两次输入的密码不一致')),
-          }),
-        ]}
+        rules={[{ required: true, message: '请确认密码' }, sameAs('password')]}
       >
         <Input.Password placeholder="请再次输入密码" autoComplete="new-password" />
       </Form.Item>
@@ -567,15 +569,7 @@ export function Login() {
             label="确认新密码"
             name="confirm_password"
             dependencies={['new_password']}
-            rules={[
-              { required: true, message: '请确认新密码' },
-              ({ getFieldValue }) => ({
-                validator: (_r, v) =>
-                  !v || v === getFieldValue('new_password')
-                    ? Promise.resolve()
-                    : Promise.reject(new Error('两次输入的密码不一致')),
-              }),
-            ]}
+            rules={[{ required: true, message: '请确认新密码' }, sameAs('new_password')]}
           >
             <Input.Password placeholder="请再次输入新密码" autoComplete="new-password" />
           </Form.Item>
