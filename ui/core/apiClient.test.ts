@@ -160,6 +160,20 @@ describe('login expiry', () => {
     expect(warning).toHaveBeenCalledTimes(2);
   });
 
+  it('shows the warning through the static messages when no page toast is registered yet', async () => {
+    const { message } = await import('antd');
+    const staticWarning = vi.spyOn(message, 'warning').mockImplementation((() => undefined) as any);
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2030-06-01T00:00:00Z'));
+    localStorage.setItem('amq_token', 't');
+    useStore.setState({ messageApi: null });
+    service.switches.set({ path: '/auth/me', unauthorized: true });
+    await Promise.all([apiClient.get('/auth/me').catch(() => 0), apiClient.get('/auth/me').catch(() => 0)]);
+    await vi.waitFor(() => expect(staticWarning).toHaveBeenCalledWith('登录已过期,请重新登录'));
+    expect(staticWarning).toHaveBeenCalledTimes(1);
+    staticWarning.mockRestore();
+  });
+
   it('clears storage directly when the store action fails, and survives a failing toast', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date('2031-01-01T00:00:00Z'));

@@ -117,7 +117,14 @@ function handleLoginExpired(): void {
   if (now - lastLoginExpiredWarningAt > LOGIN_EXPIRED_WARNING_INTERVAL_MS) {
     lastLoginExpiredWarningAt = now;
     try {
-      sessionHooks?.messageApi()?.warning(LOGIN_EXPIRED_TEXT);
+      const api = sessionHooks?.messageApi();
+      if (api) {
+        api.warning(LOGIN_EXPIRED_TEXT);
+      } else {
+        // A 401 can arrive before the layout has registered its toasts (requests made while the page
+        // starts): the warning is shown through the UI kit's static messages then, so it is never lost.
+        import('antd').then(({ message }) => message.warning(LOGIN_EXPIRED_TEXT)).catch(() => undefined);
+      }
     } catch {
       // A toast that cannot be shown must not hide the failure from the caller.
     }
