@@ -24,6 +24,7 @@ build: ui
 	$(MAKE) native
 
 test: build
+	$(MAKE) lint
 	$(MAKE) test-native
 	$(MAKE) test-ui
 	$(MAKE) test-e2e
@@ -44,6 +45,7 @@ bench: build
 	bash scripts/run-bench.sh
 
 lint: deps
+	git ls-files "native/*.cpp" "native/*.h" "bench/*.cpp" | xargs clang-format --dry-run --Werror
 	npx eslint ui tests
 	npx prettier --check ui tests
 

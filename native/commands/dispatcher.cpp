@@ -70,7 +70,8 @@ namespace {
 std::optional<std::string> decode_arg(const Command& cmd, const ArgSpec& spec, const Payload& payload,
                                       Args& args) {
   if (std::holds_alternative<Bytes>(payload)) {
-    return "command " + cmd.name + " expected a value for key " + spec.key + " but the IPC call used a bytes payload";
+    return "command " + cmd.name + " expected a value for key " + spec.key +
+           " but the IPC call used a bytes payload";
   }
   const Json& obj = std::get<Json>(payload);
   const Json* member = nullptr;

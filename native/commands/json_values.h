@@ -3,16 +3,15 @@
 // converts a JSON value or gives the reader's failure reason ("invalid type: ..., expected ...").
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace commands {
 
-using Json = nlohmann::json;          // calls arrive as maps sorted by key
+using Json = nlohmann::json;                 // calls arrive as maps sorted by key
 using OrderedJson = nlohmann::ordered_json;  // replies keep their members in declaration order
 using Bytes = std::vector<std::uint8_t>;
 

@@ -49,7 +49,8 @@ Decoded<R> decode_record(const Json& v, const char* record_name, const std::vect
       }
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].required && !seen[i]) return Failure{std::string("missing field `") + fields[i].name + "`"};
+      if (fields[i].required && !seen[i])
+        return Failure{std::string("missing field `") + fields[i].name + "`"};
     }
     return rec;
   }
@@ -57,7 +58,8 @@ Decoded<R> decode_record(const Json& v, const char* record_name, const std::vect
     const std::string expecting =
         std::string("struct ") + record_name + " with " + std::to_string(fields.size()) + " elements";
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i >= v.size()) return Failure{"invalid length " + std::to_string(v.size()) + ", expected " + expecting};
+      if (i >= v.size())
+        return Failure{"invalid length " + std::to_string(v.size()) + ", expected " + expecting};
       if (auto err = fields[i].decode(v[i], rec)) return Failure{*err};
     }
     if (v.size() > fields.size()) {

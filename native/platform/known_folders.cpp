@@ -30,7 +30,8 @@ fs::path user_dir(const char* key, const char* fallback) {
   while (std::getline(in, line)) {
     if (line.rfind(prefix, 0) != 0) continue;
     std::string value = line.substr(prefix.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0) return home / value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
     if (!value.empty() && value.front() == '/') return fs::path(value);
   }
@@ -41,7 +42,8 @@ fs::path user_dir(const char* key, const char* fallback) {
 
 fs::path profile_dir() {
   if (auto h = env_path("HOME"); !h.empty()) return h;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return fs::path(pw->pw_dir);
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+    return fs::path(pw->pw_dir);
   return fs::path("/");
 }
 

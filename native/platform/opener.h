@@ -1,6 +1,6 @@
 #pragma once
-// Opening addresses and folders with the desktop's default handlers, and revealing a file in the file manager.
-// Never runs a file. Tests replace the system opener with a recording one.
+// Opening addresses and folders with the desktop's default handlers, and revealing a file in the file
+// manager. Never runs a file. Tests replace the system opener with a recording one.
 
 #include <string>
 

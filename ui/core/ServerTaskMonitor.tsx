@@ -78,7 +78,12 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
       const dx = e.clientX - d.x;
       const dy = e.clientY - d.y;
       if (d.kind === 'move') setBox({ ...d.box, left: d.box.left + dx, top: d.box.top + dy });
-      else setBox({ ...d.box, width: Math.max(MIN_W, d.box.width + dx), height: Math.max(MIN_H, d.box.height + dy) });
+      else
+        setBox({
+          ...d.box,
+          width: Math.max(MIN_W, d.box.width + dx),
+          height: Math.max(MIN_H, d.box.height + dy),
+        });
     };
     const up = () => (drag.current = null);
     window.addEventListener('mousemove', move);
@@ -210,7 +215,15 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
           e.stopPropagation();
           drag.current = { kind: 'resize', x: e.clientX, y: e.clientY, box };
         }}
-        style={{ position: 'absolute', right: 0, bottom: 0, width: 14, height: 14, cursor: 'nwse-resize', background: '#ddd' }}
+        style={{
+          position: 'absolute',
+          right: 0,
+          bottom: 0,
+          width: 14,
+          height: 14,
+          cursor: 'nwse-resize',
+          background: '#ddd',
+        }}
       />
     </div>
   );

@@ -8,8 +8,15 @@ import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from 
 
 (globalThis as any).IS_REACT_ACT_ENVIRONMENT = true;
 // The UI kit measures the page; the test page has neither of these.
-window.matchMedia ??= ((query: string) =>
-  ({ matches: false, media: query, addListener() {}, removeListener() {}, addEventListener() {}, removeEventListener() {} }) as any);
+window.matchMedia ??= (query: string) =>
+  ({
+    matches: false,
+    media: query,
+    addListener() {},
+    removeListener() {},
+    addEventListener() {},
+    removeEventListener() {},
+  }) as any;
 (globalThis as any).ResizeObserver ??= class {
   observe() {}
   unobserve() {}
@@ -59,12 +66,20 @@ describe('TaskMonitor actions', () => {
     useStore.setState({
       runningTasks: [
         { id: 'pending-1-1', status: 'unconfirmed', prompt: '占位' },
-        { id: task_id, status: 'queued', taskType: 'drawing', prompt: '排队中的任务', submittedAt: Date.now() },
+        {
+          id: task_id,
+          status: 'queued',
+          taskType: 'drawing',
+          prompt: '排队中的任务',
+          submittedAt: Date.now(),
+        },
       ],
     });
     await act(async () => root.render(<TaskMonitor open onClose={() => undefined} />));
     const buttons = (label: string) =>
-      [...document.querySelectorAll('button')].filter((b) => (b.getAttribute('aria-label') ?? b.textContent) === label);
+      [...document.querySelectorAll('button')].filter(
+        (b) => (b.getAttribute('aria-label') ?? b.textContent) === label,
+      );
 
     await act(async () => buttons('移除')[0].click());
     expect(useStore.getState().runningTasks.map((t) => t.id)).toEqual([task_id]);

@@ -13,7 +13,13 @@ import { openExternal, serviceErrorText } from './apiClient';
 import { emitTaskCancelled } from './pollTask';
 import type { RunningTask } from './runningTask';
 import { useStore } from './store';
-import { cancelAllPendingTasks, cancelTask, normalizeTaskStatus, pollTaskStatus, retryTask } from './taskRecords';
+import {
+  cancelAllPendingTasks,
+  cancelTask,
+  normalizeTaskStatus,
+  pollTaskStatus,
+  retryTask,
+} from './taskRecords';
 import { taskStream } from './taskStream';
 import { TIMEOUT_FLAG_MS } from './taskPoller';
 
@@ -95,8 +101,7 @@ async function refreshAll(): Promise<void> {
   );
 }
 
-const failText = (e: unknown, fallback: string) =>
-  serviceErrorText(e, (e as Error)?.message || fallback);
+const failText = (e: unknown, fallback: string) => serviceErrorText(e, (e as Error)?.message || fallback);
 
 export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => void }) {
   const runningTasks = useStore((s) => s.runningTasks);
@@ -131,7 +136,8 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
         patch.completedAt = Date.now();
         timeSet = true;
       }
-      if (status !== task.status || timeSet) useStore.getState().updateRunningTask(task.id, { ...patch, status });
+      if (status !== task.status || timeSet)
+        useStore.getState().updateRunningTask(task.id, { ...patch, status });
     });
     const timer = setInterval(() => {
       for (const t of followed) {
@@ -190,7 +196,8 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
     }
   };
 
-  const count = (statuses: string[]) => runningTasks.filter((t) => statuses.includes(String(t.status))).length;
+  const count = (statuses: string[]) =>
+    runningTasks.filter((t) => statuses.includes(String(t.status))).length;
   return (
     <Modal
       open={open}
@@ -240,11 +247,13 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
                   重试
                 </Button>
               ),
-              status === 'success' && t.resultUrl && (t.taskType === 'inpaint' || t.taskType === 'outpaint') && (
-                <Button key="view" size="small" onClick={() => void openExternal(t.resultUrl!)}>
-                  查看结果
-                </Button>
-              ),
+              status === 'success' &&
+                t.resultUrl &&
+                (t.taskType === 'inpaint' || t.taskType === 'outpaint') && (
+                  <Button key="view" size="small" onClick={() => void openExternal(t.resultUrl!)}>
+                    查看结果
+                  </Button>
+                ),
               <Tooltip key="remove" title="移除">
                 <Button size="small" icon={<DeleteOutlined />} aria-label="移除" onClick={() => remove(t)} />
               </Tooltip>,
@@ -267,12 +276,15 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
                   {t.errorMessage && <Typography.Text type="danger">{t.errorMessage}</Typography.Text>}
                   {status === 'queued' && now - (t.submittedAt ?? now) > 30000 && (
                     <Typography.Text type="warning">
-                      ⚠ 任务排队超过30秒，可能后台 Celery Worker 未启动。 请运行 scripts/start_celery.sh 或设置 USE_CELERY=False
+                      ⚠ 任务排队超过30秒，可能后台 Celery Worker 未启动。 请运行 scripts/start_celery.sh
+                      或设置 USE_CELERY=False
                     </Typography.Text>
                   )}
                   {t.timedout && waiting && (
                     <Typography.Text type="warning">
-                      {'⏱ 任务已超过 ' + TIMEOUT_FLAG_MS / 1000 + ' 秒，仍在等待中。 任务不会自动取消，可继续等待或手工移除。'}
+                      {'⏱ 任务已超过 ' +
+                        TIMEOUT_FLAG_MS / 1000 +
+                        ' 秒，仍在等待中。 任务不会自动取消，可继续等待或手工移除。'}
                     </Typography.Text>
                   )}
                 </Space>

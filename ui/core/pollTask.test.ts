@@ -51,9 +51,19 @@ describe('pollTask', () => {
     const socket = FakeSocket.made[0];
     expect(socket.url).toBe('ws://127.0.0.1:9/api/v1/tasks/ws/7');
     socket.onopen?.();
-    socket.send({ type: 'task_status', task_id: 8, status: 'completed', resultLocalPaths: ['https://x/other.png'] });
+    socket.send({
+      type: 'task_status',
+      task_id: 8,
+      status: 'completed',
+      resultLocalPaths: ['https://x/other.png'],
+    });
     await vi.advanceTimersByTimeAsync(2000);
-    socket.send({ type: 'task_status', task_id: 7, status: 'completed', resultLocalPaths: ['https://x/a.png', 'gallery/b.png'] });
+    socket.send({
+      type: 'task_status',
+      task_id: 7,
+      status: 'completed',
+      resultLocalPaths: ['https://x/a.png', 'gallery/b.png'],
+    });
     await expect(wait).resolves.toEqual({ success: true, imageUrls: ['https://x/a.png', 'gallery/b.png'] });
     expect(polls.answer).not.toHaveBeenCalled();
     expect(socket.closed).toBe(true);
@@ -68,7 +78,11 @@ describe('pollTask', () => {
     expect(polls.answer).toHaveBeenCalledTimes(1);
     await vi.advanceTimersByTimeAsync(9000);
     expect(polls.answer).toHaveBeenCalledTimes(4);
-    polls.answer.mockResolvedValue({ status: 'success', resultLocalPaths: ['分析文本'], base64Data: ['QUJD'] });
+    polls.answer.mockResolvedValue({
+      status: 'success',
+      resultLocalPaths: ['分析文本'],
+      base64Data: ['QUJD'],
+    });
     await vi.advanceTimersByTimeAsync(3000);
     await expect(wait).resolves.toEqual({ success: true, resultText: '分析文本', base64Data: ['QUJD'] });
   });
@@ -81,7 +95,8 @@ describe('pollTask', () => {
     expect(polls.answer).toHaveBeenCalledTimes(1);
     expect(FakeSocket.made).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(360000);
-    const warnings = () => warn.mock.calls.filter((c) => String(c[0]).startsWith('[PollTask] 任务 9 超过预期时间(300000ms)'));
+    const warnings = () =>
+      warn.mock.calls.filter((c) => String(c[0]).startsWith('[PollTask] 任务 9 超过预期时间(300000ms)'));
     expect(warnings()).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(7200000);
     await expect(wait).resolves.toEqual({ success: false, error: HARD_LIMIT_TEXT });
@@ -91,8 +106,16 @@ describe('pollTask', () => {
 
   it.each([
     ['a 404 ends quietly', () => Promise.reject({ response: { status: 404 } }), NOT_FOUND_TEXT],
-    ['cancelled without a message', () => Promise.resolve({ status: 'cancelled', resultLocalPaths: [] }), '任务已被中止'],
-    ['failed with a message', () => Promise.resolve({ status: 'failed', resultLocalPaths: [], errorMessage: '模型超时' }), '模型超时'],
+    [
+      'cancelled without a message',
+      () => Promise.resolve({ status: 'cancelled', resultLocalPaths: [] }),
+      '任务已被中止',
+    ],
+    [
+      'failed with a message',
+      () => Promise.resolve({ status: 'failed', resultLocalPaths: [], errorMessage: '模型超时' }),
+      '模型超时',
+    ],
   ])('%s', async (_label, answer, error) => {
     polls.answer.mockImplementation(answer);
     const wait = pollTask(3, { preferWebSocket: false });
@@ -101,7 +124,9 @@ describe('pollTask', () => {
   });
 
   it('retries after other poll errors', async () => {
-    polls.answer.mockRejectedValueOnce(new Error('Network Error')).mockResolvedValue({ status: 'success', resultLocalPaths: ['https://x/a.png'] });
+    polls.answer
+      .mockRejectedValueOnce(new Error('Network Error'))
+      .mockResolvedValue({ status: 'success', resultLocalPaths: ['https://x/a.png'] });
     const wait = pollTask(3, { preferWebSocket: false, intervalMs: 1000 });
     await vi.advanceTimersByTimeAsync(1000);
     await expect(wait).resolves.toEqual({ success: true, imageUrls: ['https://x/a.png'] });

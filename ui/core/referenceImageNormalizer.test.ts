@@ -30,7 +30,12 @@ describe('normalizeReferenceImage', () => {
       [2560, 2560],
       [2048, 2048],
     ]);
-    expect(err).toMatchObject({ name: 'ImageConstraintError', reason: 'too-large', width: 2048, height: 2048 });
+    expect(err).toMatchObject({
+      name: 'ImageConstraintError',
+      reason: 'too-large',
+      width: 2048,
+      height: 2048,
+    });
     expect(describeNormalizationFailure(err)).toContain('仍大于 10MB');
   });
 

@@ -131,7 +131,8 @@ export function getImageCodec(): ImageCodec {
 
 /** The bytes of a blob (through FileReader where the blob has no arrayBuffer, as in older engines). */
 export function blobBytes(blob: Blob): Promise<Uint8Array> {
-  if (typeof (blob as any).arrayBuffer === 'function') return blob.arrayBuffer().then((b) => new Uint8Array(b));
+  if (typeof (blob as any).arrayBuffer === 'function')
+    return blob.arrayBuffer().then((b) => new Uint8Array(b));
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));

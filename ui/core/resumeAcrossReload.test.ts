@@ -27,7 +27,9 @@ it('resumes waiting after a reload and ends with the result', async () => {
   const { pollTask } = await import('./pollTask');
   const { pollRunningTasks, resetTaskPollerState } = await import('./taskPoller');
   resetTaskPollerState();
-  expect(useStore.getState().runningTasks).toEqual([expect.objectContaining({ id: taskId, status: 'queued' })]);
+  expect(useStore.getState().runningTasks).toEqual([
+    expect.objectContaining({ id: taskId, status: 'queued' }),
+  ]);
   expect(service.state.tasks.get(taskId).status).not.toBe('completed');
 
   const resumed = await pollTask(taskId, { intervalMs: 200 });

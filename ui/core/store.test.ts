@@ -236,18 +236,16 @@ describe('actions and their keys', () => {
 
   it('fusion tasks drop blob and local-path version addresses; updaters get the current list; clear removes the key', () => {
     const store = createAppStore();
-    store
-      .getState()
-      .setProductFusionTasks([
-        {
-          id: 1,
-          versions: [
-            { url: 'blob:a' },
-            { url: 'http://127.0.0.1/b.png', localPath: '/b.png' },
-            { url: 'http://127.0.0.1/c.png' },
-          ],
-        },
-      ]);
+    store.getState().setProductFusionTasks([
+      {
+        id: 1,
+        versions: [
+          { url: 'blob:a' },
+          { url: 'http://127.0.0.1/b.png', localPath: '/b.png' },
+          { url: 'http://127.0.0.1/c.png' },
+        ],
+      },
+    ]);
     store.getState().setProductFusionTasks((cur) => [...cur, { id: 2, versions: [] }]);
     const saved = stored('amq_product_fusion_tasks');
     expect(saved.tasks).toHaveLength(2);
@@ -309,15 +307,13 @@ describe('catalogue keys at start', () => {
 describe('reference images', () => {
   it('persists every change of the current references', () => {
     const store = createReferenceImageStore();
-    store
-      .getState()
-      .addReference({
-        id: 'ref-1',
-        url: 'http://127.0.0.1/a.png',
-        type: 'product',
-        weight: 1,
-        rawMatch: '[ref:http://127.0.0.1/a.png]',
-      });
+    store.getState().addReference({
+      id: 'ref-1',
+      url: 'http://127.0.0.1/a.png',
+      type: 'product',
+      weight: 1,
+      rawMatch: '[ref:http://127.0.0.1/a.png]',
+    });
     store
       .getState()
       .addReference({ id: 'ref-2', url: 'u2', type: 'style', weight: 0.5, rawMatch: '[ref:u2]' });

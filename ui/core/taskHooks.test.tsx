@@ -51,11 +51,31 @@ describe('useTaskResume', () => {
       });
       return null;
     }
-    await act(async () => root.render(<Page tasks={[{ status: 'running', taskId: id }, { status: 'queued', taskId: 'abc' }]} />));
-    await act(async () => root.render(<Page tasks={[{ status: 'running', taskId: id }, { status: 'success', taskId: 99 }]} />));
+    await act(async () =>
+      root.render(
+        <Page
+          tasks={[
+            { status: 'running', taskId: id },
+            { status: 'queued', taskId: 'abc' },
+          ]}
+        />,
+      ),
+    );
+    await act(async () =>
+      root.render(
+        <Page
+          tasks={[
+            { status: 'running', taskId: id },
+            { status: 'success', taskId: 99 },
+          ]}
+        />,
+      ),
+    );
     await waitFor(() => results.length === 1);
     await new Promise((r) => setTimeout(r, 200));
-    expect(results).toEqual([[id, { success: true, imageUrls: [expect.stringContaining(`task-${id}-1.png`)] }]]);
+    expect(results).toEqual([
+      [id, { success: true, imageUrls: [expect.stringContaining(`task-${id}-1.png`)] }],
+    ]);
     expect(requestsTo(service, '/tasks/abc/poll')).toHaveLength(0);
   });
 });
@@ -79,7 +99,11 @@ describe('useGlobalTaskSync', () => {
     await act(() => pollRunningTasks());
     act(() => useStore.getState().updateRunningTask(id, { prompt: 'changed' }));
     expect(onSuccess).toHaveBeenCalledTimes(1);
-    expect(onSuccess.mock.calls[0][0]).toMatchObject({ id, status: 'success', resultData: { imageUrls: [expect.any(String)] } });
+    expect(onSuccess.mock.calls[0][0]).toMatchObject({
+      id,
+      status: 'success',
+      resultData: { imageUrls: [expect.any(String)] },
+    });
     expect(onFail).not.toHaveBeenCalled();
   });
 
@@ -97,7 +121,9 @@ describe('useGlobalTaskSync', () => {
     await act(async () => root.render(<Page />));
     act(() => useStore.getState().updateRunningTask(5, { errorMessage: 'x' }));
     expect(onFail).toHaveBeenCalledTimes(1);
-    expect(warn.mock.calls.some((c) => String(c[0]).startsWith('[useGlobalTaskSync] task 5 callback error:'))).toBe(true);
+    expect(
+      warn.mock.calls.some((c) => String(c[0]).startsWith('[useGlobalTaskSync] task 5 callback error:')),
+    ).toBe(true);
     warn.mockRestore();
   });
 });
@@ -109,7 +135,13 @@ describe('pollPersistence', () => {
     vi.resetModules();
     const reloaded = await import('./pollPersistence');
     expect(reloaded.getPollGroups('main-image')).toEqual([
-      { id, page: 'main-image', taskIds: [1, 2], context: { strategy: 'a' }, submittedAt: expect.any(Number) },
+      {
+        id,
+        page: 'main-image',
+        taskIds: [1, 2],
+        context: { strategy: 'a' },
+        submittedAt: expect.any(Number),
+      },
     ]);
     expect(id).toMatch(/^main-image-\d+-[0-9a-z]{6}$/);
     clearPollGroup(id);

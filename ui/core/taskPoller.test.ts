@@ -1,11 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from './store';
-import {
-  GIVEN_UP_TEXT,
-  pollRunningTasks,
-  reconcileOrphanTasks,
-  resetTaskPollerState,
-} from './taskPoller';
+import { GIVEN_UP_TEXT, pollRunningTasks, reconcileOrphanTasks, resetTaskPollerState } from './taskPoller';
 import { submitTask } from './unifiedSubmit';
 import {
   SELLER_TOKEN,
@@ -84,7 +79,13 @@ describe('reconciliation of unconfirmed placeholders', () => {
     useStore.setState({
       runningTasks: [
         { id: tracked, status: 'queued', taskType: 'drawing', prompt: PROMPT, submittedAt: Date.now() },
-        { id: 'pending-1-1', status: 'unconfirmed', taskType: 'drawing', prompt: PROMPT, submittedAt: Date.now() },
+        {
+          id: 'pending-1-1',
+          status: 'unconfirmed',
+          taskType: 'drawing',
+          prompt: PROMPT,
+          submittedAt: Date.now(),
+        },
       ],
     });
     await reconcileOrphanTasks();
@@ -98,8 +99,20 @@ describe('reconciliation of unconfirmed placeholders', () => {
     const now = Date.now();
     useStore.setState({
       runningTasks: [
-        { id: 'pending-1-1', status: 'unconfirmed', taskType: 'outpaint', prompt: '短提示', submittedAt: now - 301000 },
-        { id: 'pending-1-2', status: 'pending', taskType: 'outpaint', prompt: '短提示', submittedAt: now - 200000 },
+        {
+          id: 'pending-1-1',
+          status: 'unconfirmed',
+          taskType: 'outpaint',
+          prompt: '短提示',
+          submittedAt: now - 301000,
+        },
+        {
+          id: 'pending-1-2',
+          status: 'pending',
+          taskType: 'outpaint',
+          prompt: '短提示',
+          submittedAt: now - 200000,
+        },
       ],
     });
     await reconcileOrphanTasks();
@@ -116,7 +129,10 @@ describe('reconciliation of unconfirmed placeholders', () => {
     expect(byId(id)).toMatchObject({ reconciledFrom: err.__amqkTempId });
     await waitFor(() => service.state.tasks.get(id).status === 'completed');
     await pollRunningTasks();
-    expect(byId(id)).toMatchObject({ status: 'success', resultUrl: expect.stringContaining(`task-${id}-1.png`) });
+    expect(byId(id)).toMatchObject({
+      status: 'success',
+      resultUrl: expect.stringContaining(`task-${id}-1.png`),
+    });
     await waitFor(() => byId(id)?.resultData?.saved);
   });
 });
@@ -164,7 +180,11 @@ describe('a poller tick', () => {
       expect(toasts.filter((t) => t.key === 'points-toast')).toEqual([
         { type: 'warning', content: '消耗 10 翎币', key: 'points-toast', duration: 2 },
       ]);
-      expect(useStore.getState().pointsHistory[0]).toMatchObject({ delta: -10, source: 'charge', target: 'points' });
+      expect(useStore.getState().pointsHistory[0]).toMatchObject({
+        delta: -10,
+        source: 'charge',
+        target: 'points',
+      });
       expect(localStorage.getItem('amq_points_balance')).toBe(String(balance - 10));
     } finally {
       Object.assign(service.state.users[0].points, { monthlyQuota: 0, monthlyConsumed: 0 });

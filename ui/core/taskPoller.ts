@@ -244,13 +244,23 @@ const two = (n: number) => String(n).padStart(2, '0');
 
 export function analysisReportFileName(at = new Date()): string {
   return (
-    'analysis_' + at.getFullYear() + two(at.getMonth() + 1) + two(at.getDate()) + '_' +
-    two(at.getHours()) + two(at.getMinutes()) + '.md'
+    'analysis_' +
+    at.getFullYear() +
+    two(at.getMonth() + 1) +
+    two(at.getDate()) +
+    '_' +
+    two(at.getHours()) +
+    two(at.getMinutes()) +
+    '.md'
   );
 }
 
 /** Hands an image-analysis report to the service's text-file endpoint for the current shop. */
-export async function saveAnalysisReport(taskId: number | string, text: string, prompt: string): Promise<void> {
+export async function saveAnalysisReport(
+  taskId: number | string,
+  text: string,
+  prompt: string,
+): Promise<void> {
   const key = 'report:' + String(taskId);
   const task = findTask(taskId);
   const root = store().currentProject?.rootPath;
@@ -376,8 +386,15 @@ export async function reconcileOrphanTasks(): Promise<void> {
       if (paths.length > 0 && !c.orphan.resultData) patch.resultData = { imageUrls: paths };
       store().updateRunningTask(c.orphan.id, patch);
       console.log(
-        '[reconcile] 占位任务 ' + orphanId + ' → 后端 #' + sid + ' (' + status + ')，距离 ' +
-          Math.round(c.abs / 1000) + 's',
+        '[reconcile] 占位任务 ' +
+          orphanId +
+          ' → 后端 #' +
+          sid +
+          ' (' +
+          status +
+          ')，距离 ' +
+          Math.round(c.abs / 1000) +
+          's',
       );
     }
     for (const orphan of orphans) {

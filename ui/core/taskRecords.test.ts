@@ -38,7 +38,12 @@ describe('record normalisers', () => {
   });
 
   it('takes a missing prompt from the JSON params', () => {
-    const rec = normalizeTaskRecord({ id: 1, status: 'completed', prompt: ' ', params: '{"prompt":"红色杯子"}' });
+    const rec = normalizeTaskRecord({
+      id: 1,
+      status: 'completed',
+      prompt: ' ',
+      params: '{"prompt":"红色杯子"}',
+    });
     expect(rec).toMatchObject({ status: 'success', prompt: '红色杯子', resultLocalPaths: [] });
     expect(normalizeTaskRecord({ id: 2, params: '{bad' }).prompt).toBeUndefined();
   });

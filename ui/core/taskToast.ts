@@ -16,7 +16,10 @@ export function showToast(type: ToastType, content: string, options: ToastOption
   if (options.key !== undefined) args.key = options.key;
   if (options.duration !== undefined) args.duration = options.duration;
   try {
-    const api = useStore.getState().messageApi as unknown as Record<ToastType, (a: unknown) => unknown> | null;
+    const api = useStore.getState().messageApi as unknown as Record<
+      ToastType,
+      (a: unknown) => unknown
+    > | null;
     if (api && typeof api[type] === 'function') {
       api[type](args);
       return;

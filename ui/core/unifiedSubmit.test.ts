@@ -58,10 +58,19 @@ describe('submission and its placeholder', () => {
     const result = await submitTask({ taskType: 'drawing', prompt: '一只红色马克杯' });
     expect(result).toEqual({ taskId: expect.any(Number), pointsConsumed: 10 });
     expect(tasks()).toEqual([
-      expect.objectContaining({ id: result.taskId, status: 'queued', pointsConsumed: 10, taskType: 'drawing' }),
+      expect.objectContaining({
+        id: result.taskId,
+        status: 'queued',
+        pointsConsumed: 10,
+        taskType: 'drawing',
+      }),
     ]);
     expect(tasks()[0].taskNo).toMatch(/^DRAWING-\d+$/);
-    expect(lastBody('/tasks/drawing')).toMatchObject({ prompt: '一只红色马克杯', taskType: 'drawing', count: 1 });
+    expect(lastBody('/tasks/drawing')).toMatchObject({
+      prompt: '一只红色马克杯',
+      taskType: 'drawing',
+      count: 1,
+    });
   });
 
   it.each([
@@ -111,17 +120,26 @@ describe('submission and its placeholder', () => {
       width: 1728,
       height: 2304,
     });
-    await submitTask({ taskType: 'drawing', prompt: 'p', width: 800, sizeValue: { ratio: '1:1', resolution: '1K' } });
+    await submitTask({
+      taskType: 'drawing',
+      prompt: 'p',
+      width: 800,
+      sizeValue: { ratio: '1:1', resolution: '1K' },
+    });
     expect(lastBody('/tasks/drawing')).toMatchObject({ width: 800, height: 1024, size: '1024x1024' });
   });
 });
 
 describe('the three failure classes', () => {
   it('a failed preparation removes the placeholder, shows the toast and sends no task', async () => {
-    const err = await submitTask({ taskType: 'drawing', prompt: 'p', extra: { images: ['x'] } }).catch((e) => e);
+    const err = await submitTask({ taskType: 'drawing', prompt: 'p', extra: { images: ['x'] } }).catch(
+      (e) => e,
+    );
     expect(err.message).toContain('禁止放入 extra.images');
     expect(tasks()).toEqual([]);
-    expect(toasts).toContainEqual(expect.objectContaining({ type: 'error', content: '图片准备失败：' + err.message }));
+    expect(toasts).toContainEqual(
+      expect.objectContaining({ type: 'error', content: '图片准备失败：' + err.message }),
+    );
     expect(requestsTo(service, '/tasks/drawing')).toHaveLength(0);
   });
 
@@ -144,11 +162,20 @@ describe('the three failure classes', () => {
     [
       'a validation reply',
       () =>
-        service.switches.set({ path: '/tasks/drawing', status: 422, detail: [{ loc: ['body', 'prompt'], msg: '必填' }] }),
+        service.switches.set({
+          path: '/tasks/drawing',
+          status: 422,
+          detail: [{ loc: ['body', 'prompt'], msg: '必填' }],
+        }),
       'drawing',
       '参数验证失败: body.prompt: 必填',
     ],
-    ['an unknown task type', () => undefined, 'no_such_type', '[unifiedSubmit] 未知任务类型: "no_such_type"，请在 TASK_API_MAP 中注册'],
+    [
+      'an unknown task type',
+      () => undefined,
+      'no_such_type',
+      '[unifiedSubmit] 未知任务类型: "no_such_type"，请在 TASK_API_MAP 中注册',
+    ],
   ])('%s marks the placeholder failed with its text', async (_label, arrange, taskType, text) => {
     arrange();
     const err = await submitTask({ taskType, prompt: 'p' }).catch((e) => e);
@@ -196,7 +223,11 @@ describe('image preparation', () => {
     const hash = createHash('sha256').update(uploaded, 'utf8').digest('hex');
     await new Promise((r) => setTimeout(r, 20));
     expect(cache.map.get('productImg:cosUrl:' + hosted)).toBe(hash);
-    expect(cache.map.get('productImg:hash:' + hash)).toMatchObject({ dataUrl: uploaded, cosUrl: hosted, hits: 1 });
+    expect(cache.map.get('productImg:hash:' + hash)).toMatchObject({
+      dataUrl: uploaded,
+      cosUrl: hosted,
+      hits: 1,
+    });
 
     // Alive: the address goes through unchanged, nothing is uploaded.
     await submitTask({ taskType: 'drawing', prompt: 'p', images: [hosted] });
@@ -214,8 +245,16 @@ describe('image preparation', () => {
   });
 
   it.each([
-    ['an expired object-storage copy', 'https://amq-1.cos.stand-in.test/api/v1/media/uploads/gone.png', '商品图已失效,请重新添加商品图 ('],
-    ['an RH-hosted copy', 'https://img.runninghub.cn/a/b.png', 'RH 图片链接已过期且本地没有原图缓存,请重新添加商品图 ('],
+    [
+      'an expired object-storage copy',
+      'https://amq-1.cos.stand-in.test/api/v1/media/uploads/gone.png',
+      '商品图已失效,请重新添加商品图 (',
+    ],
+    [
+      'an RH-hosted copy',
+      'https://img.runninghub.cn/a/b.png',
+      'RH 图片链接已过期且本地没有原图缓存,请重新添加商品图 (',
+    ],
   ])('fails the preparation for %s without a cached original', async (_label, address, text) => {
     service.state.hostedImageBase = 'https://amq-1.cos.stand-in.test';
     const err = await submitTask({ taskType: 'drawing', prompt: 'p', images: [address] }).catch((e) => e);

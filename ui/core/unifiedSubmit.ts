@@ -237,10 +237,14 @@ export function isRhProviderModel(modelKey: unknown): boolean {
   const key = String(modelKey).trim().toLowerCase();
   if (!key) return false;
   const rec = loadModelConfigs().find((r: any) =>
-    RH_KEY_FIELDS.some((f) => r[f] !== undefined && r[f] !== null && String(r[f]).trim().toLowerCase() === key),
+    RH_KEY_FIELDS.some(
+      (f) => r[f] !== undefined && r[f] !== null && String(r[f]).trim().toLowerCase() === key,
+    ),
   );
   if (!rec) return false;
-  const provider = String(rec.provider ?? '').trim().toLowerCase();
+  const provider = String(rec.provider ?? '')
+    .trim()
+    .toLowerCase();
   return provider === 'rh' || provider === 'runninghub';
 }
 
@@ -278,7 +282,12 @@ export async function postServiceJson<T = any>(path: string, body: unknown): Pro
         message =
           '参数验证失败: ' +
           d
-            .map((e: any) => (Array.isArray(e?.loc) ? e.loc.join('.') : String(e?.loc ?? '')) + ': ' + String(e?.msg ?? ''))
+            .map(
+              (e: any) =>
+                (Array.isArray(e?.loc) ? e.loc.join('.') : String(e?.loc ?? '')) +
+                ': ' +
+                String(e?.msg ?? ''),
+            )
             .join('; ');
       } else if (d !== null && typeof d === 'object') {
         message = '请求失败: ' + JSON.stringify(d);
@@ -474,7 +483,8 @@ export async function prepareExtraImages(
     }
     out.reference_images = await Promise.all(
       refs.map(async (r) => {
-        if (typeof r === 'string') return { url: await prepareSubmitImage(r, modelKey), type: 'style', weight: 0.7 };
+        if (typeof r === 'string')
+          return { url: await prepareSubmitImage(r, modelKey), type: 'style', weight: 0.7 };
         if (r && typeof r === 'object' && typeof r.url === 'string') {
           return { ...r, url: await prepareSubmitImage(r.url, modelKey) };
         }
@@ -507,7 +517,8 @@ function modelIdOf(key: unknown): number | undefined {
 }
 
 function gptImageModelName(input: SubmitTaskInput, extra: Record<string, any> | undefined): string {
-  let name = (input.model !== undefined && input.model !== '' ? canonicalModelName(input.model) : undefined) ??
+  let name =
+    (input.model !== undefined && input.model !== '' ? canonicalModelName(input.model) : undefined) ??
     (typeof extra?.model === 'string' ? extra.model : '');
   if (/^\d+$/.test(name)) {
     const rec = loadModelConfigs().find(
@@ -542,13 +553,17 @@ function applyGptImageRules(
     for (const r of Array.isArray(body.reference_images) ? body.reference_images : []) {
       if (r && typeof r.url === 'string') images.push(r.url);
     }
-    if (images.length > 10) showToast('warning', '当前选了 ' + images.length + ' 张图，RH 最多支持 10 张，多余的会被后端拒');
+    if (images.length > 10)
+      showToast('warning', '当前选了 ' + images.length + ' 张图，RH 最多支持 10 张，多余的会被后端拒');
     images.forEach((img, i) => {
       if (!img.startsWith('data:')) return;
       const payload = img.slice(img.indexOf(',') + 1);
       const bytes = (payload.length * 3) / 4;
       if (bytes > 31457280) {
-        showToast('warning', '第 ' + (i + 1) + ' 张图 ' + (bytes / 1024 / 1024).toFixed(1) + 'MB > RH 30MB 限制');
+        showToast(
+          'warning',
+          '第 ' + (i + 1) + ' 张图 ' + (bytes / 1024 / 1024).toFixed(1) + 'MB > RH 30MB 限制',
+        );
       }
     });
   }
@@ -581,7 +596,8 @@ async function buildSingleBody(
   if (input.model !== undefined && input.model !== null && input.model !== '') {
     body.model = canonicalModelName(input.model);
   }
-  const modelId = modelIdOf(input.model) ?? (typeof extra?.model === 'string' ? modelIdOf(extra.model) : undefined);
+  const modelId =
+    modelIdOf(input.model) ?? (typeof extra?.model === 'string' ? modelIdOf(extra.model) : undefined);
   if (modelId !== undefined) body.model_id = modelId;
   body.taskType = input.taskType;
   if (input.billing_task_id) body.billing_task_id = input.billing_task_id;

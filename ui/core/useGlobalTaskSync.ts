@@ -22,7 +22,8 @@ export function useGlobalTaskSync() {
       if (fired.current.has(id)) continue;
       const task = tasks.find((t) => String(t.id) === id);
       if (!task) continue;
-      const handler = task.status === 'success' ? handlers.onSuccess : task.status === 'failed' ? handlers.onFail : null;
+      const handler =
+        task.status === 'success' ? handlers.onSuccess : task.status === 'failed' ? handlers.onFail : null;
       if (task.status !== 'success' && task.status !== 'failed') continue;
       fired.current.add(id);
       try {

@@ -21,7 +21,11 @@ export const RESUME_POLL_OPTIONS: Readonly<PollOptions> = Object.freeze({
   preferWebSocket: false,
 });
 
-export function useTaskResume<T extends ResumableTask>({ tasks, onTaskResult, pollOptions }: UseTaskResumeOptions<T>) {
+export function useTaskResume<T extends ResumableTask>({
+  tasks,
+  onTaskResult,
+  pollOptions,
+}: UseTaskResumeOptions<T>) {
   const resumed = useRef(new Set<number | string>());
   const latest = useRef({ onTaskResult, pollOptions });
   useEffect(() => {

@@ -111,7 +111,9 @@ export async function saveImage(options: SaveImageOptions): Promise<string> {
       ? Uint8Array.from(options.imageData)
       : await downloadFile(String(options.imageUrl ?? ''));
   const folder =
-    options.subDir || (options.route ? ROUTE_TO_GALLERY_MAP[options.route] : undefined) || DEFAULT_GALLERY_DIR;
+    options.subDir ||
+    (options.route ? ROUTE_TO_GALLERY_MAP[options.route] : undefined) ||
+    DEFAULT_GALLERY_DIR;
   const name = options.fileName || 'img_' + Date.now() + '_' + randomSuffix() + extensionOf(bytes);
   const path = await saveGalleryFile(options.rootPath, folder, name, bytes);
   emitGalleryUpdated({ rootPath: options.rootPath, tab: 'gallery', category: folder, path });

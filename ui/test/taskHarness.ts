@@ -53,7 +53,9 @@ export function headerCodec(sizeOf: (w: number, h: number) => number = () => 0) 
     },
     async encodePng(_image: unknown, width: number, height: number) {
       encoded.push([width, height]);
-      return new Blob([pngHeaderBytes(width, height, sizeOf(width, height)) as BlobPart], { type: 'image/png' });
+      return new Blob([pngHeaderBytes(width, height, sizeOf(width, height)) as BlobPart], {
+        type: 'image/png',
+      });
     },
   };
 }

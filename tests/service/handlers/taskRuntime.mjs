@@ -9,7 +9,8 @@ export default function register(r, { state }) {
   r.post('/tasks/:id/retry', ({ params, user, origin }) => {
     const task = state.tasks.get(Number(params.id));
     if (!task || (task.userId !== user.id && !user.isAdmin)) throw new HttpError(404, '任务不存在');
-    if (!['failed', 'cancelled', 'completed'].includes(task.status)) throw new HttpError(400, '任务仍在进行中，无法重试');
+    if (!['failed', 'cancelled', 'completed'].includes(task.status))
+      throw new HttpError(400, '任务仍在进行中，无法重试');
     task.status = 'pending';
     task.errorMessage = '';
     task.finishedAt = null;
@@ -31,7 +32,10 @@ export default function register(r, { state }) {
     '/tasks/admin/recent',
     ({ query }) => {
       const limit = Number(query.limit ?? 20);
-      const tasks = [...state.tasks.values()].reverse().slice(0, limit).map(({ userId: _u, ...rest }) => rest);
+      const tasks = [...state.tasks.values()]
+        .reverse()
+        .slice(0, limit)
+        .map(({ userId: _u, ...rest }) => rest);
       return { tasks };
     },
     { auth: 'admin' },

@@ -67,7 +67,11 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       if (result === null && state.taskBehaviour.base64) {
         // Results answered as Base64 PNG data instead of paths.
         const resultBase64 = [generatedImage(`task-${id}-1`).toString('base64')];
-        setStatus(state, task, 'completed', { resultLocalPaths: [], resultBase64, finishedAt: new Date().toISOString() });
+        setStatus(state, task, 'completed', {
+          resultLocalPaths: [],
+          resultBase64,
+          finishedAt: new Date().toISOString(),
+        });
         return;
       }
       const paths = result !== null ? [result] : [`${origin}/api/v1/media/generated/task-${id}-1.png`];
