@@ -67,52 +67,52 @@ std::string invalid_args_text(const std::string& key, const std::string& command
 namespace {
 
 // Decodes one argument; the failure reason when it cannot be decoded.
-std::optional<std::string> decode_arg(const Command& cmd, const ArgSpec& spec, const Payload& payload,
+std::optional<std::string> decode_arg(const Command& cmd, const ArgSpec& arg, const Payload& payload,
                                       Args& args) {
   if (std::holds_alternative<Bytes>(payload)) {
-    return "command " + cmd.name + " expected a value for key " + spec.key +
+    return "command " + cmd.name + " expected a value for key " + arg.key +
            " but the IPC call used a bytes payload";
   }
   const Json& obj = std::get<Json>(payload);
   const Json* member = nullptr;
   if (obj.is_object()) {
-    auto it = obj.find(spec.key);
+    auto it = obj.find(arg.key);
     if (it != obj.end()) member = &*it;
   }
   if (member == nullptr) {
-    if (spec.type == ArgType::OptionalU64) {
-      args.set(spec.key, std::optional<std::uint64_t>{});
+    if (arg.type == ArgType::OptionalU64) {
+      args.set(arg.key, std::optional<std::uint64_t>{});
       return std::nullopt;
     }
-    return "command " + cmd.name + " missing required key " + spec.key;
+    return "command " + cmd.name + " missing required key " + arg.key;
   }
-  switch (spec.type) {
+  switch (arg.type) {
     case ArgType::Text: {
       auto d = decode_text(*member);
       if (failed(d)) return reason(d);
-      args.set(spec.key, std::move(value(d)));
+      args.set(arg.key, std::move(value(d)));
       return std::nullopt;
     }
     case ArgType::TextList: {
       auto d = decode_text_list(*member);
       if (failed(d)) return reason(d);
-      args.set(spec.key, std::move(value(d)));
+      args.set(arg.key, std::move(value(d)));
       return std::nullopt;
     }
     case ArgType::OptionalU64: {
       if (member->is_null()) {
-        args.set(spec.key, std::optional<std::uint64_t>{});
+        args.set(arg.key, std::optional<std::uint64_t>{});
         return std::nullopt;
       }
       auto d = decode_u64(*member, "u64");
       if (failed(d)) return reason(d);
-      args.set(spec.key, std::optional<std::uint64_t>(value(d)));
+      args.set(arg.key, std::optional<std::uint64_t>(value(d)));
       return std::nullopt;
     }
     case ArgType::Record: {
-      auto d = spec.decode_record(*member);
+      auto d = arg.decode_record(*member);
       if (failed(d)) return reason(d);
-      args.set(spec.key, std::move(value(d)));
+      args.set(arg.key, std::move(value(d)));
       return std::nullopt;
     }
   }
@@ -132,9 +132,9 @@ std::optional<Reply> CommandTable::dispatch(std::string_view name, const Payload
   if (cmd == nullptr) return std::nullopt;
 
   Args args;
-  for (const auto& spec : cmd->args) {
-    if (auto why = decode_arg(*cmd, spec, payload, args)) {
-      return Reply::fail(invalid_args_text(spec.key, cmd->name, *why));
+  for (const auto& arg : cmd->args) {
+    if (auto why = decode_arg(*cmd, arg, payload, args)) {
+      return Reply::fail(invalid_args_text(arg.key, cmd->name, *why));
     }
   }
   return cmd->run(args);

@@ -76,11 +76,11 @@ class VideoInputs : public VideoTest {};
 
 TEST_F(VideoInputs, FfmpegReadsListsWithQuotesBlanksChineseAndBackslashes) {
   const std::vector<std::string> names = {"it's a 片段.mp4", "back\\slash '' x.mp4"};
-  ClipSpec spec;
-  spec.seconds = 0.5;
+  ClipSpec clip_spec;
+  clip_spec.seconds = 0.5;
   std::vector<std::string> inputs;
   for (const auto& n : names) {
-    make_clip(shop / n, spec);
+    make_clip(shop / n, clip_spec);
     inputs.push_back((shop / n).string());
   }
   auto r = cmd.ok("assemble_videos",
