@@ -11,7 +11,9 @@ using nlohmann::json;
 
 bool shell_open_allowed(const std::string& target) {
   static const std::regex rule(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
-  return std::regex_search(target, rule);
+  // The answer depends only on the scheme, one word character and the character after it. Matching the
+  // whole text would recurse once per character in the regex engine and overflow the stack on a long address.
+  return std::regex_search(target.substr(0, 32), rule);
 }
 
 std::string not_found_text(const std::string& command) { return "Command " + command + " not found"; }

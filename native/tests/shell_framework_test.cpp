@@ -13,11 +13,13 @@ using nlohmann::json;
 
 TEST(ShellOpenRule, OpensOnlyMailTelAndWebAddresses) {
   struct Case {
-    const char* target;
+    std::string target;
     bool allowed;
   };
   const Case cases[] = {
       {"https://example.com/help", true},
+      {"https://example.com/?q=" + std::string(1 << 20, 'a'), true},  // a long address is judged, not a crash
+      {"https://a\nb", false},  // the character after the word must not end the line
       {"http://127.0.0.1:47600/pay", true},
       {"mailto:someone@example.com", true},
       {"tel:10086", true},
