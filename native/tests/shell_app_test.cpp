@@ -49,6 +49,7 @@ const ipc = window.__AMBERMOOR_IPC__;
   await new Promise((res) => setTimeout(res, 300));
   r.badOpen = await settle(ipc.invoke('plugin:shell|open', { path: 'file:///etc/passwd' }));
   r.goodOpen = await settle(ipc.invoke('plugin:shell|open', { path: 'tel:10086' }));
+  r.nullOpen = await settle(ipc.invoke('plugin:shell|open', { path: null }));
   r.href = location.href;
   await ipc.invoke('ready', r);
 })();
@@ -149,6 +150,8 @@ TEST_F(ShellApp, PageCallsTheHostAndOffersTheCloseRequestToItsListener) {
   EXPECT_EQ(r["asset"], "asset://localhost/%2F%E5%BA%97%E9%93%BA%2Fa%20b.png");
   EXPECT_EQ(r["badOpen"], (json{{"err", "the address file:///etc/passwd may not be opened"}}));
   EXPECT_EQ(r["goodOpen"], (json{{"ok", nullptr}}));
+  // A value of the wrong type fails the call; the host stays up.
+  EXPECT_TRUE(r["nullOpen"].contains("err")) << r["nullOpen"];
   EXPECT_EQ(r["href"], "ambermoor://localhost/index.html");
   EXPECT_EQ(run.opened, (std::vector<std::string>{"https://example.com/help", "mailto:someone@example.com",
                                                   "tel:10086"}));

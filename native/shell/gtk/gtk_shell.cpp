@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -682,8 +683,14 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
       [](gpointer data) -> gboolean {
         std::unique_ptr<PendingCall> p(static_cast<PendingCall*>(data));
         GtkShellWindow* caller = p->app->window_for_view(p->view);
-        Answer a = caller != nullptr ? p->app->dispatch(*caller, p->call, p->local)
-                                     : Answer::fail(refusal_text(p->call.command));
+        Answer a;
+        try {
+          a = caller != nullptr ? p->app->dispatch(*caller, p->call, p->local)
+                                : Answer::fail(refusal_text(p->call.command));
+        } catch (const std::exception& e) {
+          // An argument of an unexpected type fails this call only; it must not end the program.
+          a = Answer::fail("command " + p->call.command + " failed: " + e.what());
+        }
         switch (a.kind) {
           case Answer::Kind::Bytes:
             finish(p->request, 200, "application/octet-stream", a.bytes);
