@@ -6,6 +6,7 @@ import { BrowserRouter } from 'react-router-dom';
 import './core/globalStyles.css';
 import { useReferenceImageStore, useStore } from './core/store';
 import { installConsoleFilter, runReloadCheck } from './core/bootstrap';
+import { installShopFolderAccess } from './core/projectFs/shopFsRegistry';
 import { App } from './core/App';
 
 // Both stores read their state from local storage when their module loads, before the reload check.
@@ -13,6 +14,8 @@ void useStore;
 void useReferenceImageStore;
 runReloadCheck();
 installConsoleFilter();
+// A shop that becomes current gets its gallery folders repaired and its folder access attached.
+installShopFolderAccess();
 
 // The router's transition-wrapped updates and relative paths inside splat routes are its defaults.
 createRoot(document.getElementById('root')!).render(

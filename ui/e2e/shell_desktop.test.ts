@@ -1,7 +1,7 @@
 // The application shell inside the real desktop host under Xvfb (WebKitWebDriver), against the stand-in
 // on the address compiled into the desktop build: sign-in, a shop created through the host's folder
 // picker (its test switch) with its folders on disk, and what a reload of the window keeps.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ARTIFACTS_DIR, HostDriver, HostUser, PAGE_ORIGIN, invokeInPage, waitFor } from './support/host';
@@ -146,8 +146,13 @@ describe('the shell inside the desktop host', () => {
     });
     expect(current).toMatchObject({ name: SHOP_NAME, rootPath: root });
 
+    // Entering a shop repairs its gallery folders.
+    rmSync(join(root, '功能图', '超能主图'), { recursive: true });
     await run(s, "buttonByText(document, '进入店铺').click()");
     await waitForPath(s, '/home');
+    await waitFor('the repaired gallery folder', async () =>
+      existsSync(join(root, '功能图', '超能主图')) ? true : undefined,
+    );
     await waitForText(s, `当前店铺：${SHOP_NAME}`);
     await keepScreenshot(s, 'signed-in');
   });
