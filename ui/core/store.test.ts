@@ -60,7 +60,7 @@ describe('loading at start', () => {
     expect(s.outputLanguage).toBe('zh');
   });
 
-  it('drops stale placeholders after 5 minutes and stale waiting tasks after 30, and rewrites the key', () => {
+  it('drops stale placeholders after 5 minutes, stale waiting tasks after 30 and non-records, and rewrites the key', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date('2026-05-01T12:00:00Z'));
     const now = Date.now();
@@ -73,6 +73,8 @@ describe('loading at start', () => {
       { id: 13, status: 'running', submittedAt: now - 31 * MIN },
       { id: 14, status: 'success', submittedAt: now - 300 * MIN },
       { id: 15, status: 'pending' },
+      null,
+      'garbage',
     ];
     localStorage.setItem('amq_running_tasks', JSON.stringify(tasks));
     const kept = createAppStore()

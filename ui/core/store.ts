@@ -254,7 +254,11 @@ export function loadRunningTasks(now = Date.now()): RunningTask[] {
   if (!Array.isArray(stored)) return [];
   let dropped = false;
   const kept = stored.filter((t) => {
-    if (!isRecord(t)) return true;
+    // An entry that is no task record would break every reader of the list (layout, poller).
+    if (!isRecord(t)) {
+      dropped = true;
+      return false;
+    }
     const at = typeof t.submittedAt === 'number' ? t.submittedAt : undefined;
     if (at === undefined) return true;
     if (t.status === 'pending' && now - at > PENDING_MAX_AGE_MS) {
