@@ -3,7 +3,7 @@
 # service, which is started here too. Without a display the window opens in a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-port="${STAND_IN_PORT:-47600}"
+port="${STAND_IN_PORT:-18600}"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT

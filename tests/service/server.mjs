@@ -6,7 +6,7 @@ function arg(name) {
   return i >= 0 ? process.argv[i + 1] : undefined;
 }
 
-const port = Number(arg('--port') ?? process.env.STAND_IN_PORT ?? 47600);
+const port = Number(arg('--port') ?? process.env.STAND_IN_PORT ?? 18600);
 const staticDir = arg('--static');
 const service = await startService({ port, staticDir, quiet: false });
 console.log(`[stand-in] listening on ${service.url}${staticDir ? ` (interface from ${staticDir})` : ''}`);

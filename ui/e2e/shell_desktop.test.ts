@@ -9,7 +9,7 @@ import type { WebDriverSession } from './support/webdriver';
 import { startService, type StandInService } from './standIn';
 
 /** The desktop build talks to the stand-in on this port unless built against another service. */
-const STAND_IN_PORT = 47600;
+const STAND_IN_PORT = 18600;
 const SHOP_NAME = '桌面旗舰店';
 
 const user = new HostUser();
