@@ -239,6 +239,9 @@ describe('expired login', () => {
     await page.evaluate(() =>
       localStorage.setItem('amq_current_project', JSON.stringify({ id: 1, name: '店', rootPath: '/tmp/x' })),
     );
+    // Leave the signed-in page first: a request of its own answered 401 would clear the token before the
+    // next page starts, and that page would then sign out without any 401 of its own.
+    await page.goto('about:blank');
     service.switches.set({ unauthorized: true });
     await page.goto(`${service.url}/home`);
     await page.waitForURL(`${service.url}/login`);
