@@ -18,6 +18,7 @@
 
 #include "commands/dispatcher.h"
 #include "platform/spawn.h"
+#include "support/command_harness.h"
 #include "video/video_commands.h"
 #include "video/video_env.h"
 
@@ -26,40 +27,11 @@ namespace video_testing {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// A fresh folder (with a Chinese name, as shops often have) removed at the end of the test.
-class Scratch {
- public:
-  explicit Scratch(const std::string& label = "视频店铺") {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            (label + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-             std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-  const char* c_str() const { return path_.c_str(); }
-  fs::path operator/(const std::string& rel) const { return path_ / rel; }
+// Fresh folders (with Chinese names, as shops often have) removed at the end of the test.
+using Scratch = testing_support::TempDir;
+using testing_support::write_text;
 
- private:
-  fs::path path_;
-};
-
-inline void write_text(const fs::path& p, const std::string& content) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-inline std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::read_text;
 
 // An executable shell script.
 inline void write_script(const fs::path& p, const std::string& body) {

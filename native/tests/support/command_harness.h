@@ -33,8 +33,12 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const fs::path& path() const { return path_; }
   std::string str() const { return path_.string(); }
+  const char* c_str() const { return path_.c_str(); }
+  fs::path operator/(const std::string& rel) const { return path_ / rel; }
 
  private:
   fs::path path_;
