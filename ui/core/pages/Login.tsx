@@ -230,46 +230,40 @@ export function Login() {
   };
 
   // ---- registration ----
-  const onEmailChange = (value: string) => {
-    setEmailValue(value);
-    const seq = ++emailSeq.current;
-    if (!value.includes('@')) {
-      setEmailCheck(UNKNOWN);
+  // Asks the service whether an e-mail address or phone number is free; a reply to an older value is ignored.
+  const checkAvailability = (
+    seqRef: { current: number },
+    setCheck: typeof setEmailCheck,
+    complete: boolean,
+    ask: () => Promise<{ available?: boolean; message?: string } | undefined>,
+  ) => {
+    const seq = ++seqRef.current;
+    if (!complete) {
+      setCheck(UNKNOWN);
       return;
     }
-    setEmailCheck((c) => ({ ...c, checking: true }));
-    checkEmail(value).then(
+    setCheck((c) => ({ ...c, checking: true }));
+    ask().then(
       (r) => {
-        if (seq !== emailSeq.current) return;
-        setEmailCheck(
+        if (seq !== seqRef.current) return;
+        setCheck(
           r?.available === false
             ? { state: 'taken', message: r.message ?? '', checking: false }
             : { state: 'available', message: '', checking: false },
         );
       },
-      () => seq === emailSeq.current && setEmailCheck((c) => ({ ...c, checking: false })),
+      () => seq === seqRef.current && setCheck((c) => ({ ...c, checking: false })),
     );
+  };
+
+  const onEmailChange = (value: string) => {
+    setEmailValue(value);
+    checkAvailability(emailSeq, setEmailCheck, value.includes('@'), () => checkEmail(value));
   };
 
   const onPhoneChange = (value: string) => {
     setPhoneValue(value);
-    const seq = ++phoneSeq.current;
-    if (value.length !== 11) {
-      setPhoneCheck(UNKNOWN);
-      return;
-    }
-    setPhoneCheck((c) => ({ ...c, checking: true }));
-    checkPhone(value).then(
-      (r) => {
-        if (seq !== phoneSeq.current) return;
-        setPhoneCheck(
-          r?.available === false
-            ? { state: 'taken', message: r.message ?? '', checking: false }
-            : { state: 'available', message: '', checking: false },
-        );
-      },
-      () => seq === phoneSeq.current && setPhoneCheck((c) => ({ ...c, checking: false })),
-    );
+    checkAvailability(phoneSeq, setPhoneCheck, value.length === 11, () => checkPhone(value));
   };
 
   const registerBlocked =
