@@ -4,6 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # The stand-in service's address; `make run` starts it unless SERVICE_BASE_URL names a real service.
 STAND_IN_PORT ?= 18600
+export STAND_IN_PORT
 
 .PHONY: all deps ui native build test test-native test-ui test-e2e run bench lint format clean
 

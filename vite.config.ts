@@ -5,7 +5,7 @@ import react from '@vitejs/plugin-react';
 // Build settings of the interface come from the environment at build time. Without them the
 // build talks to the local stand-in service on loopback.
 // Below the system's ephemeral port range, so a client connection never holds the port the tests need.
-const STAND_IN = 'http://127.0.0.1:18600';
+const STAND_IN = `http://127.0.0.1:${process.env.STAND_IN_PORT || 18600}`;
 const setting = (name: string, fallback: string) =>
   JSON.stringify(process.env[name] && process.env[name] !== '' ? process.env[name] : fallback);
 

@@ -8,8 +8,8 @@ import { ARTIFACTS_DIR, HostDriver, HostUser, PAGE_ORIGIN, invokeInPage, waitFor
 import type { WebDriverSession } from './support/webdriver';
 import { startService, type StandInService } from './standIn';
 
-/** The desktop build talks to the stand-in on this port unless built against another service. */
-const STAND_IN_PORT = 18600;
+/** The desktop build talks to the stand-in on this port (STAND_IN_PORT at build time, else 18600). */
+const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const SHOP_NAME = '桌面旗舰店';
 
 const user = new HostUser();
