@@ -1,6 +1,26 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
+
+/**
+ * Imports name the room they reach (`@core/tasks/...`, `@media/...`); the same table is in tsconfig.json.
+ * ESLint's import zones (eslint.config.js) hold the direction between the rooms.
+ */
+export const ROOMS = [
+  'core',
+  'media',
+  'kit',
+  'drawing',
+  'ecommerce',
+  'video',
+  'tasks',
+  'admin',
+  'test',
+] as const;
+export const roomAliases = Object.fromEntries(
+  ROOMS.map((room) => ['@' + room, fileURLToPath(new URL('./ui/' + room, import.meta.url))]),
+);
 
 // Build settings of the interface come from the environment at build time. Without them the
 // build talks to the local stand-in service on loopback.
@@ -13,6 +33,7 @@ export default defineConfig({
   root: 'ui',
   base: '/',
   plugins: [react()],
+  resolve: { alias: roomAliases },
   define: {
     __SERVICE_BASE_URL__: setting('SERVICE_BASE_URL', STAND_IN),
     __PUBLIC_SERVICE_URL__: setting('PUBLIC_SERVICE_URL', STAND_IN),

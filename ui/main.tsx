@@ -3,11 +3,11 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';
-import './core/globalStyles.css';
-import { useReferenceImageStore, useStore } from './core/store';
-import { installConsoleFilter, runReloadCheck } from './core/bootstrap';
-import { installShopFolderAccess } from './core/projectFs/shopFsRegistry';
-import { App } from './core/App';
+import '@core/app/globalStyles.css';
+import { useReferenceImageStore, useStore } from '@core/session/store';
+import { installConsoleFilter, runReloadCheck } from '@core/app/bootstrap';
+import { installShopFolderAccess } from '@core/shop/projectFs/shopFsRegistry';
+import { App } from '@core/app/App';
 
 // Both stores read their state from local storage when their module loads, before the reload check.
 void useStore;

@@ -5,7 +5,7 @@
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { GALLERY_DIRS, toPhysicalPath } from '../core/featureRegistry';
+import { GALLERY_DIRS, toPhysicalPath } from '@core/shop/featureRegistry';
 import { ARTIFACTS_DIR, HostDriver, HostUser, invokeInPage, waitFor } from './support/host';
 import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';

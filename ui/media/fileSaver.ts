@@ -1,8 +1,8 @@
 // Saving result images into the current shop's gallery folders: the small part of the media library that
 // the task runtime needs (the poller's automatic save). Images are written as they arrive (no PNG text
 // metadata yet) through the shop-folder layer, and the gallery-updated event announces each saved file.
-import { ROUTE_TO_GALLERY_MAP } from '../core/featureRegistry';
-import { saveGalleryFile } from '../core/projectFs';
+import { ROUTE_TO_GALLERY_MAP } from '@core/shop/featureRegistry';
+import { saveGalleryFile } from '@core/shop/projectFs';
 
 export const GALLERY_UPDATED_EVENT = 'ambermoor:gallery-updated';
 export const DEFAULT_GALLERY_DIR = 'quanneng-huitu';

@@ -1,7 +1,7 @@
 // Starts the local stand-in service on a free loopback port and points the service client at it.
-import { http } from '../apiClient';
+import { http } from '@core/service/apiClient';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { startService } from '../../../tests/service/index.mjs';
+import { startService } from '../../tests/service/index.mjs';
 
 export interface StandIn {
   url: string;

@@ -2,8 +2,8 @@
 // the client pointed at it, an image codec that reads and writes PNG headers only (the test page has no
 // canvas), a memory store for the product-image cache, and a recorder of toasts.
 import { beforeEach } from 'vitest';
-import { blobBytes } from '../core/referenceImageNormalizer';
-import { startStandIn, type StandIn } from '../core/testing/standIn';
+import { blobBytes } from '@core/tasks/referenceImageNormalizer';
+import { startStandIn, type StandIn } from './standIn';
 
 type StandInService = StandIn;
 
@@ -121,9 +121,9 @@ export async function startSignedIn(): Promise<StandIn> {
 
 /** Points the (freshly imported) client modules at the stand-in and records toasts. */
 export async function pointClientAt(service: StandInService): Promise<{ toasts: Toast[] }> {
-  const { http } = await import('../core/apiClient');
-  const { setTaskSocketBase } = await import('../core/taskStream');
-  const { useStore } = await import('../core/store');
+  const { http } = await import('@core/service/apiClient');
+  const { setTaskSocketBase } = await import('@core/tasks/taskStream');
+  const { useStore } = await import('@core/session/store');
   http.defaults.baseURL = service.url + '/api/v1';
   setTaskSocketBase(service.url.replace(/^http/, 'ws') + '/api/v1');
   localStorage.setItem('amq_token', SELLER_TOKEN);

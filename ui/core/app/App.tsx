@@ -7,11 +7,11 @@ import { Navigate, useLocation } from 'react-router-dom';
 import { ErrorBoundary } from './ErrorBoundary';
 import { rememberLoginRedirect, signedOutDecision } from './guards';
 import { MainLayout } from './MainLayout';
-import { isDesktopShell } from './apiClient';
-import { ensureBrowserHandle, ensureProjectGalleryDirs } from './projectFs';
+import { isDesktopShell } from '@core/service/apiClient';
+import { ensureBrowserHandle, ensureProjectGalleryDirs } from '@core/shop/projectFs';
 import { AppRoutes } from './routes';
-import { loadCatalogueOnSignIn, useStore } from './store';
-import { useSystemInit } from './useSystemInit';
+import { loadCatalogueOnSignIn, useStore } from '@core/session/store';
+import { useSystemInit } from '@core/catalogue/useSystemInit';
 
 const GALLERY_REPAIR_FAILED = '[App] 自动补齐功能图库目录失败:';
 
@@ -35,7 +35,7 @@ function useStartupWork(): void {
     const shop = useStore.getState().currentProject;
     const root = shop?.rootPath ?? '';
     if (root) {
-      void import('./stagingImageStore')
+      void import('@core/shop/stagingImageStore')
         .then(({ sweepStaging, STAGING_PAGE_KEYS, STAGING_RETENTION_DAYS }) =>
           sweepStaging(root, STAGING_RETENTION_DAYS, { pageKeys: STAGING_PAGE_KEYS }),
         )

@@ -18,10 +18,10 @@ import {
 import type { MenuProps } from 'antd';
 import { ShopOutlined, UserOutlined } from '@ant-design/icons';
 import { useLocation, useNavigate } from 'react-router-dom';
-import { apiClient, openExternal } from './apiClient';
-import { getMe } from './api/auth';
+import { apiClient, openExternal } from '@core/service/apiClient';
+import { getMe } from '@core/service/api/auth';
 import { contactCardUrl, logoUrl } from './assets';
-import { CONTACT_HOST, HELP_DOC_URL, PUBLIC_SITE_URL } from './env';
+import { CONTACT_HOST, HELP_DOC_URL, PUBLIC_SITE_URL } from '@core/service/env';
 import {
   countTasks,
   displayNameOf,
@@ -36,8 +36,8 @@ import {
   type MenuNode,
   type SidebarStatus,
 } from './menuGating';
-import { useStore, type PointsDetail } from './store';
-import { startTaskPoller, stopTaskPoller } from './taskPoller';
+import { useStore, type PointsDetail } from '@core/session/store';
+import { startTaskPoller, stopTaskPoller } from '@core/tasks/taskPoller';
 
 export const ACCOUNT_REFRESH_MS = 30000;
 const INIT_WARNING = '任务类型配置未就绪：翎币预估可能为 ? 翎币，提交后以云端实际扣款为准。';

@@ -5,7 +5,7 @@ import {
   isReloadNavigation,
   runReloadCheck,
 } from './bootstrap';
-import { PAGE_LOCAL_KEYS, PAGE_SESSION_PREFIXES, RELOAD_FLAG_KEY } from './usePageMemory';
+import { PAGE_LOCAL_KEYS, PAGE_SESSION_PREFIXES, RELOAD_FLAG_KEY } from '@core/shop/usePageMemory';
 
 afterEach(() => vi.restoreAllMocks());
 

@@ -1,6 +1,6 @@
 // What runs once per document load before the application mounts: the reload check that forgets every
 // page's working state, and the console filter for a few library warnings.
-import { pageReset } from './usePageMemory';
+import { pageReset } from '@core/shop/usePageMemory';
 
 /** True when the browser reports that this document was loaded by a reload. Failures read as false. */
 export function isReloadNavigation(): boolean {

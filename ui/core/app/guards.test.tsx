@@ -5,7 +5,7 @@ import { MemoryRouter, useLocation } from 'react-router-dom';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { adminGuardDecision, shopGuardDecision, signedOutDecision } from './guards';
 import { AppRoutes, type RouteRecord } from './routes';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 
 beforeAll(() => {
   (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

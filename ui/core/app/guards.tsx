@@ -3,7 +3,7 @@
 import { useEffect, type ReactNode } from 'react';
 import { App as AntApp, Flex, Spin } from 'antd';
 import { Navigate, useLocation, useNavigate } from 'react-router-dom';
-import { useStore, type UserInfo } from './store';
+import { useStore, type UserInfo } from '@core/session/store';
 
 /** Session key holding the path that a signed-out visit asked for. */
 export const LOGIN_REDIRECT_KEY = 'amq_login_redirect';

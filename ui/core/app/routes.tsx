@@ -3,8 +3,8 @@
 import { lazy, type ComponentType, type LazyExoticComponent, type ReactNode } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
 import { AdminRoute, ENTRY_DOCUMENT_PATH, ProjectRoute } from './guards';
-import { Login } from './pages/Login';
-import { ProjectList } from './pages/ProjectList';
+import { Login } from '@core/account/signIn/Login';
+import { ProjectList } from '@core/account/shops/ProjectList';
 
 export type GuardChain = 'none' | 'shop' | 'shop+admin';
 
@@ -14,7 +14,7 @@ export interface RouteRecord {
   page: ComponentType | LazyExoticComponent<ComponentType>;
 }
 
-const Home = lazy(() => import('./pages/HomePlaceholder'));
+const Home = lazy(() => import('@core/account/home/HomePlaceholder'));
 
 export const ROUTE_TABLE: readonly RouteRecord[] = [
   { path: '/login', guards: 'none', page: Login },

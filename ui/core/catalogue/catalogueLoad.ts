@@ -1,6 +1,6 @@
 // Loading the catalogue into the store: the start-up state with its schema stamp, the load at sign-in,
 // the system initialisation and the reload on request.
-import { getModels, getPublicTaskTypeConfigs, systemInit } from './api/admin';
+import { getModels, getPublicTaskTypeConfigs, systemInit } from '@core/service/api/admin';
 import {
   BUILTIN_CAPABILITY_MATRIX,
   BUILTIN_MODELS,

@@ -11,7 +11,7 @@ import {
   useCostEstimate,
 } from './costEstimator';
 import type { ModelConfig, TaskTypeConfig } from './models-config';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 
 const models: ModelConfig[] = [
   {

@@ -11,7 +11,7 @@ import {
   taskIdOf,
   typeOf,
 } from './pointsFormula';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 
 export interface CostEstimateOptions {
   drawingModelId?: number | string | null;

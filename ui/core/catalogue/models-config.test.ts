@@ -17,8 +17,8 @@ import {
   type ModelConfig,
 } from './models-config';
 import { toStoreModel, TASK_TYPES_UNREACHABLE_TEXT } from './catalogueLoad';
-import { createAppStore, useStore } from './store';
-import { startStandIn, tokenFor, type StandIn } from './testing/standIn';
+import { createAppStore, useStore } from '@core/session/store';
+import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
 
 const storeModels = (list: ModelConfig[]) => localStorage.setItem('modelConfigs', JSON.stringify(list));
 
@@ -344,7 +344,7 @@ describe('loading from the service', () => {
 
   it('the sign-in load stores both lists, and an unreachable service with no task types says so', async () => {
     await signIn();
-    const { loadCatalogueOnSignIn } = await import('./store');
+    const { loadCatalogueOnSignIn } = await import('@core/session/store');
     await loadCatalogueOnSignIn();
     expect(useStore.getState().taskTypeConfigs.length).toBeGreaterThan(0);
     expect(useStore.getState().modelConfigs.map((m) => m.id)).not.toContain(1201);

@@ -1,7 +1,7 @@
 // Capability tests for one model over the store's capability matrix (exact tags, no alias normalisation).
 import { useMemo } from 'react';
 import { checkModelCapabilities, modelSupports } from './models-config';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 
 export function useModelCapabilities(modelName?: string) {
   const selected = useStore((s) => s.selectedDrawingModel);

@@ -1,6 +1,6 @@
 // System initialisation while a token exists: models, capability matrix, system configuration and balance.
 import { useCallback, useEffect } from 'react';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 
 export interface SystemInitState {
   isInitialized: boolean;

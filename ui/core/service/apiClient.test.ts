@@ -13,8 +13,8 @@ import {
   serviceErrorText,
 } from './apiClient';
 import { SERVICE_BASE_URL } from './env';
-import { useStore } from './store';
-import { lastRequest, startStandIn, tokenFor, type StandIn } from './testing/standIn';
+import { useStore } from '@core/session/store';
+import { lastRequest, startStandIn, tokenFor, type StandIn } from '@test/standIn';
 
 let service: StandIn;
 beforeAll(async () => {

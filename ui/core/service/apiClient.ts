@@ -2,7 +2,7 @@
 // the login-expiry rule. Also the two small host helpers every page uses (isDesktopShell, openExternal).
 import axios, { type AxiosError, type AxiosRequestConfig, type InternalAxiosRequestConfig } from 'axios';
 import { SERVICE_BASE_URL } from './env';
-import { hostIpc, invoke } from './host';
+import { hostIpc, invoke } from '@core/host/ipc';
 
 export const TOKEN_KEY = 'amq_token';
 const USER_INFO_KEY = 'amq_user_info';

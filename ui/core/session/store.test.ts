@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { CURRENT_SCHEMA_VERSION } from './models-config';
+import { CURRENT_SCHEMA_VERSION } from '@core/catalogue/models-config';
 import { createAppStore, createReferenceImageStore, TRYON_RELOAD_ERROR } from './store';
 
 const MIN = 60000;

@@ -1,13 +1,13 @@
 // The interface's global store and the reference-image store. Most state is mirrored into local storage
 // and read back, with its clean-up rules, when the store is created.
 import { create } from 'zustand';
-import { registerSessionHooks } from './apiClient';
+import { registerSessionHooks } from '@core/service/apiClient';
 import {
   fullSystemInit as runSystemInit,
   initialCatalogue,
   loadCatalogueOnSignIn as runCatalogueLoad,
   reloadTaskTypeConfigs as runReload,
-} from './catalogueLoad';
+} from '@core/catalogue/catalogueLoad';
 import {
   buildAliasMap,
   FUNCTION_ENTRIES_KEY,
@@ -19,12 +19,12 @@ import {
   type ModelConfig,
   type SystemConfig,
   type TaskTypeConfig,
-} from './models-config';
-import { computeEstimatedPoints, type BillingConfig } from './pointsFormula';
-import { toPersistedRunningTasks, type RunningTask } from './runningTask';
+} from '@core/catalogue/models-config';
+import { computeEstimatedPoints, type BillingConfig } from '@core/catalogue/pointsFormula';
+import { toPersistedRunningTasks, type RunningTask } from '@core/tasks/runningTask';
 
-export type { RunningTask, RunningTaskResult, ClientTaskStatus } from './runningTask';
-export type { BillingConfig } from './pointsFormula';
+export type { RunningTask, RunningTaskResult, ClientTaskStatus } from '@core/tasks/runningTask';
+export type { BillingConfig } from '@core/catalogue/pointsFormula';
 
 // ---------- records ----------
 

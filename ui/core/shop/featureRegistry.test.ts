@@ -13,7 +13,7 @@ import {
 
 // The same cases drive the host's category mapping test, so the two mappings cannot drift apart.
 const sharedCases: { category: string; mapped: string }[] = JSON.parse(
-  readFileSync(resolve(__dirname, '../../tests/fixtures/category_paths.json'), 'utf8'),
+  readFileSync(resolve(__dirname, '../../../tests/fixtures/category_paths.json'), 'utf8'),
 );
 
 describe('toPhysicalPath', () => {

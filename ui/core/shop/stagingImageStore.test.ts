@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 // jsdom cannot draw: the conversion is checked in a real browser; here it yields fixed PNG bytes.
-vi.mock('./imageExif', async (original) => ({
-  ...(await original<typeof import('./imageExif')>()),
+vi.mock('@core/image/imageExif', async (original) => ({
+  ...(await original<typeof import('@core/image/imageExif')>()),
   fileToPngDataUrl: vi.fn(async () => 'data:image/png;base64,iVBORw0KGgo='),
 }));
 
-import { fileToPngDataUrl } from './imageExif';
+import { fileToPngDataUrl } from '@core/image/imageExif';
 import {
   normalizeToPersistableUrl,
   rebuildStagedUrls,

@@ -2,9 +2,9 @@
 // They are written as PNG files into the shop ("用户数据/staging/<page key>") and the page keeps an address of
 // the file instead. Staged files are temporary: a sweep removes those older than 7 days, judged by the creation
 // time written into their names.
-import { isDesktopShell } from './apiClient';
-import { invoke } from './host';
-import { blobToDataUrl, dataUrlToBytes, fileToPngDataUrl } from './imageExif';
+import { isDesktopShell } from '@core/service/apiClient';
+import { invoke } from '@core/host/ipc';
+import { blobToDataUrl, dataUrlToBytes, fileToPngDataUrl } from '@core/image/imageExif';
 import { createDirectory, deleteFile, listProjectFiles, readFile, saveFile } from './projectFs';
 
 export const STAGING_FOLDER = '用户数据/staging';

@@ -11,8 +11,8 @@ import {
   StopOutlined,
   SyncOutlined,
 } from '@ant-design/icons';
-import { apiClient, getShellApiBase, serviceErrorText } from './apiClient';
-import { useStore } from './store';
+import { apiClient, getShellApiBase, serviceErrorText } from '@core/service/apiClient';
+import { useStore } from '@core/session/store';
 import { getAdminRecentTasks, getTasks, retryTask, type TaskRecord } from './taskRecords';
 
 const INITIAL_LEFT = (typeof window !== 'undefined' ? window.innerWidth : 1280) - 820 - 20;

@@ -2,9 +2,9 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { TASK_CANCELLED_EVENT } from './pollTask';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 import { TaskMonitor, taskDurationText } from './TaskMonitor';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '../test/taskHarness';
+import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '@test/taskHarness';
 
 (globalThis as any).IS_REACT_ACT_ENVIRONMENT = true;
 // The UI kit measures the page; the test page has neither of these.

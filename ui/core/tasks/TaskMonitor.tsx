@@ -9,10 +9,10 @@ import {
   DeleteOutlined,
   SyncOutlined,
 } from '@ant-design/icons';
-import { openExternal, serviceErrorText } from './apiClient';
+import { openExternal, serviceErrorText } from '@core/service/apiClient';
 import { emitTaskCancelled } from './pollTask';
 import type { RunningTask } from './runningTask';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 import {
   cancelAllPendingTasks,
   cancelTask,

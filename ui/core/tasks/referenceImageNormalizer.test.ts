@@ -5,7 +5,7 @@ import {
   normalizeReferenceImage,
   setImageCodec,
 } from './referenceImageNormalizer';
-import { headerCodec, pngHeaderBytes } from '../test/taskHarness';
+import { headerCodec, pngHeaderBytes } from '@test/taskHarness';
 
 const png = (w: number, h: number) => new Blob([pngHeaderBytes(w, h) as BlobPart], { type: 'image/png' });
 

@@ -1,7 +1,7 @@
 // A task is submitted, the page "reloads" mid-wait (fresh modules, the store re-created from its persisted
 // keys), and the wait resumes over real HTTP and the task websocket until the result arrives.
 import { afterAll, beforeAll, expect, it, vi } from 'vitest';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '../test/taskHarness';
+import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '@test/taskHarness';
 
 let service: Awaited<ReturnType<typeof startSignedIn>>;
 keepSignedIn();
@@ -23,7 +23,7 @@ it('resumes waiting after a reload and ends with the result', async () => {
   // The reload: every module is loaded again, and the new store reads the persisted running tasks.
   vi.resetModules();
   await pointClientAt(service);
-  const { useStore } = await import('./store');
+  const { useStore } = await import('@core/session/store');
   const { pollTask } = await import('./pollTask');
   const { pollRunningTasks, resetTaskPollerState } = await import('./taskPoller');
   resetTaskPollerState();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { PERSISTED_BASE64_BUDGET, toPersistedRunningTasks } from './runningTask';
-import { createAppStore } from './store';
+import { createAppStore } from '@core/session/store';
 
 describe('persisted running tasks', () => {
   it('keeps Base64 results out of local storage once saved, and within a budget while unsaved', () => {

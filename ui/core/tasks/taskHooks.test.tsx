@@ -3,11 +3,11 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearPollGroup, getPollGroups, registerPollGroup } from './pollPersistence';
 import type { PollResult } from './pollTask';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 import { pollRunningTasks, resetTaskPollerState } from './taskPoller';
 import { useGlobalTaskSync } from './useGlobalTaskSync';
 import { useTaskResume, type ResumableTask } from './useTaskResume';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '../test/taskHarness';
+import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '@test/taskHarness';
 
 (globalThis as any).IS_REACT_ACT_ENVIRONMENT = true;
 

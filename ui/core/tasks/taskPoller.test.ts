@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 import { GIVEN_UP_TEXT, pollRunningTasks, reconcileOrphanTasks, resetTaskPollerState } from './taskPoller';
 import { submitTask } from './unifiedSubmit';
 import {
@@ -10,7 +10,7 @@ import {
   startSignedIn,
   waitFor,
   type Toast,
-} from '../test/taskHarness';
+} from '@test/taskHarness';
 
 let service: Awaited<ReturnType<typeof startSignedIn>>;
 let toasts: Toast[];

@@ -2,9 +2,9 @@
 // date whichever page started it. Every tick batch-polls the tasks with a service id, writes states, results
 // and errors, updates the account's points and quota, flags long waits, saves finished drawing results and
 // analysis reports nobody has saved, and reconciles placeholders whose submission reply was lost.
-import { apiClient, getAnalysisReportBase } from './apiClient';
+import { apiClient, getAnalysisReportBase } from '@core/service/apiClient';
 import { isTerminalStatus, type RunningTask, type RunningTaskResult } from './runningTask';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 import {
   batchPollTasks,
   normalizeBase64List,
@@ -223,7 +223,7 @@ export async function autoSaveDrawingResult(
   const readData = task.resultData ?? {};
   saving.add(key);
   try {
-    const { batchSaveImages } = await import('../media/fileSaver');
+    const { batchSaveImages } = await import('@media/fileSaver');
     const paths = await batchSaveImages({
       rootPath: root,
       inputs,

@@ -8,7 +8,7 @@ import {
   normalizeTaskStatus,
   pollTaskStatus,
 } from './taskRecords';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '../test/taskHarness';
+import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '@test/taskHarness';
 
 describe('normalizeTaskStatus', () => {
   it.each([

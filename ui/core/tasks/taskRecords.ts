@@ -1,6 +1,6 @@
 // Task records as the service reports them: the one status mapping, the record normalisers and the task
 // endpoint wrappers (all through apiClient, so replies arrive unwrapped and a 401 is handled there).
-import { apiClient } from './apiClient';
+import { apiClient } from '@core/service/apiClient';
 import type { TaskRecord } from './runningTask';
 
 export type { TaskRecord } from './runningTask';

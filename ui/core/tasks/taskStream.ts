@@ -1,7 +1,7 @@
 // The task websocket client: one shared instance follows one task at a time and hands every message to its
 // subscribers, who filter by task id.
-import { isDesktopShell } from './apiClient';
-import { PUBLIC_SERVICE_URL, SERVICE_BASE_URL } from './env';
+import { isDesktopShell } from '@core/service/apiClient';
+import { PUBLIC_SERVICE_URL, SERVICE_BASE_URL } from '@core/service/env';
 
 export interface TaskStreamMessage {
   type: string;

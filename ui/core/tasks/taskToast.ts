@@ -1,6 +1,6 @@
 // Toasts of the task runtime, which also runs outside any page (the global poller): through the page's
 // message interface when the layout has registered one, else through the UI kit's static messages.
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 
 export type ToastType = 'success' | 'warning' | 'error' | 'info';
 

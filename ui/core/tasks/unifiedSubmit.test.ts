@@ -2,7 +2,7 @@ import { createHash } from 'node:crypto';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { setProductImageCacheBackend } from './productImageCache';
 import { setImageCodec } from './referenceImageNormalizer';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 import { submitTask } from './unifiedSubmit';
 import {
   dataUrlBytes,
@@ -16,7 +16,7 @@ import {
   requestsTo,
   startSignedIn,
   type Toast,
-} from '../test/taskHarness';
+} from '@test/taskHarness';
 
 const dataUrlOf = (w: number, h: number) =>
   'data:image/png;base64,' + Buffer.from(pngHeaderBytes(w, h)).toString('base64');

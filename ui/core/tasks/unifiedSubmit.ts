@@ -2,18 +2,18 @@
 // a reload or the global poller can pick it up), prepares every image the request refers to (local and
 // in-memory images re-encoded to PNG and uploaded, hosted copies probed and renewed), posts the request to
 // the endpoint of its task type and replaces the placeholder by the service's task.
-import { http, REST_BASE } from './apiClient';
+import { http, REST_BASE } from '@core/service/apiClient';
 import {
   canonicalModelName,
   findModel,
   isOneKOnlyModel,
   loadModelConfigs,
   modelNameOf,
-} from './models-config';
+} from '@core/catalogue/models-config';
 import { cacheProductImage, getCachedProductImageByCosUrl } from './productImageCache';
 import { blobToDataUrl, reencodeToPngDataUrl } from './referenceImageNormalizer';
 import type { RunningTask } from './runningTask';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 import { showToast } from './taskToast';
 
 export {

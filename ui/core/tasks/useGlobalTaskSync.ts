@@ -2,7 +2,7 @@
 // does not know yet is added as queued, so the poller follows it.
 import { useCallback, useEffect, useRef } from 'react';
 import type { RunningTask } from './runningTask';
-import { useStore } from './store';
+import { useStore } from '@core/session/store';
 
 export interface TaskSyncHandlers {
   onSuccess?: (task: RunningTask) => void;

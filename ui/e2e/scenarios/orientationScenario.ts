@@ -7,7 +7,7 @@ import {
   fileToPngDataUrl,
   withExifOrientation,
   type DecoderOrientation,
-} from '../../core/imageExif';
+} from '@core/image/imageExif';
 
 const W = 48;
 const H = 32;

@@ -7,7 +7,7 @@ import {
   readFile,
   readProjectMeta,
   saveGalleryFile,
-} from '../../core/projectFs';
+} from '@core/shop/projectFs';
 
 export interface ScenarioReport {
   root: string;

@@ -1,6 +1,6 @@
 // The landing page after entering a shop, until the home page with its overview takes this route.
 import { Typography } from 'antd';
-import { useStore } from '../store';
+import { useStore } from '@core/session/store';
 
 export default function HomePlaceholder() {
   const shop = useStore((s) => s.currentProject);

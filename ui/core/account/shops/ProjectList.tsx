@@ -19,7 +19,7 @@ import {
 } from 'antd';
 import { DeleteOutlined, EditOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
-import { getPresetCategories } from '../api/presets';
+import { getPresetCategories } from '@core/service/api/presets';
 import {
   PLATFORM_OPTIONS,
   buildShopRoot,
@@ -27,7 +27,7 @@ import {
   platformLabel,
   shopFolderNameError,
   type Project,
-} from '../localProjects';
+} from './localProjects';
 import {
   createProjectMeta,
   createProjectStructure,
@@ -35,8 +35,8 @@ import {
   projectMetaBytes,
   saveUserData,
   selectProjectFolder,
-} from '../projectFs';
-import { useStore } from '../store';
+} from '@core/shop/projectFs';
+import { useStore } from '@core/session/store';
 
 interface Option {
   label: string;

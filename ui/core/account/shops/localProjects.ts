@@ -1,8 +1,8 @@
 // The local list of known shops (`amq_projects`), the shop root of a new shop and the check that its
 // folder name stays inside the chosen storage folder.
-import type { Project } from './projectFs';
+import type { Project } from '@core/shop/projectFs';
 
-export type { Project } from './projectFs';
+export type { Project } from '@core/shop/projectFs';
 
 export const PROJECTS_KEY = 'amq_projects';
 export const UNNAMED_SHOP = '未命名店铺';

@@ -11,9 +11,9 @@ import {
   register,
   resetPassword,
   verifyResetToken,
-} from '../api/auth';
-import { authPageStyles as css } from '../authPageStyles';
-import { LOGIN_REDIRECT_KEY } from '../guards';
+} from '@core/service/api/auth';
+import { authPageStyles as css } from './authPageStyles';
+import { LOGIN_REDIRECT_KEY } from '@core/app/guards';
 import {
   PASSWORD_RULES,
   PHONE_PATTERN,
@@ -29,10 +29,10 @@ import {
   signInTarget,
   type Availability,
   type LoginMode,
-} from '../loginModel';
-import { useStore, type PointsDetail, type UserInfo } from '../store';
-import { useLockout } from '../useLockout';
-import { useSliderCaptcha } from '../useSliderCaptcha';
+} from './loginModel';
+import { useStore, type PointsDetail, type UserInfo } from '@core/session/store';
+import { useLockout } from './useLockout';
+import { useSliderCaptcha } from './useSliderCaptcha';
 import { SliderCaptchaView } from './SliderCaptchaView';
 
 // A confirmation field must repeat the password field it names.

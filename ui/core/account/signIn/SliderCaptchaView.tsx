@@ -5,7 +5,7 @@ import {
   type MouseEvent as ReactMouseEvent,
   type TouchEvent as ReactTouchEvent,
 } from 'react';
-import { authPageStyles as css } from '../authPageStyles';
+import { authPageStyles as css } from './authPageStyles';
 import {
   MAX_OFFSET,
   PIECE_SIZE,
@@ -13,7 +13,7 @@ import {
   TRACK_WIDTH,
   clampOffset,
   type SliderCaptcha,
-} from '../useSliderCaptcha';
+} from './useSliderCaptcha';
 
 function knobLook(c: SliderCaptcha): { color: string; mark: string } {
   if (c.passed) return { color: '#52c41a', mark: '✓' };

@@ -10,10 +10,13 @@ const auth = vi.hoisted(() => ({
   getCaptcha: vi.fn(),
   verifyCaptcha: vi.fn(),
 }));
-vi.mock('./api/auth', async (importOriginal) => ({ ...(await importOriginal<object>()), ...auth }));
+vi.mock('@core/service/api/auth', async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  ...auth,
+}));
 
-import { Login } from './pages/Login';
-import { SliderCaptchaView } from './pages/SliderCaptchaView';
+import { Login } from './Login';
+import { SliderCaptchaView } from './SliderCaptchaView';
 import { useSliderCaptcha, type SliderCaptcha } from './useSliderCaptcha';
 
 beforeAll(() => {

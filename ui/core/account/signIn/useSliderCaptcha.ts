@@ -1,7 +1,7 @@
 // The registration's slider captcha: the challenge comes from the service, the page measures the drag and
 // sends the offset; whether it fits is the service's decision.
 import { useCallback, useRef, useState } from 'react';
-import { getCaptcha, verifyCaptcha, type CaptchaReply } from './api/auth';
+import { getCaptcha, verifyCaptcha, type CaptchaReply } from '@core/service/api/auth';
 
 export const TRACK_WIDTH = 320;
 export const TRACK_HEIGHT = 160;

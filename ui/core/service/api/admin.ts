@@ -6,7 +6,7 @@ import {
   modelSupports,
   type ModelConfig,
   type TaskTypeConfig,
-} from '../models-config';
+} from '@core/catalogue/models-config';
 
 export interface ListReply<T> {
   success?: boolean;

@@ -14,7 +14,7 @@ import {
   updateWorkflowTemplate,
 } from '../templates';
 import { promptTemplateApi } from '../promptTemplates';
-import { lastRequest, startStandIn, tokenFor, type StandIn } from '../testing/standIn';
+import { lastRequest, startStandIn, tokenFor, type StandIn } from '@test/standIn';
 
 let service: StandIn;
 beforeAll(async () => {

@@ -1,8 +1,8 @@
 // Access to the seller's shop folder. Inside the desktop host every operation is one native command (the host
 // maps category paths and enforces the folder rules); in a plain browser the same operations work on a folder
 // that the user granted (browserBackend).
-import { isDesktopShell } from '../apiClient';
-import { hostIpc, invoke } from '../host';
+import { isDesktopShell } from '@core/service/apiClient';
+import { hostIpc, invoke } from '@core/host/ipc';
 import {
   GALLERY_DIRS,
   ROUTE_TO_GALLERY_MAP,
@@ -49,7 +49,7 @@ export interface Project {
 }
 
 /** The current shop (`amq_current_project`): {id, name, rootPath}. */
-export type { CurrentShop } from '../store';
+export type { CurrentShop } from '@core/session/store';
 
 export type FileBytes = Uint8Array | ArrayBuffer | number[];
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeDirHandle } from '../../test/fakeDirHandle';
+import { FakeDirHandle } from '@test/fakeDirHandle';
 
 // Folder grants live in IndexedDB, which jsdom lacks: keep them in a map.
 const idb = vi.hoisted(() => new Map<string, unknown>());
@@ -10,7 +10,7 @@ vi.mock('idb-keyval', () => ({
 }));
 
 import * as fs from './index';
-import { useStore } from '../store';
+import { useStore } from '@core/session/store';
 import { attachBrowserFs, clearStoredHandle, getProjectFs, installShopFolderAccess } from './shopFsRegistry';
 
 let root: FakeDirHandle;

@@ -1,7 +1,7 @@
 // Per-shop access objects. Its lasting effect in a browser is the per-shop folder grant, which the shop-folder
 // layer falls back to when it regains its root after a reload.
-import { hostIpc } from '../host';
-import { registerProjectFolderAccess, useStore } from '../store';
+import { hostIpc } from '@core/host/ipc';
+import { registerProjectFolderAccess, useStore } from '@core/session/store';
 import { ensureProjectGalleryDirs, isDesktopShell, type CurrentShop } from './index';
 import { loadHandle, removeHandle, saveHandle } from './handleStore';
 import {
