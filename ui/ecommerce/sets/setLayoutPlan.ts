@@ -344,11 +344,11 @@ function hasAnyField(person: ReferencePerson | undefined | null): boolean {
 
 /** The region a set defaults to by language or market, before exclusions and the sports-and-music draw. */
 function defaultRegion(input: ModelDnaInput): RegionId {
-  return (
-    LANGUAGE_REGION[(input.outputLanguage ?? '').trim()] ??
-    MARKET_REGION[(input.targetRegion ?? '').trim()] ??
-    'no_preference'
-  );
+  const language = (input.outputLanguage ?? '').trim();
+  const market = (input.targetRegion ?? '').trim();
+  if (Object.hasOwn(LANGUAGE_REGION, language)) return LANGUAGE_REGION[language];
+  if (Object.hasOwn(MARKET_REGION, market)) return MARKET_REGION[market];
+  return 'no_preference';
 }
 
 function candidateRegion(input: ModelDnaInput, excluded: RegionId[]): RegionId {
