@@ -127,15 +127,20 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
   };
   for (const register of handlerModules) register(router, ctxBase);
 
+  // Paths whose route serves files like a plain object store, without CORS headers.
+  const plainFile = (fullPath) =>
+    fullPath.startsWith(API_PREFIX + '/') &&
+    router.match('GET', fullPath.slice(API_PREFIX.length))?.route?.cors === false;
+
   const server = createServer(async (req, res) => {
-    cors(req, res);
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    const fullPath = url.pathname;
+    if (!plainFile(fullPath)) cors(req, res);
     if (req.method === 'OPTIONS') {
       res.writeHead(204);
       res.end();
       return;
     }
-    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
-    const fullPath = url.pathname;
     try {
       if (fullPath.startsWith('/__stand-in/')) {
         const raw = await readBody(req);

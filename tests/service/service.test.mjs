@@ -94,7 +94,8 @@ describe('stand-in service', () => {
     expect(png.subarray(0, 8)).toEqual(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
     const idat = png.indexOf('IDAT');
     const len = png.readUInt32BE(idat - 4);
-    expect(inflateSync(png.subarray(idat + 4, idat + 4 + len)).length).toBe((64 * 3 + 1) * 64);
+    // Without a size asked for, a drawing is 1024 by 1024 (RGB rows, each with its filter byte).
+    expect(inflateSync(png.subarray(idat + 4, idat + 4 + len)).length).toBe((1024 * 3 + 1) * 1024);
   });
 
   it('a paid order is announced on the payment websocket', async () => {

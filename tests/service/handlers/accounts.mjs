@@ -2,7 +2,7 @@
 import { randomBytes } from 'node:crypto';
 import { HttpError } from '../lib/router.mjs';
 import { checkPassword, hashPassword, newToken, publicUser } from '../lib/state.mjs';
-import { encodePng } from '../lib/png.mjs';
+import { CAPTCHA_HEIGHT, CAPTCHA_WIDTH, PIECE_SIZE, captchaPictures } from '../lib/pictures.mjs';
 
 const MAX_FAILURES = 5;
 const LOCK_SECONDS = 60;
@@ -16,9 +16,7 @@ export function subscriptionOf(user) {
   return user.subscription ?? null;
 }
 
-function pngDataUrl(w, h, colour) {
-  return 'data:image/png;base64,' + encodePng(w, h, () => colour).toString('base64');
-}
+const pngDataUrl = (bytes) => 'data:image/png;base64,' + bytes.toString('base64');
 
 export default function register(r, { state }) {
   r.post(
@@ -101,15 +99,18 @@ export default function register(r, { state }) {
   r.get(
     '/auth/captcha',
     () => {
-      const key = randomBytes(12).toString('hex');
-      const x = 60 + Math.floor(Math.random() * 160);
-      const y = 20 + Math.floor(Math.random() * 60);
+      const seed = randomBytes(16);
+      const key = seed.subarray(0, 12).toString('hex');
+      // The answer lies clear of the left end, where the piece starts, and inside the picture.
+      const x = 60 + (seed.readUInt16BE(12) % (CAPTCHA_WIDTH - PIECE_SIZE - 60 + 1));
+      const y = 5 + (seed.readUInt16BE(14) % (CAPTCHA_HEIGHT - PIECE_SIZE - 10 + 1));
       state.captchas.set(key, { x, y, verified: false, whitelisted: Boolean(state.captchaWhitelisted) });
+      const pictures = captchaPictures(x, y, seed.readUInt32BE(0));
       return {
         captcha_key: key,
         whitelisted: Boolean(state.captchaWhitelisted),
-        background: pngDataUrl(300, 150, [200, 210, 225]),
-        slider: pngDataUrl(40, 40, [90, 120, 200]),
+        background: pngDataUrl(pictures.background),
+        slider: pngDataUrl(pictures.piece),
         y,
       };
     },

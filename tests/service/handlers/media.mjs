@@ -1,6 +1,8 @@
-// Image uploads, hosted-address checks and the generated images of finished tasks.
+// Image uploads, hosted-address checks, the result pictures of finished tasks and the image proxy.
+// Uploaded and result files are served like a plain object store: no CORS headers, so a page on another
+// origin cannot read them with fetch and has to go through the desktop host's download or the proxy.
 import { HttpError } from '../lib/router.mjs';
-import { generatedImage } from '../lib/png.mjs';
+import { hostedBytes, resultFile } from '../lib/pictures.mjs';
 
 const DATA_URL = /^data:([\w/+.-]+);base64,([A-Za-z0-9+/=\s]+)$/;
 
@@ -32,15 +34,34 @@ export default function register(r, { state }) {
       if (!file) throw new HttpError(404, '文件不存在');
       return { __binary: true, type: file.type, bytes: file.bytes };
     },
-    { auth: 'none' },
+    { auth: 'none', cors: false },
   );
 
   r.get(
     '/media/generated/:name',
     ({ params }) => {
-      if (!/^[\w-]+\.png$/.test(params.name)) throw new HttpError(404, '文件不存在');
-      return { __binary: true, type: 'image/png', bytes: generatedImage(params.name) };
+      const bytes = resultFile(state, params.name);
+      if (!bytes) throw new HttpError(404, '文件不存在');
+      return { __binary: true, type: 'image/png', bytes };
     },
-    { auth: 'none' },
+    { auth: 'none', cors: false },
   );
+
+  // The service's image proxy, for pages that cannot read a hosted file themselves. The stand-in reaches
+  // no other host: it answers its own uploads and results only.
+  const proxy = ({ query }) => {
+    const address = String(query.url ?? '');
+    if (!/^https?:\/\//i.test(address)) throw new HttpError(400, '无效的图片地址');
+    const bytes = hostedBytes(state, address);
+    if (!bytes) throw new HttpError(502, '图片代理下载失败');
+    const type =
+      bytes[0] === 0xff && bytes[1] === 0xd8
+        ? 'image/jpeg'
+        : bytes.subarray(0, 4).toString('latin1') === 'RIFF'
+          ? 'image/webp'
+          : 'image/png';
+    return { __binary: true, type, bytes };
+  };
+  r.get('/proxy/proxy-image', proxy, { auth: 'none' });
+  r.get('/proxy/proxy-image-url', proxy, { auth: 'none' });
 }

@@ -1,8 +1,8 @@
 // Task submission, polling, listing and cancelling, and the task websocket. A submitted task moves from
 // pending to processing to completed (or failed, see `state.taskBehaviour`) on its own; image results are
-// real PNG files served under "/api/v1/media/generated/".
+// PNG files served under "/api/v1/media/generated/", drawn from what the task asked for.
 import { HttpError } from '../lib/router.mjs';
-import { generatedImage } from '../lib/png.mjs';
+import { renderResult, resultRecipe } from '../lib/pictures.mjs';
 
 const LANGUAGE_TASKS = new Set([
   'image_analysis',
@@ -51,6 +51,10 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     createdAt: new Date().toISOString(),
     finishedAt: null,
   };
+  if (text === undefined && !LANGUAGE_TASKS.has(taskType)) {
+    // What the result picture is drawn from; kept out of the task's JSON records.
+    Object.defineProperty(task, 'picture', { value: resultRecipe(state, taskType, params) });
+  }
   state.tasks.set(id, task);
   const { durationMs, fail, errorMessage } = state.taskBehaviour;
   const t1 = setTimeout(
@@ -63,10 +67,10 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       user.points.balance += cost;
       setStatus(state, task, 'failed', { errorMessage, finishedAt: new Date().toISOString() });
     } else {
-      const result = text ?? (LANGUAGE_TASKS.has(taskType) ? `【商品分析】${prompt ?? ''}` : null);
+      const result = task.picture ? null : (text ?? `【商品分析】${prompt ?? ''}`);
       if (result === null && state.taskBehaviour.base64) {
         // Results answered as Base64 PNG data instead of paths.
-        const resultBase64 = [generatedImage(`task-${id}-1`).toString('base64')];
+        const resultBase64 = [renderResult(task.picture).toString('base64')];
         setStatus(state, task, 'completed', {
           resultLocalPaths: [],
           resultBase64,

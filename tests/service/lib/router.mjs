@@ -23,6 +23,8 @@ export function createRouter() {
         names,
         handler,
         auth: options.auth ?? 'user',
+        // false: answered without CORS headers (files served like a plain object store).
+        cors: options.cors ?? true,
       });
     };
   return {
