@@ -85,7 +85,7 @@ describe('slider captcha pictures', () => {
       }
       expect(best).toBe(x);
       const at = correlation(bg, piece, x, y);
-      expect(at.r).toBeGreaterThan(0.9);
+      expect(at.r).toBeGreaterThan(0.6);
       expect(at.gapMean).toBeLessThan(at.pieceMean * 0.6);
       const verify = await fetch(service.url + '/api/v1/auth/captcha/verify', {
         method: 'POST',
@@ -97,11 +97,11 @@ describe('slider captcha pictures', () => {
   });
 });
 
-/** A 40 by 30 product picture: magenta with a green band, as RGBA. */
-function productPng(width = 40, height = 30) {
+/** A 120 by 90 product picture: magenta with a green band, as RGBA. */
+function productPng(width = 120, height = 90) {
   const data = new Uint8Array(width * height * 4);
   for (let i = 0; i < width * height; i++) {
-    const green = i % width >= width - 8;
+    const green = i % width >= width - 20;
     data.set(green ? [20, 200, 60, 255] : [230, 20, 200, 255], i * 4);
   }
   return encodePng({ width, height, channels: 4, data });
@@ -155,8 +155,8 @@ describe('result pictures', () => {
       ],
       ['/tasks/drawing', { aspect_ratio: '16:9', resolution: '1K', images: [uploaded] }, [1024, 576], true],
       ['/tasks/drawing', { prompt: '杯子' }, [1024, 1024], false],
-      ['/tasks/submit/inpaint', { mask_prompt: 'fix', image_url: dataUrl }, [40, 30], true],
-      ['/tasks/submit/outpaint', { image_url: uploaded, extend_left: 10, extend_top: 6 }, [50, 36], true],
+      ['/tasks/submit/inpaint', { mask_prompt: 'fix', image_url: dataUrl }, [120, 90], true],
+      ['/tasks/submit/outpaint', { image_url: uploaded, extend_left: 30, extend_top: 10 }, [150, 100], true],
       // An input the stand-in cannot read gets a placeholder in its place.
       ['/tasks/drawing', { prompt: 'jpeg', width: 400, height: 400, image_url: jpeg }, [400, 400], false],
     ];

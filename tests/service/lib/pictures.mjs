@@ -25,6 +25,17 @@ function sizeText(text) {
   return m ? [Number(m[1]), Number(m[2])] : null;
 }
 
+/** The margins an outpainting asks for around its image. */
+function margins(body) {
+  const m = (k) => Math.max(0, Math.min(MAX_SIDE, Number(body?.[k]) || 0));
+  return {
+    left: m('extend_left'),
+    right: m('extend_right'),
+    top: m('extend_top'),
+    bottom: m('extend_bottom'),
+  };
+}
+
 /** The result size a task body asks for: width and height, else a "WxH" size, else a ratio and tier. */
 export function askedSize(body, taskType, firstImage) {
   const w = Number(body?.width);
@@ -41,11 +52,8 @@ export function askedSize(body, taskType, firstImage) {
     return rw >= rh ? [edge, clampSide((edge * rh) / rw)] : [clampSide((edge * rw) / rh), edge];
   }
   if (firstImage && EDIT_TYPES.has(taskType)) {
-    const extend = (k) => Math.max(0, Number(body?.[k]) || 0);
-    return [
-      clampSide(firstImage.width + extend('extend_left') + extend('extend_right')),
-      clampSide(firstImage.height + extend('extend_top') + extend('extend_bottom')),
-    ];
+    const m = margins(body);
+    return [clampSide(firstImage.width + m.left + m.right), clampSide(firstImage.height + m.top + m.bottom)];
   }
   return [DEFAULT_SIDE, DEFAULT_SIDE];
 }
@@ -105,14 +113,19 @@ export function resultRecipe(state, taskType, body) {
   const prompt = String(
     body?.prompt ?? body?.user_prompt ?? body?.mask_prompt ?? body?.background_prompt ?? '',
   );
-  return { taskType, width, height, prompt, images };
+  return { taskType, width, height, prompt, images, margins: margins(body) };
 }
 
 const cache = new Map();
 
 /** The PNG of a result; the last few are kept, so polling and saving the same result draws it once. */
 export function renderResult(recipe) {
+  const { left, right, top, bottom } = recipe.margins;
   const key = [
+    left,
+    right,
+    top,
+    bottom,
     recipe.taskType,
     recipe.width,
     recipe.height,
@@ -234,9 +247,15 @@ function drawResult(recipe) {
   const pad = Math.max(2, Math.round(s * 0.025));
 
   const [main, ...others] = images.map((i) => ({ ...i, decoded: i.bytes ? decodePng(i.bytes) : null }));
-  const box = others.length
-    ? { x: w * 0.06, y: h * 0.14, w: w * 0.64, h: h * 0.66 }
-    : { x: w * 0.18, y: h * 0.14, w: w * 0.64, h: h * 0.66 };
+  const m = recipe.margins;
+  let box = { x: w * (others.length ? 0.06 : 0.18), y: h * 0.14, w: w * 0.64, h: h * 0.66 };
+  if (taskType === 'inpaint') {
+    // The reworked image itself fills the picture.
+    box = { x: 0, y: 0, w, h };
+  } else if (taskType === 'outpaint' && m.left + m.right + m.top + m.bottom > 0) {
+    // The image keeps its place inside the margins that were drawn around it.
+    box = { x: m.left, y: m.top, w: Math.max(1, w - m.left - m.right), h: Math.max(1, h - m.top - m.bottom) };
+  }
   if (main) {
     const [iw, ih] = main.decoded ? [main.decoded.width, main.decoded.height] : [4, 3];
     const r = fitRect(iw, ih, box.x, box.y, box.w, box.h);
