@@ -7,7 +7,7 @@ import { Navigate, useLocation } from 'react-router-dom';
 import { ErrorBoundary } from './ErrorBoundary';
 import { rememberLoginRedirect, signedOutDecision } from './guards';
 import { MainLayout } from './MainLayout';
-import { isDesktopShell } from '@core/service/apiClient';
+import { isDesktopShell } from '@core/host';
 import { ensureBrowserHandle, ensureProjectGalleryDirs } from '@core/shop/projectFs';
 import { AppRoutes } from './routes';
 import { loadCatalogueOnSignIn, useStore } from '@core/session/store';

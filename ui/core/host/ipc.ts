@@ -22,8 +22,21 @@ export function hostIpc(): HostIpc | undefined {
   return typeof window === 'undefined' ? undefined : window.__AMBERMOOR_IPC__;
 }
 
-/** Calls a host command (native or framework). Throws when the page does not run inside the host. */
-export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+/** True when the page runs inside the desktop host (the host's calling interface is present). */
+export function isDesktopShell(): boolean {
+  return hostIpc() !== undefined;
+}
+
+/** The address of a local file through the host's asset scheme; an empty text outside the host. */
+export function convertFileSrc(path: string): string {
+  return hostIpc()?.convertFileSrc(path) ?? '';
+}
+
+/**
+ * Calls a host command by name (native or framework); rejects when the page does not run inside the host.
+ * Only the typed commands of this room call it (see commands.ts).
+ */
+export function hostCall<T = unknown>(cmd: string, args?: object): Promise<T> {
   const ipc = hostIpc();
   if (!ipc) return Promise.reject(new Error('not running inside the desktop host'));
   return ipc.invoke(cmd, args ?? {}) as Promise<T>;

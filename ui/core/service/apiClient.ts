@@ -2,7 +2,7 @@
 // the login-expiry rule. Also the two small host helpers every page uses (isDesktopShell, openExternal).
 import axios, { type AxiosError, type AxiosRequestConfig, type InternalAxiosRequestConfig } from 'axios';
 import { SERVICE_BASE_URL } from './env';
-import { hostIpc, invoke } from '@core/host/ipc';
+import { isDesktopShell, shellOpen } from '@core/host';
 
 export const TOKEN_KEY = 'amq_token';
 const USER_INFO_KEY = 'amq_user_info';
@@ -16,10 +16,8 @@ export const LOGIN_EXPIRED_TEXT = '登录已过期,请重新登录';
 /** Replaces the value of a credential field in the request console line. */
 export const CREDENTIAL_MASK = '******';
 
-/** True when the page runs inside the desktop host (the host's calling interface is present). */
-export function isDesktopShell(): boolean {
-  return hostIpc() !== undefined;
-}
+/** True when the page runs inside the desktop host (the check itself is the host room's). */
+export { isDesktopShell };
 
 /** The service origin inside the desktop host; an empty text in a plain browser (same origin). */
 export function getShellApiBase(): string {
@@ -193,7 +191,7 @@ export async function openExternal(url: string): Promise<void> {
   if (!url) return;
   if (isDesktopShell()) {
     try {
-      await invoke('plugin:shell|open', { path: url });
+      await shellOpen(url);
       return;
     } catch (e) {
       console.warn('[openExternal] shell open 失败，回退 window.open:', e);

@@ -2,8 +2,7 @@
 // They are written as PNG files into the shop ("用户数据/staging/<page key>") and the page keeps an address of
 // the file instead. Staged files are temporary: a sweep removes those older than 7 days, judged by the creation
 // time written into their names.
-import { isDesktopShell } from '@core/service/apiClient';
-import { invoke } from '@core/host/ipc';
+import { getFileServerPort, isDesktopShell } from '@core/host';
 import { blobToDataUrl, dataUrlToBytes, fileToPngDataUrl } from '@core/image/imageExif';
 import { createDirectory, deleteFile, listProjectFiles, readFile, saveFile } from './projectFs';
 
@@ -55,7 +54,7 @@ let filePort: Promise<number> | null = null;
 
 /** The loopback file server's address of an absolute path (the port is asked once per page life). */
 async function loopbackFileUrl(path: string): Promise<string> {
-  filePort ??= invoke<number>('get_file_server_port').catch((e) => {
+  filePort ??= getFileServerPort().catch((e) => {
     filePort = null;
     throw e;
   });

@@ -1,6 +1,6 @@
 // The task websocket client: one shared instance follows one task at a time and hands every message to its
 // subscribers, who filter by task id.
-import { isDesktopShell } from '@core/service/apiClient';
+import { isDesktopShell } from '@core/host';
 import { PUBLIC_SERVICE_URL, SERVICE_BASE_URL } from '@core/service/env';
 
 export interface TaskStreamMessage {

@@ -2,6 +2,7 @@
 // granted root is regained once per page life (stored grants first, then the picker); category paths are
 // walked to sub-folders here, since there is no native mapper.
 import { GALLERY_DIRS, PROJECT_FOLDER_NAMES, normalizeCategory, toPhysicalPath } from '../featureRegistry';
+import type { FileEntry, ShopFolderBackend } from './backend';
 import { loadHandle, removeHandle, saveHandle } from './handleStore';
 import {
   directoryPicker,
@@ -11,12 +12,6 @@ import {
   type FileHandleLike,
   type PermissionMode,
 } from './fsHandles';
-
-export interface BrowserFileEntry {
-  name: string;
-  size: number;
-  is_dir: boolean;
-}
 
 const BLOB_CACHE_LIMIT = 500;
 export const NO_HANDLE_FOR_SAVE = '无法获取目录句柄，请重新选择店铺目录';
@@ -278,8 +273,8 @@ export async function deleteFile(category: string, name: string): Promise<void> 
   }
 }
 
-export async function listEntries(category: string): Promise<BrowserFileEntry[]> {
-  const entries: BrowserFileEntry[] = [];
+export async function listEntries(category: string): Promise<FileEntry[]> {
+  const entries: FileEntry[] = [];
   const dir = await resolveBrowserDir(category).catch(() => null);
   if (!dir) return entries;
   try {
@@ -390,3 +385,29 @@ export async function getImageUrl(category: string, name: string): Promise<strin
     return '';
   }
 }
+
+/** This module as the shop folder's browser back-end; the root argument is the granted folder here. */
+export const browserBackend: ShopFolderBackend = {
+  ensureGalleryDirs: () => ensureGalleryDirs(),
+  createStructure: () => createStructure(),
+  onStructureCreated: () => console.log('[createProjectStructure] 目录结构已创建'),
+  selectFolder,
+  fileExists: (_root, folder, name) => fileExists(folder, name),
+  writeFile: (_root, folder, name, data) => writeFile(folder, name, data),
+  readFile: (_root, folder, name) => readFile(folder, name),
+  deleteFile: (_root, folder, name) => deleteFile(folder, name),
+  listEntries: (_root, folder) => listEntries(folder),
+  listAll: async () => [],
+  listExternal: async () => [],
+  listSubdirs: (_root, folder) => listSubdirs(folder),
+  createDirectory: (_root, folder, name) => createDirectory(folder, name),
+  renameDirectory: (_root, folder, oldName, newName) => renameDirectory(folder, oldName, newName),
+  deleteDirectoryRecursive: (_root, folder) => deleteDirectoryRecursive(folder),
+  imageUrl: getImageUrl,
+  localImageUrl: () => '',
+  rootHandle: getRootHandle,
+  ensureHandle: ensureBrowserHandle,
+  waitHandle: waitBrowserHandle,
+  ensureAccess: ensureProjectAccess,
+  clearHandle: clearBrowserHandle,
+};

@@ -1,8 +1,8 @@
-// Access to the seller's shop folder. Inside the desktop host every operation is one native command (the host
-// maps category paths and enforces the folder rules); in a plain browser the same operations work on a folder
-// that the user granted (browserBackend).
-import { isDesktopShell } from '@core/service/apiClient';
-import { hostIpc, invoke } from '@core/host/ipc';
+// Access to the seller's shop folder: one interface with two back-ends, chosen once (backend.ts). Inside the
+// desktop host every operation is one native command (desktopBackend); in a plain browser the same operations
+// work on a folder that the user granted (browserBackend). This module adds what both share: category
+// normalisation, free file names, the shop record and the named folders.
+import { isDesktopShell } from '@core/host';
 import {
   GALLERY_DIRS,
   ROUTE_TO_GALLERY_MAP,
@@ -10,17 +10,15 @@ import {
   normalizeCategory,
   toPhysicalPath,
 } from '../featureRegistry';
+import type { FileEntry, ShopFolderBackend } from './backend';
 import * as browser from './browserBackend';
+import { browserBackend } from './browserBackend';
+import { desktopBackend } from './desktopBackend';
 import type { DirHandle } from './fsHandles';
 
 export { GALLERY_DIRS, ROUTE_TO_GALLERY_MAP, getGalleryDirByRoute };
 
-/** An entry of a folder listing. */
-export interface FileEntry {
-  name: string;
-  size: number;
-  is_dir: boolean;
-}
+export type { FileEntry, ShopFolderBackend };
 
 export type ShopPlatform = 'taobao' | 'jd' | 'pdd' | 'douyin';
 
@@ -82,15 +80,12 @@ export const MEDIA_EXTENSIONS: readonly string[] = [
 
 export { isDesktopShell };
 
-const asError = (e: unknown): Error =>
-  e instanceof Error ? e : new Error(typeof e === 'string' ? e : String(e));
+let chosen: ShopFolderBackend | null = null;
 
-async function host<T>(cmd: string, args: Record<string, unknown>): Promise<T> {
-  try {
-    return await invoke<T>(cmd, args);
-  } catch (e) {
-    throw asError(e);
-  }
+/** The back-end of this page: the host's commands inside the desktop host, else the browser's folder access. */
+function backend(): ShopFolderBackend {
+  chosen ??= isDesktopShell() ? desktopBackend : browserBackend;
+  return chosen;
 }
 
 function toUint8(bytes: FileBytes | unknown): Uint8Array {
@@ -144,47 +139,29 @@ export function normalizeProjectMeta(
   };
 }
 
-let ensureWarned = false;
-
 export async function ensureProjectGalleryDirs(root: string): Promise<void> {
   if (!root) return;
-  if (!isDesktopShell()) return browser.ensureGalleryDirs();
-  const dirs = GALLERY_DIRS.map((id) => toPhysicalPath(`gallery/${id}`));
-  try {
-    await host('ensure_project_dirs', { root_path: root, dirs });
-  } catch (e) {
-    if (!asError(e).message.includes('Command ensure_project_dirs not found')) throw e;
-    if (!ensureWarned) {
-      ensureWarned = true;
-      console.warn('[projectFs] 桌面端缺少 ensure_project_dirs 命令，请重新构建或重新安装客户端');
-    }
-  }
+  await backend().ensureGalleryDirs(
+    root,
+    GALLERY_DIRS.map((id) => toPhysicalPath(`gallery/${id}`)),
+  );
 }
 
 export async function createProjectStructure(root: string): Promise<void> {
-  if (isDesktopShell()) await host('create_project_structure', { root_path: root });
-  else await browser.createStructure();
+  await backend().createStructure(root);
   await ensureProjectGalleryDirs(root);
-  if (!isDesktopShell()) console.log('[createProjectStructure] 目录结构已创建');
+  backend().onStructureCreated();
 }
 
-export async function selectProjectFolder(): Promise<string | null> {
-  if (!isDesktopShell()) return browser.selectFolder();
-  try {
-    const chosen = await host<string | null>('pick_folder', {});
-    return typeof chosen === 'string' && chosen !== '' ? chosen : null;
-  } catch (e) {
-    console.error('[selectProjectFolder] 选择目录失败:', e);
-    return null;
-  }
+export function selectProjectFolder(): Promise<string | null> {
+  return backend().selectFolder();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Files
 
-async function fileExists(root: string, category: string, name: string): Promise<boolean> {
-  if (!isDesktopShell()) return browser.fileExists(category, name);
-  return (await host<boolean>('file_exists', { root_path: root, category, file_name: name })) === true;
+function fileExists(root: string, category: string, name: string): Promise<boolean> {
+  return backend().fileExists(root, category, name);
 }
 
 /**
@@ -218,11 +195,7 @@ export async function saveFile(
 ): Promise<string> {
   const folder = normalizeCategory(category);
   const fileName = await chooseFreeFileName(root, folder, name);
-  const data = toUint8(bytes);
-  if (!isDesktopShell()) return browser.writeFile(folder, fileName, data);
-  return host<string>('save_file', {
-    req: { root_path: root, category: folder, file_name: fileName, data: Array.from(data) },
-  });
+  return backend().writeFile(root, folder, fileName, toUint8(bytes));
 }
 
 export const saveGalleryFile = (root: string, galleryDir: string, name: string, bytes: FileBytes) =>
@@ -236,10 +209,8 @@ export const saveUserData = (root: string, name: string, bytes: FileBytes) =>
 export const saveVideoFile = (root: string, name: string, bytes: FileBytes) =>
   saveFile(root, 'videos', name, bytes);
 
-export async function readFile(root: string, category: string, name: string): Promise<Uint8Array> {
-  const folder = normalizeCategory(category);
-  if (!isDesktopShell()) return browser.readFile(folder, name);
-  return toUint8(await host('read_file', { root_path: root, category: folder, file_name: name }));
+export function readFile(root: string, category: string, name: string): Promise<Uint8Array> {
+  return backend().readFile(root, normalizeCategory(category), name);
 }
 
 export async function readProjectMeta(root: string): Promise<Record<string, unknown> | null> {
@@ -256,26 +227,15 @@ export async function readProjectMeta(root: string): Promise<Record<string, unkn
 }
 
 /** Deletes a file. In a browser a refused removal is reported as it is: there is no other way to delete it. */
-export async function deleteFile(root: string, category: string, name: string): Promise<void> {
-  const folder = normalizeCategory(category);
-  if (!isDesktopShell()) return browser.deleteFile(folder, name);
-  await host('delete_file', { root_path: root, category: folder, file_name: name });
+export function deleteFile(root: string, category: string, name: string): Promise<void> {
+  return backend().deleteFile(root, normalizeCategory(category), name);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Listings
 
-export async function listProjectFiles(root: string, category: string): Promise<FileEntry[]> {
-  const folder = normalizeCategory(category);
-  if (!isDesktopShell()) return browser.listEntries(folder);
-  if (!root) return [];
-  try {
-    const entries = await host<FileEntry[]>('list_files', { root_path: root, category: folder });
-    return Array.isArray(entries) ? entries : [];
-  } catch (e) {
-    console.warn('[listProjectFiles] 读取失败:', e);
-    return [];
-  }
+export function listProjectFiles(root: string, category: string): Promise<FileEntry[]> {
+  return backend().listEntries(root, normalizeCategory(category));
 }
 
 export const listGalleryFiles = (root: string, galleryDir?: string) =>
@@ -286,35 +246,17 @@ export const listMaterials = (root: string, subDir?: string) =>
   listProjectFiles(root, subDir ? `materials/${subDir}` : 'materials');
 export const listVideoFiles = (root: string) => listProjectFiles(root, 'videos');
 
-export async function listProjectFilesRecursive(root: string): Promise<FileEntry[]> {
-  if (!isDesktopShell()) return [];
-  try {
-    const entries = await host<FileEntry[]>('list_files', { root_path: root, category: '' });
-    return Array.isArray(entries) ? entries : [];
-  } catch (e) {
-    console.warn('[listProjectFilesRecursive] 读取失败:', e);
-    return [];
-  }
+export function listProjectFilesRecursive(root: string): Promise<FileEntry[]> {
+  return backend().listAll(root);
 }
 
-export async function listFilesFromExternalPath(folder: string, subPath?: string): Promise<FileEntry[]> {
-  if (!isDesktopShell()) return [];
-  try {
-    const entries = await host<FileEntry[]>('list_files', { root_path: folder, category: subPath ?? '' });
-    return Array.isArray(entries) ? entries : [];
-  } catch (e) {
-    console.warn('[listFilesFromExternalPath] 读取失败:', e);
-    return [];
-  }
+export function listFilesFromExternalPath(folder: string, subPath?: string): Promise<FileEntry[]> {
+  return backend().listExternal(folder, subPath ?? '');
 }
 
 export async function listSubdirs(root: string, category: string): Promise<string[]> {
-  const folder = normalizeCategory(category);
   try {
-    if (!isDesktopShell()) return await browser.listSubdirs(folder);
-    if (!root) return [];
-    const result = await host<unknown>('list_subdirs', { root_path: root, category: folder });
-    return Array.isArray(result) ? result.map(String) : [];
+    return await backend().listSubdirs(root, normalizeCategory(category));
   } catch (e) {
     console.warn('[listSubdirs] 读取失败:', e);
     return [];
@@ -324,42 +266,28 @@ export async function listSubdirs(root: string, category: string): Promise<strin
 // ---------------------------------------------------------------------------------------------------------
 // Folders
 
-export async function createDirectory(root: string, category: string, name: string): Promise<string> {
-  const folder = normalizeCategory(category);
-  if (!isDesktopShell()) return browser.createDirectory(folder, name);
-  if (!root) throw new Error(browser.NO_PROJECT_ACCESS);
-  return host<string>('create_directory', { root_path: root, category: folder, dir_name: name });
+export function createDirectory(root: string, category: string, name: string): Promise<string> {
+  return backend().createDirectory(root, normalizeCategory(category), name);
 }
 
-export async function renameDirectory(
+export function renameDirectory(
   root: string,
   category: string,
   oldName: string,
   newName: string,
 ): Promise<string> {
-  const folder = normalizeCategory(category);
-  if (!isDesktopShell()) return browser.renameDirectory(folder, oldName, newName);
-  if (!root) throw new Error(browser.NO_PROJECT_ACCESS);
-  return host<string>('rename_directory', {
-    root_path: root,
-    category: folder,
-    old_dir_name: oldName,
-    new_dir_name: newName,
-  });
+  return backend().renameDirectory(root, normalizeCategory(category), oldName, newName);
 }
 
-export async function deleteDirectoryRecursive(root: string, category: string): Promise<void> {
-  const folder = normalizeCategory(category);
-  if (!isDesktopShell()) return browser.deleteDirectoryRecursive(folder);
-  if (!root) throw new Error(browser.NO_PROJECT_ACCESS);
-  await host('delete_directory_recursive', { root_path: root, category: folder });
+export function deleteDirectoryRecursive(root: string, category: string): Promise<void> {
+  return backend().deleteDirectoryRecursive(root, normalizeCategory(category));
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Display addresses and the browser grant
 
-export async function getBrowserImageUrl(category: string, name: string): Promise<string> {
-  return isDesktopShell() ? '' : browser.getImageUrl(category, name);
+export function getBrowserImageUrl(category: string, name: string): Promise<string> {
+  return backend().imageUrl(category, name);
 }
 
 export function clearBrowserBlobCache(): void {
@@ -368,35 +296,27 @@ export function clearBrowserBlobCache(): void {
 
 /** The host's local-file address of a shop file, joined in the root's own separator style. */
 export function buildLocalImageUrl(root: string, category: string, name: string): string {
-  const ipc = hostIpc();
-  if (!ipc) return '';
-  try {
-    const sep = root.includes('\\\\') ? '\\\\' : '/';
-    const folder = normalizeCategory(category).split('/').join(sep);
-    return ipc.convertFileSrc([root, folder, name].filter((p) => p !== '').join(sep));
-  } catch {
-    return '';
-  }
+  return backend().localImageUrl(root, category, name);
 }
 
 export function getBrowserRootHandle(): DirHandle | null {
-  return isDesktopShell() ? null : browser.getRootHandle();
+  return backend().rootHandle();
 }
 
-export async function ensureBrowserHandle(): Promise<boolean> {
-  return isDesktopShell() ? true : browser.ensureBrowserHandle();
+export function ensureBrowserHandle(): Promise<boolean> {
+  return backend().ensureHandle();
 }
 
-export async function waitBrowserHandle(): Promise<boolean> {
-  return isDesktopShell() ? true : browser.waitBrowserHandle();
+export function waitBrowserHandle(): Promise<boolean> {
+  return backend().waitHandle();
 }
 
-export async function ensureProjectAccess(): Promise<boolean> {
-  return isDesktopShell() ? true : browser.ensureProjectAccess();
+export function ensureProjectAccess(): Promise<boolean> {
+  return backend().ensureAccess();
 }
 
-export async function clearBrowserHandle(): Promise<void> {
-  if (!isDesktopShell()) await browser.clearBrowserHandle();
+export function clearBrowserHandle(): Promise<void> {
+  return backend().clearHandle();
 }
 
 export const projectFs = {

@@ -1,6 +1,6 @@
 // Per-shop access objects. Its lasting effect in a browser is the per-shop folder grant, which the shop-folder
 // layer falls back to when it regains its root after a reload.
-import { hostIpc } from '@core/host/ipc';
+import { convertFileSrc } from '@core/host';
 import { registerProjectFolderAccess, useStore } from '@core/session/store';
 import { ensureProjectGalleryDirs, isDesktopShell, type CurrentShop } from './index';
 import { loadHandle, removeHandle, saveHandle } from './handleStore';
@@ -104,7 +104,7 @@ export class ShellProjectFs implements ProjectFsAccess {
     return [];
   }
   async readFileAsUrl(relativePath: string): Promise<string> {
-    return hostIpc()?.convertFileSrc(`${this.root.replace(/[\\/]+$/, '')}/${relativePath}`) ?? '';
+    return convertFileSrc(`${this.root.replace(/[\\/]+$/, '')}/${relativePath}`);
   }
   async exists(): Promise<boolean> {
     return false;

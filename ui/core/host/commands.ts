@@ -1,0 +1,171 @@
+// One typed function per native command of the desktop host, with the command's own argument keys and
+// reply records, and the framework's link opener. Only this module calls the host by command name.
+import { hostCall } from './ipc';
+
+// ---------- reply records of the native side ----------
+
+/** An entry of a folder listing (`list_files`). */
+export interface FileInfo {
+  name: string;
+  size: number;
+  is_dir: boolean;
+}
+
+export interface ScannedImage {
+  name: string;
+  path: string;
+  size: number;
+}
+
+export interface SkippedImage {
+  name: string;
+  /** "not_image" or "too_large". */
+  reason: string;
+}
+
+export interface ScanFolderImagesResult {
+  images: ScannedImage[];
+  skipped: SkippedImage[];
+}
+
+export interface AssembleVideosResult {
+  output_path: string;
+  mode: string;
+  input_count: number;
+}
+
+export interface MixVideoAudioResult {
+  output_path: string;
+  mode: string;
+}
+
+export interface ComposeFinalVideoResult {
+  output_path: string;
+  mode: string;
+  input_count: number;
+  has_narration: boolean;
+  has_background_music: boolean;
+}
+
+// ---------- request records (sent under `req`) ----------
+
+export interface SaveFileRequest {
+  root_path: string;
+  category: string;
+  file_name: string;
+  /** The bytes as numbers 0 to 255. */
+  data: number[];
+}
+
+export interface AssembleVideosRequest {
+  root_path: string;
+  input_paths: string[];
+  output_file_name: string;
+}
+
+export interface MixVideoAudioRequest {
+  root_path: string;
+  input_video_path: string;
+  input_audio_path: string;
+  output_file_name: string;
+}
+
+export interface ComposeFinalVideoShotRequest {
+  index: number;
+  title?: string;
+  video_path: string;
+  narration_path?: string;
+}
+
+export interface ComposeFinalVideoRequest {
+  root_path: string;
+  shots: ComposeFinalVideoShotRequest[];
+  global_narration_path?: string;
+  background_music_path?: string;
+  output_file_name: string;
+  bgm_volume?: number;
+  narration_volume?: number;
+}
+
+/** The arguments of the commands that address a file of the shop folder. */
+export interface ShopFileArgs {
+  root_path: string;
+  category: string;
+  file_name: string;
+}
+
+export interface ShopFolderArgs {
+  root_path: string;
+  category: string;
+}
+
+// ---------- the application ----------
+
+export const quitApp = () => hostCall<null>('quit_app');
+export const toggleDevtools = () => hostCall<null>('toggle_devtools');
+export const appVersion = () => hostCall<string>('app_version');
+/** The loopback file server's port (0 when it did not start). */
+export const getFileServerPort = () => hostCall<number>('get_file_server_port');
+
+// ---------- the shop folder ----------
+
+export const createProjectStructure = (args: { root_path: string }) =>
+  hostCall<null>('create_project_structure', args);
+export const ensureProjectDirs = (args: { root_path: string; dirs: string[] }) =>
+  hostCall<null>('ensure_project_dirs', args);
+export const isValidProjectRoot = (args: { path: string }) =>
+  hostCall<boolean>('is_valid_project_root', args);
+
+/** Writes a file (atomically) and answers its path. */
+export const saveFile = (args: { req: SaveFileRequest }) => hostCall<string>('save_file', args);
+/** The file's bytes as numbers 0 to 255. */
+export const readFile = (args: ShopFileArgs) => hostCall<number[] | Uint8Array>('read_file', args);
+export const deleteFile = (args: ShopFileArgs) => hostCall<null>('delete_file', args);
+export const fileExists = (args: ShopFileArgs) => hostCall<boolean>('file_exists', args);
+export const resolveFilePath = (args: ShopFileArgs) => hostCall<string>('resolve_file_path', args);
+export const listFiles = (args: ShopFolderArgs) => hostCall<FileInfo[]>('list_files', args);
+export const readImageAsDataUrl = (args: ShopFileArgs) => hostCall<string>('read_image_as_data_url', args);
+export const readTextFile = (args: { path: string }) => hostCall<string>('read_text_file', args);
+export const saveTextFile = (args: { path: string; content: string }) =>
+  hostCall<null>('save_text_file', args);
+
+/** Creates a sub-folder and answers its path. */
+export const createDirectory = (args: ShopFolderArgs & { dir_name: string }) =>
+  hostCall<string>('create_directory', args);
+export const listSubdirs = (args: ShopFolderArgs) => hostCall<string[]>('list_subdirs', args);
+/** Renames a sub-folder and answers the new path. */
+export const renameDirectory = (args: ShopFolderArgs & { old_dir_name: string; new_dir_name: string }) =>
+  hostCall<string>('rename_directory', args);
+export const deleteDirectoryRecursive = (args: ShopFolderArgs) =>
+  hostCall<null>('delete_directory_recursive', args);
+
+export const scanFolderImages = (args: { folder: string; max_bytes?: number }) =>
+  hostCall<ScanFolderImagesResult>('scan_folder_images', args);
+/** The chosen folder, or null when the picker was cancelled. */
+export const pickFolder = () => hostCall<string | null>('pick_folder');
+export const openPath = (args: { path: string }) => hostCall<null>('open_path', args);
+
+// ---------- downloads ----------
+
+/** Downloads into the user's download folder and answers the saved path. */
+export const downloadFile = (args: { url: string }) => hostCall<string>('download_file', args);
+/** The downloaded bytes (a raw reply). */
+export const downloadBytes = (args: { url: string }) => hostCall<Uint8Array>('download_bytes', args);
+export const saveImageWithRename = (args: { source_url: string; original_path: string }) =>
+  hostCall<string>('save_image_with_rename', args);
+
+// ---------- video ----------
+
+export const getFfmpegPath = () => hostCall<string>('get_ffmpeg_path');
+export const setFfmpegPath = (args: { path: string }) => hostCall<string>('set_ffmpeg_path', args);
+export const assembleVideos = (args: { req: AssembleVideosRequest }) =>
+  hostCall<AssembleVideosResult>('assemble_videos', args);
+export const mixVideoAudio = (args: { req: MixVideoAudioRequest }) =>
+  hostCall<MixVideoAudioResult>('mix_video_audio', args);
+export const composeFinalVideo = (args: { req: ComposeFinalVideoRequest }) =>
+  hostCall<ComposeFinalVideoResult>('compose_final_video', args);
+
+// ---------- framework commands ----------
+
+/** Opens an address in the user's default browser (the framework's shell opener). */
+export const shellOpen = (path: string) => hostCall<null>('plugin:shell|open', { path });
