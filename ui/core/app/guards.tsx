@@ -4,6 +4,7 @@ import { useEffect, type ReactNode } from 'react';
 import { App as AntApp, Flex, Spin } from 'antd';
 import { Navigate, useLocation, useNavigate } from 'react-router-dom';
 import { useStore, type UserInfo } from '@core/session/store';
+import { sessionStore } from '@core/session/storage';
 
 /** Session key holding the path that a signed-out visit asked for. */
 export const LOGIN_REDIRECT_KEY = 'amq_login_redirect';
@@ -32,11 +33,8 @@ export function signedOutDecision(token: string | null, pathname: string, hash: 
 }
 
 export function rememberLoginRedirect(path: string): void {
-  try {
-    sessionStorage.setItem(LOGIN_REDIRECT_KEY, path);
-  } catch {
-    // Storage unavailable: the navigation state still carries the path.
-  }
+  // Storage unavailable: the navigation state still carries the path.
+  sessionStore.set(LOGIN_REDIRECT_KEY, path);
 }
 
 export type ShopGuardDecision = 'render' | 'redirect';

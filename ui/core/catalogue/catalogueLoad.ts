@@ -1,6 +1,7 @@
 // Loading the catalogue into the store: the start-up state with its schema stamp, the load at sign-in,
 // the system initialisation and the reload on request.
 import { getModels, getPublicTaskTypeConfigs, systemInit } from '@core/service/api/admin';
+import { localStore } from '@core/session/storage';
 import {
   BUILTIN_CAPABILITY_MATRIX,
   BUILTIN_MODELS,
@@ -41,33 +42,19 @@ export const TASK_TYPES_UNREACHABLE_TEXT =
   '任务类型配置加载失败：云端不可达且无本地缓存，请点击右上角' + RELOAD_BUTTON + '按钮。';
 
 function readList<T>(key: string): T[] | null {
-  try {
-    const raw = localStorage.getItem(key);
-    if (raw === null) return null;
-    const v = JSON.parse(raw);
-    return Array.isArray(v) ? v : null;
-  } catch {
-    return null;
-  }
+  const v = localStore.getJson(key);
+  return Array.isArray(v) ? v : null;
 }
 
 /** The catalogue the store starts with; a stale or missing schema stamp throws the stored lists away. */
 export function initialCatalogue(): { taskTypeConfigs: TaskTypeConfig[]; modelConfigs: ModelConfig[] } {
-  let stamp: string | null = null;
-  try {
-    stamp = localStorage.getItem(CACHE_KEYS.SCHEMA_VERSION);
-  } catch {
-    stamp = null;
-  }
+  const stamp = localStore.get(CACHE_KEYS.SCHEMA_VERSION);
   let taskTypeConfigs: TaskTypeConfig[];
   if (stamp !== CURRENT_SCHEMA_VERSION) {
-    try {
-      localStorage.removeItem(TASK_TYPE_CONFIGS_KEY);
-      localStorage.removeItem(MODEL_CONFIGS_KEY);
-      localStorage.setItem(CACHE_KEYS.SCHEMA_VERSION, CURRENT_SCHEMA_VERSION);
-    } catch {
-      // Storage unavailable: the in-memory start is the same.
-    }
+    // Storage unavailable: the in-memory start is the same.
+    localStore.remove(TASK_TYPE_CONFIGS_KEY);
+    localStore.remove(MODEL_CONFIGS_KEY);
+    localStore.set(CACHE_KEYS.SCHEMA_VERSION, CURRENT_SCHEMA_VERSION);
     taskTypeConfigs = [];
   } else {
     const stored = readList<TaskTypeConfig>(TASK_TYPE_CONFIGS_KEY);
@@ -75,11 +62,8 @@ export function initialCatalogue(): { taskTypeConfigs: TaskTypeConfig[]; modelCo
       taskTypeConfigs = stored;
     } else {
       taskTypeConfigs = BUILTIN_TASK_TYPES.map((t) => ({ ...t }));
-      try {
-        localStorage.setItem(TASK_TYPE_CONFIGS_KEY, JSON.stringify(taskTypeConfigs));
-      } catch {
-        // Storage unavailable: start with the built-in list in memory only.
-      }
+      // Storage unavailable: start with the built-in list in memory only.
+      localStore.setJson(TASK_TYPE_CONFIGS_KEY, taskTypeConfigs);
     }
   }
   return { taskTypeConfigs, modelConfigs: readList<ModelConfig>(MODEL_CONFIGS_KEY) ?? [] };
@@ -274,11 +258,8 @@ export async function fullSystemInit(store: CatalogueStore): Promise<boolean> {
     }
   }
   if (balance !== undefined && balance !== null) {
-    try {
-      localStorage.setItem('amq_points_balance', String(balance));
-    } catch {
-      // Storage unavailable: the store holds the balance.
-    }
+    // Storage unavailable: the store holds the balance.
+    localStore.set('amq_points_balance', String(balance));
   }
   console.log('[SystemInit] 系统初始化完成，加载 ' + models.length + ' 个模型配置');
   return true;

@@ -1,5 +1,6 @@
 // The model catalogue as the interface knows it: record shapes, capability vocabulary, size options,
 // the response cache and the lookups pages use. The lookups read the stored `modelConfigs` on every call.
+import { localStore } from '@core/session/storage';
 
 export interface ModelBilling {
   mode?: string;
@@ -273,41 +274,22 @@ export const PARAM_OPTIONS = Object.freeze({
 
 export function setCache(key: string, data: unknown, ttl: number = DEFAULT_CACHE_TTL_MS): void {
   const entry: CacheEntry = { data, timestamp: Date.now(), ttl };
-  try {
-    localStorage.setItem(CACHE_PREFIX + key, JSON.stringify(entry));
-  } catch {
-    console.warn('[Cache] 写入失败: ' + key);
-  }
+  localStore.setJson(CACHE_PREFIX + key, entry, () => console.warn('[Cache] 写入失败: ' + key));
 }
 
 export function getCache<T = unknown>(key: string): T | null {
-  try {
-    const raw = localStorage.getItem(CACHE_PREFIX + key);
-    if (raw === null) return null;
-    const entry = JSON.parse(raw) as CacheEntry<T>;
-    if (!entry || typeof entry !== 'object' || typeof entry.timestamp !== 'number') return null;
-    const ttl = typeof entry.ttl === 'number' ? entry.ttl : DEFAULT_CACHE_TTL_MS;
-    if (Date.now() - entry.timestamp > ttl) {
-      localStorage.removeItem(CACHE_PREFIX + key);
-      return null;
-    }
-    return entry.data ?? null;
-  } catch {
+  const entry = localStore.getJson(CACHE_PREFIX + key) as CacheEntry<T> | undefined;
+  if (!entry || typeof entry !== 'object' || typeof entry.timestamp !== 'number') return null;
+  const ttl = typeof entry.ttl === 'number' ? entry.ttl : DEFAULT_CACHE_TTL_MS;
+  if (Date.now() - entry.timestamp > ttl) {
+    localStore.remove(CACHE_PREFIX + key);
     return null;
   }
+  return entry.data ?? null;
 }
 
 export function clearAllCache(): void {
-  try {
-    const keys: string[] = [];
-    for (let i = 0; i < localStorage.length; i++) {
-      const k = localStorage.key(i);
-      if (k && k.startsWith(CACHE_PREFIX)) keys.push(k);
-    }
-    keys.forEach((k) => localStorage.removeItem(k));
-  } catch {
-    // Storage unavailable: nothing cached.
-  }
+  for (const k of localStore.keys()) if (k.startsWith(CACHE_PREFIX)) localStore.remove(k);
 }
 
 // ---------- record fields ----------
@@ -361,14 +343,8 @@ function matchesKey(rec: ModelConfig, key: string): boolean {
 // ---------- lookups over the stored catalogue ----------
 
 export function loadModelConfigs(): ModelConfig[] {
-  try {
-    const raw = localStorage.getItem(MODEL_CONFIGS_KEY);
-    if (!raw) return [];
-    const list = JSON.parse(raw);
-    return Array.isArray(list) ? list.filter((r) => r && typeof r === 'object') : [];
-  } catch {
-    return [];
-  }
+  const list = localStore.getJson(MODEL_CONFIGS_KEY);
+  return Array.isArray(list) ? list.filter((r) => r && typeof r === 'object') : [];
 }
 
 export function loadPublicModelConfigs(): ModelConfig[] {
@@ -432,13 +408,9 @@ export function getModelsByCapability(capability: string): ModelOption[] {
 
 export function getModelAlias(key: unknown): string | undefined {
   if (key === undefined || key === null || key === '') return undefined;
-  try {
-    const map = JSON.parse(localStorage.getItem(MODEL_ALIASES_KEY) ?? '{}');
-    const v = map && typeof map === 'object' ? map[String(key)] : undefined;
-    return typeof v === 'string' ? v : undefined;
-  } catch {
-    return undefined;
-  }
+  const map = (localStore.getJson(MODEL_ALIASES_KEY) ?? {}) as Record<string, unknown> | null;
+  const v = map && typeof map === 'object' ? map[String(key)] : undefined;
+  return typeof v === 'string' ? v : undefined;
 }
 
 /** The alias map written by `setModelConfigs`: id as text and model name to the shown name. */

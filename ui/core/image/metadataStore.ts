@@ -1,6 +1,8 @@
 // Generation metadata of saved images that cannot carry it inside the file (JPEG results) or that a page wants
 // to find quickly: one record per image path in local storage.
 
+import { localStore } from '@core/session/storage';
+
 const STORAGE_KEY = 'amq_image_metadata';
 
 /** The metadata fields a saved PNG carries as text chunks. */
@@ -26,20 +28,13 @@ export interface ImageMetadataRecord extends PngMetadata {
 type MetadataMap = Record<string, ImageMetadataRecord>;
 
 function readMap(): MetadataMap {
-  try {
-    const parsed: unknown = JSON.parse(localStorage.getItem(STORAGE_KEY) ?? 'null');
-    return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as MetadataMap) : {};
-  } catch {
-    return {};
-  }
+  const parsed = localStore.getJson(STORAGE_KEY);
+  return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as MetadataMap) : {};
 }
 
 function writeMap(map: MetadataMap): void {
-  try {
-    localStorage.setItem(STORAGE_KEY, JSON.stringify(map));
-  } catch {
-    // storage full: the record is simply not kept
-  }
+  // Storage full: the record is simply not kept.
+  localStore.setJson(STORAGE_KEY, map);
 }
 
 export function saveImageMetadata(imagePath: string, metadata: PngMetadata): void {

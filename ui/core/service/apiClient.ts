@@ -1,6 +1,7 @@
 // The one HTTP client of the online service: base address, bearer token, time-outs, reply unwrapping and
 // the login-expiry rule. Also the two small host helpers every page uses (isDesktopShell, openExternal).
 import axios, { type AxiosError, type AxiosRequestConfig, type InternalAxiosRequestConfig } from 'axios';
+import { localStore } from '@core/session/storage';
 import { SERVICE_BASE_URL } from './env';
 import { isDesktopShell, shellOpen } from '@core/host';
 
@@ -84,7 +85,12 @@ function describeBody(data: unknown): string {
   }
 }
 
+/** Marks a direct request (see `sendDirect`): the interceptors leave it alone. */
+const DIRECT = Symbol('direct request');
+const isDirect = (config: unknown) => (config as Record<symbol, unknown> | undefined)?.[DIRECT] === true;
+
 http.interceptors.request.use((config: InternalAxiosRequestConfig) => {
+  if (isDirect(config)) return config;
   const token = readStorage(TOKEN_KEY);
   if (token) config.headers.set('Authorization', `Bearer ${token}`);
   console.log(
@@ -137,7 +143,7 @@ function handleLoginExpired(): void {
 }
 
 http.interceptors.response.use(undefined, (error: AxiosError) => {
-  if (error?.response?.status === 401) handleLoginExpired();
+  if (error?.response?.status === 401 && !isDirect(error.config)) handleLoginExpired();
   return Promise.reject(error);
 });
 
@@ -170,20 +176,48 @@ export const apiClient = {
   },
 };
 
+export { serviceErrorText } from './errors';
+
+export interface DirectOptions {
+  /** The bearer token to send; none is sent without it. */
+  token?: string | null;
+  /** Another REST base than the client's (a hand-set override of the service's address). */
+  base?: string;
+}
+
+/** The status and the raw body text of a direct request's reply. */
+export interface DirectReply {
+  status: number;
+  text: string;
+}
+
 /**
- * The text a page shows for a failed request: the error body's `detail` when it is a text, the
- * validation entries' `msg` joined with "; " when it is a list, else the caller's fallback.
+ * A direct JSON request: the client's base and time-out rule, but no request line in the console, no
+ * login-expiry rule and only the token given. It answers any status with the raw body and rejects only
+ * when no reply arrives (transport failure or time-out). The task submission and the analysis-report
+ * save use it, as their rules ask.
  */
-export function serviceErrorText(error: unknown, fallback: string): string {
-  const detail = (error as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
-  if (typeof detail === 'string' && detail !== '') return detail;
-  if (Array.isArray(detail)) {
-    const msgs = detail
-      .map((entry) => (entry && typeof entry === 'object' ? (entry as { msg?: unknown }).msg : undefined))
-      .filter((m): m is string => typeof m === 'string' && m !== '');
-    if (msgs.length > 0) return msgs.join('; ');
-  }
-  return fallback;
+export async function sendDirect(
+  method: 'get' | 'post',
+  path: string,
+  body: unknown,
+  options: DirectOptions = {},
+): Promise<DirectReply> {
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+  if (options.token) headers.Authorization = 'Bearer ' + options.token;
+  const config: AxiosRequestConfig & { [DIRECT]: true } = {
+    method,
+    url: path,
+    data: body === undefined ? undefined : JSON.stringify(body),
+    headers,
+    responseType: 'text',
+    transformResponse: [(data: unknown) => data],
+    validateStatus: () => true,
+    [DIRECT]: true,
+  };
+  if (options.base !== undefined) config.baseURL = options.base;
+  const reply = await http.request<string>(config);
+  return { status: reply.status, text: typeof reply.data === 'string' ? reply.data : '' };
 }
 
 /** Opens a link in the user's default browser; never throws. */
@@ -204,18 +238,5 @@ export async function openExternal(url: string): Promise<void> {
   }
 }
 
-function readStorage(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function removeStorage(key: string): void {
-  try {
-    localStorage.removeItem(key);
-  } catch {
-    // Storage unavailable: nothing to remove.
-  }
-}
+const readStorage = localStore.get;
+const removeStorage = localStore.remove;

@@ -1,6 +1,7 @@
 // The interface's global store and the reference-image store. Most state is mirrored into local storage
 // and read back, with its clean-up rules, when the store is created.
 import { create } from 'zustand';
+import { localStore } from './storage';
 import { registerSessionHooks } from '@core/service/apiClient';
 import {
   fullSystemInit as runSystemInit,
@@ -194,42 +195,12 @@ export const TRYON_DEFAULTS: Readonly<TryonState> = Object.freeze({
   previewImageUrl: '',
 });
 
-// ---------- guarded storage ----------
+// ---------- storage (guarded: failures never stop an action) ----------
 
-function read(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function write(key: string, value: string): boolean {
-  try {
-    localStorage.setItem(key, value);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-function remove(key: string): void {
-  try {
-    localStorage.removeItem(key);
-  } catch {
-    // Storage unavailable.
-  }
-}
-
-function readJson(key: string): unknown {
-  const raw = read(key);
-  if (raw === null) return undefined;
-  try {
-    return JSON.parse(raw);
-  } catch {
-    return undefined;
-  }
-}
+const read = (key: string): string | null => localStore.get(key);
+const write = (key: string, value: string): boolean => localStore.set(key, value);
+const remove = localStore.remove;
+const readJson = localStore.getJson;
 
 function isRecord(v: unknown): v is Record<string, any> {
   return v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -782,23 +753,20 @@ export interface ReferenceImageState {
 }
 
 function loadReferences(): ReferenceImage[] {
+  const warn = (e: unknown) => console.warn('加载参考图失败:', e);
+  const raw = localStore.get(STORAGE_KEYS.REFERENCE_IMAGES, warn);
+  if (raw === null) return [];
   try {
-    const raw = localStorage.getItem(STORAGE_KEYS.REFERENCE_IMAGES);
-    if (raw === null) return [];
     const v = JSON.parse(raw);
     return Array.isArray(v) ? v : [];
   } catch (e) {
-    console.warn('加载参考图失败:', e);
+    warn(e);
     return [];
   }
 }
 
 function saveReferences(list: ReferenceImage[]): void {
-  try {
-    localStorage.setItem(STORAGE_KEYS.REFERENCE_IMAGES, JSON.stringify(list));
-  } catch (e) {
-    console.warn('保存参考图失败:', e);
-  }
+  localStore.setJson(STORAGE_KEYS.REFERENCE_IMAGES, list, (e) => console.warn('保存参考图失败:', e));
 }
 
 /** A reference record for an image address: id "ref-" and the time, raw match "[ref:" + url + "]". */

@@ -1,6 +1,7 @@
 // Page memory: a production page's fields kept in session storage ("pm_" + page key) so the page looks as it
 // was left when the seller comes back; and the page reset, which forgets such state.
 import { useEffect, useLayoutEffect, useRef } from 'react';
+import { localStore, sessionStore } from '@core/session/storage';
 
 export type PageMemoryFields = Record<string, [unknown, (value: any) => void]>;
 
@@ -64,31 +65,19 @@ export function pmKey(pageKey: string): string {
 }
 
 export function isReloadFlag(): boolean {
-  try {
-    return typeof window !== 'undefined' && window.sessionStorage.getItem(RELOAD_FLAG_KEY) === '1';
-  } catch {
-    return false;
-  }
+  return sessionStore.get(RELOAD_FLAG_KEY) === '1';
 }
 
 export function consumeReloadFlag(): boolean {
   const set = isReloadFlag();
-  if (set) {
-    try {
-      window.sessionStorage.removeItem(RELOAD_FLAG_KEY);
-    } catch {
-      // ignored: the flag then stays for the next reader
-    }
-  }
+  // A flag that cannot be removed stays for the next reader.
+  if (set) sessionStore.remove(RELOAD_FLAG_KEY);
   return set;
 }
 
 export function setReloadFlag(): void {
-  try {
-    window.sessionStorage.setItem(RELOAD_FLAG_KEY, '1');
-  } catch {
-    // storage unavailable: pages simply restore
-  }
+  // Storage unavailable: pages simply restore.
+  sessionStore.set(RELOAD_FLAG_KEY, '1');
 }
 
 const isPlainObject = (v: unknown): v is Record<string, unknown> =>
@@ -118,12 +107,8 @@ export function sanitizeForMemory(value: unknown): unknown {
 }
 
 function readStored(key: string): Record<string, unknown> {
-  try {
-    const parsed: unknown = JSON.parse(window.sessionStorage.getItem(key) ?? 'null');
-    return isPlainObject(parsed) ? parsed : {};
-  } catch {
-    return {};
-  }
+  const parsed = sessionStore.getJson(key);
+  return isPlainObject(parsed) ? parsed : {};
 }
 
 function restoredValue(name: string, current: unknown, stored: unknown): unknown {
@@ -178,7 +163,7 @@ export function usePageMemory(
         const clean = sanitizeForMemory(value);
         if (clean !== undefined) stored[name] = clean;
       }
-      window.sessionStorage.setItem(key, JSON.stringify(stored));
+      if (!sessionStore.set(key, JSON.stringify(stored))) return;
       const images = Array.isArray(stored.images) ? stored.images.length : 0;
       console.debug(
         `[persistNow] saved ${Object.keys(stored).length} keys, images=${images}, selectedDrawingModel=${String(stored.selectedDrawingModel)}`,
@@ -194,12 +179,12 @@ export function usePageMemory(
     const clear = optionsRef.current.clearOnReset ?? optionsRef.current.clearOnReload;
     try {
       if (isReloadFlag()) {
-        window.sessionStorage.removeItem(key);
+        sessionStore.remove(key);
         for (const [name, value] of Object.entries(resetToInitial ?? {})) fieldsRef.current[name]?.[1](value);
         consumeReloadFlag();
         return;
       }
-      const raw = window.sessionStorage.getItem(key);
+      const raw = sessionStore.get(key);
       if (raw === null) {
         console.debug(`[restore] ${pageKey}: raw=null`);
         return;
@@ -239,13 +224,7 @@ export function usePageMemory(
 }
 
 function removeSessionKeys(test: (key: string) => boolean): void {
-  const store = window.sessionStorage;
-  const keys: string[] = [];
-  for (let i = 0; i < store.length; i++) {
-    const k = store.key(i);
-    if (k !== null && k !== RELOAD_FLAG_KEY && test(k)) keys.push(k);
-  }
-  for (const k of keys) store.removeItem(k);
+  for (const k of sessionStore.keys()) if (k !== RELOAD_FLAG_KEY && test(k)) sessionStore.remove(k);
 }
 
 function isScoped(options: PageResetOptions): boolean {
@@ -270,7 +249,7 @@ export function clearPagePersistence(options: PageResetOptions = {}): void {
     const exact = new Set([...(options.sessionKeys ?? []), ...(options.pageKeys ?? []).map(pmKey)]);
     removeSessionKeys((k) => exact.has(k) || prefixes.some((p) => k.startsWith(p)));
     const localKeys = new Set([...(global ? PAGE_LOCAL_KEYS : []), ...(options.localKeys ?? [])]);
-    for (const k of localKeys) window.localStorage.removeItem(k);
+    for (const k of localKeys) localStore.remove(k);
   } catch {
     // storage errors are ignored
   }

@@ -40,7 +40,7 @@ const timeText = (v: unknown) =>
       })
     : '-';
 
-const failText = (e: unknown, fallback: string) => serviceErrorText(e, (e as Error)?.message || fallback);
+const failText = (e: unknown, fallback: string) => serviceErrorText(e, fallback, { useMessage: true });
 
 export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: () => void }) {
   const isAdmin = useStore((s) => !!s.userInfo?.isAdmin);

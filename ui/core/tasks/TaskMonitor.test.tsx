@@ -1,4 +1,5 @@
 import { act } from 'react';
+import { message } from 'antd';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { TASK_CANCELLED_EVENT } from './pollTask';
@@ -46,6 +47,9 @@ describe('TaskMonitor actions', () => {
   });
   afterAll(async () => {
     window.removeEventListener(TASK_CANCELLED_EVENT, onCancelled);
+    // The monitor's toasts are the UI kit's static messages, closed by their own timers: close them while
+    // the test page still exists, or a timer would render after it is gone.
+    await act(async () => message.destroy());
     await service.close();
   });
   beforeEach(async () => {

@@ -101,7 +101,7 @@ async function refreshAll(): Promise<void> {
   );
 }
 
-const failText = (e: unknown, fallback: string) => serviceErrorText(e, (e as Error)?.message || fallback);
+const failText = (e: unknown, fallback: string) => serviceErrorText(e, fallback, { useMessage: true });
 
 export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => void }) {
   const runningTasks = useStore((s) => s.runningTasks);

@@ -1,6 +1,8 @@
 // Submitted task groups per page, kept in local storage so a page can find its groups again after a reload.
 // Nothing expires: a group stays until its page clears it.
 
+import { localStore } from '@core/session/storage';
+
 export const POLL_GROUPS_KEY = 'amq_active_poll_groups';
 
 export interface PollGroup {
@@ -12,21 +14,13 @@ export interface PollGroup {
 }
 
 function readGroups(): PollGroup[] {
-  try {
-    const raw = localStorage.getItem(POLL_GROUPS_KEY);
-    const list = raw ? JSON.parse(raw) : [];
-    return Array.isArray(list) ? list : [];
-  } catch {
-    return [];
-  }
+  const list = localStore.getJson(POLL_GROUPS_KEY);
+  return Array.isArray(list) ? list : [];
 }
 
 function writeGroups(list: PollGroup[]): void {
-  try {
-    localStorage.setItem(POLL_GROUPS_KEY, JSON.stringify(list));
-  } catch {
-    // A failed write is ignored; the groups of this page life are lost on reload.
-  }
+  // A failed write is ignored; the groups of this page life are lost on reload.
+  localStore.setJson(POLL_GROUPS_KEY, list);
 }
 
 function randomPart(): string {

@@ -2,9 +2,10 @@
 // date whichever page started it. Every tick batch-polls the tasks with a service id, writes states, results
 // and errors, updates the account's points and quota, flags long waits, saves finished drawing results and
 // analysis reports nobody has saved, and reconciles placeholders whose submission reply was lost.
-import { apiClient, getAnalysisReportBase } from '@core/service/apiClient';
+import { apiClient, getAnalysisReportBase, sendDirect } from '@core/service/apiClient';
 import { isTerminalStatus, type RunningTask, type RunningTaskResult } from './runningTask';
 import { useStore } from '@core/session/store';
+import { localStore } from '@core/session/storage';
 import {
   batchPollTasks,
   normalizeBase64List,
@@ -81,11 +82,9 @@ function applyAccount(account: Record<string, unknown>): void {
   const monthlyQuota = pick(account.monthlyQuota, old.monthlyQuota);
   const monthlyConsumed = pick(account.monthlyConsumed, old.monthlyConsumed);
   useStore.setState({ pointsBalance: balance, resourcePack, monthlyQuota, monthlyConsumed });
-  try {
-    localStorage.setItem('amq_points_balance', String(balance));
-    localStorage.setItem('amq_resource_pack', String(resourcePack));
-  } catch {
-    // Storage full or unavailable: the store still holds the values.
+  // Storage full or unavailable: the store still holds the values.
+  if (localStore.set('amq_points_balance', String(balance))) {
+    localStore.set('amq_resource_pack', String(resourcePack));
   }
   const baseline = accountBaselineSeen;
   accountBaselineSeen = true;
@@ -270,12 +269,13 @@ export async function saveAnalysisReport(
   try {
     const fileName = analysisReportFileName();
     const content = '# 图片分析报告\n\n' + (prompt ? '> 提示词: ' + prompt + '\n\n' : '') + text;
-    const res = await fetch(getAnalysisReportBase() + '/api/v1/proxy/save-text-file', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ root_path: root, category: 'analysis', file_name: fileName, content }),
-    });
-    if (res.ok && findTask(taskId)) {
+    const res = await sendDirect(
+      'post',
+      '/proxy/save-text-file',
+      { root_path: root, category: 'analysis', file_name: fileName, content },
+      { base: getAnalysisReportBase() + '/api/v1' },
+    );
+    if (res.status >= 200 && res.status < 300 && findTask(taskId)) {
       store().updateRunningTask(taskId, {
         resultData: { ...readData, saved: true, savedPath: 'analysis/' + fileName },
       });

@@ -2,7 +2,8 @@
 // a reload or the global poller can pick it up), prepares every image the request refers to (local and
 // in-memory images re-encoded to PNG and uploaded, hosted copies probed and renewed), posts the request to
 // the endpoint of its task type and replaces the placeholder by the service's task.
-import { http, REST_BASE } from '@core/service/apiClient';
+import { sendDirect } from '@core/service/apiClient';
+import { submissionErrorText } from '@core/service/errors';
 import {
   canonicalModelName,
   findModel,
@@ -106,7 +107,6 @@ export const TASK_API_MAP: Readonly<Record<string, TaskApiEntry>> = Object.freez
 export const BATCH_PATH = '/tasks/submit/batch';
 export const PREPARE_FAILED_PREFIX = '图片准备失败：';
 export const SUBMIT_FAILED_TEXT = '提交失败';
-export const REQUEST_TIMEOUT_MS = 180000;
 /** Longest edge of local images before upload. */
 export const UPLOAD_MAX_EDGE = 2048;
 
@@ -250,56 +250,18 @@ export function isRhProviderModel(modelKey: unknown): boolean {
 
 // ---------- service requests ----------
 
-/** A POST to the service outside apiClient (no request log, no 401 handling), aborted after 180 s. */
+/**
+ * A POST of the task submission: through the service client as a direct request (no request log, no 401
+ * handling, the store's token), failing with the submission's own error text and the reply's status.
+ */
 export async function postServiceJson<T = any>(path: string, body: unknown): Promise<T> {
-  const base = http.defaults.baseURL ?? REST_BASE;
-  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
-  const token = useStore.getState().token;
-  if (token) headers.Authorization = 'Bearer ' + token;
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), REQUEST_TIMEOUT_MS);
-  try {
-    const res = await fetch(base + path, {
-      method: 'POST',
-      headers,
-      body: JSON.stringify(body ?? {}),
-      signal: controller.signal,
-    });
-    const text = await res.text();
-    if (!res.ok) {
-      let parsed: any = {};
-      try {
-        parsed = text ? JSON.parse(text) : {};
-      } catch {
-        parsed = {};
-      }
-      const d = parsed && typeof parsed === 'object' ? (parsed.detail ?? parsed.message) : undefined;
-      let message: string;
-      if (typeof d === 'string') message = d;
-      else if (typeof parsed === 'string') message = parsed;
-      else message = '请求失败: ' + res.status;
-      if (Array.isArray(d) && d.length > 0) {
-        message =
-          '参数验证失败: ' +
-          d
-            .map(
-              (e: any) =>
-                (Array.isArray(e?.loc) ? e.loc.join('.') : String(e?.loc ?? '')) +
-                ': ' +
-                String(e?.msg ?? ''),
-            )
-            .join('; ');
-      } else if (d !== null && typeof d === 'object') {
-        message = '请求失败: ' + JSON.stringify(d);
-      }
-      const error: any = new Error(message);
-      error.status = res.status;
-      throw error;
-    }
-    return (text ? JSON.parse(text) : null) as T;
-  } finally {
-    clearTimeout(timer);
+  const reply = await sendDirect('post', path, body ?? {}, { token: useStore.getState().token });
+  if (reply.status < 200 || reply.status >= 300) {
+    const error: any = new Error(submissionErrorText(reply.status, reply.text));
+    error.status = reply.status;
+    throw error;
   }
+  return (reply.text ? JSON.parse(reply.text) : null) as T;
 }
 
 const NETWORK_WORDS = [

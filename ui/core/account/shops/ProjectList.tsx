@@ -20,6 +20,7 @@ import {
 import { DeleteOutlined, EditOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
 import { getPresetCategories } from '@core/service/api/presets';
+import { serviceErrorText } from '@core/service/errors';
 import {
   PLATFORM_OPTIONS,
   buildShopRoot,
@@ -46,12 +47,8 @@ interface Option {
 const errorText = (e: unknown): string =>
   e instanceof Error ? e.message : typeof e === 'string' ? e : String(e);
 
-function detailOrMessage(e: unknown, fallback: string): string {
-  const detail = (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
-  if (typeof detail === 'string' && detail !== '') return detail;
-  if (e instanceof Error && e.message) return e.message;
-  return fallback;
-}
+const detailOrMessage = (e: unknown, fallback: string): string =>
+  serviceErrorText(e, fallback, { validation: 'none', useMessage: true });
 
 const categoryFilter = (input: string, option?: Option) =>
   (option?.label ?? '').toLowerCase().includes(input.toLowerCase());

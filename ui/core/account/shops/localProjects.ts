@@ -1,5 +1,6 @@
 // The local list of known shops (`amq_projects`), the shop root of a new shop and the check that its
 // folder name stays inside the chosen storage folder.
+import { localStore } from '@core/session/storage';
 import type { Project } from '@core/shop/projectFs';
 
 export type { Project } from '@core/shop/projectFs';
@@ -28,22 +29,13 @@ function nextId(): number {
 }
 
 function readList(): Project[] {
-  try {
-    const raw = localStorage.getItem(PROJECTS_KEY);
-    if (raw === null) return [];
-    const v = JSON.parse(raw);
-    return Array.isArray(v) ? (v as Project[]) : [];
-  } catch {
-    return [];
-  }
+  const v = localStore.getJson(PROJECTS_KEY);
+  return Array.isArray(v) ? (v as Project[]) : [];
 }
 
 /** Writes the list; a failed write is logged and thrown, so no caller reports it as saved. */
 function writeList(list: Project[]): void {
-  try {
-    localStorage.setItem(PROJECTS_KEY, JSON.stringify(list));
-  } catch (e) {
-    console.error('[localProjects] 保存失败:', e);
+  if (!localStore.setJson(PROJECTS_KEY, list, (e) => console.error('[localProjects] 保存失败:', e))) {
     throw new Error('店铺列表保存失败');
   }
 }

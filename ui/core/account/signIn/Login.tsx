@@ -31,6 +31,7 @@ import {
   type LoginMode,
 } from './loginModel';
 import { useStore, type PointsDetail, type UserInfo } from '@core/session/store';
+import { localStore, sessionStore } from '@core/session/storage';
 import { useLockout } from './useLockout';
 import { useSliderCaptcha } from './useSliderCaptcha';
 import { SliderCaptchaView } from './SliderCaptchaView';
@@ -54,21 +55,8 @@ interface CheckState {
 }
 const UNKNOWN: CheckState = { state: 'unknown', message: '', checking: false };
 
-function readSession(key: string): string | null {
-  try {
-    return sessionStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function removeSession(key: string): void {
-  try {
-    sessionStorage.removeItem(key);
-  } catch {
-    // Storage unavailable.
-  }
-}
+const readSession = (key: string): string | null => sessionStore.get(key);
+const removeSession = sessionStore.remove;
 
 function StrengthBar({ password }: { password: string }) {
   const s = passwordStrength(password);
@@ -94,20 +82,12 @@ function useEmailHint() {
   const hasEmail = Boolean(user?.email);
   useEffect(() => {
     if (!user || hasEmail) return;
-    let prompted = false;
-    try {
-      prompted = localStorage.getItem(EMAIL_PROMPTED_KEY) !== null;
-    } catch {
-      prompted = false;
-    }
+    const prompted = localStore.get(EMAIL_PROMPTED_KEY) !== null;
     if (prompted) return;
     const key = 'amq-email-hint';
     const remember = () => {
-      try {
-        localStorage.setItem(EMAIL_PROMPTED_KEY, '1');
-      } catch {
-        // Storage unavailable: the hint may show again.
-      }
+      // Storage unavailable: the hint may show again.
+      localStore.set(EMAIL_PROMPTED_KEY, '1');
     };
     notification.info({
       key,

@@ -1,6 +1,7 @@
 // Rules of the sign-in page that do not need a view: modes, the reset token, error texts, the return
 // target, password strength and the lockout's retry-after value.
 import type { FormRule as Rule } from 'antd';
+import { serviceErrorText } from '@core/service/errors';
 
 export type LoginMode = 'login' | 'register' | 'forgot' | 'reset';
 
@@ -23,13 +24,7 @@ export function resetTokenFromHash(hash: string): string {
 
 /** The page's error text: `detail` as a text, the first entry's `msg` of a list, else the fallback. */
 export function pageErrorText(error: unknown, fallback: string): string {
-  const detail = (error as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
-  if (Array.isArray(detail)) {
-    const msg = (detail[0] as { msg?: unknown } | undefined)?.msg;
-    return typeof msg === 'string' && msg !== '' ? msg : fallback;
-  }
-  if (typeof detail === 'string' && detail !== '') return detail;
-  return fallback;
+  return serviceErrorText(error, fallback, { validation: 'first' });
 }
 
 /** Where a successful sign-in goes: the return target unless missing, "/login" or "/". */

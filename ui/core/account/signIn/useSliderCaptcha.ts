@@ -2,6 +2,7 @@
 // sends the offset; whether it fits is the service's decision.
 import { useCallback, useRef, useState } from 'react';
 import { getCaptcha, verifyCaptcha, type CaptchaReply } from '@core/service/api/auth';
+import { serviceErrorText } from '@core/service/errors';
 
 export const TRACK_WIDTH = 320;
 export const TRACK_HEIGHT = 160;
@@ -31,18 +32,10 @@ const INITIAL: CaptchaState = {
 export const clampOffset = (x: number, trackWidth: number) =>
   Math.min(Math.max(x, 0), Math.max(0, trackWidth - PIECE_SIZE));
 
-function loadErrorText(e: unknown): string {
-  const data = (e as { response?: { data?: { detail?: unknown } } })?.response?.data;
-  const detail = data?.detail;
-  if (typeof detail === 'string' && detail !== '') return detail;
-  if (detail === undefined || detail === null || detail === '') return '加载滑块失败,请刷新页面重试';
-  return '加载滑块失败';
-}
+const loadErrorText = (e: unknown): string =>
+  serviceErrorText(e, '加载滑块失败,请刷新页面重试', { validation: 'none', otherDetail: '加载滑块失败' });
 
-function verifyErrorText(e: unknown): string {
-  const detail = (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
-  return typeof detail === 'string' && detail !== '' ? detail : '滑块验证失败';
-}
+const verifyErrorText = (e: unknown): string => serviceErrorText(e, '滑块验证失败', { validation: 'none' });
 
 export interface SliderCaptcha extends CaptchaState {
   load(): Promise<void>;

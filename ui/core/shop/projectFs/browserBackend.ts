@@ -2,6 +2,7 @@
 // granted root is regained once per page life (stored grants first, then the picker); category paths are
 // walked to sub-folders here, since there is no native mapper.
 import { GALLERY_DIRS, PROJECT_FOLDER_NAMES, normalizeCategory, toPhysicalPath } from '../featureRegistry';
+import { localStore } from '@core/session/storage';
 import type { FileEntry, ShopFolderBackend } from './backend';
 import { loadHandle, removeHandle, saveHandle } from './handleStore';
 import {
@@ -141,12 +142,8 @@ async function adoptGrant(id: string, mode: PermissionMode): Promise<boolean> {
 }
 
 function currentShopId(): string | null {
-  try {
-    const shop = JSON.parse(localStorage.getItem('amq_current_project') ?? 'null') as { id?: unknown } | null;
-    return shop && shop.id !== undefined && shop.id !== null && shop.id !== '' ? String(shop.id) : null;
-  } catch {
-    return null;
-  }
+  const shop = localStore.getJson('amq_current_project') as { id?: unknown } | null | undefined;
+  return shop && shop.id !== undefined && shop.id !== null && shop.id !== '' ? String(shop.id) : null;
 }
 
 async function restoreBrowserHandle(): Promise<boolean> {
