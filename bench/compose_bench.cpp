@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/dispatcher.h"
+#include "ipc/dispatcher.h"
 #include "video/video_commands.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   const int runs = std::max(1, std::atoi(argv[2]));
 
-  commands::CommandTable table;
+  ipc::CommandTable table;
   video::register_video_commands(table, video::default_video_env());
 
   nlohmann::json shots = nlohmann::json::array();
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    auto reply = table.dispatch("compose_final_video", commands::Payload{args});
+    auto reply = table.dispatch("compose_final_video", ipc::Payload{args});
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!reply || reply->is_error()) {
       std::fprintf(stderr, "compose_final_video failed: %s\n", reply ? reply->error.c_str() : "not in table");

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/dispatcher.h"
-#include "commands/shop_commands.h"
+#include "ipc/dispatcher.h"
+#include "shop/shop_commands.h"
 
 extern char** environ;
 
@@ -60,15 +60,15 @@ int main(int argc, char** argv) {
   const std::string root = argv[1], category = argv[2], folder = argv[3];
   const int runs = argc > 4 ? std::atoi(argv[4]) : 30;
 
-  commands::CommandTable table;
-  commands::register_shop_commands(table, commands::ShopCommandEnv{});
-  const commands::Json args = {{"root_path", root}, {"category", category}};
+  ipc::CommandTable table;
+  shop::register_shop_commands(table, shop::ShopCommandEnv{});
+  const ipc::Json args = {{"root_path", root}, {"category", category}};
 
   std::size_t entries = 0, reply_bytes = 0, find_bytes = 0;
   std::vector<double> ours, theirs;
   for (int i = 0; i < runs; ++i) {
     auto t0 = Clock::now();
-    auto reply = table.dispatch("list_files", commands::Payload{args});
+    auto reply = table.dispatch("list_files", ipc::Payload{args});
     const std::string text = reply->value.dump();
     ours.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     entries = reply->value.size();

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "commands/dispatcher.h"
+#include "ipc/dispatcher.h"
 #include "shell/shell.h"
 
 namespace app {
@@ -15,12 +15,11 @@ struct CallScope {
 };
 
 // Every native command of the program. The table keeps a reference to `scope`.
-commands::CommandTable build_command_table(CallScope& scope);
+ipc::CommandTable build_command_table(CallScope& scope);
 
 // Runs one of the program's own commands for the shell. Only window "main" may call them; nullopt when the
 // name is not in the table (the shell then answers "Command <name> not found").
-std::optional<shell::Answer> handle_command(const commands::CommandTable& table, CallScope& scope,
-                                            shell::App& app, shell::Window& caller,
-                                            const shell::Invoke& call);
+std::optional<shell::Answer> handle_command(const ipc::CommandTable& table, CallScope& scope, shell::App& app,
+                                            shell::Window& caller, const shell::Invoke& call);
 
 }  // namespace app

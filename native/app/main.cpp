@@ -50,7 +50,7 @@ int main() {
 
   // 4. The application: single instance, shell and dialog facilities, setup step, command handler.
   app::CallScope scope;
-  const commands::CommandTable table = app::build_command_table(scope);
+  const ipc::CommandTable table = app::build_command_table(scope);
   shell::AppBuilder builder;
   builder.single_instance(app::on_second_instance)
       .shell_facility()

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <utility>
 
-#include "bundle/percent.h"
+#include "platform/text.h"
 
 namespace bundle {
 
@@ -89,7 +89,7 @@ std::vector<std::string> PageBundle::script_hashes(std::string_view page_path) c
 std::optional<ServedFile> PageBundle::serve(std::string_view request_path) const {
   std::string_view raw = request_path;
   if (!raw.empty() && raw.back() == '/') raw.remove_suffix(1);
-  std::string path = utf8_lossy(percent_decode(raw));
+  std::string path = platform::utf8_lossy(platform::percent_decode(raw));
   if (path.empty()) {
     path = "index.html";
   } else if (path.front() == '/') {

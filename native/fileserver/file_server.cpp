@@ -17,7 +17,7 @@
 #include <thread>
 #include <utility>
 
-#include "bundle/percent.h"
+#include "platform/text.h"
 
 namespace fileserver {
 
@@ -101,8 +101,8 @@ std::optional<std::pair<std::string, int>> parse_address(std::string_view addres
 
 std::string file_path_of_target(std::string_view target) {
   while (!target.empty() && target.front() == '/') target.remove_prefix(1);
-  std::string decoded = bundle::percent_decode(target);
-  if (!bundle::is_valid_utf8(decoded)) return std::string(target);
+  std::string decoded = platform::percent_decode(target);
+  if (!platform::is_valid_utf8(decoded)) return std::string(target);
   return decoded;
 }
 

@@ -130,7 +130,7 @@ TEST(SecondInstance, ShowsUnminimisesAndFocusesEvenWhenRequestsFail) {
 class CommandTableTest : public ::testing::Test {
  protected:
   app::CallScope scope;
-  commands::CommandTable table = app::build_command_table(scope);
+  ipc::CommandTable table = app::build_command_table(scope);
   FakeApp app;
 
   std::optional<shell::Answer> call(const std::string& name, shell::Window& caller,

@@ -1,11 +1,11 @@
-#include "commands/dispatcher.h"
+#include "ipc/dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include "support/command_harness.h"
 
-using commands::Json;
-using commands::Payload;
+using ipc::Json;
+using ipc::Payload;
 using testing_support::Commands;
 using testing_support::TempDir;
 
@@ -82,14 +82,14 @@ TEST(Dispatcher, OptionalIntegerAbsentOrNullUsesTheDefaultAndExtraKeysAreIgnored
 TEST(Dispatcher, BytesPayloadAndUnknownNames) {
   Commands c;
   c.build();
-  auto r = c.table.dispatch("read_text_file", Payload{commands::Bytes{1, 2, 3}});
+  auto r = c.table.dispatch("read_text_file", Payload{ipc::Bytes{1, 2, 3}});
   ASSERT_TRUE(r && r->is_error());
   EXPECT_EQ(r->error,
             "invalid args `path` for command `read_text_file`: command read_text_file expected a value for "
             "key path "
             "but the IPC call used a bytes payload");
   // A command without page arguments ignores whatever payload it gets.
-  auto picked = c.table.dispatch("pick_folder", Payload{commands::Bytes{1}});
+  auto picked = c.table.dispatch("pick_folder", Payload{ipc::Bytes{1}});
   ASSERT_TRUE(picked);
   EXPECT_FALSE(picked->is_error());
   EXPECT_TRUE(picked->value.is_null());
@@ -128,5 +128,5 @@ TEST(Dispatcher, RegistersEveryShopCommandOnce) {
   auto want = expected;
   std::sort(want.begin(), want.end());
   EXPECT_EQ(names, want);
-  EXPECT_THROW(commands::register_shop_commands(c.table, c.env), std::logic_error);
+  EXPECT_THROW(shop::register_shop_commands(c.table, c.env), std::logic_error);
 }

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "commands/downloads.h"
+#include "shop/downloads.h"
 #include "support/command_harness.h"
 
-using commands::Bytes;
-using commands::Json;
+using ipc::Bytes;
+using ipc::Json;
 using testing_support::Commands;
 using testing_support::read_text;
 using testing_support::TempDir;
@@ -91,7 +91,7 @@ Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 TEST_F(Downloads, DownloadBytesOverLoopback) {
   auto r = c.call("download_bytes", {{"url", http("/img.png")}});
   ASSERT_FALSE(r.is_error()) << r.error;
-  EXPECT_EQ(r.kind, commands::Reply::Kind::Bytes);
+  EXPECT_EQ(r.kind, ipc::Reply::Kind::Bytes);
   EXPECT_EQ(r.bytes, bytes_of(kImage));
   EXPECT_EQ(c.call("download_bytes", {{"url", http("/to-img")}}).bytes, bytes_of(kImage));
 

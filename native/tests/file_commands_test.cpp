@@ -1,4 +1,4 @@
-#include "commands/file_commands.h"
+#include "shop/file_commands.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,8 +7,8 @@
 
 #include "support/command_harness.h"
 
-using commands::Json;
-using commands::OrderedJson;
+using ipc::Json;
+using ipc::OrderedJson;
 using testing_support::Commands;
 using testing_support::read_text;
 using testing_support::TempDir;
@@ -199,9 +199,9 @@ TEST(FileCommands, ImageDataUrlTypes) {
     EXPECT_EQ(c.ok("read_image_as_data_url", target(root, "materials", k.name)),
               std::string(k.prefix) + "YWJjZA==");
   }
-  EXPECT_EQ(commands::base64_encode({}), "");
-  EXPECT_EQ(commands::base64_encode({'a'}), "YQ==");
-  EXPECT_EQ(commands::base64_encode({'a', 'b'}), "YWI=");
+  EXPECT_EQ(shop::base64_encode({}), "");
+  EXPECT_EQ(shop::base64_encode({'a'}), "YQ==");
+  EXPECT_EQ(shop::base64_encode({'a', 'b'}), "YWI=");
   EXPECT_EQ(c.err("read_image_as_data_url", target(root, "materials", "none.png")),
             "读取图片失败: No such file or directory (os error 2)");
 }

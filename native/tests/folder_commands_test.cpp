@@ -2,8 +2,8 @@
 
 #include "support/command_harness.h"
 
-using commands::Json;
-using commands::OrderedJson;
+using ipc::Json;
+using ipc::OrderedJson;
 using testing_support::Commands;
 using testing_support::TempDir;
 using testing_support::write_text;

@@ -1,10 +1,11 @@
-#include "commands/records.h"
+#include "shop/records.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace commands;
+using namespace ipc;
+using namespace shop;
 
 namespace {
 

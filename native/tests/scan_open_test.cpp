@@ -1,11 +1,11 @@
-#include "commands/scan_open.h"
+#include "shop/scan_open.h"
 
 #include <gtest/gtest.h>
 
 #include "shell/folder_picker.h"
 #include "support/command_harness.h"
 
-using commands::Json;
+using ipc::Json;
 using testing_support::Commands;
 using testing_support::TempDir;
 using testing_support::write_text;
@@ -43,8 +43,8 @@ TEST(ScanFolderImages, ImagesSortedSkippedInListingOrder) {
 
 TEST(ScanFolderImages, SizeLimitAtTheBoundary) {
   TempDir tmp;
-  write_text(tmp.path() / "at.png", std::string(commands::kDefaultScanLimit, 'a'));
-  write_text(tmp.path() / "over.png", std::string(commands::kDefaultScanLimit + 1, 'a'));
+  write_text(tmp.path() / "at.png", std::string(shop::kDefaultScanLimit, 'a'));
+  write_text(tmp.path() / "over.png", std::string(shop::kDefaultScanLimit + 1, 'a'));
   write_text(tmp.path() / "empty.jpg", "");
   Commands c;
   auto r = c.ok("scan_folder_images", {{"folder", tmp.str()}});
@@ -86,7 +86,7 @@ TEST(OpenPath, NormalisationTable) {
       {"a//b/", "a/b"},
       {"/a/./b", "/a/./b"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(commands::normalize_open_path(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(shop::normalize_open_path(in), out) << in;
 }
 
 TEST(OpenPath, FoldersFilesAndAddresses) {

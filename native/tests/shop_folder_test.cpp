@@ -1,4 +1,4 @@
-#include "commands/shop_folder.h"
+#include "shop/shop_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,8 @@
 
 #include "support/command_harness.h"
 
-using namespace commands;
+using namespace ipc;
+using namespace shop;
 using testing_support::Commands;
 using testing_support::read_text;
 using testing_support::TempDir;

@@ -36,7 +36,7 @@ TEST_F(Assemble, MatchingClipsAreJoinedByStreamCopy) {
   auto r = cmd.ok("assemble_videos",
                   assemble_req(shop, {shop / "片段" / "a.mp4", shop / "片段" / "b.mp4"}, "成片"));
   EXPECT_EQ(r.dump(),
-            commands::OrderedJson(
+            ipc::OrderedJson(
                 {{"output_path", (gallery() / "成片.mp4").string()}, {"mode", "copy"}, {"input_count", 2}})
                 .dump());
   const auto p = probe(gallery() / "成片.mp4");
@@ -129,8 +129,8 @@ TEST_F(Mix, NarrationReplacesTheSoundAndTheShorterEnds) {
   make_tone(shop / "long.wav", 3.0);
 
   auto r = cmd.ok("mix_video_audio", mix_req(shop, shop / "film.mp4", shop / "short.m4a", ""));
-  EXPECT_EQ(r.dump(), commands::OrderedJson({{"output_path", (gallery() / "图生视频-带口播.mp4").string()},
-                                             {"mode", "audio_mix"}})
+  EXPECT_EQ(r.dump(), ipc::OrderedJson({{"output_path", (gallery() / "图生视频-带口播.mp4").string()},
+                                        {"mode", "audio_mix"}})
                           .dump());
   auto p = probe(gallery() / "图生视频-带口播.mp4");
   EXPECT_EQ(p.stream_types(), (std::vector<std::string>{"video", "audio"}));

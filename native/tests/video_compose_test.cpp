@@ -76,11 +76,11 @@ TEST(ComposeFilters, DurationReadBackFromFfprobe) {
 TEST_F(Compose, OneSilentShotBecomesAFilmWithASoundTrack) {
   make_clip(shop / "s.mp4", {.seconds = 1.0, .sound = false});
   auto r = cmd.ok("compose_final_video", req({shot(4, shop / "s.mp4")}, {{"output_file_name", ""}}));
-  EXPECT_EQ(r.dump(), commands::OrderedJson({{"output_path", (gallery() / "图生视频-完整成片.mp4").string()},
-                                             {"mode", "concat_only"},
-                                             {"input_count", 1},
-                                             {"has_narration", false},
-                                             {"has_background_music", false}})
+  EXPECT_EQ(r.dump(), ipc::OrderedJson({{"output_path", (gallery() / "图生视频-完整成片.mp4").string()},
+                                        {"mode", "concat_only"},
+                                        {"input_count", 1},
+                                        {"has_narration", false},
+                                        {"has_background_music", false}})
                           .dump());
   const auto p = probe(gallery() / "图生视频-完整成片.mp4");
   EXPECT_EQ(p.stream_types(), (std::vector<std::string>{"video", "audio"}));

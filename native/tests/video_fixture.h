@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/dispatcher.h"
+#include "ipc/dispatcher.h"
 #include "platform/spawn.h"
 #include "support/command_harness.h"
 #include "video/video_commands.h"
@@ -142,14 +142,14 @@ class VideoCommands {
  public:
   explicit VideoCommands(video::VideoEnv e = {}) : env(std::move(e)) {}
 
-  commands::Reply call(const std::string& name, const Json& args) {
-    commands::CommandTable table;
+  ipc::Reply call(const std::string& name, const Json& args) {
+    ipc::CommandTable table;
     video::register_video_commands(table, env);
-    auto r = table.dispatch(name, commands::Payload{args});
+    auto r = table.dispatch(name, ipc::Payload{args});
     if (!r) ADD_FAILURE() << "not in table: " << name;
-    return r.value_or(commands::Reply::fail("<not found>"));
+    return r.value_or(ipc::Reply::fail("<not found>"));
   }
-  commands::OrderedJson ok(const std::string& name, const Json& args) {
+  ipc::OrderedJson ok(const std::string& name, const Json& args) {
     auto r = call(name, args);
     EXPECT_FALSE(r.is_error()) << name << ": " << r.error;
     return r.value;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/shop_folder.h"
 #include "platform/files.h"
 #include "platform/spawn.h"
+#include "shop/shop_folder.h"
 #include "video/media_paths.h"
 #include "video/text.h"
 
@@ -35,12 +35,12 @@ std::optional<std::string> create_folder(const fs::path& folder, const char* fai
 
 }  // namespace
 
-Result<commands::AssembleVideosResult> assemble_videos(const commands::AssembleVideosRequest& req,
-                                                       const VideoEnv& env) {
+Result<shop::AssembleVideosResult> assemble_videos(const shop::AssembleVideosRequest& req,
+                                                   const VideoEnv& env) {
   if (req.input_paths.size() < 2) return Error{"至少需要 2 个视频片段才能拼接"};
   if (req.input_paths.size() > 50) return Error{"单次最多拼接 50 个视频片段"};
 
-  const fs::path root(commands::expand_home(req.root_path));
+  const fs::path root(shop::expand_home(req.root_path));
   const fs::path out_dir = output_folder(root);
   if (auto e = create_folder(out_dir, "创建输出目录失败: ")) return Error{*e};
 
@@ -87,13 +87,13 @@ Result<commands::AssembleVideosResult> assemble_videos(const commands::AssembleV
     return Error{"保存视频失败: " + error_of(committed)};
   }
   remove_quietly(list);
-  return commands::AssembleVideosResult{valid_utf8(std::get<fs::path>(committed).string()), mode,
-                                        req.input_paths.size()};
+  return shop::AssembleVideosResult{valid_utf8(std::get<fs::path>(committed).string()), mode,
+                                    req.input_paths.size()};
 }
 
-Result<commands::MixVideoAudioResult> mix_video_audio(const commands::MixVideoAudioRequest& req,
-                                                      const VideoEnv& env) {
-  const fs::path root(commands::expand_home(req.root_path));
+Result<shop::MixVideoAudioResult> mix_video_audio(const shop::MixVideoAudioRequest& req,
+                                                  const VideoEnv& env) {
+  const fs::path root(shop::expand_home(req.root_path));
   InputCheck video(req.input_video_path, kVideo);
   InputCheck audio(req.input_audio_path, kAudio);
   // Each test is made for the film and then for the narration before the next test.
@@ -126,7 +126,7 @@ Result<commands::MixVideoAudioResult> mix_video_audio(const commands::MixVideoAu
     remove_quietly(partial);
     return Error{"保存视频失败: " + error_of(committed)};
   }
-  return commands::MixVideoAudioResult{valid_utf8(std::get<fs::path>(committed).string()), "audio_mix"};
+  return shop::MixVideoAudioResult{valid_utf8(std::get<fs::path>(committed).string()), "audio_mix"};
 }
 
 }  // namespace video

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "commands/shop_folder.h"
 #include "platform/files.h"
 #include "platform/spawn.h"
+#include "shop/shop_folder.h"
 #include "video/media_paths.h"
 #include "video/text.h"
 
@@ -84,12 +84,12 @@ Result<double> media_duration(const std::string& ffmpeg, const std::string& path
   return value;
 }
 
-Result<commands::ComposeFinalVideoResult> compose_final_video(const commands::ComposeFinalVideoRequest& req,
-                                                              const VideoEnv& env) {
+Result<shop::ComposeFinalVideoResult> compose_final_video(const shop::ComposeFinalVideoRequest& req,
+                                                          const VideoEnv& env) {
   if (req.shots.empty()) return Error{"至少需要 1 个已保存到本地的分镜视频才能合成"};
   if (req.shots.size() > 50) return Error{"单次最多合成 50 个视频片段"};
 
-  const fs::path root(commands::expand_home(req.root_path));
+  const fs::path root(shop::expand_home(req.root_path));
   const fs::path out_dir = output_folder(root);
   std::error_code ec;
   fs::create_directories(out_dir, ec);
@@ -109,7 +109,7 @@ Result<commands::ComposeFinalVideoResult> compose_final_video(const commands::Co
   const float narration_volume = std::clamp(req.narration_volume.value_or(1.0f), 0.0f, 3.0f);
   const std::string narration_gain = shortest_float(narration_volume);
 
-  std::vector<const commands::ComposeFinalVideoShotRequest*> shots;
+  std::vector<const shop::ComposeFinalVideoShotRequest*> shots;
   for (const auto& s : req.shots) shots.push_back(&s);
   std::stable_sort(shots.begin(), shots.end(), [](auto* a, auto* b) { return a->index < b->index; });
 
@@ -195,7 +195,7 @@ Result<commands::ComposeFinalVideoResult> compose_final_video(const commands::Co
     music = std::get<fs::path>(checked);
   }
 
-  commands::ComposeFinalVideoResult result;
+  shop::ComposeFinalVideoResult result;
   result.input_count = req.shots.size();
   result.has_narration = any_shot_narration || narration.has_value();
   result.has_background_music = music.has_value();

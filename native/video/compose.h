@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "commands/records.h"
+#include "shop/records.h"
 #include "video/ffmpeg_location.h"
 
 namespace video {
 
-Result<commands::ComposeFinalVideoResult> compose_final_video(const commands::ComposeFinalVideoRequest& req,
-                                                              const VideoEnv& env);
+Result<shop::ComposeFinalVideoResult> compose_final_video(const shop::ComposeFinalVideoRequest& req,
+                                                          const VideoEnv& env);
 
 // The duration of a media file in seconds (above 0), read with the ffprobe that belongs to `ffmpeg`.
 Result<double> media_duration(const std::string& ffmpeg, const std::string& path);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "commands/shop_folder.h"
 #include "platform/path_entry.h"
+#include "shop/shop_folder.h"
 #include "video/text.h"
 
 namespace video {
@@ -64,7 +64,7 @@ Result<std::string> set_ffmpeg_path(const std::string& path, const VideoEnv& env
     unsetenv(kEnvVar);
     return get_ffmpeg_path(env);
   }
-  const fs::path expanded(commands::expand_home(trimmed));
+  const fs::path expanded(shop::expand_home(trimmed));
 
   std::error_code ec;
   if (!fs::is_regular_file(expanded, ec)) return Error{"ffmpeg 文件不存在: " + trimmed};

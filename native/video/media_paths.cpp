@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <fstream>
 
-#include "commands/shop_folder.h"
 #include "platform/files.h"
 #include "platform/spawn.h"
+#include "shop/shop_folder.h"
 #include "video/text.h"
 
 namespace video {
@@ -71,7 +71,7 @@ InputCheck::InputCheck(std::string sent, const InputKind& kind) : sent_(std::mov
 std::optional<std::string> InputCheck::exists() {
   // ".." is resolved by the text first, as every containment check does; the file found is then pinned by its
   // canonical path.
-  expanded_ = fs::path(commands::expand_home(sent_)).lexically_normal();
+  expanded_ = fs::path(shop::expand_home(sent_)).lexically_normal();
   std::error_code ec;
   if (!fs::is_regular_file(expanded_, ec)) return kind_.missing + sent_;
   canonical_ = fs::canonical(expanded_, ec);
@@ -80,7 +80,7 @@ std::optional<std::string> InputCheck::exists() {
 }
 
 std::optional<std::string> InputCheck::inside(const fs::path& root) const {
-  if (!commands::is_within(canonical_, root)) return kind_.outside + sent_;
+  if (!shop::is_within(canonical_, root)) return kind_.outside + sent_;
   return std::nullopt;
 }
 
@@ -97,9 +97,7 @@ Result<fs::path> check_input(const std::string& sent, const fs::path& root, cons
   return c.canonical();
 }
 
-fs::path output_folder(const fs::path& root) {
-  return root / commands::map_category("gallery/tusheng-shipin");
-}
+fs::path output_folder(const fs::path& root) { return root / shop::map_category("gallery/tusheng-shipin"); }
 
 fs::path temp_folder(const fs::path& root, const char* name) { return root / "用户数据" / name; }
 

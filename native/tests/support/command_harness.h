@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/dispatcher.h"
-#include "commands/shop_commands.h"
+#include "ipc/dispatcher.h"
+#include "shop/shop_commands.h"
 
 namespace testing_support {
 
@@ -80,34 +80,34 @@ class Commands {
 
   // Builds the table from `env` (call after changing env; `call` does it on first use).
   void build() {
-    table = commands::CommandTable{};
-    commands::register_shop_commands(table, env);
+    table = ipc::CommandTable{};
+    shop::register_shop_commands(table, env);
     built_ = true;
   }
 
-  commands::Reply call(const std::string& name, const commands::Json& args) {
+  ipc::Reply call(const std::string& name, const ipc::Json& args) {
     if (!built_) build();
-    auto r = table.dispatch(name, commands::Payload{args});
+    auto r = table.dispatch(name, ipc::Payload{args});
     if (!r) ADD_FAILURE() << "command not in table: " << name;
-    return r.value_or(commands::Reply::fail("<not found>"));
+    return r.value_or(ipc::Reply::fail("<not found>"));
   }
 
   // The reply's value, failing the test on an error.
-  commands::OrderedJson ok(const std::string& name, const commands::Json& args) {
+  ipc::OrderedJson ok(const std::string& name, const ipc::Json& args) {
     auto r = call(name, args);
     EXPECT_FALSE(r.is_error()) << name << ": " << r.error;
     return r.value;
   }
   // The error text, failing the test on success.
-  std::string err(const std::string& name, const commands::Json& args) {
+  std::string err(const std::string& name, const ipc::Json& args) {
     auto r = call(name, args);
     EXPECT_TRUE(r.is_error()) << name << " " << args.dump() << " succeeded: " << r.value.dump();
     return r.error;
   }
 
-  commands::ShopCommandEnv env;
+  shop::ShopCommandEnv env;
   RecordingOpener opener;
-  commands::CommandTable table;
+  ipc::CommandTable table;
 
  private:
   bool built_ = false;

@@ -1,12 +1,12 @@
 #pragma once
-// Percent-decoding and UTF-8 checks for request paths, shared by the page origin and the loopback file
-// server. Header-only so that neither module links the other.
+// Text helpers: percent-decoding and UTF-8 checking and repair (request paths of the page origin and of
+// the loopback file server).
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace bundle {
+namespace platform {
 
 namespace detail {
 
@@ -98,4 +98,4 @@ inline std::string utf8_lossy(std::string_view s) {
   return out;
 }
 
-}  // namespace bundle
+}  // namespace platform

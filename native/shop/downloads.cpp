@@ -1,4 +1,4 @@
-#include "commands/downloads.h"
+#include "shop/downloads.h"
 
 #include <cerrno>
 #include <ctime>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <system_error>
 
-#include "commands/fs_util.h"
+#include "shop/fs_util.h"
 
-namespace commands {
+namespace shop {
 
 namespace fs = std::filesystem;
 
@@ -56,7 +56,8 @@ bool decode_data_url(const std::string& url, Bytes& out, std::string& error) {
 
 // Reads an image source (data URL, web address, or for `local_allowed` a file path), logging as `tag`.
 std::optional<Bytes> read_image_source(const std::string& tag, const std::string& source,
-                                       const HttpSettings& http, bool local_allowed, std::string& error) {
+                                       const platform::HttpSettings& http, bool local_allowed,
+                                       std::string& error) {
   Bytes out;
   if (has_prefix(source, "data:")) {
     std::cerr << "[" << tag << "] 处理 base64 格式" << std::endl;
@@ -65,7 +66,7 @@ std::optional<Bytes> read_image_source(const std::string& tag, const std::string
   }
   if (has_prefix(source, "http://") || has_prefix(source, "https://")) {
     std::cerr << "[" << tag << "] 从 URL 下载" << std::endl;
-    HttpResponse r = http_get(source, http);
+    platform::HttpResponse r = platform::http_get(source, http);
     if (!r.ok) {
       error = "下载图片失败: " + r.error;
       return std::nullopt;
@@ -162,14 +163,14 @@ Bytes percent_decode(const std::string& s) {
   return out;
 }
 
-Reply download_bytes(const std::string& url, const HttpSettings& http) {
+Reply download_bytes(const std::string& url, const platform::HttpSettings& http) {
   std::cerr << "[download_bytes] url=" << url << std::endl;
-  HttpResponse r = http_get(url, http);
+  platform::HttpResponse r = platform::http_get(url, http);
   if (!r.ok) return Reply::fail("下载失败: " + r.error);
   return Reply::raw(std::move(r.body));
 }
 
-Reply download_file(const std::string& url, const HttpSettings& http, const fs::path& downloads_dir,
+Reply download_file(const std::string& url, const platform::HttpSettings& http, const fs::path& downloads_dir,
                     std::chrono::system_clock::time_point now) {
   std::cerr << "[download_file] url=" << url << std::endl;
   const fs::path dir = (downloads_dir.empty() ? fs::current_path() : downloads_dir) / "inpaint_result";
@@ -196,7 +197,7 @@ Reply download_file(const std::string& url, const HttpSettings& http, const fs::
 }
 
 Reply save_image_with_rename(const std::string& source_url, const std::string& original_path,
-                             const HttpSettings& http) {
+                             const platform::HttpSettings& http) {
   std::cerr << "[save_image_with_rename] source_url=" << source_url << ", original_path=" << original_path
             << std::endl;
   const fs::path orig(original_path);
@@ -238,4 +239,4 @@ Reply save_image_with_rename(const std::string& source_url, const std::string& o
   return Reply::ok(lossy_utf8(candidate->string()));
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/dispatcher.h"
+#include "ipc/dispatcher.h"
 
-namespace commands {
+namespace shop {
+
+using ipc::OrderedJson;
+using ipc::Reply;
 
 struct FolderKey {
   const char* key;
@@ -53,4 +56,4 @@ Reply create_project_structure(const std::string& root_path, std::chrono::system
 Reply ensure_project_dirs(const std::string& root_path, const std::vector<std::string>& dirs);
 Reply is_valid_project_root(const std::string& path);
 
-}  // namespace commands
+}  // namespace shop

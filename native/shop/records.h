@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/json_values.h"
+#include "ipc/json_values.h"
 
-namespace commands {
+namespace shop {
+
+using ipc::Bytes;
+using ipc::Decoded;
+using ipc::Json;
+using ipc::OrderedJson;
 
 struct SaveFileRequest {
   std::string root_path;
@@ -110,4 +115,4 @@ OrderedJson to_json(const std::vector<T>& list) {
   return out;
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "commands/json_values.h"
+#include "ipc/json_values.h"
 
-namespace commands {
+namespace ipc {
 
 // What the page sent: a JSON value (normally an object of named arguments) or a raw byte body.
 using Payload = std::variant<Json, Bytes>;
@@ -98,4 +98,4 @@ class CommandTable {
 // The failure text of an argument that could not be decoded.
 std::string invalid_args_text(const std::string& key, const std::string& command, const std::string& reason);
 
-}  // namespace commands
+}  // namespace ipc

@@ -1,9 +1,9 @@
-#include "commands/json_values.h"
+#include "ipc/json_values.h"
 
 #include <cmath>
 #include <sstream>
 
-namespace commands {
+namespace ipc {
 
 namespace {
 std::string format_float(double d) {
@@ -94,4 +94,4 @@ Decoded<float> decode_f32(const Json& v) {
   return static_cast<float>(v.get<double>());
 }
 
-}  // namespace commands
+}  // namespace ipc

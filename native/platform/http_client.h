@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "commands/json_values.h"
+namespace platform {
 
-namespace commands {
+using Bytes = std::vector<std::uint8_t>;
 
 struct HttpSettings {
   long connect_timeout_ms = 20000;
@@ -26,4 +27,4 @@ struct HttpResponse {
 
 HttpResponse http_get(const std::string& url, const HttpSettings& settings);
 
-}  // namespace commands
+}  // namespace platform

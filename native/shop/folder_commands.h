@@ -3,9 +3,12 @@
 
 #include <string>
 
-#include "commands/dispatcher.h"
+#include "ipc/dispatcher.h"
 
-namespace commands {
+namespace shop {
+
+using ipc::OrderedJson;
+using ipc::Reply;
 
 Reply create_directory(const std::string& root_path, const std::string& category,
                        const std::string& dir_name);
@@ -14,4 +17,4 @@ Reply rename_directory(const std::string& root_path, const std::string& category
                        const std::string& old_dir_name, const std::string& new_dir_name);
 Reply delete_directory_recursive(const std::string& root_path, const std::string& category);
 
-}  // namespace commands
+}  // namespace shop

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "commands/dispatcher.h"
-#include "commands/http_client.h"
-#include "commands/scan_open.h"
+#include "ipc/dispatcher.h"
+#include "platform/http_client.h"
 #include "platform/opener.h"
+#include "shop/scan_open.h"
 
-namespace commands {
+namespace shop {
 
 struct ShopCommandEnv {
   // The folder picker of `pick_folder`; given the dialog title, the chosen folder or nullopt. Unset: null.
@@ -19,7 +19,7 @@ struct ShopCommandEnv {
   // Opens addresses and folders and reveals files (`open_path`).
   platform::Opener* opener = &platform::system_opener();
   // Time-outs, size cap and trust anchors of the downloads.
-  HttpSettings http;
+  platform::HttpSettings http;
   // The Downloads folder of `download_file`.
   std::function<std::filesystem::path()> downloads_dir = [] { return default_downloads_dir(); };
   // The clock of file names and of `createdAt`.
@@ -30,6 +30,6 @@ struct ShopCommandEnv {
   static std::filesystem::path default_downloads_dir();
 };
 
-void register_shop_commands(CommandTable& table, const ShopCommandEnv& env);
+void register_shop_commands(ipc::CommandTable& table, const ShopCommandEnv& env);
 
-}  // namespace commands
+}  // namespace shop

@@ -1,4 +1,4 @@
-#include "commands/fs_util.h"
+#include "shop/fs_util.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "platform/files.h"
 
-namespace commands {
+namespace shop {
 
 namespace fs = std::filesystem;
 
@@ -136,4 +136,4 @@ bool entry_exists(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -5,10 +5,13 @@
 
 #include <string>
 
-#include "commands/dispatcher.h"
-#include "commands/records.h"
+#include "ipc/dispatcher.h"
+#include "shop/records.h"
 
-namespace commands {
+namespace shop {
+
+using ipc::OrderedJson;
+using ipc::Reply;
 
 Reply list_files(const std::string& root_path, const std::string& category);
 Reply delete_file(const std::string& root_path, const std::string& category, const std::string& file_name);
@@ -27,4 +30,4 @@ std::string base64_encode(const Bytes& data);
 // MIME type of an image file by its extension (no extension: "image/png").
 std::string image_mime_type(const std::string& path);
 
-}  // namespace commands
+}  // namespace shop

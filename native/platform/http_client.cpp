@@ -1,10 +1,10 @@
-#include "commands/http_client.h"
+#include "platform/http_client.h"
 
 #include <curl/curl.h>
 
 #include <mutex>
 
-namespace commands {
+namespace platform {
 
 namespace {
 
@@ -78,4 +78,4 @@ HttpResponse http_get(const std::string& url, const HttpSettings& settings) {
   return out;
 }
 
-}  // namespace commands
+}  // namespace platform

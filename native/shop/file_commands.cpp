@@ -1,4 +1,4 @@
-#include "commands/file_commands.h"
+#include "shop/file_commands.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "commands/fs_util.h"
-#include "commands/shop_folder.h"
+#include "shop/fs_util.h"
+#include "shop/shop_folder.h"
 
-namespace commands {
+namespace shop {
 
 namespace fs = std::filesystem;
 
@@ -195,4 +195,4 @@ Reply save_text_file(const std::string& path, const std::string& content) {
   return Reply::ok();
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -1,4 +1,4 @@
-#include "commands/folder_commands.h"
+#include "shop/folder_commands.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "commands/fs_util.h"
-#include "commands/shop_folder.h"
+#include "shop/fs_util.h"
+#include "shop/shop_folder.h"
 
-namespace commands {
+namespace shop {
 
 namespace fs = std::filesystem;
 
@@ -116,4 +116,4 @@ Reply delete_directory_recursive(const std::string& root_path, const std::string
   return Reply::ok();
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -1,17 +1,23 @@
-#include "commands/shop_commands.h"
+#include "shop/shop_commands.h"
 
-#include "commands/downloads.h"
-#include "commands/file_commands.h"
-#include "commands/folder_commands.h"
-#include "commands/records.h"
-#include "commands/shop_folder.h"
 #include "platform/known_folders.h"
+#include "shop/downloads.h"
+#include "shop/file_commands.h"
+#include "shop/folder_commands.h"
+#include "shop/records.h"
+#include "shop/shop_folder.h"
 
-namespace commands {
+namespace shop {
+
+using ipc::Args;
+using ipc::optional_u64_arg;
+using ipc::record_arg;
+using ipc::text_arg;
+using ipc::text_list_arg;
 
 std::filesystem::path ShopCommandEnv::default_downloads_dir() { return platform::downloads_dir(); }
 
-void register_shop_commands(CommandTable& table, const ShopCommandEnv& env) {
+void register_shop_commands(ipc::CommandTable& table, const ShopCommandEnv& env) {
   const auto root = text_arg("root_path");
   const auto cat = text_arg("category");
   const auto name = text_arg("file_name");
@@ -92,4 +98,4 @@ void register_shop_commands(CommandTable& table, const ShopCommandEnv& env) {
        }});
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -1,8 +1,8 @@
-#include "commands/dispatcher.h"
+#include "ipc/dispatcher.h"
 
 #include <stdexcept>
 
-namespace commands {
+namespace ipc {
 
 Reply Reply::ok(OrderedJson v) {
   Reply r;
@@ -140,4 +140,4 @@ std::optional<Reply> CommandTable::dispatch(std::string_view name, const Payload
   return cmd->run(args);
 }
 
-}  // namespace commands
+}  // namespace ipc

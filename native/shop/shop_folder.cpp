@@ -1,12 +1,12 @@
-#include "commands/shop_folder.h"
+#include "shop/shop_folder.h"
 
 #include <ctime>
 #include <system_error>
 
-#include "commands/fs_util.h"
 #include "platform/known_folders.h"
+#include "shop/fs_util.h"
 
-namespace commands {
+namespace shop {
 
 namespace fs = std::filesystem;
 
@@ -278,4 +278,4 @@ Reply is_valid_project_root(const std::string& path) {
   return Reply::ok(metadata_readable(fs::path(expand_home(path)) / kUserDataFolder));
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -1,8 +1,19 @@
-#include "commands/records.h"
+#include "shop/records.h"
 
 #include <functional>
 
-namespace commands {
+namespace shop {
+
+using ipc::decode_bytes;
+using ipc::decode_f32;
+using ipc::decode_text;
+using ipc::decode_text_list;
+using ipc::decode_u64;
+using ipc::failed;
+using ipc::Failure;
+using ipc::invalid_type;
+using ipc::reason;
+using ipc::value;
 
 namespace {
 
@@ -218,4 +229,4 @@ OrderedJson to_json(const ComposeFinalVideoResult& r) {
   return o;
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace commands {
+namespace ipc {
 
 using Json = nlohmann::json;                 // calls arrive as maps sorted by key
 using OrderedJson = nlohmann::ordered_json;  // replies keep their members in declaration order
@@ -49,4 +49,4 @@ T& value(Decoded<T>& d) {
   return std::get<T>(d);
 }
 
-}  // namespace commands
+}  // namespace ipc

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "commands/json_values.h"
+#include "ipc/json_values.h"
 #include "platform/files.h"
 
-namespace commands {
+namespace shop {
+
+using ipc::Bytes;
 
 // The system's message for an error number followed by " (os error N)".
 using platform::os_error_text;
@@ -36,4 +38,4 @@ bool metadata_readable(const std::filesystem::path& p);
 // Whether anything of that name exists, a dangling link included.
 bool entry_exists(const std::filesystem::path& p);
 
-}  // namespace commands
+}  // namespace shop

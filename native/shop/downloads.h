@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/dispatcher.h"
-#include "commands/http_client.h"
+#include "ipc/dispatcher.h"
+#include "platform/http_client.h"
 
-namespace commands {
+namespace shop {
+
+using ipc::Bytes;
+
+using ipc::Reply;
 
 std::string keep_base64_chars(const std::string& s);
 // Strict standard Base64 (padding required); false with `error` set on failure.
@@ -18,10 +22,10 @@ bool decode_base64_payload(const std::string& s, Bytes& out, std::string& error)
 // Percent-decoding of a data URL payload without ";base64".
 Bytes percent_decode(const std::string& s);
 
-Reply download_bytes(const std::string& url, const HttpSettings& http);
-Reply download_file(const std::string& url, const HttpSettings& http,
+Reply download_bytes(const std::string& url, const platform::HttpSettings& http);
+Reply download_file(const std::string& url, const platform::HttpSettings& http,
                     const std::filesystem::path& downloads_dir, std::chrono::system_clock::time_point now);
 Reply save_image_with_rename(const std::string& source_url, const std::string& original_path,
-                             const HttpSettings& http);
+                             const platform::HttpSettings& http);
 
-}  // namespace commands
+}  // namespace shop

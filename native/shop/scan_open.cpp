@@ -1,4 +1,4 @@
-#include "commands/scan_open.h"
+#include "shop/scan_open.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,10 +10,10 @@
 #include <iostream>
 #include <vector>
 
-#include "commands/fs_util.h"
-#include "commands/records.h"
+#include "shop/fs_util.h"
+#include "shop/records.h"
 
-namespace commands {
+namespace shop {
 
 namespace fs = std::filesystem;
 
@@ -111,4 +111,4 @@ Reply open_path(const std::string& path, platform::Opener& opener) {
   return Reply::ok();
 }
 
-}  // namespace commands
+}  // namespace shop

@@ -7,10 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "commands/dispatcher.h"
+#include "ipc/dispatcher.h"
 #include "platform/opener.h"
 
-namespace commands {
+namespace shop {
+
+using ipc::OrderedJson;
+using ipc::Reply;
 
 constexpr std::uint64_t kDefaultScanLimit = 10485760;
 
@@ -25,4 +28,4 @@ Reply pick_folder(const FolderPicker& picker);
 std::string normalize_open_path(const std::string& path);
 Reply open_path(const std::string& path, platform::Opener& opener);
 
-}  // namespace commands
+}  // namespace shop
