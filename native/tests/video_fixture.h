@@ -18,7 +18,7 @@
 
 #include "ipc/dispatcher.h"
 #include "platform/spawn.h"
-#include "support/command_harness.h"
+#include "support/temp_dir.h"
 #include "video/video_commands.h"
 #include "video/video_env.h"
 

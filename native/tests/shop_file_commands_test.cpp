@@ -1,10 +1,9 @@
-#include "shop/file_commands.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include "shop/file_commands.h"
 #include "support/command_harness.h"
 
 using ipc::Json;

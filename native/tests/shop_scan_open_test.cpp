@@ -1,8 +1,6 @@
-#include "shop/scan_open.h"
-
 #include <gtest/gtest.h>
 
-#include "shell/folder_picker.h"
+#include "shop/scan_open.h"
 #include "support/command_harness.h"
 
 using ipc::Json;
@@ -127,12 +125,4 @@ TEST(OpenPath, FoldersFilesAndAddresses) {
 
   c.opener.open_works = false;
   EXPECT_EQ(c.err("open_path", {{"path", shop.string()}}), "failed to open path: no handler");
-}
-
-TEST(PickFolder, DialogTestSwitch) {
-  ::setenv("AMBERMOOR_TEST_PICK_FOLDER", "/srv/店铺", 1);
-  EXPECT_EQ(shell::pick_folder_dialog("选择项目根目录"), std::optional<std::string>("/srv/店铺"));
-  ::setenv("AMBERMOOR_TEST_PICK_FOLDER", "", 1);
-  EXPECT_EQ(shell::pick_folder_dialog("选择项目根目录"), std::nullopt);
-  ::unsetenv("AMBERMOOR_TEST_PICK_FOLDER");
 }

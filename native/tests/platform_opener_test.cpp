@@ -1,9 +1,9 @@
-#include "platform/opener.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "platform/opener.h"
 
 namespace fs = std::filesystem;
 

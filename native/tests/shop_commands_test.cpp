@@ -1,7 +1,6 @@
-#include "ipc/dispatcher.h"
-
 #include <gtest/gtest.h>
 
+#include "ipc/dispatcher.h"
 #include "support/command_harness.h"
 
 using ipc::Json;

@@ -1,8 +1,8 @@
-#include "shop/records.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "shop/records.h"
 
 using namespace ipc;
 using namespace shop;

@@ -8,8 +8,9 @@
 #include <iostream>
 #include <thread>
 
+#include "shell/folder_picker.h"
 #include "shell/shell.h"
-#include "support/command_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -166,6 +167,14 @@ TEST_F(ShellApp, WithoutAListenerClosingTheWindowQuits) {
   EXPECT_TRUE(run.seen.is_null());
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.order.back(), "ready");
+}
+
+TEST(PickFolder, DialogTestSwitch) {
+  ::setenv("AMBERMOOR_TEST_PICK_FOLDER", "/srv/店铺", 1);
+  EXPECT_EQ(shell::pick_folder_dialog("选择项目根目录"), std::optional<std::string>("/srv/店铺"));
+  ::setenv("AMBERMOOR_TEST_PICK_FOLDER", "", 1);
+  EXPECT_EQ(shell::pick_folder_dialog("选择项目根目录"), std::nullopt);
+  ::unsetenv("AMBERMOOR_TEST_PICK_FOLDER");
 }
 
 }  // namespace

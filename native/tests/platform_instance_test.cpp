@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/instance.h"
-#include "support/command_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
