@@ -35,8 +35,7 @@ std::optional<std::string> create_folder(const fs::path& folder, const char* fai
 
 }  // namespace
 
-Result<shop::AssembleVideosResult> assemble_videos(const shop::AssembleVideosRequest& req,
-                                                   const VideoEnv& env) {
+Result<AssembleVideosResult> assemble_videos(const AssembleVideosRequest& req, const VideoEnv& env) {
   if (req.input_paths.size() < 2) return Error{"至少需要 2 个视频片段才能拼接"};
   if (req.input_paths.size() > 50) return Error{"单次最多拼接 50 个视频片段"};
 
@@ -87,12 +86,11 @@ Result<shop::AssembleVideosResult> assemble_videos(const shop::AssembleVideosReq
     return Error{"保存视频失败: " + error_of(committed)};
   }
   remove_quietly(list);
-  return shop::AssembleVideosResult{valid_utf8(std::get<fs::path>(committed).string()), mode,
-                                    req.input_paths.size()};
+  return AssembleVideosResult{valid_utf8(std::get<fs::path>(committed).string()), mode,
+                              req.input_paths.size()};
 }
 
-Result<shop::MixVideoAudioResult> mix_video_audio(const shop::MixVideoAudioRequest& req,
-                                                  const VideoEnv& env) {
+Result<MixVideoAudioResult> mix_video_audio(const MixVideoAudioRequest& req, const VideoEnv& env) {
   const fs::path root(shop::expand_home(req.root_path));
   InputCheck video(req.input_video_path, kVideo);
   InputCheck audio(req.input_audio_path, kAudio);
@@ -126,7 +124,7 @@ Result<shop::MixVideoAudioResult> mix_video_audio(const shop::MixVideoAudioReque
     remove_quietly(partial);
     return Error{"保存视频失败: " + error_of(committed)};
   }
-  return shop::MixVideoAudioResult{valid_utf8(std::get<fs::path>(committed).string()), "audio_mix"};
+  return MixVideoAudioResult{valid_utf8(std::get<fs::path>(committed).string()), "audio_mix"};
 }
 
 }  // namespace video

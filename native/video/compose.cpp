@@ -84,8 +84,8 @@ Result<double> media_duration(const std::string& ffmpeg, const std::string& path
   return value;
 }
 
-Result<shop::ComposeFinalVideoResult> compose_final_video(const shop::ComposeFinalVideoRequest& req,
-                                                          const VideoEnv& env) {
+Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoRequest& req,
+                                                    const VideoEnv& env) {
   if (req.shots.empty()) return Error{"至少需要 1 个已保存到本地的分镜视频才能合成"};
   if (req.shots.size() > 50) return Error{"单次最多合成 50 个视频片段"};
 
@@ -109,7 +109,7 @@ Result<shop::ComposeFinalVideoResult> compose_final_video(const shop::ComposeFin
   const float narration_volume = std::clamp(req.narration_volume.value_or(1.0f), 0.0f, 3.0f);
   const std::string narration_gain = shortest_float(narration_volume);
 
-  std::vector<const shop::ComposeFinalVideoShotRequest*> shots;
+  std::vector<const ComposeFinalVideoShotRequest*> shots;
   for (const auto& s : req.shots) shots.push_back(&s);
   std::stable_sort(shots.begin(), shots.end(), [](auto* a, auto* b) { return a->index < b->index; });
 
@@ -195,7 +195,7 @@ Result<shop::ComposeFinalVideoResult> compose_final_video(const shop::ComposeFin
     music = std::get<fs::path>(checked);
   }
 
-  shop::ComposeFinalVideoResult result;
+  ComposeFinalVideoResult result;
   result.input_count = req.shots.size();
   result.has_narration = any_shot_narration || narration.has_value();
   result.has_background_music = music.has_value();

@@ -4,13 +4,12 @@
 
 #include <string>
 
-#include "shop/records.h"
 #include "video/ffmpeg_location.h"
+#include "video/records.h"
 
 namespace video {
 
-Result<shop::ComposeFinalVideoResult> compose_final_video(const shop::ComposeFinalVideoRequest& req,
-                                                          const VideoEnv& env);
+Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoRequest& req, const VideoEnv& env);
 
 // The duration of a media file in seconds (above 0), read with the ffprobe that belongs to `ffmpeg`.
 Result<double> media_duration(const std::string& ffmpeg, const std::string& path);
