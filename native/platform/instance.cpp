@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/known_folders.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -40,27 +41,6 @@ std::size_t space_suffix(std::string_view s) {
     if (s.size() >= n && space_prefix(s.substr(s.size() - n)) == n) return n;
   }
   return 0;
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    std::uint32_t cp = n == 1 ? c : c & (0x7f >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3f);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-        (cp >= 0xd800 && cp <= 0xdfff)) {
-      return false;
-    }
-    i += n;
-  }
-  return true;
 }
 
 class ProcQuery final : public ProcessQuery {
@@ -112,7 +92,7 @@ bool another_copy_runs(const fs::path& pid_file, ProcessQuery& query) {
   std::ifstream in(pid_file, std::ios::binary);
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !valid_utf8(text)) return false;
+  if (in.bad() || !is_valid_utf8(text)) return false;
   const auto pid = parse_recorded_id(text);
   if (!pid) return false;
   // This process is never "another copy" (the file may hold our own id after a restart reused it).

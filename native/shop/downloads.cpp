@@ -25,13 +25,6 @@ int base64_value(char c) {
   return -1;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A data URL payload: Base64 when the header ends in ";base64", else percent-encoded bytes.
 bool decode_data_url(const std::string& url, Bytes& out, std::string& error) {
   const auto comma = url.find(',');
@@ -50,7 +43,8 @@ bool decode_data_url(const std::string& url, Bytes& out, std::string& error) {
     }
     return true;
   }
-  out = percent_decode(payload);
+  const std::string decoded = platform::percent_decode(payload);
+  out.assign(decoded.begin(), decoded.end());
   return true;
 }
 
@@ -149,20 +143,6 @@ bool decode_base64_payload(const std::string& text, Bytes& out, std::string& err
   return true;
 }
 
-Bytes percent_decode(const std::string& s) {
-  Bytes out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
-      out.push_back(static_cast<std::uint8_t>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(static_cast<std::uint8_t>(s[i]));
-    }
-  }
-  return out;
-}
-
 Reply download_bytes(const std::string& url, const platform::HttpSettings& http) {
   std::cerr << "[download_bytes] url=" << url << std::endl;
   platform::HttpResponse r = platform::http_get(url, http);
@@ -189,7 +169,7 @@ Reply download_file(const std::string& url, const platform::HttpSettings& http, 
     bool exists = false;
     if (write_new_file(path, *bytes, exists, error)) {
       std::cerr << "[download_file] 成功保存到 " << path.string() << std::endl;
-      return Reply::ok(lossy_utf8(path.string()));
+      return Reply::ok(utf8_lossy(path.string()));
     }
     if (!exists) return Reply::fail("保存文件失败: " + error);
   }
@@ -211,8 +191,8 @@ Reply save_image_with_rename(const std::string& source_url, const std::string& o
   if (stem.empty()) stem = "image";
   std::string ext = orig.extension().string();
   ext = ext.empty() ? "png" : ext.substr(1);
-  stem = lossy_utf8(stem);
-  ext = lossy_utf8(ext);
+  stem = utf8_lossy(stem);
+  ext = utf8_lossy(ext);
   std::cerr << "[save_image_with_rename] parent=" << parent << ", stem=" << stem << ", ext=" << ext
             << std::endl;
 
@@ -236,7 +216,7 @@ Reply save_image_with_rename(const std::string& source_url, const std::string& o
   if (!write_file_atomic(*candidate, bytes->data(), bytes->size(), why))
     return Reply::fail("保存图片失败: " + why);
   std::cerr << "[save_image_with_rename] 成功保存到 " << candidate->string() << std::endl;
-  return Reply::ok(lossy_utf8(candidate->string()));
+  return Reply::ok(utf8_lossy(candidate->string()));
 }
 
 }  // namespace shop

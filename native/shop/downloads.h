@@ -19,8 +19,6 @@ using ipc::Reply;
 std::string keep_base64_chars(const std::string& s);
 // Strict standard Base64 (padding required); false with `error` set on failure.
 bool decode_base64_payload(const std::string& s, Bytes& out, std::string& error);
-// Percent-decoding of a data URL payload without ";base64".
-Bytes percent_decode(const std::string& s);
 
 Reply download_bytes(const std::string& url, const platform::HttpSettings& http);
 Reply download_file(const std::string& url, const platform::HttpSettings& http,

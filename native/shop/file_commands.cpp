@@ -34,7 +34,7 @@ Target shop_target(const std::string& root_path, const std::string& category, co
 
 fs::path shop_root(const std::string& root_path) { return fs::path(expand_home(root_path)); }
 
-std::string path_text(const fs::path& p) { return lossy_utf8(p.string()); }
+std::string path_text(const fs::path& p) { return utf8_lossy(p.string()); }
 
 Reply outside(const Target& t) { return Reply::fail("非法目录路径: " + path_text(t.joined)); }
 
@@ -61,7 +61,7 @@ Reply list_files(const std::string& root_path, const std::string& category) {
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     FileInfo info;
-    info.name = lossy_utf8(name);
+    info.name = utf8_lossy(name);
     info.is_dir = S_ISDIR(st.st_mode);  // a link to a folder is not a folder entry
     if (S_ISREG(st.st_mode)) {
       info.size = static_cast<std::uint64_t>(st.st_size);

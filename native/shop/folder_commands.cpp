@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string path_text(const fs::path& p) { return lossy_utf8(p.string()); }
+std::string path_text(const fs::path& p) { return utf8_lossy(p.string()); }
 
 fs::path category_folder(const fs::path& root, const std::string& category) {
   return join_path(root, map_category(category));
@@ -42,7 +42,7 @@ std::optional<std::string> collect_subdirs(const fs::path& dir, const std::strin
   ::closedir(d);
   for (const auto& name : names) {
     const std::string rel = prefix.empty() ? name : prefix + "/" + name;
-    out.push_back(lossy_utf8(rel));
+    out.push_back(utf8_lossy(rel));
     if (auto err = collect_subdirs(dir / name, rel, out)) return err;
   }
   return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "ipc/json_values.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace shop {
 
@@ -16,9 +17,9 @@ using ipc::Bytes;
 using platform::os_error_text;
 std::string os_error_text(const std::error_code& ec);
 
-// UTF-8 text with every invalid sequence replaced by U+FFFD.
-std::string lossy_utf8(const std::string& s);
-bool is_valid_utf8(const std::string& s);
+// UTF-8 checking and repair (see platform/text.h).
+using platform::is_valid_utf8;
+using platform::utf8_lossy;
 
 // Joins by the platform's path rules: an absolute right part replaces the left part.
 std::filesystem::path join_path(const std::filesystem::path& left, const std::string& right);

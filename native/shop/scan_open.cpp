@@ -43,12 +43,12 @@ Reply scan_folder_images(const std::string& folder, std::optional<std::uint64_t>
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // folders, devices, dangling links
     if (!is_scan_image(path)) {
-      result.skipped.push_back({lossy_utf8(name), "not_image"});
+      result.skipped.push_back({utf8_lossy(name), "not_image"});
     } else if (static_cast<std::uint64_t>(st.st_size) <= limit) {
       result.images.push_back(
-          {lossy_utf8(name), lossy_utf8(path.string()), static_cast<std::uint64_t>(st.st_size)});
+          {utf8_lossy(name), utf8_lossy(path.string()), static_cast<std::uint64_t>(st.st_size)});
     } else {
-      result.skipped.push_back({lossy_utf8(name), "too_large"});
+      result.skipped.push_back({utf8_lossy(name), "too_large"});
     }
   }
   ::closedir(dir);
@@ -61,7 +61,7 @@ Reply pick_folder(const FolderPicker& picker) {
   if (!picker) return Reply::ok();
   std::optional<std::string> chosen = picker("选择项目根目录");
   if (!chosen) return Reply::ok();
-  return Reply::ok(lossy_utf8(*chosen));
+  return Reply::ok(utf8_lossy(*chosen));
 }
 
 std::string normalize_open_path(const std::string& path) {

@@ -202,7 +202,7 @@ std::string initial_project_meta(const std::string& root_path, std::chrono::syst
   for (const auto& g : GALLERY_DIR_LABELS) meta["galleryDirs"].push_back(g.slug);
   meta["materialDirs"] = OrderedJson::array();
   for (const char* m : MATERIAL_TYPES) meta["materialDirs"].push_back(m);
-  meta["rootPath"] = lossy_utf8(root_path);
+  meta["rootPath"] = utf8_lossy(root_path);
   meta["version"] = "1.0";
   meta["videoDir"] = "videos";
   meta["worksDirs"] = OrderedJson::array();

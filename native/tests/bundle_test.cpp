@@ -198,6 +198,8 @@ TEST_F(BundleTest, ScriptHashesMatchOpenSslOverTheUncompressedFiles) {
 TEST_F(BundleTest, GeneratedSourceCompilesAndReadsBack) {
   const fs::path tool = fs::path(AMBERMOOR_BINARY_DIR) / "native" / "ambermoor-bundler";
   const fs::path library = fs::path(AMBERMOOR_BINARY_DIR) / "native" / "libambermoor_bundle.a";
+  // The bundle decodes request paths with the platform's text helpers.
+  const fs::path platform = fs::path(AMBERMOOR_BINARY_DIR) / "native" / "libambermoor_platform.a";
   ASSERT_TRUE(fs::exists(tool)) << tool;
   if (std::system("command -v c++ >/dev/null 2>&1") != 0) GTEST_SKIP() << "no C++ compiler";
 
@@ -230,7 +232,7 @@ int main(int, char** argv) {
   const fs::path exe = *root_ / "driver";
   const std::string compile = "c++ -std=c++20 -Wall -Wextra -Werror -I" +
                               quoted(fs::path(AMBERMOOR_SOURCE_DIR) / "native") + " " + quoted(generated) +
-                              " " + quoted(driver) + " " + quoted(library) +
+                              " " + quoted(driver) + " " + quoted(library) + " " + quoted(platform) +
                               " -lbrotlidec -lbrotlienc -lcrypto -o " + quoted(exe) + " 2>&1";
   const std::string compiler_output = run(compile);
   ASSERT_TRUE(fs::exists(exe)) << compiler_output;

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/spawn.h"
+#include "platform/text.h"
 #include "shop/shop_folder.h"
 #include "video/media_paths.h"
 #include "video/text.h"
@@ -86,7 +87,7 @@ Result<AssembleVideosResult> assemble_videos(const AssembleVideosRequest& req, c
     return Error{"保存视频失败: " + error_of(committed)};
   }
   remove_quietly(list);
-  return AssembleVideosResult{valid_utf8(std::get<fs::path>(committed).string()), mode,
+  return AssembleVideosResult{platform::utf8_lossy(std::get<fs::path>(committed).string()), mode,
                               req.input_paths.size()};
 }
 
@@ -124,7 +125,7 @@ Result<MixVideoAudioResult> mix_video_audio(const MixVideoAudioRequest& req, con
     remove_quietly(partial);
     return Error{"保存视频失败: " + error_of(committed)};
   }
-  return MixVideoAudioResult{valid_utf8(std::get<fs::path>(committed).string()), "audio_mix"};
+  return MixVideoAudioResult{platform::utf8_lossy(std::get<fs::path>(committed).string()), "audio_mix"};
 }
 
 }  // namespace video

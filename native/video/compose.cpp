@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/spawn.h"
+#include "platform/text.h"
 #include "shop/shop_folder.h"
 #include "video/media_paths.h"
 #include "video/text.h"
@@ -212,7 +213,7 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
       return Error{"保存合成视频失败: " + error_of(committed)};
     }
     remove_tree_quietly(run_dir);
-    result.output_path = valid_utf8(std::get<fs::path>(committed).string());
+    result.output_path = platform::utf8_lossy(std::get<fs::path>(committed).string());
     result.mode = "concat_only";
     return result;
   }
@@ -258,7 +259,7 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
     return Error{"保存合成视频失败: " + error_of(committed)};
   }
   remove_tree_quietly(run_dir);
-  result.output_path = valid_utf8(std::get<fs::path>(committed).string());
+  result.output_path = platform::utf8_lossy(std::get<fs::path>(committed).string());
   result.mode = music ? "compose_with_bgm" : "compose_with_narration";
   return result;
 }

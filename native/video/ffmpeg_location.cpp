@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/path_entry.h"
+#include "platform/text.h"
 #include "shop/shop_folder.h"
 #include "video/text.h"
 
@@ -41,7 +42,7 @@ std::string get_ffmpeg_path(const VideoEnv& env) {
   }
   if (env.executable_dir && !env.executable_dir->empty()) {
     fs::path beside = *env.executable_dir / "ffmpeg";
-    if (entry_exists(beside)) return valid_utf8(beside.string());
+    if (entry_exists(beside)) return platform::utf8_lossy(beside.string());
   }
   return "ffmpeg";
 }
@@ -53,7 +54,7 @@ std::string ffprobe_path(const std::string& ffmpeg) {
     const bool exe = name.size() >= 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
     fs::path sibling = location;
     sibling.replace_filename(exe ? "ffprobe.exe" : "ffprobe");
-    if (entry_exists(sibling)) return valid_utf8(sibling.string());
+    if (entry_exists(sibling)) return platform::utf8_lossy(sibling.string());
   }
   return "ffprobe";
 }
@@ -73,7 +74,7 @@ Result<std::string> set_ffmpeg_path(const std::string& path, const VideoEnv& env
   const fs::path parent = expanded.parent_path();
   if (parent.empty()) return Error{"无法获取 ffmpeg 所在目录路径"};
 
-  const std::string value = valid_utf8(expanded.string());
+  const std::string value = platform::utf8_lossy(expanded.string());
   setenv(kEnvVar, value.c_str(), 1);
 
   // PATH entries are absolute: a relative entry would follow the working folder of whatever program reads it.
@@ -89,7 +90,7 @@ Result<std::string> set_ffmpeg_path(const std::string& path, const VideoEnv& env
     case S::Added:
       return value;
     case S::Refused:
-      return Error{"ffmpeg 所在目录含有不能写入 PATH 的字符: " + valid_utf8(folder_text)};
+      return Error{"ffmpeg 所在目录含有不能写入 PATH 的字符: " + platform::utf8_lossy(folder_text)};
     case S::OpenFailed:
       return Error{"无法打开用户环境配置 environment.d: " + outcome.error};
     case S::WriteFailed:

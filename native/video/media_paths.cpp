@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/spawn.h"
+#include "platform/text.h"
 #include "shop/shop_folder.h"
 #include "video/text.h"
 
@@ -193,7 +194,8 @@ std::string write_concat_list(const fs::path& list_file, const std::vector<fs::p
   std::string text;
   for (const auto& p : inputs) {
     auto quoted = quote_concat_path(p.string());
-    if (!quoted) return "路径含有换行或其他控制字符，不能写入 concat list: " + valid_utf8(p.string());
+    if (!quoted)
+      return "路径含有换行或其他控制字符，不能写入 concat list: " + platform::utf8_lossy(p.string());
     text += "file " + *quoted + "\n";
   }
   int fd = open(list_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

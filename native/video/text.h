@@ -7,8 +7,6 @@ namespace video {
 
 // Removes Unicode white space from both ends of a UTF-8 text.
 std::string trim_unicode(const std::string& s);
-// The text with every invalid UTF-8 sequence replaced by U+FFFD (so it can travel in a JSON reply).
-std::string valid_utf8(const std::string& s);
 // ASCII lower-casing (the names compared here are ASCII).
 std::string lower_ascii(std::string s);
 // Whether the text holds a control character (C0, DEL or C1 control in UTF-8).
