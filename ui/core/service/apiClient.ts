@@ -176,6 +176,22 @@ export const apiClient = {
   },
 };
 
+/** A binary reply: its bytes and its content type. */
+export interface BinaryReply {
+  bytes: Uint8Array;
+  contentType: string;
+}
+
+/**
+ * A binary GET relative to the REST base (an image through the service's proxy, for example); rejects
+ * outside 2xx like every other request, with the status in `response.status`.
+ */
+export async function getBinary(path: string, options?: RequestOptions): Promise<BinaryReply> {
+  const reply = await http.get<ArrayBuffer>(path, { ...toConfig(options), responseType: 'arraybuffer' });
+  const type = reply.headers?.['content-type'];
+  return { bytes: new Uint8Array(reply.data), contentType: typeof type === 'string' ? type : '' };
+}
+
 export { serviceErrorText } from './errors';
 
 export interface DirectOptions {

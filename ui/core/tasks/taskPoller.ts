@@ -222,7 +222,7 @@ export async function autoSaveDrawingResult(
   const readData = task.resultData ?? {};
   saving.add(key);
   try {
-    const { batchSaveImages } = await import('@media/fileSaver');
+    const { batchSaveImages } = await import('@media/fileSystem');
     const paths = await batchSaveImages({
       rootPath: root,
       inputs,

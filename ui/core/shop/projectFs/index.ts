@@ -160,8 +160,9 @@ export function selectProjectFolder(): Promise<string | null> {
 // ---------------------------------------------------------------------------------------------------------
 // Files
 
-function fileExists(root: string, category: string, name: string): Promise<boolean> {
-  return backend().fileExists(root, category, name);
+/** Whether an entry of that name exists in the folder of the category path; rejects when it cannot tell. */
+export function fileExists(root: string, category: string, name: string): Promise<boolean> {
+  return backend().fileExists(root, toPhysicalPath(category), name);
 }
 
 /**
@@ -178,11 +179,10 @@ export async function chooseFreeFileName(root: string, category: string, name: s
   const base = dot > 0 ? cleaned.slice(0, dot) : cleaned;
   const ext = dot > 0 ? cleaned.slice(dot) : '';
   if (!MEDIA_EXTENSIONS.includes(ext.toLowerCase())) return base + ext;
-  const folder = toPhysicalPath(category);
-  if (!(await fileExists(root, folder, base + ext))) return base + ext;
+  if (!(await fileExists(root, category, base + ext))) return base + ext;
   for (let n = 1; n <= 9999; n++) {
     const candidate = `${base}-${String(n).padStart(3, '0')}${ext}`;
-    if (!(await fileExists(root, folder, candidate))) return candidate;
+    if (!(await fileExists(root, category, candidate))) return candidate;
   }
   return `${base}-${Date.now()}${ext}`;
 }
@@ -326,6 +326,7 @@ export const projectFs = {
   selectProjectFolder,
   createProjectStructure,
   ensureProjectGalleryDirs,
+  fileExists,
   saveFile,
   saveGalleryFile,
   saveMaterial,

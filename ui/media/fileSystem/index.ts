@@ -1,0 +1,5 @@
+// The media library's file layer: saving with PNG text metadata, the download chains, the PNG text
+// reader, gallery listing and display addresses.
+export * from './saveImage';
+export { DOWNLOAD_FAILED_PREFIX, downloadFile, downloadImageWithDisplayUrl } from './download';
+export { readPngMetadata } from './pngText';

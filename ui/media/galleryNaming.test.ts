@@ -1,0 +1,234 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import {
+  buildSetImageFileName,
+  buildSetTitleBase,
+  chooseSetTitle,
+  compareSlots,
+  createKeyedSerialQueue,
+  createSerialQueue,
+  detectImageExt,
+  formatSeqNo,
+  nextSetImageSequence,
+  nextSetSequence,
+  upsertSetManifest,
+  type SetSlot,
+} from './galleryNaming';
+import { GALLERY_UPDATED_EVENT } from './fileSystem/saveImage';
+
+let host: FakeHost;
+let root: string;
+let n = 0;
+beforeAll(() => {
+  host = installFakeHost();
+});
+afterAll(() => host.dispose());
+beforeEach(() => {
+  root = join(host.dir, `shop${++n}`);
+});
+
+const manifestOnDisk = (folder: string, groupId: string) =>
+  JSON.parse(readFileSync(join(root, '功能图', folder, `_set_${groupId}.json`), 'utf8'));
+const writeManifest = (groupId: string, body: object, folder = 'zhutu-haibao') =>
+  host.write(root, `gallery/${folder}`, `_set_${groupId}.json`, JSON.stringify(body));
+
+describe('titles and names', () => {
+  it.each<[string, () => string, string]>([
+    [
+      'four parts without a structure label',
+      () =>
+        buildSetTitleBase({
+          feature: '主图海报',
+          storeName: '我的 店',
+          platformOrMode: '淘宝',
+          setName: '保温杯',
+        }),
+      '主图海报-我的店-淘宝-保温杯',
+    ],
+    [
+      'defaults for empty and forbidden-only parts',
+      () => buildSetTitleBase({ storeName: ' /:*? ' }),
+      '功能-店铺-通用-套图',
+    ],
+    [
+      'a structure label of blanks is the fifth part, "结构版本"',
+      () => buildSetTitleBase({ feature: 'f', structureLabel: '   ' }),
+      'f-店铺-通用-套图-结构版本',
+    ],
+    [
+      'a 70-character product name is cut to 60',
+      () => buildSetTitleBase({ setName: 'x'.repeat(70) }),
+      `功能-店铺-通用-${'x'.repeat(60)}`,
+    ],
+    [
+      'the set image name of the first position',
+      () => buildSetImageFileName('主图海报-我的店-淘宝-保温杯-经典版-001', '第1页｜主图', 1),
+      '主图海报-我的店-淘宝-保温杯-经典版-001-第1页｜主图-001.png',
+    ],
+    ['an extension without its dot', () => buildSetImageFileName('', '', 12, 'jpg'), '未命名-结构-012.jpg'],
+    [
+      'sequence numbers',
+      () => [0, 1, 42, 999, 1000, 12345].map(formatSeqNo).join(' '),
+      '001 001 042 999 1000 12345',
+    ],
+    [
+      'extensions by bytes and data URL',
+      () =>
+        [
+          detectImageExt(null, new Uint8Array([0xff, 0xd8, 0xff])),
+          detectImageExt('data:image/jpg;base64,xx'),
+          detectImageExt('https://x/a.jpg'),
+          detectImageExt(),
+        ].join(' '),
+      '.jpg .jpg .png .png',
+    ],
+  ])('%s', (_name, make, expected) => {
+    expect(make()).toBe(expected);
+  });
+
+  it('numbers sets past the highest title of the base, three digits or more', async () => {
+    const base = '主图海报-店-淘宝-杯';
+    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1);
+    writeManifest('a', { title: `${base}-001`, images: [] });
+    writeManifest('b', { title: `${base}-004`, images: [] });
+    writeManifest('c', { title: `${base}-001-x`, images: [] });
+    writeManifest('d', { productTitle: `${base}-003` });
+    host.write(root, 'gallery/zhutu-haibao', '_set_broken.json', '{not json');
+    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(5);
+    writeManifest('e', { title: `${base}-999`, images: [] });
+    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1000);
+    writeManifest('f', { title: `${base}-1000`, images: [] });
+    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1001);
+    expect(await nextSetSequence('', 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1);
+  });
+
+  it('keeps the title a set already has, else numbers a new one', async () => {
+    const parts = { feature: '主图海报', storeName: '店', platformOrMode: '淘宝', setName: '杯' };
+    expect(await chooseSetTitle(root, 'zhutu-haibao', parts, 'new')).toBe('主图海报-店-淘宝-杯-001');
+    writeManifest('old', { title: '主图海报-店-淘宝-杯-001', images: [] });
+    expect(await chooseSetTitle(root, 'zhutu-haibao', parts, 'old')).toBe('主图海报-店-淘宝-杯-001');
+    expect(await chooseSetTitle(root, 'zhutu-haibao', parts, 'other')).toBe('主图海报-店-淘宝-杯-002');
+  });
+
+  it('numbers set images past the highest file of the base', async () => {
+    for (const name of [
+      'T-主图-002-a.png',
+      'T-主图-007-b.png',
+      'T-主图-x.png',
+      'T-主图-1003.png',
+      'U-主图-050-a.png',
+    ])
+      host.write(root, 'gallery/zhutu-haibao', name, 'x');
+    expect(await nextSetImageSequence(root, 'zhutu-haibao', 'T-主图')).toBe(8);
+    expect(await nextSetImageSequence(root, 'xiangqingye-linggan', 'T-主图')).toBe(1);
+  });
+});
+
+describe('manifest upserts', () => {
+  const slotsOf = (m: { images: SetSlot[] }) => m.images.map((s) => s.positionId);
+
+  it('appends a new position, re-sorts, and merges a status-only update', async () => {
+    const header = { title: 'T-001', createdAt: '2024-05-01T00:00:00.000Z', storeName: '店' };
+    await upsertSetManifest({
+      rootPath: root,
+      galleryDir: 'zhutu-haibao',
+      groupId: 'g1',
+      header: { ...header, images: [{ positionId: 'page-2', imageSeq: 2, status: 'queued' }] },
+      slot: { positionId: 'page-1', imageSeq: 1, fileName: 'T-001-a-001.png', status: 'success' },
+      taskType: 'main_poster',
+    });
+    const written = await upsertSetManifest({
+      rootPath: root,
+      galleryDir: 'zhutu-haibao',
+      groupId: 'g1',
+      header,
+      slot: { positionId: 'page-1', status: 'saving' },
+      taskType: 'main_poster',
+    });
+    const onDisk = manifestOnDisk('主图海报', 'g1');
+    expect(onDisk).toEqual(written);
+    expect(onDisk).toMatchObject({ groupId: 'g1', taskType: 'main_poster', storeName: '店', title: 'T-001' });
+    expect(onDisk.images).toEqual([
+      { positionId: 'page-1', imageSeq: 1, fileName: 'T-001-a-001.png', status: 'saving' },
+      { positionId: 'page-2', imageSeq: 2, status: 'queued' },
+    ]);
+    // Written compactly.
+    expect(readFileSync(join(root, '功能图', '主图海报', '_set_g1.json'), 'utf8')).not.toContain('\n');
+  });
+
+  it.each<[string, SetSlot[], string[]]>([
+    [
+      'imageSeq as numbers',
+      [
+        { positionId: 'c', imageSeq: 2 },
+        { positionId: 'a', imageSeq: 10 },
+        { positionId: 'b', imageSeq: 1 },
+      ],
+      ['b', 'c', 'a'],
+    ],
+    [
+      'positionId in natural order',
+      [{ positionId: 'page-10' }, { positionId: 'page-2' }],
+      ['page-2', 'page-10'],
+    ],
+    ['a missing imageSeq counts as 0', [{ positionId: 'x', imageSeq: 3 }, { positionId: 'y' }], ['y', 'x']],
+  ])('sorts by %s', (_name, slots, expected) => {
+    expect(slotsOf({ images: [...slots].sort(compareSlots) })).toEqual(expected);
+  });
+
+  it('loses no slot when twenty upserts run through one queue at once', async () => {
+    const run = createSerialQueue();
+    // Reads and writes take a while, so unserialised cycles would overwrite each other.
+    host.before = (cmd) =>
+      cmd === 'read_file' || cmd === 'save_file' ? new Promise((r) => setTimeout(r, 2)) : undefined;
+    const events: unknown[] = [];
+    const onEvent = (e: Event) => events.push((e as CustomEvent).detail);
+    window.addEventListener(GALLERY_UPDATED_EVENT, onEvent);
+    try {
+      await Promise.all(
+        Array.from({ length: 20 }, (_, i) =>
+          run(() =>
+            upsertSetManifest({
+              rootPath: root,
+              galleryDir: 'xiangqingye-linggan',
+              groupId: 'many',
+              header: { title: 'T' },
+              slot: { positionId: `page-${i + 1}`, imageSeq: i + 1, status: 'success' },
+              announce: true,
+            }),
+          ),
+        ),
+      );
+    } finally {
+      window.removeEventListener(GALLERY_UPDATED_EVENT, onEvent);
+      host.before = () => undefined;
+    }
+    expect(slotsOf(manifestOnDisk('详情页-灵感', 'many'))).toEqual(
+      Array.from({ length: 20 }, (_, i) => `page-${i + 1}`),
+    );
+    expect(events).toHaveLength(20);
+    expect(events[0]).toMatchObject({ rootPath: root, tab: 'gallery', category: 'xiangqingye-linggan' });
+  });
+
+  it('runs a queue in order past a failure, which rejects only its own caller', async () => {
+    const order: string[] = [];
+    const keyed = createKeyedSerialQueue();
+    const slow =
+      (label: string, ms: number, fail = false) =>
+      async () => {
+        await new Promise((r) => setTimeout(r, ms));
+        order.push(label);
+        if (fail) throw new Error(label);
+        return label;
+      };
+    const results = await Promise.allSettled([
+      keyed('a', slow('a1', 20, true)),
+      keyed('a', slow('a2', 1)),
+      keyed('b', slow('b1', 5)),
+    ]);
+    expect(results.map((r) => r.status)).toEqual(['rejected', 'fulfilled', 'fulfilled']);
+    expect(order).toEqual(['b1', 'a1', 'a2']);
+  });
+});
