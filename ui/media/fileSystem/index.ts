@@ -3,3 +3,13 @@
 export * from './saveImage';
 export { DOWNLOAD_FAILED_PREFIX, downloadFile, downloadImageWithDisplayUrl } from './download';
 export { readPngMetadata } from './pngText';
+export * from './listImages';
+export {
+  clearBlobUrlCache,
+  getDisplayUrl,
+  getLocalFileUrl,
+  getUrlFromAbsolutePath,
+  type DisplayUrlRequest,
+  type GalleryTab,
+} from './displayUrl';
+export { openGalleryFileLocation, openProjectFileLocation, resolveProjectFileLocation } from './fileLocation';
