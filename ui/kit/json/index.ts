@@ -21,3 +21,4 @@ export {
 } from './repairs';
 export { afterStructuredMarker, codeFenceBlocks, stripCodeFence, stripThinkBlocks } from './strip';
 export { analysisCandidates, findLargestJsonObject, parseAnalysisJson } from './largest';
+export { parseTolerantJson, TOLERANT_JSON_ERROR } from './tolerant';

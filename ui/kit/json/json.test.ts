@@ -12,6 +12,7 @@ import {
   findFirstJsonObject,
   findLargestJsonObject,
   parseAnalysisJson,
+  parseTolerantJson,
   removeTrailingCommas,
   repairListSlips,
   stripCodeFence,
@@ -36,6 +37,13 @@ const parsedOrNull = (text: string | null) => (text === null ? null : JSON.parse
 const READERS: Record<string, (answer: string) => unknown> = {
   parseAnalysisJson: (a) => parsedOrNull(parseAnalysisJson(a)),
   'parseAnalysisJson:noThink': (a) => parsedOrNull(parseAnalysisJson(stripThinkBlocks(a))),
+  parseTolerantJson: (a) => {
+    try {
+      return parseTolerantJson(a);
+    } catch {
+      return null;
+    }
+  },
 };
 
 describe('damaged answers', () => {
@@ -49,6 +57,20 @@ describe('damaged answers', () => {
     expect(parseAnalysisJson('前言 { "a" : [1, 2] } 后记')).toBe('{"a":[1,2]}');
     expect(parseAnalysisJson('')).toBeNull();
     expect(parseAnalysisJson(null)).toBeNull();
+  });
+});
+
+describe('parseTolerantJson', () => {
+  it('fails with one message when nothing is read', () => {
+    for (const text of ['', '无', '{"a":', '{}x{'])
+      expect(() => parseTolerantJson(text)).toThrow(/^分析结果不是有效 JSON$/);
+  });
+
+  it('keeps a key named like an object property as data', () => {
+    expect(
+      Object.getPrototypeOf(parseTolerantJson('x {"__proto__":{"p":1},"constructor":2} {"toString":3}')),
+    ).toBe(Object.prototype);
+    expect(parseTolerantJson('x {"constructor":2} {"toString":3}')).toEqual({ constructor: 2, toString: 3 });
   });
 });
 
