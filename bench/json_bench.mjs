@@ -4,6 +4,7 @@
 import {
   balanceBrackets,
   parseAnalysisJson,
+  parseTolerantJson,
   removeTrailingCommas,
   repairListSlips,
 } from '../ui/kit/json/index.ts';
@@ -72,4 +73,89 @@ report(
   Buffer.byteLength(cut),
   () => parseAnalysisJson(cut),
   () => JSON.parse(repaired),
+);
+
+// A merged storyboard answer (pretty-printed, as models write it), about 60 KB in UTF-8, cut inside the
+// motion prompt of its last shot: the reader has to find the readable part from the "{" positions.
+function storyboardAnswer() {
+  const shot = (n) => ({
+    shot_id: `A1_S${n}`,
+    shot_index: n,
+    shot_title: `第${n}镜`,
+    shot_type: 'proof',
+    timeline_roles: ['experience', 'proof'],
+    duration: '8',
+    director_modes: [
+      {
+        mode: 'interaction_operation',
+        priority: 1,
+        evidence_from_images: ['顶部按键'],
+        proof_goal: '证明单手开盖',
+      },
+    ],
+    proof_strategy: {
+      primary_mode: 'interaction_operation',
+      supporting_modes: [],
+      purchase_question: '能否单手打开',
+      visible_proof: '杯盖弹开',
+    },
+    frame_contract: {
+      start_state: '杯盖闭合',
+      beats: [
+        {
+          start_second: 0,
+          end_second: 3,
+          from_state: '杯盖闭合',
+          trigger_action: '抬起',
+          to_state: '抬至胸前',
+        },
+        {
+          start_second: 3,
+          end_second: 8,
+          from_state: '抬至胸前',
+          trigger_action: '按键',
+          to_state: '杯盖打开',
+        },
+      ],
+      end_state: '杯盖打开',
+    },
+    static_prompt:
+      '明亮办公室工位，青年女性身穿米色西装外套、低马尾发型，坐姿右手握持雾白保温杯，杯盖处于操作前的闭合状态，窗边自然光照亮杯身LOGO。',
+    motion_prompt:
+      '0~3s 女性模特握持杯身抬至胸前，镜头缓推｜3~8s 拇指按下顶部按键，杯盖弹开，热气升起，她满意地点头',
+    tts_text: '开会间隙，单手一按就能喝上热水。',
+    camera_strategy: '中景缓推至特写，末尾以热气动作匹配下一镜',
+    timeline: { start: String((n - 1) * 8), end: String(n * 8), duration: '8', transition: '动作匹配' },
+    model_routing: { shot_class: 'B_human_interaction', reason: '人物手部操作' },
+  });
+  const shots = Array.from({ length: 25 }, (_, i) => shot(i + 1));
+  return {
+    productFacts: {
+      productName: '轻享系列保温杯',
+      category: '保温杯',
+      modelPersona: { presence: '有', gender: '女' },
+    },
+    campaignDirections: [{ direction_id: 'product_demo', campaignRole: '功能证明' }],
+    directions: [
+      {
+        direction_id: 'product_demo',
+        direction_label: '产品演示',
+        storyboard_sets: [{ set_id: 'A', shots }],
+      },
+    ],
+    global_audio_plan: { ttsFullScript: '开会间隙，单手一按就能喝上热水。', backgroundMusic: '轻快钢琴' },
+  };
+}
+
+const intact = JSON.stringify(storyboardAnswer(), null, 2);
+const lastMotion = intact.lastIndexOf('"motion_prompt"');
+const cutStoryboard = intact.slice(0, lastMotion + 40);
+const read = parseTolerantJson(cutStoryboard);
+if (read.directions?.[0]?.storyboard_sets?.[0]?.shots?.length !== 25)
+  throw new Error('storyboard not recovered');
+report(
+  'parseTolerantJson, storyboard cut inside its last shot',
+  Buffer.byteLength(cutStoryboard),
+  () => parseTolerantJson(cutStoryboard),
+  () => JSON.parse(intact),
 );
