@@ -1,7 +1,7 @@
 // The reference-video mode: the prompt that asks for the reference video's DNA applied to the new product,
 // and the readers of its answer (one clone direction and its storyboard shots).
 
-import { parseTolerantJson } from '../../kit/json';
+import { parseTolerantJson } from '@kit/json';
 import { userHintSection } from './contracts';
 import { mergeSetsWithinLimit, normalizeShotDurations, setKeyOf } from './merging';
 import {

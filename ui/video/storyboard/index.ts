@@ -10,4 +10,4 @@ export * from './shotPrompts';
 export * from './checks';
 export * from './merging';
 export * from './clone';
-export { closeOpenBrackets, parseTolerantJson } from '../../kit/json';
+export { closeOpenBrackets, parseTolerantJson } from '@kit/json';

@@ -1,7 +1,7 @@
 // Field readers of storyboard answers: tolerant of key spelling and value shape, they never fail;
 // unreadable parts become absent or empty. Also the cleaning and the checks of a shot's two prompts.
 
-import { stripCodeFence } from '../../kit/json';
+import { stripCodeFence } from '@kit/json';
 import type {
   ContractBeat,
   DirectorMode,

@@ -1,7 +1,7 @@
 // Readers of the merged analysis: the creative brief (product facts, person, scene, campaign plans) and the
 // storyboard (directions and their shots), both from the same tolerant reading of the answer.
 
-import { isPlainObject, parseTolerantJson } from '../../kit/json';
+import { isPlainObject, parseTolerantJson } from '@kit/json';
 import { buildPersonaPolicy } from './checks';
 import { STORYBOARD_CONTRACTS } from './contracts';
 import { mergeShortShots, normalizeShotDurations } from './merging';
