@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { cleanList, DEFAULT_IMAGE_ANALYSIS_PROMPT, parseImageAnalysis } from './imageAnalysis';
 
