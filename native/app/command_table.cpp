@@ -1,26 +1,28 @@
 #include "app/command_table.h"
 
 #include "app/context.h"
-#include "app/setup.h"
 #include "shell/folder_picker.h"
 #include "shop/shop_commands.h"
 #include "video/video_commands.h"
 
 namespace app {
 
-ipc::CommandTable build_command_table(CallScope& scope) {
+ipc::CommandTable build_command_table() {
+  using ipc::CallContext;
+  using ipc::Null;
+  using ipc::Result;
   ipc::CommandTable table;
-  table.add({"quit_app", {}, [&scope](const ipc::Args&) {
-               if (scope.app != nullptr) quit_app(*scope.app);
-               return ipc::Reply::ok();
-             }});
-  table.add({"toggle_devtools", {}, [&scope](const ipc::Args&) {
-               if (scope.caller != nullptr) toggle_devtools(*scope.caller);
-               return ipc::Reply::ok();
-             }});
-  table.add({"app_version", {}, [](const ipc::Args&) { return ipc::Reply::ok(kVersion); }});
-  table.add(
-      {"get_file_server_port", {}, [](const ipc::Args&) { return ipc::Reply::ok(file_server_port()); }});
+  table.add("quit_app", [](const CallContext& call) -> Result<> {
+    if (call.app != nullptr) quit_app(*call.app);
+    return Null{};
+  });
+  table.add("toggle_devtools", [](const CallContext& call) -> Result<> {
+    if (call.window != nullptr) toggle_devtools(*call.window);
+    return Null{};
+  });
+  table.add("app_version", []() -> Result<std::string> { return std::string(kVersion); });
+  table.add("get_file_server_port",
+            [](const CallContext& call) -> Result<std::uint16_t> { return call.file_server_port; });
 
   shop::ShopCommandEnv shop_env;
   shop_env.pick_folder = [](const std::string& title) { return shell::pick_folder_dialog(title); };
@@ -29,15 +31,15 @@ ipc::CommandTable build_command_table(CallScope& scope) {
   return table;
 }
 
-std::optional<shell::Answer> handle_command(const ipc::CommandTable& table, CallScope& scope, shell::App& app,
-                                            shell::Window& caller, const shell::Invoke& call) {
+std::optional<shell::Answer> dispatch_command(const ipc::CommandTable& table, const HostState& host,
+                                              shell::App& app, shell::Window& caller,
+                                              const shell::Invoke& call) {
   if (!table.contains(call.command)) return std::nullopt;
   // The program takes its own commands only from its main window.
   if (caller.label() != kMainWindow) return shell::Answer::fail(shell::refusal_text(call.command));
   const ipc::Payload payload = call.raw_body ? ipc::Payload{*call.raw_body} : ipc::Payload{call.args};
-  scope = CallScope{&app, &caller};
-  std::optional<ipc::Reply> reply = table.dispatch(call.command, payload);
-  scope = CallScope{};
+  const ipc::CallContext context{&app, &caller, host.file_server_port};
+  std::optional<ipc::Reply> reply = table.dispatch(call.command, payload, context);
   if (!reply) return std::nullopt;
   switch (reply->kind) {
     case ipc::Reply::Kind::Bytes:

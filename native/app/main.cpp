@@ -49,15 +49,15 @@ int main() {
   platform::record_own_id(pid_file);
 
   // 4. The application: single instance, shell and dialog facilities, setup step, command handler.
-  app::CallScope scope;
-  const ipc::CommandTable table = app::build_command_table(scope);
+  app::HostState host;
+  const ipc::CommandTable table = app::build_command_table();
   shell::AppBuilder builder;
   builder.single_instance(app::on_second_instance)
       .shell_facility()
       .dialog_facility()
-      .setup(app::setup_app)
+      .setup([&host](shell::App& a, std::string& error) { return app::setup_app(a, host, error); })
       .command_handler([&](shell::App& a, shell::Window& caller, const shell::Invoke& call) {
-        return app::handle_command(table, scope, a, caller, call);
+        return app::dispatch_command(table, host, a, caller, call);
       });
 
   // 5. The context, built on its own thread with an 8 MiB stack.

@@ -11,9 +11,6 @@ namespace app {
 
 namespace {
 
-// Written once by setup_app, before the server thread starts and before the page can ask for it.
-std::uint16_t g_file_server_port = 0;
-
 void show_and_focus(shell::App& app) {
   if (shell::Window* w = app.window(kMainWindow)) {
     w->show();
@@ -23,9 +20,7 @@ void show_and_focus(shell::App& app) {
 
 }  // namespace
 
-std::uint16_t file_server_port() { return g_file_server_port; }
-
-bool setup_app(shell::App& app, std::string& error) {
+bool setup_app(shell::App& app, HostState& host, std::string& error) {
   // The server lives for the whole process, like its thread.
   auto* server = new fileserver::FileServer(shell::kPageOrigin);
   if (!server->bind("127.0.0.1:47531") && !server->bind("127.0.0.1:0")) {
@@ -33,8 +28,9 @@ bool setup_app(shell::App& app, std::string& error) {
     delete server;
     return false;
   }
-  g_file_server_port = server->port();
-  std::cerr << "[file-server] 启动于 127.0.0.1:" << g_file_server_port << "\n";
+  // Written once, before the server thread starts and before the page can ask for it.
+  host.file_server_port = server->port();
+  std::cerr << "[file-server] 启动于 127.0.0.1:" << host.file_server_port << "\n";
   try {
     std::thread([server] { fileserver::run_file_server(*server); }).detach();
   } catch (const std::system_error&) {

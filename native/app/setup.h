@@ -9,12 +9,16 @@
 
 namespace app {
 
-// The loopback file server's port: 0 until setup_app stores the bound port, never changed after.
-std::uint16_t file_server_port();
+// What the setup step leaves for the commands.
+struct HostState {
+  // The loopback file server's port: 0 until setup_app stores the bound port, never changed after.
+  std::uint16_t file_server_port = 0;
+};
 
 // Runs once after the window "main" exists: binds the file server to 127.0.0.1:47531, else any free port,
-// starts its thread and builds the tray. False with `error` set when start-up must stop.
-bool setup_app(shell::App& app, std::string& error);
+// stores the port in `host`, starts the server's thread and builds the tray. False with `error` set when
+// start-up must stop.
+bool setup_app(shell::App& app, HostState& host, std::string& error);
 
 // Tray icon: a left click that was released shows and focuses the window "main"; everything else is ignored.
 void on_tray_icon_event(shell::App& app, const shell::TrayIconEvent& event);

@@ -143,25 +143,25 @@ bool decode_base64_payload(const std::string& text, Bytes& out, std::string& err
   return true;
 }
 
-Reply download_bytes(const std::string& url, const platform::HttpSettings& http) {
+Result<RawBytes> download_bytes(const std::string& url, const platform::HttpSettings& http) {
   std::cerr << "[download_bytes] url=" << url << std::endl;
   platform::HttpResponse r = platform::http_get(url, http);
-  if (!r.ok) return Reply::fail("下载失败: " + r.error);
-  return Reply::raw(std::move(r.body));
+  if (!r.ok) return Error{"下载失败: " + r.error};
+  return RawBytes{std::move(r.body)};
 }
 
-Reply download_file(const std::string& url, const platform::HttpSettings& http, const fs::path& downloads_dir,
-                    std::chrono::system_clock::time_point now) {
+Result<std::string> download_file(const std::string& url, const platform::HttpSettings& http,
+                                  const fs::path& downloads_dir, std::chrono::system_clock::time_point now) {
   std::cerr << "[download_file] url=" << url << std::endl;
   const fs::path dir = (downloads_dir.empty() ? fs::current_path() : downloads_dir) / "inpaint_result";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return Reply::fail("创建下载目录失败: " + os_error_text(ec));
+  if (ec) return Error{"创建下载目录失败: " + os_error_text(ec)};
   const std::string stem = "inpaint_" + utc_stamp(now);
 
   std::string error;
   auto bytes = read_image_source("download_file", url, http, false, error);
-  if (!bytes) return Reply::fail(error);
+  if (!bytes) return Error{error};
 
   // An earlier download of the same second keeps its file: the next free name "<stem>_<n>.png" is taken.
   for (int n = 0; n <= 1000; ++n) {
@@ -169,15 +169,15 @@ Reply download_file(const std::string& url, const platform::HttpSettings& http, 
     bool exists = false;
     if (write_new_file(path, *bytes, exists, error)) {
       std::cerr << "[download_file] 成功保存到 " << path.string() << std::endl;
-      return Reply::ok(utf8_lossy(path.string()));
+      return utf8_lossy(path.string());
     }
-    if (!exists) return Reply::fail("保存文件失败: " + error);
+    if (!exists) return Error{"保存文件失败: " + error};
   }
-  return Reply::fail("无法找到可用的文件名");
+  return Error{"无法找到可用的文件名"};
 }
 
-Reply save_image_with_rename(const std::string& source_url, const std::string& original_path,
-                             const platform::HttpSettings& http) {
+Result<std::string> save_image_with_rename(const std::string& source_url, const std::string& original_path,
+                                           const platform::HttpSettings& http) {
   std::cerr << "[save_image_with_rename] source_url=" << source_url << ", original_path=" << original_path
             << std::endl;
   const fs::path orig(original_path);
@@ -204,19 +204,18 @@ Reply save_image_with_rename(const std::string& source_url, const std::string& o
       break;
     }
   }
-  if (!candidate) return Reply::fail("无法找到可用的文件名");
+  if (!candidate) return Error{"无法找到可用的文件名"};
   std::cerr << "[save_image_with_rename] new_path=" << candidate->string() << std::endl;
 
   std::string error;
   auto bytes = read_image_source("save_image_with_rename", source_url, http, true, error);
-  if (!bytes) return Reply::fail(error);
+  if (!bytes) return Error{error};
   std::cerr << "[save_image_with_rename] 获取到 " << bytes->size() << " 字节数据" << std::endl;
 
   std::string why;
-  if (!write_file_atomic(*candidate, bytes->data(), bytes->size(), why))
-    return Reply::fail("保存图片失败: " + why);
+  if (!write_file_atomic(*candidate, bytes->data(), bytes->size(), why)) return Error{"保存图片失败: " + why};
   std::cerr << "[save_image_with_rename] 成功保存到 " << candidate->string() << std::endl;
-  return Reply::ok(utf8_lossy(candidate->string()));
+  return utf8_lossy(candidate->string());
 }
 
 }  // namespace shop

@@ -36,7 +36,7 @@ fs::path shop_root(const std::string& root_path) { return fs::path(expand_home(r
 
 std::string path_text(const fs::path& p) { return utf8_lossy(p.string()); }
 
-Reply outside(const Target& t) { return Reply::fail("非法目录路径: " + path_text(t.joined)); }
+Error outside(const Target& t) { return Error{"非法目录路径: " + path_text(t.joined)}; }
 
 std::string ascii_lower(std::string s) {
   for (char& c : s)
@@ -46,13 +46,13 @@ std::string ascii_lower(std::string s) {
 
 }  // namespace
 
-Reply list_files(const std::string& root_path, const std::string& category) {
+Result<std::vector<FileInfo>> list_files(const std::string& root_path, const std::string& category) {
   const Target t = shop_target(root_path, category, nullptr);
-  if (!metadata_readable(t.normal)) return Reply::ok(OrderedJson::array());
+  if (!metadata_readable(t.normal)) return std::vector<FileInfo>{};
   if (!is_within(t.normal, shop_root(root_path))) return outside(t);
 
   DIR* dir = ::opendir(t.normal.c_str());
-  if (dir == nullptr) return Reply::fail("读取目录失败: " + os_error_text(errno));
+  if (dir == nullptr) return Error{"读取目录失败: " + os_error_text(errno)};
   const int dfd = ::dirfd(dir);
   std::vector<FileInfo> entries;
   while (const dirent* e = ::readdir(dir)) {
@@ -75,45 +75,45 @@ Reply list_files(const std::string& root_path, const std::string& category) {
   ::closedir(dir);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const FileInfo& a, const FileInfo& b) { return a.name < b.name; });
-  OrderedJson out = OrderedJson::array();
-  out.get_ref<OrderedJson::array_t&>().reserve(entries.size());
-  for (const auto& e : entries) out.push_back(to_json(e));
-  return Reply::ok(std::move(out));
+  return entries;
 }
 
-Reply delete_file(const std::string& root_path, const std::string& category, const std::string& file_name) {
+Result<> delete_file(const std::string& root_path, const std::string& category,
+                     const std::string& file_name) {
   const Target t = shop_target(root_path, category, &file_name);
   if (!is_within(t.normal, shop_root(root_path))) return outside(t);
-  if (!metadata_readable(t.normal)) return Reply::ok();
+  if (!metadata_readable(t.normal)) return Null{};
   struct stat st {};
   if (::lstat(t.normal.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return Reply::fail("删除文件失败: " + os_error_text(EISDIR));
-  if (::unlink(t.normal.c_str()) != 0) return Reply::fail("删除文件失败: " + os_error_text(errno));
-  return Reply::ok();
+    return Error{"删除文件失败: " + os_error_text(EISDIR)};
+  if (::unlink(t.normal.c_str()) != 0) return Error{"删除文件失败: " + os_error_text(errno)};
+  return Null{};
 }
 
-Reply file_exists(const std::string& root_path, const std::string& category, const std::string& file_name) {
+Result<bool> file_exists(const std::string& root_path, const std::string& category,
+                         const std::string& file_name) {
   const Target t = shop_target(root_path, category, &file_name);
-  return Reply::ok(is_within(t.normal, shop_root(root_path)) && metadata_readable(t.normal));
+  return is_within(t.normal, shop_root(root_path)) && metadata_readable(t.normal);
 }
 
-Reply resolve_file_path(const std::string& root_path, const std::string& category,
-                        const std::string& file_name) {
+Result<std::string> resolve_file_path(const std::string& root_path, const std::string& category,
+                                      const std::string& file_name) {
   const Target t = shop_target(root_path, category, &file_name);
   if (!is_within(t.normal, shop_root(root_path))) return outside(t);
   struct stat st {};
   if (::stat(t.normal.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Reply::fail("文件不存在: " + path_text(t.joined));
-  return Reply::ok(path_text(t.joined));
+    return Error{"文件不存在: " + path_text(t.joined)};
+  return path_text(t.joined);
 }
 
-Reply read_file(const std::string& root_path, const std::string& category, const std::string& file_name) {
+Result<Bytes> read_file(const std::string& root_path, const std::string& category,
+                        const std::string& file_name) {
   const Target t = shop_target(root_path, category, &file_name);
   if (!is_within(t.normal, shop_root(root_path))) return outside(t);
   std::string error;
   auto bytes = read_whole_file(t.normal, error);
-  if (!bytes) return Reply::fail("读取文件失败: " + error);
-  return Reply::ok(OrderedJson(*bytes));
+  if (!bytes) return Error{"读取文件失败: " + error};
+  return std::move(*bytes);
 }
 
 std::string base64_encode(const Bytes& data) {
@@ -149,50 +149,49 @@ std::string image_mime_type(const std::string& path) {
   return "application/octet-stream";
 }
 
-Reply read_image_as_data_url(const std::string& root_path, const std::string& category,
-                             const std::string& file_name) {
+Result<std::string> read_image_as_data_url(const std::string& root_path, const std::string& category,
+                                           const std::string& file_name) {
   const Target t = shop_target(root_path, category, &file_name);
   if (!is_within(t.normal, shop_root(root_path))) return outside(t);
   std::string error;
   auto bytes = read_whole_file(t.normal, error);
-  if (!bytes) return Reply::fail("读取图片失败: " + error);
-  return Reply::ok("data:" + image_mime_type(t.normal.string()) + ";base64," + base64_encode(*bytes));
+  if (!bytes) return Error{"读取图片失败: " + error};
+  return "data:" + image_mime_type(t.normal.string()) + ";base64," + base64_encode(*bytes);
 }
 
-Reply save_file(const SaveFileRequest& req) {
+Result<std::string> save_file(const SaveFileRequest& req) {
   const Target t = shop_target(req.root_path, req.category, &req.file_name);
   if (!is_within(t.normal, shop_root(req.root_path))) return outside(t);
   std::error_code ec;
   if (t.normal.has_parent_path()) {
     fs::create_directories(t.normal.parent_path(), ec);
-    if (ec) return Reply::fail("创建目录失败: " + os_error_text(ec));
+    if (ec) return Error{"创建目录失败: " + os_error_text(ec)};
   }
   std::string error;
   if (!write_file_atomic(t.normal, req.data.data(), req.data.size(), error))
-    return Reply::fail("写入文件失败: " + error);
-  return Reply::ok(path_text(t.joined));
+    return Error{"写入文件失败: " + error};
+  return path_text(t.joined);
 }
 
-Reply read_text_file(const std::string& path) {
+Result<std::string> read_text_file(const std::string& path) {
   std::string error;
   auto bytes = read_whole_file(fs::path(path), error);
-  if (!bytes) return Reply::fail("读取文件失败: " + error);
+  if (!bytes) return Error{"读取文件失败: " + error};
   std::string text(bytes->begin(), bytes->end());
-  if (!is_valid_utf8(text)) return Reply::fail("读取文件失败: stream did not contain valid UTF-8");
-  return Reply::ok(std::move(text));
+  if (!is_valid_utf8(text)) return Error{"读取文件失败: stream did not contain valid UTF-8"};
+  return text;
 }
 
-Reply save_text_file(const std::string& path, const std::string& content) {
+Result<> save_text_file(const std::string& path, const std::string& content) {
   const fs::path p(path);
   if (p.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);
-    if (ec) return Reply::fail("创建目录失败: " + os_error_text(ec));
+    if (ec) return Error{"创建目录失败: " + os_error_text(ec)};
   }
   std::string error;
-  if (!write_file_atomic(p, content.data(), content.size(), error))
-    return Reply::fail("写入文件失败: " + error);
-  return Reply::ok();
+  if (!write_file_atomic(p, content.data(), content.size(), error)) return Error{"写入文件失败: " + error};
+  return Null{};
 }
 
 }  // namespace shop

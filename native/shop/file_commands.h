@@ -4,26 +4,30 @@
 // one, so a file saved under a "~" root is found again by the commands that read, list and delete it.
 
 #include <string>
+#include <vector>
 
-#include "ipc/dispatcher.h"
+#include "ipc/result.h"
 #include "shop/records.h"
 
 namespace shop {
 
-using ipc::OrderedJson;
-using ipc::Reply;
+using ipc::Error;
+using ipc::Null;
+using ipc::Result;
 
-Reply list_files(const std::string& root_path, const std::string& category);
-Reply delete_file(const std::string& root_path, const std::string& category, const std::string& file_name);
-Reply file_exists(const std::string& root_path, const std::string& category, const std::string& file_name);
-Reply resolve_file_path(const std::string& root_path, const std::string& category,
+Result<std::vector<FileInfo>> list_files(const std::string& root_path, const std::string& category);
+Result<> delete_file(const std::string& root_path, const std::string& category, const std::string& file_name);
+Result<bool> file_exists(const std::string& root_path, const std::string& category,
+                         const std::string& file_name);
+Result<std::string> resolve_file_path(const std::string& root_path, const std::string& category,
+                                      const std::string& file_name);
+Result<Bytes> read_file(const std::string& root_path, const std::string& category,
                         const std::string& file_name);
-Reply read_file(const std::string& root_path, const std::string& category, const std::string& file_name);
-Reply read_image_as_data_url(const std::string& root_path, const std::string& category,
-                             const std::string& file_name);
-Reply save_file(const SaveFileRequest& req);
-Reply read_text_file(const std::string& path);
-Reply save_text_file(const std::string& path, const std::string& content);
+Result<std::string> read_image_as_data_url(const std::string& root_path, const std::string& category,
+                                           const std::string& file_name);
+Result<std::string> save_file(const SaveFileRequest& req);
+Result<std::string> read_text_file(const std::string& path);
+Result<> save_text_file(const std::string& path, const std::string& content);
 
 // Standard Base64 with "=" padding and no line breaks.
 std::string base64_encode(const Bytes& data);

@@ -50,57 +50,57 @@ std::optional<std::string> collect_subdirs(const fs::path& dir, const std::strin
 
 }  // namespace
 
-Reply create_directory(const std::string& root_path, const std::string& category,
-                       const std::string& dir_name) {
-  if (auto e = validate_dir_name(dir_name)) return Reply::fail(*e);
-  if (auto e = validate_relative_path(category)) return Reply::fail(*e);
+Result<std::string> create_directory(const std::string& root_path, const std::string& category,
+                                     const std::string& dir_name) {
+  if (auto e = validate_dir_name(dir_name)) return Error{*e};
+  if (auto e = validate_relative_path(category)) return Error{*e};
   const fs::path root(expand_home(root_path));
   const fs::path target = join_path(category_folder(root, category), dir_name);
   const fs::path normal = target.lexically_normal();
-  if (!is_within(normal, root)) return Reply::fail("非法目录路径: " + path_text(target));
-  if (metadata_readable(normal)) return Reply::fail("目录已存在: " + dir_name);
+  if (!is_within(normal, root)) return Error{"非法目录路径: " + path_text(target)};
+  if (metadata_readable(normal)) return Error{"目录已存在: " + dir_name};
   std::error_code ec;
   fs::create_directories(normal, ec);
-  if (ec) return Reply::fail("创建目录失败: " + os_error_text(ec));
-  return Reply::ok(path_text(target));
+  if (ec) return Error{"创建目录失败: " + os_error_text(ec)};
+  return path_text(target);
 }
 
-Reply list_subdirs(const std::string& root_path, const std::string& category) {
-  if (auto e = validate_relative_path(category)) return Reply::fail(*e);
+Result<std::vector<std::string>> list_subdirs(const std::string& root_path, const std::string& category) {
+  if (auto e = validate_relative_path(category)) return Error{*e};
   const fs::path root(expand_home(root_path));
   const fs::path folder = category_folder(root, category);
   const fs::path normal = folder.lexically_normal();
-  if (!metadata_readable(normal)) return Reply::ok(OrderedJson::array());
+  if (!metadata_readable(normal)) return std::vector<std::string>{};
   std::error_code ec;
   const fs::path canon = fs::canonical(normal, ec);
-  if (ec) return Reply::fail("解析目录失败: " + os_error_text(ec));
-  if (!is_within(canon, root)) return Reply::fail("非法目录路径: " + path_text(folder));
+  if (ec) return Error{"解析目录失败: " + os_error_text(ec)};
+  if (!is_within(canon, root)) return Error{"非法目录路径: " + path_text(folder)};
   std::vector<std::string> out;
-  if (auto err = collect_subdirs(canon, "", out)) return Reply::fail(*err);
+  if (auto err = collect_subdirs(canon, "", out)) return Error{*err};
   std::sort(out.begin(), out.end());
-  return Reply::ok(OrderedJson(out));
+  return out;
 }
 
-Reply rename_directory(const std::string& root_path, const std::string& category,
-                       const std::string& old_dir_name, const std::string& new_dir_name) {
-  if (auto e = validate_dir_name(old_dir_name)) return Reply::fail(*e);
-  if (auto e = validate_dir_name(new_dir_name)) return Reply::fail(*e);
-  if (auto e = validate_relative_path(category)) return Reply::fail(*e);
+Result<std::string> rename_directory(const std::string& root_path, const std::string& category,
+                                     const std::string& old_dir_name, const std::string& new_dir_name) {
+  if (auto e = validate_dir_name(old_dir_name)) return Error{*e};
+  if (auto e = validate_dir_name(new_dir_name)) return Error{*e};
+  if (auto e = validate_relative_path(category)) return Error{*e};
   const fs::path root(expand_home(root_path));
   const fs::path folder = category_folder(root, category);
   const fs::path source = join_path(folder, old_dir_name);
   const fs::path dest = join_path(folder, new_dir_name);
-  if (!is_within(source.lexically_normal(), root)) return Reply::fail("非法源目录路径: " + path_text(source));
-  if (!is_within(dest.lexically_normal(), root)) return Reply::fail("非法目标目录路径: " + path_text(dest));
-  if (!metadata_readable(source.lexically_normal())) return Reply::fail("源目录不存在: " + old_dir_name);
-  if (metadata_readable(dest.lexically_normal())) return Reply::fail("目标已存在: " + new_dir_name);
+  if (!is_within(source.lexically_normal(), root)) return Error{"非法源目录路径: " + path_text(source)};
+  if (!is_within(dest.lexically_normal(), root)) return Error{"非法目标目录路径: " + path_text(dest)};
+  if (!metadata_readable(source.lexically_normal())) return Error{"源目录不存在: " + old_dir_name};
+  if (metadata_readable(dest.lexically_normal())) return Error{"目标已存在: " + new_dir_name};
   if (std::rename(source.lexically_normal().c_str(), dest.lexically_normal().c_str()) != 0)
-    return Reply::fail("重命名失败: " + os_error_text(errno));
-  return Reply::ok(path_text(dest));
+    return Error{"重命名失败: " + os_error_text(errno)};
+  return path_text(dest);
 }
 
-Reply delete_directory_recursive(const std::string& root_path, const std::string& category) {
-  if (auto e = validate_relative_path(category)) return Reply::fail(*e);
+Result<> delete_directory_recursive(const std::string& root_path, const std::string& category) {
+  if (auto e = validate_relative_path(category)) return Error{*e};
   const fs::path root(expand_home(root_path));
   const fs::path target = category_folder(root, category);
   const fs::path normal = target.lexically_normal();
@@ -108,12 +108,12 @@ Reply delete_directory_recursive(const std::string& root_path, const std::string
   const fs::path canon_root = fs::canonical(root, ec);
   const fs::path canon = fs::canonical(normal, ec);
   const bool is_root = !ec && !canon_root.empty() && canon == canon_root;
-  if (!is_within(normal, root) || is_root) return Reply::fail("非法目录路径: " + path_text(target));
-  if (!metadata_readable(normal)) return Reply::fail("目录不存在");
+  if (!is_within(normal, root) || is_root) return Error{"非法目录路径: " + path_text(target)};
+  if (!metadata_readable(normal)) return Error{"目录不存在"};
   // remove_all removes a link itself, never what it points to.
   fs::remove_all(normal, ec);
-  if (ec) return Reply::fail("删除目录失败: " + os_error_text(ec));
-  return Reply::ok();
+  if (ec) return Error{"删除目录失败: " + os_error_text(ec)};
+  return Null{};
 }
 
 }  // namespace shop

@@ -16,34 +16,30 @@ Decoded<SaveFileRequest> decode_save_file_request(const Json& v) {
   return ipc::decode_record(v, "SaveFileRequest", fields);
 }
 
-OrderedJson to_json(const FileInfo& r) {
-  OrderedJson o;
+void to_json(OrderedJson& o, const FileInfo& r) {
+  o = OrderedJson::object();
   o["name"] = r.name;
   o["size"] = r.size;
   o["is_dir"] = r.is_dir;
-  return o;
 }
 
-OrderedJson to_json(const ScannedImage& r) {
-  OrderedJson o;
+void to_json(OrderedJson& o, const ScannedImage& r) {
+  o = OrderedJson::object();
   o["name"] = r.name;
   o["path"] = r.path;
   o["size"] = r.size;
-  return o;
 }
 
-OrderedJson to_json(const SkippedImage& r) {
-  OrderedJson o;
+void to_json(OrderedJson& o, const SkippedImage& r) {
+  o = OrderedJson::object();
   o["name"] = r.name;
   o["reason"] = r.reason;
-  return o;
 }
 
-OrderedJson to_json(const ScanFolderImagesResult& r) {
-  OrderedJson o;
-  o["images"] = to_json(r.images);
-  o["skipped"] = to_json(r.skipped);
-  return o;
+void to_json(OrderedJson& o, const ScanFolderImagesResult& r) {
+  o = OrderedJson::object();
+  o["images"] = r.images;
+  o["skipped"] = r.skipped;
 }
 
 }  // namespace shop

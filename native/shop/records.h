@@ -47,16 +47,9 @@ struct ScanFolderImagesResult {
   std::vector<SkippedImage> skipped;
 };
 
-OrderedJson to_json(const FileInfo& r);
-OrderedJson to_json(const ScannedImage& r);
-OrderedJson to_json(const SkippedImage& r);
-OrderedJson to_json(const ScanFolderImagesResult& r);
-
-template <typename T>
-OrderedJson to_json(const std::vector<T>& list) {
-  OrderedJson out = OrderedJson::array();
-  for (const auto& e : list) out.push_back(to_json(e));
-  return out;
-}
+void to_json(OrderedJson& j, const FileInfo& r);
+void to_json(OrderedJson& j, const ScannedImage& r);
+void to_json(OrderedJson& j, const SkippedImage& r);
+void to_json(OrderedJson& j, const ScanFolderImagesResult& r);
 
 }  // namespace shop

@@ -31,10 +31,11 @@ bool has_prefix(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 }  // namespace
 
-Reply scan_folder_images(const std::string& folder, std::optional<std::uint64_t> max_bytes) {
+Result<ScanFolderImagesResult> scan_folder_images(const std::string& folder,
+                                                  std::optional<std::uint64_t> max_bytes) {
   const std::uint64_t limit = max_bytes.value_or(kDefaultScanLimit);
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return Reply::fail("无法读取文件夹：" + os_error_text(errno));
+  if (dir == nullptr) return Error{"无法读取文件夹：" + os_error_text(errno)};
   ScanFolderImagesResult result;
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
@@ -54,14 +55,14 @@ Reply scan_folder_images(const std::string& folder, std::optional<std::uint64_t>
   ::closedir(dir);
   std::stable_sort(result.images.begin(), result.images.end(),
                    [](const ScannedImage& a, const ScannedImage& b) { return a.name < b.name; });
-  return Reply::ok(to_json(result));
+  return result;
 }
 
-Reply pick_folder(const FolderPicker& picker) {
-  if (!picker) return Reply::ok();
+Result<std::optional<std::string>> pick_folder(const FolderPicker& picker) {
+  if (!picker) return std::optional<std::string>{};
   std::optional<std::string> chosen = picker("选择项目根目录");
-  if (!chosen) return Reply::ok();
-  return Reply::ok(utf8_lossy(*chosen));
+  if (!chosen) return std::optional<std::string>{};
+  return std::optional<std::string>(utf8_lossy(*chosen));
 }
 
 std::string normalize_open_path(const std::string& path) {
@@ -80,11 +81,11 @@ std::string normalize_open_path(const std::string& path) {
   return out;
 }
 
-Reply open_path(const std::string& path, platform::Opener& opener) {
+Result<> open_path(const std::string& path, platform::Opener& opener) {
   std::string error;
   if (has_prefix(path, "http://") || has_prefix(path, "https://")) {
-    if (!opener.open_uri(path, error)) return Reply::fail("failed to open path: " + error);
-    return Reply::ok();
+    if (!opener.open_uri(path, error)) return Error{"failed to open path: " + error};
+    return Null{};
   }
   const std::string normalized = normalize_open_path(path);
   const std::string& resolved = normalized;
@@ -95,20 +96,20 @@ Reply open_path(const std::string& path, platform::Opener& opener) {
             << " exists=" << (exists ? "true" : "false") << " is_dir=" << (is_dir ? "true" : "false")
             << std::endl;
   if (!exists) {
-    return Reply::fail("open_path target does not exist: input=" + path + "; normalized=" + normalized +
-                       "; resolved=" + resolved);
+    return Error{"open_path target does not exist: input=" + path + "; normalized=" + normalized +
+                 "; resolved=" + resolved};
   }
   const std::string absolute = fs::absolute(fs::path(resolved)).string();
   if (is_dir) {
-    if (!opener.open_uri(absolute, error)) return Reply::fail("failed to open path: " + error);
-    return Reply::ok();
+    if (!opener.open_uri(absolute, error)) return Error{"failed to open path: " + error};
+    return Null{};
   }
   // A file is shown selected in its folder; without a file manager that can do so, its folder is opened.
-  if (opener.show_item(absolute, error)) return Reply::ok();
+  if (opener.show_item(absolute, error)) return Null{};
   error.clear();
   if (!opener.open_uri(fs::path(absolute).parent_path().string(), error))
-    return Reply::fail("failed to open path: " + error);
-  return Reply::ok();
+    return Error{"failed to open path: " + error};
+  return Null{};
 }
 
 }  // namespace shop

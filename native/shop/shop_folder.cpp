@@ -222,32 +222,30 @@ std::optional<std::string> make_dirs(const fs::path& p) {
 
 }  // namespace
 
-Reply create_project_structure(const std::string& root_path, std::chrono::system_clock::time_point now) {
+Result<> create_project_structure(const std::string& root_path, std::chrono::system_clock::time_point now) {
   const fs::path root(expand_home(root_path));
   const fs::path works = root / "作品库";
   for (const char* name : WORKS_CATEGORIES)
-    if (auto e = make_dirs(works / name))
-      return Reply::fail("创建作品分类 " + std::string(name) + " 失败: " + *e);
+    if (auto e = make_dirs(works / name)) return Error{"创建作品分类 " + std::string(name) + " 失败: " + *e};
   for (const char* name : WORKS_SCENE_TYPES)
-    if (auto e = make_dirs(works / name))
-      return Reply::fail("创建场景分类 " + std::string(name) + " 失败: " + *e);
+    if (auto e = make_dirs(works / name)) return Error{"创建场景分类 " + std::string(name) + " 失败: " + *e};
   for (const char* name : MATERIAL_TYPES)
     if (auto e = make_dirs(root / "素材库" / name))
-      return Reply::fail("创建素材分类 " + std::string(name) + " 失败: " + *e);
+      return Error{"创建素材分类 " + std::string(name) + " 失败: " + *e};
   for (const auto& g : GALLERY_DIR_LABELS)
     if (auto e = make_dirs(root / kGalleryFolder / g.folder))
-      return Reply::fail("创建功能库分类 " + std::string(g.slug) + " 失败: " + *e);
-  if (auto e = make_dirs(root / "视频")) return Reply::fail("创建 videos 失败: " + *e);
-  if (auto e = make_dirs(root / "草稿")) return Reply::fail("创建 drafts 失败: " + *e);
-  if (auto e = make_dirs(root / kUserDataFolder)) return Reply::fail("创建 userData 失败: " + *e);
+      return Error{"创建功能库分类 " + std::string(g.slug) + " 失败: " + *e};
+  if (auto e = make_dirs(root / "视频")) return Error{"创建 videos 失败: " + *e};
+  if (auto e = make_dirs(root / "草稿")) return Error{"创建 drafts 失败: " + *e};
+  if (auto e = make_dirs(root / kUserDataFolder)) return Error{"创建 userData 失败: " + *e};
 
   const fs::path meta_path = root / kUserDataFolder / "projectMeta.json";
-  if (entry_exists(meta_path)) return Reply::ok();
+  if (entry_exists(meta_path)) return Null{};
   const std::string meta = initial_project_meta(root_path, now);
   std::string error;
   if (!write_file_atomic(meta_path, meta.data(), meta.size(), error))
-    return Reply::fail("写入 projectMeta.json 失败: " + error);
-  return Reply::ok();
+    return Error{"写入 projectMeta.json 失败: " + error};
+  return Null{};
 }
 
 namespace {
@@ -258,7 +256,7 @@ bool has_drive_prefix(const std::string& s) {
 
 }  // namespace
 
-Reply ensure_project_dirs(const std::string& root_path, const std::vector<std::string>& dirs) {
+Result<> ensure_project_dirs(const std::string& root_path, const std::vector<std::string>& dirs) {
   const fs::path root(expand_home(root_path));
   for (const auto& entry : dirs) {
     std::string rel = trim_path_separators(entry);
@@ -268,14 +266,14 @@ Reply ensure_project_dirs(const std::string& root_path, const std::vector<std::s
     bool bad = rel.empty() || rel[0] == '/' || has_drive_prefix(rel);
     for (const auto& seg : split(rel, false))
       if (seg == "..") bad = true;
-    if (bad) return Reply::fail("非法目录: " + entry);
-    if (auto e = make_dirs(root / rel)) return Reply::fail("创建目录 " + rel + " 失败: " + *e);
+    if (bad) return Error{"非法目录: " + entry};
+    if (auto e = make_dirs(root / rel)) return Error{"创建目录 " + rel + " 失败: " + *e};
   }
-  return Reply::ok();
+  return Null{};
 }
 
-Reply is_valid_project_root(const std::string& path) {
-  return Reply::ok(metadata_readable(fs::path(expand_home(path)) / kUserDataFolder));
+Result<bool> is_valid_project_root(const std::string& path) {
+  return metadata_readable(fs::path(expand_home(path)) / kUserDataFolder);
 }
 
 }  // namespace shop

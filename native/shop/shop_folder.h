@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "ipc/dispatcher.h"
+#include "ipc/result.h"
 
 namespace shop {
 
+using ipc::Error;
+using ipc::Null;
 using ipc::OrderedJson;
-using ipc::Reply;
+using ipc::Result;
 
 struct FolderKey {
   const char* key;
@@ -52,8 +54,8 @@ std::string initial_project_meta(const std::string& root_path, std::chrono::syst
 // UTC time as RFC 3339 with "+00:00"; the fraction only when not zero, with 3, 6 or 9 digits.
 std::string rfc3339_utc(std::chrono::system_clock::time_point t);
 
-Reply create_project_structure(const std::string& root_path, std::chrono::system_clock::time_point now);
-Reply ensure_project_dirs(const std::string& root_path, const std::vector<std::string>& dirs);
-Reply is_valid_project_root(const std::string& path);
+Result<> create_project_structure(const std::string& root_path, std::chrono::system_clock::time_point now);
+Result<> ensure_project_dirs(const std::string& root_path, const std::vector<std::string>& dirs);
+Result<bool> is_valid_project_root(const std::string& path);
 
 }  // namespace shop

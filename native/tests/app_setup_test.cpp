@@ -129,13 +129,14 @@ TEST(SecondInstance, ShowsUnminimisesAndFocusesEvenWhenRequestsFail) {
 
 class CommandTableTest : public ::testing::Test {
  protected:
-  app::CallScope scope;
-  ipc::CommandTable table = app::build_command_table(scope);
+  app::HostState host{4242};
+  ipc::CommandTable table = app::build_command_table();
   FakeApp app;
 
   std::optional<shell::Answer> call(const std::string& name, shell::Window& caller,
                                     nlohmann::json args = nlohmann::json::object()) {
-    return app::handle_command(table, scope, app, caller, shell::Invoke{name, std::move(args), std::nullopt});
+    return app::dispatch_command(table, host, app, caller,
+                                 shell::Invoke{name, std::move(args), std::nullopt});
   }
 };
 
@@ -150,7 +151,10 @@ TEST_F(CommandTableTest, WindowCommandsAndQueries) {
   EXPECT_TRUE(app.exits.empty());
   EXPECT_EQ(call("quit_app", app.main)->kind, shell::Answer::Kind::Value);
   EXPECT_EQ(app.exits, std::vector<int>{0});
-  EXPECT_TRUE(call("get_file_server_port", app.main)->value.is_number_unsigned());
+  // The port comes with the call context.
+  const auto port = call("get_file_server_port", app.main)->value;
+  EXPECT_TRUE(port.is_number_unsigned());
+  EXPECT_EQ(port, 4242);
 }
 
 TEST_F(CommandTableTest, HoldsTheProgramsThirtyOneCommands) {
@@ -215,13 +219,14 @@ TEST(SetupApp, FallsBackToAFreePortAndBuildsTheTray) {
 
   FakeApp app;
   app.cfg.default_icon = app::default_icon();
-  EXPECT_EQ(app::file_server_port(), 0);
+  app::HostState host;
+  EXPECT_EQ(host.file_server_port, 0);
   std::string error;
   testing::internal::CaptureStderr();
-  const bool ok = app::setup_app(app, error);
+  const bool ok = app::setup_app(app, host, error);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(ok) << error;
-  const std::uint16_t port = app::file_server_port();
+  const std::uint16_t port = host.file_server_port;
   EXPECT_NE(port, 0);
   EXPECT_NE(port, 47531);
   EXPECT_EQ(err, "[file-server] 启动于 127.0.0.1:" + std::to_string(port) + "\n");
@@ -256,7 +261,8 @@ TEST(SetupApp, FailsWithoutADefaultIcon) {
   FakeApp app;
   std::string error;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(app::setup_app(app, error));
+  app::HostState host;
+  EXPECT_FALSE(app::setup_app(app, host, error));
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(app.trays.empty());

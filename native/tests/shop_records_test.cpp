@@ -70,9 +70,10 @@ TEST(Records, FailureTexts) {
 }
 
 TEST(Records, ResultWritersKeepMemberOrder) {
-  EXPECT_EQ(to_json(FileInfo{"图.png", 12, false}).dump(), R"({"name":"图.png","size":12,"is_dir":false})");
+  EXPECT_EQ(OrderedJson(FileInfo{"图.png", 12, false}).dump(),
+            R"({"name":"图.png","size":12,"is_dir":false})");
   ScanFolderImagesResult scan{{{"a.jpg", "/d/a.jpg", 3}}, {{"n.txt", "not_image"}}};
   EXPECT_EQ(
-      to_json(scan).dump(),
+      OrderedJson(scan).dump(),
       R"({"images":[{"name":"a.jpg","path":"/d/a.jpg","size":3}],"skipped":[{"name":"n.txt","reason":"not_image"}]})");
 }

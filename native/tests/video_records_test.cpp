@@ -74,11 +74,11 @@ TEST(VideoRecords, ComposeOptionalFieldsAbsentOrNull) {
 }
 
 TEST(VideoRecords, ResultWritersKeepMemberOrder) {
-  EXPECT_EQ(to_json(AssembleVideosResult{"/o.mp4", "copy", 2}).dump(),
+  EXPECT_EQ(OrderedJson(AssembleVideosResult{"/o.mp4", "copy", 2}).dump(),
             R"({"output_path":"/o.mp4","mode":"copy","input_count":2})");
-  EXPECT_EQ(to_json(MixVideoAudioResult{"/o.mp4", "audio_mix"}).dump(),
+  EXPECT_EQ(OrderedJson(MixVideoAudioResult{"/o.mp4", "audio_mix"}).dump(),
             R"({"output_path":"/o.mp4","mode":"audio_mix"})");
   EXPECT_EQ(
-      to_json(ComposeFinalVideoResult{"/o.mp4", "compose_with_bgm", 4, false, true}).dump(),
+      OrderedJson(ComposeFinalVideoResult{"/o.mp4", "compose_with_bgm", 4, false, true}).dump(),
       R"({"output_path":"/o.mp4","mode":"compose_with_bgm","input_count":4,"has_narration":false,"has_background_music":true})");
 }

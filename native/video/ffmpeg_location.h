@@ -2,29 +2,17 @@
 // Which ffmpeg and ffprobe the video commands run, and the command that changes the choice.
 
 #include <string>
-#include <variant>
 
+#include "ipc/result.h"
 #include "video/video_env.h"
 
 namespace video {
 
-// A command's error text.
-struct Error {
-  std::string text;
-};
-
-// The value, or an error text.
-template <typename T>
-using Result = std::variant<T, Error>;
-
-template <typename T>
-bool failed(const Result<T>& r) {
-  return std::holds_alternative<Error>(r);
-}
-template <typename T>
-const std::string& error_of(const Result<T>& r) {
-  return std::get<Error>(r).text;
-}
+// The video commands' results: a value or an error text (see ipc/result.h).
+using ipc::Error;
+using ipc::error_of;
+using ipc::failed;
+using ipc::Result;
 
 // AMBERMOOR_FFMPEG when set and not blank; else "ffmpeg" beside the executable when present; else the bare
 // name "ffmpeg", which the program search resolves when it is started.

@@ -67,29 +67,26 @@ Decoded<ComposeFinalVideoRequest> decode_compose_final_video_request(const Json&
   return ipc::decode_record(v, "ComposeFinalVideoRequest", fields);
 }
 
-OrderedJson to_json(const AssembleVideosResult& r) {
-  OrderedJson o;
+void to_json(OrderedJson& o, const AssembleVideosResult& r) {
+  o = OrderedJson::object();
   o["output_path"] = r.output_path;
   o["mode"] = r.mode;
   o["input_count"] = r.input_count;
-  return o;
 }
 
-OrderedJson to_json(const MixVideoAudioResult& r) {
-  OrderedJson o;
+void to_json(OrderedJson& o, const MixVideoAudioResult& r) {
+  o = OrderedJson::object();
   o["output_path"] = r.output_path;
   o["mode"] = r.mode;
-  return o;
 }
 
-OrderedJson to_json(const ComposeFinalVideoResult& r) {
-  OrderedJson o;
+void to_json(OrderedJson& o, const ComposeFinalVideoResult& r) {
+  o = OrderedJson::object();
   o["output_path"] = r.output_path;
   o["mode"] = r.mode;
   o["input_count"] = r.input_count;
   o["has_narration"] = r.has_narration;
   o["has_background_music"] = r.has_background_music;
-  return o;
 }
 
 }  // namespace video

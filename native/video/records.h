@@ -70,8 +70,8 @@ struct ComposeFinalVideoResult {
   bool has_background_music = false;
 };
 
-OrderedJson to_json(const AssembleVideosResult& r);
-OrderedJson to_json(const MixVideoAudioResult& r);
-OrderedJson to_json(const ComposeFinalVideoResult& r);
+void to_json(OrderedJson& j, const AssembleVideosResult& r);
+void to_json(OrderedJson& j, const MixVideoAudioResult& r);
+void to_json(OrderedJson& j, const ComposeFinalVideoResult& r);
 
 }  // namespace video
