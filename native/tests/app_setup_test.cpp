@@ -14,6 +14,7 @@
 #include "app/context.h"
 #include "app/setup.h"
 #include "platform/known_folders.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -193,6 +194,14 @@ TEST_F(CommandTableTest, HoldsTheProgramsThirtyOneCommands) {
                                        "compose_final_video"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+}
+
+TEST_F(CommandTableTest, RepliesKeepTheRecordsMemberOrder) {
+  testing_support::TempDir shop;
+  testing_support::write_text(shop / "a.png", "png");
+  auto listed = call("list_files", app.main, {{"root_path", shop.str()}, {"category", ""}});
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->value.dump(), R"([{"name":"a.png","size":3,"is_dir":false}])");
 }
 
 TEST_F(CommandTableTest, UnknownNamesAndOtherWindows) {

@@ -36,6 +36,9 @@ const ipc = window.__AMBERMOOR_IPC__;
   r.notFound = await settle(ipc.invoke('nope'));
   r.refused = await settle(ipc.invoke('plugin:window|destroy'));
   r.title = await settle(ipc.invoke('plugin:window|title'));
+  // Object replies keep their members in the order the host wrote them.
+  r.orderedKeys = Object.keys(await ipc.invoke('ordered'));
+  r.sizeKeys = Object.keys(await ipc.invoke('plugin:window|inner_size'));
   r.notProvided = await settle(ipc.invoke('plugin:menu|new'));
   r.confirm = await settle(Promise.resolve(window.confirm('?')));
   r.asset = ipc.convertFileSrc('/店铺/a b.png');
@@ -76,8 +79,8 @@ StubRun run_stub_app(bool listen) {
   cfg.identifier = "com.ambermoor.shelltest";
   cfg.profile_dir = profile.str();
   cfg.windows.push_back({"main", "index.html", "shell test", 640, 480, 320, 240});
-  for (const char* cmd :
-       {"plugin:window|title", "plugin:menu|new", "plugin:event|listen", "plugin:shell|open"}) {
+  for (const char* cmd : {"plugin:window|title", "plugin:window|inner_size", "plugin:menu|new",
+                          "plugin:event|listen", "plugin:shell|open"}) {
     cfg.allowed_commands[cmd] = {shell::CommandGrant{{"main"}, {}, shell::ExecutionContext::Local}};
   }
   cfg.open_uri = [&run](const std::string& uri, std::string&) {
@@ -95,6 +98,8 @@ StubRun run_stub_app(bool listen) {
         run.order.push_back(call.command);
         if (call.command == "echo") return shell::Answer::ok(call.args);
         if (call.command == "bytes") return shell::Answer::raw({1, 2, 250});
+        if (call.command == "ordered")
+          return shell::Answer::ok(nlohmann::ordered_json{{"zone", "z"}, {"age", 1}});
         if (call.command == "raw_in") {
           json list = json::array();
           for (auto b : call.raw_body.value_or(shell::Bytes{})) list.push_back(b);
@@ -146,6 +151,8 @@ TEST_F(ShellApp, PageCallsTheHostAndOffersTheCloseRequestToItsListener) {
   EXPECT_EQ(r["notFound"], (json{{"err", "Command nope not found"}}));
   EXPECT_EQ(r["refused"], (json{{"err", "Command plugin:window|destroy not allowed by ACL"}}));
   EXPECT_EQ(r["title"], (json{{"ok", "shell test"}}));
+  EXPECT_EQ(r["orderedKeys"], (json{"zone", "age"}));
+  EXPECT_EQ(r["sizeKeys"], (json{"width", "height"}));
   EXPECT_EQ(r["notProvided"], (json{{"err", "Command plugin:menu|new is not provided by this host"}}));
   EXPECT_EQ(r["confirm"], (json{{"err", "Command plugin:dialog|confirm not allowed by ACL"}}));
   EXPECT_EQ(r["asset"], "asset://localhost/%2F%E5%BA%97%E9%93%BA%2Fa%20b.png");

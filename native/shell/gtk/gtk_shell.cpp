@@ -19,6 +19,8 @@
 namespace shell {
 
 using nlohmann::json;
+// Replies of the framework commands keep their members in the order written here.
+using ordered = nlohmann::ordered_json;
 
 bool automation_requested() {
   const char* v = std::getenv("AMBERMOOR_AUTOMATION");
@@ -193,8 +195,8 @@ class GtkShellWindow final : public Window {
   EventRegistry& events() { return events_; }
 
   std::optional<Answer> window_command(const std::string& name, const json& args);
-  json size_json(bool inner) const;
-  json position_json(bool inner) const;
+  ordered size_json(bool inner) const;
+  ordered position_json(bool inner) const;
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -403,7 +405,7 @@ gboolean GtkShellWindow::on_inspector_closed(WebKitWebInspector*, gpointer self)
   return FALSE;
 }
 
-json GtkShellWindow::size_json(bool inner) const {
+ordered GtkShellWindow::size_json(bool inner) const {
   int scale = gtk_widget_get_scale_factor(window_);
   int width = 0, height = 0;
   if (inner) {
@@ -415,10 +417,10 @@ json GtkShellWindow::size_json(bool inner) const {
     width = r.width;
     height = r.height;
   }
-  return json{{"width", width * scale}, {"height", height * scale}};
+  return ordered{{"width", width * scale}, {"height", height * scale}};
 }
 
-json GtkShellWindow::position_json(bool inner) const {
+ordered GtkShellWindow::position_json(bool inner) const {
   int scale = gtk_widget_get_scale_factor(window_);
   int x = 0, y = 0;
   if (GdkWindow* g = gtk_widget_get_window(window_)) {
@@ -431,17 +433,17 @@ json GtkShellWindow::position_json(bool inner) const {
       y = r.y;
     }
   }
-  return json{{"x", x * scale}, {"y", y * scale}};
+  return ordered{{"x", x * scale}, {"y", y * scale}};
 }
 
-json monitor_json(GdkMonitor* m) {
+ordered monitor_json(GdkMonitor* m) {
   if (m == nullptr) return nullptr;
   GdkRectangle g{}, wa{};
   gdk_monitor_get_geometry(m, &g);
   gdk_monitor_get_workarea(m, &wa);
   int s = gdk_monitor_get_scale_factor(m);
   const char* model = gdk_monitor_get_model(m);
-  return json{{"name", model != nullptr ? json(model) : json(nullptr)},
+  return ordered{{"name", model != nullptr ? ordered(model) : ordered(nullptr)},
               {"size", {{"width", g.width * s}, {"height", g.height * s}}},
               {"position", {{"x", g.x * s}, {"y", g.y * s}}},
               {"workArea",
@@ -493,10 +495,10 @@ std::optional<Answer> GtkShellWindow::window_command(const std::string& name, co
   }
   if (name == "current_monitor")
     return Answer::ok(g != nullptr ? monitor_json(gdk_display_get_monitor_at_window(display, g))
-                                   : json(nullptr));
+                                   : ordered(nullptr));
   if (name == "primary_monitor") return Answer::ok(monitor_json(gdk_display_get_primary_monitor(display)));
   if (name == "available_monitors") {
-    json list = json::array();
+    ordered list = ordered::array();
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
       list.push_back(monitor_json(gdk_display_get_monitor(display, i)));
     return Answer::ok(list);
@@ -506,7 +508,7 @@ std::optional<Answer> GtkShellWindow::window_command(const std::string& name, co
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     gdk_device_get_position(pointer, nullptr, &x, &y);
     int s = gtk_widget_get_scale_factor(window_);
-    return Answer::ok(json{{"x", x * s}, {"y", y * s}});
+    return Answer::ok(ordered{{"x", x * s}, {"y", y * s}});
   }
   return std::nullopt;
 }
@@ -778,13 +780,13 @@ Answer GtkShellApp::framework_command(GtkShellWindow& caller, const Invoke& call
       return Answer::ok();
     }
     if (name == "get_all_webviews") {
-      json list = json::array();
+      ordered list = ordered::array();
       for (auto& [label, w] : windows_)
-        if (w->alive()) list.push_back(json{{"label", label}, {"windowLabel", label}});
+        if (w->alive()) list.push_back(ordered{{"label", label}, {"windowLabel", label}});
       return Answer::ok(list);
     }
     if (name == "webview_size") return Answer::ok(caller.size_json(true));
-    if (name == "webview_position") return Answer::ok(json{{"x", 0}, {"y", 0}});
+    if (name == "webview_position") return Answer::ok(ordered{{"x", 0}, {"y", 0}});
     return not_provided();
   }
   if (facility == "window") {
