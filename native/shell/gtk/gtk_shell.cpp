@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "shell/framework.h"
+#include "shell/routing.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -28,12 +29,6 @@ bool automation_requested() {
 }
 
 namespace {
-
-std::string page_origin_prefix() { return std::string(kPageOrigin) + "/"; }
-
-bool is_own_page(const std::string& uri) {
-  return uri == kPageOrigin || uri.rfind(page_origin_prefix(), 0) == 0;
-}
 
 GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
   if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != std::size_t(icon.width) * icon.height * 4) {
@@ -375,18 +370,15 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string uri = raw != nullptr ? raw : "";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      (is_own_page(uri) || uri == "about:blank" || uri == "about:srcdoc" || uri.rfind("blob:", 0) == 0 ||
-       uri.rfind("data:", 0) == 0)) {
+  const Navigation verdict = navigation_decision(uri, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                                                 webkit_navigation_action_is_user_gesture(action));
+  if (verdict == Navigation::Allow) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
   // The web view never leaves its own origin: a user's link to the outside opens in the system browser.
   webkit_policy_decision_ignore(decision);
-  if (shell_open_allowed(uri) && (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
-                                  webkit_navigation_action_is_user_gesture(action))) {
-    w->app_.open_external(uri);
-  }
+  if (verdict == Navigation::OpenExternally) w->app_.open_external(uri);
   return TRUE;
 }
 
@@ -444,12 +436,12 @@ ordered monitor_json(GdkMonitor* m) {
   int s = gdk_monitor_get_scale_factor(m);
   const char* model = gdk_monitor_get_model(m);
   return ordered{{"name", model != nullptr ? ordered(model) : ordered(nullptr)},
-              {"size", {{"width", g.width * s}, {"height", g.height * s}}},
-              {"position", {{"x", g.x * s}, {"y", g.y * s}}},
-              {"workArea",
-               {{"position", {{"x", wa.x * s}, {"y", wa.y * s}}},
-                {"size", {{"width", wa.width * s}, {"height", wa.height * s}}}}},
-              {"scaleFactor", double(s)}};
+                 {"size", {{"width", g.width * s}, {"height", g.height * s}}},
+                 {"position", {{"x", g.x * s}, {"y", g.y * s}}},
+                 {"workArea",
+                  {{"position", {{"x", wa.x * s}, {"y", wa.y * s}}},
+                   {"size", {{"width", wa.width * s}, {"height", wa.height * s}}}}},
+                 {"scaleFactor", double(s)}};
 }
 
 std::optional<Answer> GtkShellWindow::window_command(const std::string& name, const json&) {
@@ -676,8 +668,7 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
   // Local: the calling view shows the program's own pages, and the request comes from that origin.
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const char* shown = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
-  const std::string origin = header(request, "Origin");
-  const bool local = shown != nullptr && is_own_page(shown) && (origin.empty() || origin == kPageOrigin);
+  const bool local = is_local_call(shown != nullptr ? shown : "", header(request, "Origin"));
   // Commands run from the loop, not inside WebKit's scheme callback: a modal dialog may run its own loop.
   auto* pending =
       new PendingCall{this, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), view, std::move(call), local};
@@ -712,14 +703,15 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
 }
 
 Answer GtkShellApp::dispatch(GtkShellWindow& caller, const Invoke& call, bool local) {
-  if (call.command.rfind("plugin:", 0) == 0) {
-    if (auto refusal = access_test(config_.allowed_commands, call.command, Caller{caller.label(), local})) {
-      return Answer::fail(*refusal);
-    }
-    return framework_command(caller, call);
+  const Route route = route_call(config_.allowed_commands, call.command, Caller{caller.label(), local});
+  switch (route.kind) {
+    case Route::Kind::Refused:
+      return Answer::fail(route.refusal);
+    case Route::Kind::Framework:
+      return framework_command(caller, call);
+    case Route::Kind::Program:
+      break;
   }
-  // The program's own commands come only from its own pages.
-  if (!local) return Answer::fail(refusal_text(call.command));
   if (handler_) {
     if (auto a = handler_(*this, caller, call)) return std::move(*a);
   }
