@@ -1,3 +1,5 @@
+// Module app: process start-up, the application context, the setup step and tray, the command table.
+//
 // Process entry: refuses a second copy, records its own id, builds the application context on a start-up
 // thread with an 8 MiB stack and runs the application until it exits. The command line is not read.
 #include <pthread.h>

@@ -1,4 +1,6 @@
 #pragma once
+// Module bundle: the build-time bundler of the interface files and the run-time page lookup.
+//
 // The page-file table: the built interface folder, compiled into the executable with every file
 // Brotli-compressed, found by its exact key ("/" + path relative to the folder, "/" as separator).
 //

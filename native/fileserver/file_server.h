@@ -1,4 +1,6 @@
 #pragma once
+// Module fileserver: the loopback file server through which the page shows local media.
+//
 // Loopback file server: lets the page show local images, videos and audio by
 // "http://127.0.0.1:<port>/" + the URL-encoded absolute path of the file.
 //

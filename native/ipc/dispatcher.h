@@ -1,7 +1,8 @@
 #pragma once
-// The ipc module: the command table and its dispatcher, argument and record decoding, JSON values. A command
-// is a plain function; the table names each argument (key and type) once, decodes the call's arguments in
-// that order and passes them to the function, and encodes the function's result as the reply.
+// Module ipc: the command table and its dispatcher, argument and record decoding, JSON values, results.
+//
+// A command is a plain function; the table names each argument (key and type) once, decodes the call's
+// arguments in that order, passes them to the function, and encodes the function's result as the reply.
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,6 @@
 #pragma once
+// Module platform: operating-system services without a window (Linux), file writing, text helpers.
+//
 // Low-level file writing shared by the commands and the platform services.
 
 #include <cstddef>

@@ -1,4 +1,6 @@
 #pragma once
+// Module shell: our desktop web-view framework; this header is its API, the GTK backend is in gtk/.
+//
 // Our thin desktop web-view framework: one application with its event loop, windows by label, each with one
 // web view on the program's own pages, page-to-host calls by command name, events to the page, devtools,
 // native dialogs and a tray icon. This header is all the rest of the host sees; the GTK/WebKitGTK backend

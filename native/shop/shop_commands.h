@@ -1,4 +1,6 @@
 #pragma once
+// Module shop: shop-folder model; file, folder, scan, picker, open and download commands; their records.
+//
 // Registers the shop-folder, file, folder, scan, picker, open and download commands in the command table.
 // The services they reach outside the disk are carried by the environment, so tests can replace them.
 

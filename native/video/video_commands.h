@@ -1,4 +1,6 @@
 #pragma once
+// Module video: ffmpeg location and PATH entry, concatenation, narration mix, final film, their records.
+//
 // The video commands of the command table: get_ffmpeg_path, set_ffmpeg_path, assemble_videos,
 // mix_video_audio and compose_final_video.
 
