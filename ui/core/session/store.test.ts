@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { CURRENT_SCHEMA_VERSION } from '@core/catalogue/models-config';
-import { createAppStore, createReferenceImageStore, TRYON_RELOAD_ERROR } from './store';
+import { createAppStore, createReferenceImageStore } from './store';
 
 const MIN = 60000;
 const stamp = () => localStorage.setItem('amqSchemaVersion', CURRENT_SCHEMA_VERSION);
@@ -48,15 +48,11 @@ describe('loading at start', () => {
       JSON.stringify({ id: 1, name: 'x', rootPath: '/mnt/wsl/share/x' }),
     );
     localStorage.setItem('amq_running_tasks', '{"not":"a list"}');
-    localStorage.setItem('amq_tryon_page_state', 'nope');
-    localStorage.setItem('amq_buyer_show_tasks', '[1,2]');
     const s = createAppStore().getState();
     expect(s.userInfo).toBeNull();
     expect(s.currentProject).toBeNull();
     expect(localStorage.getItem('amq_current_project')).toBeNull();
     expect(s.runningTasks).toEqual([]);
-    expect(s.tryonState.aspectRatio).toBe('3:4');
-    expect(s.buyerShowState).toEqual({ tasks: [] });
     expect(s.outputLanguage).toBe('zh');
   });
 
@@ -89,36 +85,6 @@ describe('loading at start', () => {
     localStorage.setItem('amq_running_tasks', raw);
     createAppStore();
     expect(localStorage.getItem('amq_running_tasks')).toBe(raw);
-  });
-
-  it('cleans the try-on state: flags off, unsent drafts dropped, unsent waiting entries failed', () => {
-    localStorage.setItem(
-      'amq_tryon_page_state',
-      JSON.stringify({
-        prompt: '连衣裙',
-        generating: true,
-        analyzing: true,
-        tasks: [
-          { id: 'a', status: 'queued' },
-          { id: 'b', status: 'draft' },
-          { id: 'c', status: 'running', taskId: 55 },
-          'junk',
-          { id: 'd', status: 'success' },
-        ],
-      }),
-    );
-    const t = createAppStore().getState().tryonState;
-    expect(t).toMatchObject({
-      prompt: '连衣裙',
-      generating: false,
-      analyzing: false,
-      mode: 'image_to_image',
-    });
-    expect(t.tasks).toEqual([
-      { id: 'a', status: 'failed', error: TRYON_RELOAD_ERROR },
-      { id: 'c', status: 'running', taskId: 55 },
-      { id: 'd', status: 'success' },
-    ]);
   });
 });
 
@@ -207,70 +173,6 @@ describe('actions and their keys', () => {
     expect(store.getState().taskErrors).toHaveLength(1);
     vi.advanceTimersByTime(10001);
     expect(store.getState().taskErrors).toHaveLength(0);
-  });
-
-  it.each([
-    [
-      'setModelSystemTasks',
-      'amq_model_system_state',
-      [
-        { id: 1, imageUrl: 'blob:http://x/1' },
-        { id: 2, imageUrl: 'blob:http://x/2', localPath: '/shop/a.png' },
-        { id: 3, imageUrl: 'http://127.0.0.1/c.png' },
-      ],
-      ['', '/shop/a.png', 'http://127.0.0.1/c.png'],
-    ],
-    [
-      'setWhiteBgTasks',
-      'amq_white_bg_tasks',
-      [{ id: 1, imageUrl: 'blob:u', localPath: '/p.png' }],
-      ['/p.png'],
-    ],
-    ['setBuyerShowTasks', 'amq_buyer_show_tasks', [{ id: 1, imageUrl: 'blob:u', localPath: '/p.png' }], ['']],
-  ] as const)('%s stores no blob addresses', (action, key, tasks, urls) => {
-    localStorage.setItem(key, JSON.stringify({ tasks: [], extra: 'kept' }));
-    const store = createAppStore();
-    (store.getState()[action] as (t: unknown) => void)(tasks);
-    const saved = stored(key);
-    expect(saved.extra).toBe('kept');
-    expect(saved.tasks.map((t: { imageUrl: string }) => t.imageUrl)).toEqual(urls);
-  });
-
-  it('fusion tasks drop blob and local-path version addresses; updaters get the current list; clear removes the key', () => {
-    const store = createAppStore();
-    store.getState().setProductFusionTasks([
-      {
-        id: 1,
-        versions: [
-          { url: 'blob:a' },
-          { url: 'http://127.0.0.1/b.png', localPath: '/b.png' },
-          { url: 'http://127.0.0.1/c.png' },
-        ],
-      },
-    ]);
-    store.getState().setProductFusionTasks((cur) => [...cur, { id: 2, versions: [] }]);
-    const saved = stored('amq_product_fusion_tasks');
-    expect(saved.tasks).toHaveLength(2);
-    expect(saved.tasks[0].versions.map((v: { url: string }) => v.url)).toEqual([
-      '',
-      '',
-      'http://127.0.0.1/c.png',
-    ]);
-    store.getState().clearProductFusionTasks();
-    expect(localStorage.getItem('amq_product_fusion_tasks')).toBeNull();
-    expect(store.getState().productFusionState).toEqual({ tasks: [] });
-  });
-
-  it('setTryonState merges into the stored record as read again; clearTryonState restores the defaults', () => {
-    const store = createAppStore();
-    store.getState().setTryonState({ prompt: 'p1', sceneCount: 3 });
-    localStorage.removeItem('amq_tryon_page_state'); // the reload handling removes page keys
-    store.getState().setTryonState({ resolution: '2K' });
-    expect(store.getState().tryonState).toMatchObject({ prompt: 'p1', sceneCount: 3, resolution: '2K' });
-    expect(stored('amq_tryon_page_state')).toMatchObject({ prompt: '', resolution: '2K' });
-    store.getState().clearTryonState();
-    expect(localStorage.getItem('amq_tryon_page_state')).toBeNull();
-    expect(store.getState().tryonState.resolution).toBe('1K');
   });
 });
 

@@ -1,5 +1,8 @@
-// The interface's global store and the reference-image store. Most state is mirrored into local storage
-// and read back, with its clean-up rules, when the store is created.
+// The interface's global store and the reference-image store. The global store holds what is global: the
+// session and balances, preferences, the catalogue and model selections, the current shop and the running
+// tasks. A page's own working state lives with its feature (see FeatureManifest in core/app/manifest.ts, which
+// also lists the page-state keys that pages still to come will own). Most state is mirrored into local
+// storage and read back, with its clean-up rules, when the store is created.
 import { create } from 'zustand';
 import { localStore } from './storage';
 import { registerSessionHooks } from '@core/service/apiClient';
@@ -93,44 +96,6 @@ export interface FunctionEntry {
   [extra: string]: unknown;
 }
 
-export interface TryonState {
-  productImages: unknown[];
-  modelImages: unknown[];
-  mode: string;
-  productType: string;
-  prompt: string;
-  promptEdited: boolean;
-  analysisText: string;
-  aspectRatio: string;
-  resolution: string;
-  sceneCount: number;
-  analyzing: boolean;
-  generating: boolean;
-  gender: string;
-  age: string;
-  body: string;
-  region: string;
-  background: string;
-  shot: string;
-  modelSource: string;
-  multiSceneMode: string;
-  multiSubject: string;
-  reuseScene: boolean;
-  reusePose: boolean;
-  pairingMode: string;
-  tasks: any[];
-  previewTask: unknown;
-  previewImageUrl: string;
-  [extra: string]: unknown;
-}
-
-export interface PageTasksState {
-  tasks: any[];
-  [extra: string]: unknown;
-}
-
-export type TasksUpdate = any[] | ((current: any[]) => any[]);
-
 // ---------- local-storage keys ----------
 
 export const STORAGE_KEYS = Object.freeze({
@@ -144,11 +109,6 @@ export const STORAGE_KEYS = Object.freeze({
   SELECTED_DRAWING_MODEL: 'amq_selected_drawing_model',
   SELECTED_VIDEO_MODEL: 'amq_selected_video_model',
   RUNNING_TASKS: 'amq_running_tasks',
-  TRYON_PAGE_STATE: 'amq_tryon_page_state',
-  PRODUCT_FUSION_TASKS: 'amq_product_fusion_tasks',
-  MODEL_SYSTEM_STATE: 'amq_model_system_state',
-  BUYER_SHOW_TASKS: 'amq_buyer_show_tasks',
-  WHITE_BG_TASKS: 'amq_white_bg_tasks',
   REFERENCE_IMAGES: 'amq_reference_images',
 });
 
@@ -163,38 +123,6 @@ export const PENDING_MAX_AGE_MS = 300000;
 export const ACTIVE_MAX_AGE_MS = 1800000;
 export const TASK_ERROR_LIFETIME_MS = 10000;
 export const POINTS_HISTORY_LIMIT = 20;
-export const TRYON_RELOAD_ERROR = '提交未完成（页面已重载），请重生成';
-
-export const TRYON_DEFAULTS: Readonly<TryonState> = Object.freeze({
-  productImages: [],
-  modelImages: [],
-  mode: 'image_to_image',
-  productType: 'auto',
-  prompt: '',
-  promptEdited: false,
-  analysisText: '',
-  aspectRatio: '3:4',
-  resolution: '1K',
-  sceneCount: 1,
-  analyzing: false,
-  generating: false,
-  gender: 'ignore',
-  age: 'ignore',
-  body: 'ignore',
-  region: 'ignore',
-  background: 'ignore',
-  shot: 'ignore',
-  modelSource: 'uploaded',
-  multiSceneMode: 'single',
-  multiSubject: 'first',
-  reuseScene: true,
-  reusePose: false,
-  pairingMode: 'standard',
-  tasks: [],
-  previewTask: null,
-  previewImageUrl: '',
-});
-
 // ---------- storage (guarded: failures never stop an action) ----------
 
 const read = (key: string): string | null => localStore.get(key);
@@ -211,10 +139,6 @@ function readNumber(key: string): number {
   if (raw === null || raw === '') return 0;
   const n = Number(raw);
   return Number.isFinite(n) ? n : 0;
-}
-
-function isBlobUrl(v: unknown): boolean {
-  return typeof v === 'string' && v.startsWith('blob:');
 }
 
 // ---------- loading rules ----------
@@ -248,41 +172,6 @@ export function loadRunningTasks(now = Date.now()): RunningTask[] {
   return kept;
 }
 
-/** Try-on tasks after a reload: unsent drafts go, entries that were waiting without a task id fail. */
-export function cleanTryonTasks(tasks: unknown): any[] {
-  if (!Array.isArray(tasks)) return [];
-  const out: any[] = [];
-  for (const t of tasks) {
-    if (!isRecord(t)) continue;
-    const waiting = t.status === 'draft' || t.status === 'queued' || t.status === 'running';
-    if (waiting && (t.taskId === undefined || t.taskId === null || t.taskId === '')) {
-      if (t.status === 'draft') continue;
-      out.push({ ...t, status: 'failed', error: TRYON_RELOAD_ERROR });
-      continue;
-    }
-    out.push(t);
-  }
-  return out;
-}
-
-function readTryonStored(): TryonState {
-  const stored = readJson(STORAGE_KEYS.TRYON_PAGE_STATE);
-  if (!isRecord(stored)) return { ...TRYON_DEFAULTS, tasks: [] };
-  return {
-    ...TRYON_DEFAULTS,
-    ...stored,
-    analyzing: false,
-    generating: false,
-    tasks: cleanTryonTasks(stored.tasks),
-  };
-}
-
-function readPageTasks(key: string): PageTasksState {
-  const stored = readJson(key);
-  if (isRecord(stored)) return { ...stored, tasks: Array.isArray(stored.tasks) ? stored.tasks : [] };
-  return { tasks: [] };
-}
-
 function readCurrentProject(): CurrentShop | null {
   const stored = readJson(STORAGE_KEYS.CURRENT_PROJECT);
   if (!isRecord(stored)) return null;
@@ -295,12 +184,6 @@ function readCurrentProject(): CurrentShop | null {
 
 function readSelected(key: string, legacy: string): string {
   return read(key) ?? read(legacy) ?? '';
-}
-
-function writePageTasks(key: string, tasks: any[]): void {
-  const stored = readJson(key);
-  const base = isRecord(stored) ? stored : {};
-  write(key, JSON.stringify({ ...base, tasks }));
 }
 
 // ---------- folder access of the current shop ----------
@@ -398,43 +281,7 @@ export interface AppState {
   clearRunningTasks(): void;
   addTaskError(id: TaskError['id'], message: string, taskType?: string): void;
   dismissTaskError(id: TaskError['id']): void;
-  // page states
-  tryonState: TryonState;
-  productFusionState: PageTasksState;
-  modelSystemState: PageTasksState;
-  buyerShowState: PageTasksState;
-  whiteBgState: PageTasksState;
-  setTryonState(partial: Partial<TryonState>): void;
-  clearTryonState(): void;
-  setProductFusionTasks(update: TasksUpdate): void;
-  clearProductFusionTasks(): void;
-  setModelSystemTasks(update: TasksUpdate): void;
-  clearModelSystemTasks(): void;
-  setBuyerShowTasks(update: TasksUpdate): void;
-  clearBuyerShowTasks(): void;
-  setWhiteBgTasks(update: TasksUpdate): void;
-  clearWhiteBgTasks(): void;
 }
-
-const fusionMapping = (tasks: any[]) =>
-  tasks.map((t) =>
-    isRecord(t) && Array.isArray(t.versions)
-      ? {
-          ...t,
-          versions: t.versions.map((v: any) =>
-            isRecord(v) && (v.localPath || isBlobUrl(v.url)) ? { ...v, url: '' } : v,
-          ),
-        }
-      : t,
-  );
-
-const localPathMapping = (tasks: any[]) =>
-  tasks.map((t) =>
-    isRecord(t) ? { ...t, imageUrl: t.localPath ? t.localPath : isBlobUrl(t.imageUrl) ? '' : t.imageUrl } : t,
-  );
-
-const blobMapping = (tasks: any[]) =>
-  tasks.map((t) => (isRecord(t) && isBlobUrl(t.imageUrl) ? { ...t, imageUrl: '' } : t));
 
 /** Creates a store from the current local storage (the interface creates one, `useStore`). */
 export function createAppStore() {
@@ -445,29 +292,6 @@ export function createAppStore() {
     const persistRunning = (list: RunningTask[]) => {
       write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(toPersistedRunningTasks(list)));
     };
-
-    const pageTasksSetter =
-      (
-        stateKey: 'productFusionState' | 'modelSystemState' | 'buyerShowState' | 'whiteBgState',
-        storageKey: string,
-        mapping: (t: any[]) => any[],
-      ) =>
-      (update: TasksUpdate) => {
-        const current = get()[stateKey].tasks;
-        const next = typeof update === 'function' ? update(current) : update;
-        const mapped = mapping(Array.isArray(next) ? next : []);
-        set({ [stateKey]: { ...get()[stateKey], tasks: mapped } } as Partial<AppState>);
-        writePageTasks(storageKey, mapped);
-      };
-    const pageTasksClearer =
-      (
-        stateKey: 'productFusionState' | 'modelSystemState' | 'buyerShowState' | 'whiteBgState',
-        storageKey: string,
-      ) =>
-      () => {
-        remove(storageKey);
-        set({ [stateKey]: { tasks: [] } } as Partial<AppState>);
-      };
 
     const api = { getState: get, setState: (p: Record<string, unknown>) => set(p as Partial<AppState>) };
 
@@ -687,36 +511,6 @@ export function createAppStore() {
         setTimeout(() => get().dismissTaskError(id), TASK_ERROR_LIFETIME_MS);
       },
       dismissTaskError: (id) => set({ taskErrors: get().taskErrors.filter((e) => e.id !== id) }),
-      // page states
-      tryonState: readTryonStored(),
-      productFusionState: readPageTasks(STORAGE_KEYS.PRODUCT_FUSION_TASKS),
-      modelSystemState: readPageTasks(STORAGE_KEYS.MODEL_SYSTEM_STATE),
-      buyerShowState: readPageTasks(STORAGE_KEYS.BUYER_SHOW_TASKS),
-      whiteBgState: readPageTasks(STORAGE_KEYS.WHITE_BG_TASKS),
-      setTryonState: (partial) => {
-        write(STORAGE_KEYS.TRYON_PAGE_STATE, JSON.stringify({ ...readTryonStored(), ...partial }));
-        set({ tryonState: { ...get().tryonState, ...partial } });
-      },
-      clearTryonState: () => {
-        remove(STORAGE_KEYS.TRYON_PAGE_STATE);
-        set({ tryonState: { ...TRYON_DEFAULTS, tasks: [] } });
-      },
-      setProductFusionTasks: pageTasksSetter(
-        'productFusionState',
-        STORAGE_KEYS.PRODUCT_FUSION_TASKS,
-        fusionMapping,
-      ),
-      clearProductFusionTasks: pageTasksClearer('productFusionState', STORAGE_KEYS.PRODUCT_FUSION_TASKS),
-      setModelSystemTasks: pageTasksSetter(
-        'modelSystemState',
-        STORAGE_KEYS.MODEL_SYSTEM_STATE,
-        localPathMapping,
-      ),
-      clearModelSystemTasks: pageTasksClearer('modelSystemState', STORAGE_KEYS.MODEL_SYSTEM_STATE),
-      setBuyerShowTasks: pageTasksSetter('buyerShowState', STORAGE_KEYS.BUYER_SHOW_TASKS, blobMapping),
-      clearBuyerShowTasks: pageTasksClearer('buyerShowState', STORAGE_KEYS.BUYER_SHOW_TASKS),
-      setWhiteBgTasks: pageTasksSetter('whiteBgState', STORAGE_KEYS.WHITE_BG_TASKS, localPathMapping),
-      clearWhiteBgTasks: pageTasksClearer('whiteBgState', STORAGE_KEYS.WHITE_BG_TASKS),
     };
   });
 }
