@@ -1,6 +1,15 @@
-// Shared set-up of the interface's unit tests: a clean storage for every test (suites of pure modules run
-// in the plain node environment, which has none).
+// Shared set-up of the interface's unit tests: in suites with a page, the features installed as the entry
+// module installs them (their slots filled); a clean storage for every test (suites of pure modules run in
+// the plain node environment, which has neither).
 import { afterEach } from 'vitest';
+
+if (typeof window !== 'undefined') {
+  const [{ installFeatures }, { FEATURES }] = await Promise.all([
+    import('@core/app/features'),
+    import('../features'),
+  ]);
+  installFeatures(FEATURES);
+}
 
 afterEach(() => {
   if (typeof localStorage === 'undefined') return;

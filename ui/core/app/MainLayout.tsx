@@ -36,6 +36,7 @@ import {
   type MenuNode,
   type SidebarStatus,
 } from './menuGating';
+import { menuTables } from './features';
 import { useStore, type PointsDetail } from '@core/session/store';
 import { startTaskPoller, stopTaskPoller } from '@core/tasks/taskPoller';
 
@@ -195,7 +196,11 @@ export function MainLayout({ children }: { children?: ReactNode }) {
   }, [isAdmin]);
 
   const ready = Boolean(token && currentProject);
-  const items = useMemo(() => toMenuItems(buildMenuNodes(ready, isAdmin, status)), [ready, isAdmin, status]);
+  const tables = useMemo(() => menuTables(), []);
+  const items = useMemo(
+    () => toMenuItems(buildMenuNodes(ready, isAdmin, status, tables)),
+    [ready, isAdmin, status, tables],
+  );
   const counts = countTasks(runningTasks);
 
   const onMenuClick: MenuProps['onClick'] = ({ key }) => {

@@ -40,8 +40,19 @@ export function parseSidebarStatus(reply: unknown): SidebarStatus {
   return out;
 }
 
-export function isEntryOpen(route: string, status: SidebarStatus, isAdmin: boolean): boolean {
-  const key = ROUTE_ENTRY_KEYS[route];
+/** The menu's production groups and gate keys: the table below, plus the entries of the features' manifests. */
+export interface MenuTables {
+  groups: readonly ProductionGroup[];
+  entryKeys: Readonly<Record<string, string>>;
+}
+
+export function isEntryOpen(
+  route: string,
+  status: SidebarStatus,
+  isAdmin: boolean,
+  entryKeys: Readonly<Record<string, string>> = ROUTE_ENTRY_KEYS,
+): boolean {
+  const key = entryKeys[route];
   if (!key) return true;
   if (isAdmin) return true;
   if (status[key] === true) return true;
@@ -49,9 +60,14 @@ export function isEntryOpen(route: string, status: SidebarStatus, isAdmin: boole
 }
 
 /** The administrator's tag for an entry that users cannot open yet (no main_image rule here). */
-export function entryPendingTag(route: string, status: SidebarStatus, isAdmin: boolean): string | undefined {
+export function entryPendingTag(
+  route: string,
+  status: SidebarStatus,
+  isAdmin: boolean,
+  entryKeys: Readonly<Record<string, string>> = ROUTE_ENTRY_KEYS,
+): string | undefined {
   if (!isAdmin) return undefined;
-  const key = ROUTE_ENTRY_KEYS[route];
+  const key = entryKeys[route];
   if (!key || status[key] === true) return undefined;
   return PENDING_TAG;
 }
@@ -107,14 +123,18 @@ export const PRODUCTION_GROUPS: readonly ProductionGroup[] = [
 ];
 
 /** The production groups as the menu shows them: closed entries left out for users, tagged for admins. */
-export function gatedProductionGroups(status: SidebarStatus, isAdmin: boolean): ProductionGroup[] {
-  return PRODUCTION_GROUPS.map((g) => ({
+export function gatedProductionGroups(
+  status: SidebarStatus,
+  isAdmin: boolean,
+  tables: MenuTables = MENU_TABLES,
+): ProductionGroup[] {
+  return tables.groups.map((g) => ({
     key: g.key,
     label: g.label,
     entries: g.entries
-      .filter((e) => isEntryOpen(e.route, status, isAdmin))
+      .filter((e) => isEntryOpen(e.route, status, isAdmin, tables.entryKeys))
       .map((e) => {
-        const tag = entryPendingTag(e.route, status, isAdmin);
+        const tag = entryPendingTag(e.route, status, isAdmin, tables.entryKeys);
         return tag ? { route: e.route, label: taggedLabel(e.label, tag) } : e;
       }),
   }));
@@ -128,8 +148,15 @@ export interface MenuNode {
   children?: MenuNode[];
 }
 
+export const MENU_TABLES: MenuTables = { groups: PRODUCTION_GROUPS, entryKeys: ROUTE_ENTRY_KEYS };
+
 /** The whole side menu, top to bottom. `ready`: a token and a current shop are present. */
-export function buildMenuNodes(ready: boolean, isAdmin: boolean, status: SidebarStatus): MenuNode[] {
+export function buildMenuNodes(
+  ready: boolean,
+  isAdmin: boolean,
+  status: SidebarStatus,
+  tables: MenuTables = MENU_TABLES,
+): MenuNode[] {
   const notReady = !ready;
   const suffix = (label: string) => (ready ? label : `${label}（请先选择店铺）`);
   const nodes: MenuNode[] = [
@@ -140,7 +167,7 @@ export function buildMenuNodes(ready: boolean, isAdmin: boolean, status: Sidebar
       ? {
           key: 'ecommerce-quick',
           label: '电商快捷',
-          children: gatedProductionGroups(status, isAdmin).map((g) => ({
+          children: gatedProductionGroups(status, isAdmin, tables).map((g) => ({
             key: g.key,
             label: g.label,
             type: 'group' as const,

@@ -1,12 +1,12 @@
-// The route table: every page path, its page (the sign-in page and the shop list are in the entry bundle,
-// every other page is loaded on its first visit) and its guard chain. Pages join the table as they land.
+// The route table: every page path of the installed features (each page loaded on its first visit) and
+// its guard chain. Pages join the table through their feature's manifest (ui/features.ts).
 import { lazy, type ComponentType, type LazyExoticComponent, type ReactNode } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
+import { featureRoutes } from './features';
 import { AdminRoute, ENTRY_DOCUMENT_PATH, ProjectRoute } from './guards';
-import { Login } from '@core/account/signIn/Login';
-import { ProjectList } from '@core/account/shops/ProjectList';
+import type { FeatureRoute, GuardChain } from './manifest';
 
-export type GuardChain = 'none' | 'shop' | 'shop+admin';
+export type { GuardChain } from './manifest';
 
 export interface RouteRecord {
   path: string;
@@ -14,13 +14,25 @@ export interface RouteRecord {
   page: ComponentType | LazyExoticComponent<ComponentType>;
 }
 
-const Home = lazy(() => import('@core/account/home/HomePlaceholder'));
+const lazyPages = new WeakMap<FeatureRoute, LazyExoticComponent<ComponentType>>();
 
-export const ROUTE_TABLE: readonly RouteRecord[] = [
-  { path: '/login', guards: 'none', page: Login },
-  { path: '/projects', guards: 'none', page: ProjectList },
-  { path: '/home', guards: 'shop', page: Home },
-];
+/** The installed features' routes with their pages as lazy components (one per route, made once). */
+export function routeTable(routes: readonly FeatureRoute[] = featureRoutes()): RouteRecord[] {
+  return routes.map((route) => {
+    let page = lazyPages.get(route);
+    if (!page) {
+      page = lazy(route.load);
+      lazyPages.set(route, page);
+    }
+    return { path: route.path, guards: route.guards, page };
+  });
+}
+
+/** Starts loading the page of a path before the first render, so its chunk arrives beside the entry's. */
+export function preloadPage(pathname: string, routes: readonly FeatureRoute[] = featureRoutes()): void {
+  const route = routes.find((r) => r.path === pathname);
+  if (route) void route.load().catch(() => undefined);
+}
 
 /** Wraps a page in its guard chain: the shop guard outside, the admin guard inside it. */
 export function guarded(guards: GuardChain, page: ReactNode): ReactNode {
@@ -33,12 +45,13 @@ export function guarded(guards: GuardChain, page: ReactNode): ReactNode {
   );
 }
 
-export function AppRoutes({ table = ROUTE_TABLE }: { table?: readonly RouteRecord[] }) {
+export function AppRoutes({ table }: { table?: readonly RouteRecord[] }) {
+  const records = table ?? routeTable();
   return (
     <Routes>
       <Route path="/" element={<Navigate to="/projects" replace />} />
       <Route path={ENTRY_DOCUMENT_PATH} element={<Navigate to="/projects" replace />} />
-      {table.map(({ path, guards, page: Page }) => (
+      {records.map(({ path, guards, page: Page }) => (
         <Route key={path} path={path} element={guarded(guards, <Page />)} />
       ))}
       <Route path="*" element={null} />

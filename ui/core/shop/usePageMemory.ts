@@ -60,6 +60,26 @@ export const PAGE_LOCAL_KEYS: readonly string[] = [
   'amq_running_tasks',
 ];
 
+const featureResetKeys = {
+  sessionPrefixes: new Set<string>(),
+  sessionKeys: new Set<string>(),
+  localKeys: new Set<string>(),
+};
+
+/**
+ * Adds a feature's keys to those that the global page reset clears (the app registers each manifest's);
+ * the two lists above stay the register of the pages' keys.
+ */
+export function registerPageResetKeys(keys: {
+  sessionPrefixes?: readonly string[];
+  sessionKeys?: readonly string[];
+  localKeys?: readonly string[];
+}): void {
+  for (const p of keys.sessionPrefixes ?? []) featureResetKeys.sessionPrefixes.add(p);
+  for (const k of keys.sessionKeys ?? []) featureResetKeys.sessionKeys.add(k);
+  for (const k of keys.localKeys ?? []) featureResetKeys.localKeys.add(k);
+}
+
 export function pmKey(pageKey: string): string {
   return pageKey.startsWith('pm_') ? pageKey : `pm_${pageKey}`;
 }
@@ -244,11 +264,21 @@ export function clearPagePersistence(options: PageResetOptions = {}): void {
   try {
     const global = options.global ?? !isScoped(options);
     const prefixes = [
-      ...new Set([...(global ? PAGE_SESSION_PREFIXES : []), ...(options.sessionPrefixes ?? [])]),
+      ...new Set([
+        ...(global ? [...PAGE_SESSION_PREFIXES, ...featureResetKeys.sessionPrefixes] : []),
+        ...(options.sessionPrefixes ?? []),
+      ]),
     ];
-    const exact = new Set([...(options.sessionKeys ?? []), ...(options.pageKeys ?? []).map(pmKey)]);
+    const exact = new Set([
+      ...(global ? featureResetKeys.sessionKeys : []),
+      ...(options.sessionKeys ?? []),
+      ...(options.pageKeys ?? []).map(pmKey),
+    ]);
     removeSessionKeys((k) => exact.has(k) || prefixes.some((p) => k.startsWith(p)));
-    const localKeys = new Set([...(global ? PAGE_LOCAL_KEYS : []), ...(options.localKeys ?? [])]);
+    const localKeys = new Set([
+      ...(global ? [...PAGE_LOCAL_KEYS, ...featureResetKeys.localKeys] : []),
+      ...(options.localKeys ?? []),
+    ]);
     for (const k of localKeys) localStore.remove(k);
   } catch {
     // storage errors are ignored

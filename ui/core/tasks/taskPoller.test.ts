@@ -121,6 +121,8 @@ describe('reconciliation of unconfirmed placeholders', () => {
   });
 
   it('follows a lost submission through adoption to its result', async () => {
+    // Long enough that the task is still running when it is adopted, so the poller's tick finishes it.
+    service.state.taskBehaviour.durationMs = 1500;
     service.switches.set({ path: '/tasks/drawing', drop: true, times: 1 });
     const err = await submitTask({ taskType: 'drawing', prompt: PROMPT }).catch((e) => e);
     // The reply was lost, but the service did create the task (here: the page's retry reached it).

@@ -13,6 +13,7 @@ import {
   normalizeTaskStatus,
   type BatchPollEntry,
 } from './taskRecords';
+import { gallerySaverSlot } from './gallerySaver';
 import { showToast } from './taskToast';
 
 export const TICK_MS = 5000;
@@ -222,7 +223,9 @@ export async function autoSaveDrawingResult(
   const readData = task.resultData ?? {};
   saving.add(key);
   try {
-    const { batchSaveImages } = await import('@media/fileSystem');
+    const load = gallerySaverSlot.get();
+    if (!load) throw new Error('no gallery saver installed');
+    const batchSaveImages = await load();
     const paths = await batchSaveImages({
       rootPath: root,
       inputs,

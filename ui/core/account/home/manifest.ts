@@ -1,0 +1,7 @@
+// The landing page after entering a shop ("/home", behind the shop guard).
+import type { FeatureManifest } from '@core/app/manifest';
+
+export const homeManifest: FeatureManifest = {
+  id: 'home',
+  routes: [{ path: '/home', guards: 'shop', load: () => import('./HomePlaceholder') }],
+};

@@ -1,0 +1,80 @@
+// What a feature declares about itself, in one small module of its own folder (`manifest.ts`): its routes
+// (each page loaded on demand), its menu entry, its gallery folder, the page keys that the page reset
+// clears, its own state slice and the slots it fills in lower rooms. The app collects the manifests listed
+// in ui/features.ts (see features.ts here) for the route table, the menu gating and the page reset.
+//
+// How a feature declares itself (ui/README.md has the longer note):
+//
+//   // ui/ecommerce/mainImage/manifest.ts
+//   export const mainImageManifest: FeatureManifest = {
+//     id: 'mainImage',
+//     routes: [{ path: '/ecommerce/main-image', guards: 'shop', load: () => import('./MainImagePage') }],
+//     menu: { group: 'content-group', label: '  超能主图', gateKey: 'main_image' },
+//     galleryDir: 'zhutu-shengcheng',
+//     pageKeys: { sessionPrefixes: ['mainImage:', 'main_image_'], localKeys: ['amq_analysis_cost'] },
+//     state: { storageKey: 'amq_main_image_state' },
+//     slots: [fillSlot(galleryInpaintSlot, () => import('./InpaintDialog'))],
+//   };
+//
+// A manifest imports nothing eagerly from its pages (only types and `import()` loaders), so the entry
+// chunk holds the manifests and the core, and every page arrives in its own chunk.
+//
+// Pages still to come declare nothing yet. The global store no longer holds their working state; the
+// features that build them add their own slices under these persisted keys (kept by the reload reset in
+// PAGE_LOCAL_KEYS meanwhile), with the rules the store used to apply:
+//   amq_tryon_page_state      try-on page state over its defaults; `analyzing`/`generating` false after a
+//                             load; tasks without a taskId: drafts dropped, queued/running ones failed with
+//                             "提交未完成（页面已重载），请重生成"
+//   amq_product_fusion_tasks  {tasks}: each version's `url` emptied when it has a `localPath` or is "blob:"
+//   amq_model_system_state    {tasks}: `imageUrl` = `localPath` when present, else emptied when "blob:"
+//   amq_white_bg_tasks        {tasks}: as amq_model_system_state
+//   amq_buyer_show_tasks      {tasks}: `imageUrl` emptied when "blob:"
+//   (each task-list setter merged its list into the stored object, read again before every write)
+import type { ComponentType } from 'react';
+import type { SlotFilling } from './slot';
+
+/** The guards a route passes: none, the shop guard, or the shop guard and the admin guard inside it. */
+export type GuardChain = 'none' | 'shop' | 'shop+admin';
+
+export interface FeatureRoute {
+  path: string;
+  guards: GuardChain;
+  /** Loads the page module on the route's first visit; its default export is the page. */
+  load: () => Promise<{ default: ComponentType }>;
+}
+
+/** The side menu's production groups (the menu table in app/menuGating.ts). */
+export type MenuGroupKey = 'content-group' | 'video-group' | 'image-processing-group';
+
+export interface MenuEntry {
+  group: MenuGroupKey;
+  /** The route the entry opens; the feature's first route when left out. */
+  route?: string;
+  label: string;
+  /** The service's function-entry switch that gates the entry for users. */
+  gateKey?: string;
+}
+
+/** Storage that the page reset clears for the feature (besides its page-memory key "pm_" + page key). */
+export interface PageKeys {
+  sessionPrefixes?: string[];
+  sessionKeys?: string[];
+  localKeys?: string[];
+}
+
+/** The feature's own state slice: a store of its folder, persisted under one local-storage key. */
+export interface FeatureState {
+  storageKey: string;
+}
+
+export interface FeatureManifest {
+  /** Unique among the features. */
+  id: string;
+  routes?: FeatureRoute[];
+  menu?: MenuEntry;
+  /** The gallery folder its results are saved into: a folder id of the feature registry (shop/featureRegistry). */
+  galleryDir?: string;
+  pageKeys?: PageKeys;
+  state?: FeatureState;
+  slots?: SlotFilling[];
+}

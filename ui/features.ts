@@ -1,0 +1,15 @@
+// Every feature's manifest, in menu and route order. The entry module hands this list to the app
+// (core/app/features.ts); it is the one module that names a manifest of every room. A feature that lands
+// adds its manifest here.
+import type { FeatureManifest } from '@core/app/manifest';
+import { homeManifest } from '@core/account/home/manifest';
+import { shopsManifest } from '@core/account/shops/manifest';
+import { signInManifest } from '@core/account/signIn/manifest';
+import { mediaManifest } from '@media/manifest';
+
+export const FEATURES: readonly FeatureManifest[] = [
+  signInManifest,
+  shopsManifest,
+  homeManifest,
+  mediaManifest,
+];
