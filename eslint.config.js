@@ -1,7 +1,59 @@
+import { readdirSync } from 'node:fs';
 import js from '@eslint/js';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 import reactHooks from 'eslint-plugin-react-hooks';
+import importX from 'eslint-plugin-import-x';
+import { createTypeScriptImportResolver } from 'eslint-import-resolver-typescript';
+
+// The interface's rooms, lowest first. A room imports only from itself and the rooms before it; the last four
+// are features that never import one another.
+const LOWER_TO_HIGHER = ['core', 'media', 'kit', 'drawing'];
+const FEATURE_ROOMS = ['ecommerce', 'video', 'tasks', 'admin'];
+const ROOMS = [...LOWER_TO_HIGHER, ...FEATURE_ROOMS];
+
+/** Rooms a room must not import from. */
+function forbiddenFor(room) {
+  const level = LOWER_TO_HIGHER.indexOf(room);
+  if (level >= 0) return ROOMS.slice(level + 1);
+  return FEATURE_ROOMS.filter((r) => r !== room);
+}
+
+// The studios of the e-commerce room (the planned ones and any that exist): none imports another; what two
+// of them share lives in ecommerce/sets (or lower, in kit).
+const PLANNED_STUDIOS = [
+  'mainImage',
+  'setPlanning',
+  'inspiration',
+  'superDetail',
+  'detailTransform',
+  'tryOn',
+  'scenes',
+];
+const existingStudios = () => {
+  try {
+    return readdirSync(new URL('./ui/ecommerce', import.meta.url), { withFileTypes: true })
+      .filter((d) => d.isDirectory())
+      .map((d) => d.name);
+  } catch {
+    return [];
+  }
+};
+const STUDIOS = [...new Set([...PLANNED_STUDIOS, ...existingStudios()])].filter((s) => s !== 'sets');
+
+const zones = [
+  ...ROOMS.map((room) => ({
+    target: `./ui/${room}`,
+    from: forbiddenFor(room).map((r) => `./ui/${r}`),
+    message: `Imports run core <- media <- kit <- drawing <- ecommerce / video / tasks / admin: ui/${room} may not import this.`,
+  })),
+  ...STUDIOS.map((studio) => ({
+    target: `./ui/ecommerce/${studio}`,
+    from: './ui/ecommerce',
+    except: [`./${studio}`, './sets'],
+    message: 'Studios never import one another: move what they share into ui/ecommerce/sets or ui/kit.',
+  })),
+];
 
 export default tseslint.config(
   { ignores: ['dist', 'node_modules', 'build'] },
@@ -14,6 +66,36 @@ export default tseslint.config(
       ...reactHooks.configs.recommended.rules,
       '@typescript-eslint/no-explicit-any': 'off',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
+    },
+  },
+  {
+    // The direction between the rooms, judged on resolved paths (aliases and relative paths alike).
+    files: ['ui/**/*.{ts,tsx}'],
+    plugins: { 'import-x': importX },
+    settings: {
+      'import-x/resolver-next': [createTypeScriptImportResolver({ project: './tsconfig.json' })],
+    },
+    rules: {
+      'import-x/no-restricted-paths': ['error', { zones }],
+      'import-x/no-unresolved': ['error', { ignore: ['\\.mjs$'] }],
+    },
+  },
+  {
+    // Only the host room calls the host by command name; everything else uses its typed functions.
+    files: ['ui/**/*.{ts,tsx}'],
+    ignores: ['ui/core/host/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['@core/host/ipc', '**/host/ipc'],
+              message: 'Call the host through the typed commands of @core/host.',
+            },
+          ],
+        },
+      ],
     },
   },
 );
