@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmarks, run by hand: each prints its figures.
+# Benchmarks, run by hand: each prints its figures (bench/bundle_size.sh: the interface bundle's stored size).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build --target all -j "$(nproc)"

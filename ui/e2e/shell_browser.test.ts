@@ -1,9 +1,10 @@
 // The application shell in real Chromium against the stand-in service, which also serves the built
 // interface (so "/api/v1" is the page's own origin): sign-in, lockout, registration through the slider
-// captcha, password reset by link, the shop guard and shop creation, sign-out and an expired login.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+// captcha, password reset by link, the shop guard and shop creation, sign-out and an expired login, and
+// the sign-in page loading only its own page chunk.
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -251,5 +252,41 @@ describe('expired login', () => {
     expect(await toast(page, '登录已过期,请重新登录').count()).toBe(1);
     expect(await page.evaluate(() => localStorage.getItem('amq_token'))).toBeNull();
     expect(path(page)).toBe('/login');
+  });
+});
+
+/** The modules that the features' manifests load on demand (pages and slot fillings), by manifest. */
+function onDemandModules(): Map<string, string[]> {
+  const out = new Map<string, string[]>();
+  const ui = join(REPO, 'ui');
+  for (const rel of readdirSync(ui, { recursive: true }) as string[]) {
+    if (!rel.endsWith('manifest.ts') || rel.startsWith('e2e')) continue;
+    const source = readFileSync(join(ui, rel), 'utf8').replace(/^\s*\/\/.*$/gm, '');
+    const names = [...source.matchAll(/import\('([^']+)'\)/g)].map((m) => basename(m[1]));
+    if (names.length > 0) out.set(rel, names);
+  }
+  return out;
+}
+
+describe('lazy pages', () => {
+  it('loads the sign-in page without a chunk of another feature', async () => {
+    const modules = onDemandModules();
+    const own = modules.get(join('core', 'account', 'signIn', 'manifest.ts')) ?? [];
+    const others = [...modules].filter(([rel]) => !rel.includes('signIn')).flatMap(([, names]) => names);
+    expect(own).toEqual(['Login']);
+    expect(others).toEqual(expect.arrayContaining(['ProjectList', 'HomePlaceholder']));
+    const chunks = readdirSync(join(bundleDir, 'assets')).filter((f) => f.endsWith('.js'));
+    const chunkOf = (name: string) => chunks.filter((f) => f.startsWith(name + '-'));
+    for (const name of [...own, ...others]) expect(chunkOf(name), name).toHaveLength(1);
+
+    const page = await freshPage();
+    const scripts: string[] = [];
+    page.on('request', (r) => {
+      if (r.url().endsWith('.js')) scripts.push(basename(new URL(r.url()).pathname));
+    });
+    await page.goto(`${service.url}/login`, { waitUntil: 'networkidle' });
+    await page.getByTestId('login-submit').waitFor();
+    expect(scripts).toEqual(expect.arrayContaining(chunkOf('Login')));
+    for (const name of others) expect(scripts, name).not.toEqual(expect.arrayContaining(chunkOf(name)));
   });
 });
