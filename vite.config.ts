@@ -47,6 +47,17 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: 'assets',
     chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      // A chunk made for a folder's index module is named after the folder (fileSystem-….js, not index-….js),
+      // so each page's or feature's chunk can be told by its name (bench/, the browser suite).
+      output: {
+        chunkFileNames: (chunk: { name: string; facadeModuleId?: string | null }) => {
+          const id = chunk.facadeModuleId ?? '';
+          const folder = /\/([^/]+)\/index\.tsx?$/.exec(id)?.[1];
+          return `assets/${folder ?? '[name]'}-[hash].js`;
+        },
+      },
+    },
   },
   server: { port: 5173, host: '127.0.0.1' },
   test: {
