@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 STAND_IN_PORT ?= 18600
 export STAND_IN_PORT
 
-.PHONY: all deps ui native build test test-native test-ui test-e2e run bench lint format clean
+.PHONY: all deps ui native build test test-native test-ui test-e2e run bench fuzz lint format clean
 
 all: build
 
@@ -44,6 +44,10 @@ run: build
 
 bench: build
 	bash scripts/run-bench.sh
+
+# Each libFuzzer harness for FUZZ_SECONDS (default 60), from its kept corpus; prints runs and coverage.
+fuzz: deps
+	bash scripts/run-fuzz.sh
 
 lint: deps
 	git ls-files "native/*.cpp" "native/*.h" "bench/*.cpp" | xargs clang-format --dry-run --Werror

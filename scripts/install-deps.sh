@@ -5,12 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake pkg-config ninja-build clang-format git
+  build-essential cmake pkg-config ninja-build clang-format clang libclang-rt-dev git
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libbrotli-dev libssl-dev
   libgtest-dev libgmock-dev googletest
   ffmpeg xvfb xauth dbus-x11 webkit2gtk-driver chromium chromium-driver
-  nginx-light curl ca-certificates openssl dbus fonts-noto-cjk pngcheck python3
+  nginx-light wrk curl ca-certificates openssl dbus fonts-noto-cjk pngcheck python3
 )
 
 SUDO=""
