@@ -1,0 +1,99 @@
+// Renders a view into a detached page node for a test, inside act(), with the page features the UI kit
+// measures (matchMedia, ResizeObserver) stood in; also small helpers to drive the UI kit's selects.
+import { act, type ReactNode } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+
+(globalThis as any).IS_REACT_ACT_ENVIRONMENT = true;
+if (typeof window !== 'undefined') {
+  window.matchMedia ??= (query: string) =>
+    ({
+      matches: false,
+      media: query,
+      addListener() {},
+      removeListener() {},
+      addEventListener() {},
+      removeEventListener() {},
+      dispatchEvent: () => false,
+    }) as any;
+  (globalThis as any).ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  };
+}
+
+export interface Rendered {
+  container: HTMLElement;
+  root: Root;
+  rerender(node: ReactNode): Promise<void>;
+  unmount(): Promise<void>;
+}
+
+export async function render(node: ReactNode): Promise<Rendered> {
+  const container = document.createElement('div');
+  document.body.appendChild(container);
+  const root = createRoot(container);
+  await act(async () => root.render(node));
+  return {
+    container,
+    root,
+    rerender: (next) => act(async () => root.render(next)),
+    unmount: async () => {
+      await act(async () => root.unmount());
+      container.remove();
+    },
+  };
+}
+
+/** Lets pending effects, timers of 0 ms and promises run. */
+export async function settle(ms = 0): Promise<void> {
+  await act(async () => {
+    await new Promise((r) => setTimeout(r, ms));
+  });
+}
+
+export async function click(el: Element | null | undefined): Promise<void> {
+  if (!el) throw new Error('nothing to click');
+  await act(async () => {
+    (el as HTMLElement).click();
+  });
+}
+
+export async function mouseDown(el: Element | null | undefined): Promise<void> {
+  if (!el) throw new Error('nothing to press');
+  await act(async () => {
+    el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
+  });
+}
+
+/** The drop-down list of the select that is open now. */
+function openDropdown(): Element {
+  const open = [...document.querySelectorAll('.ant-select-dropdown')].filter(
+    (d) => !d.className.includes('ant-select-dropdown-hidden'),
+  );
+  const last = open[open.length - 1];
+  if (!last) throw new Error('no open drop-down');
+  return last;
+}
+
+/** Opens a select (its root element) and lists its option rows: text and whether each is disabled. */
+export async function openOptions(
+  select: Element | null,
+): Promise<Array<{ text: string; disabled: boolean }>> {
+  if (!select) throw new Error('no select');
+  if (!select.className.includes('ant-select-open')) await mouseDown(select);
+  return [...openDropdown().querySelectorAll('.ant-select-item-option')].map((o) => ({
+    text: o.textContent ?? '',
+    disabled: o.getAttribute('aria-disabled') === 'true',
+  }));
+}
+
+/** Opens a select and picks the option whose text is `text`. */
+export async function chooseOption(select: Element | null, text: string): Promise<void> {
+  await openOptions(select);
+  const item = [...openDropdown().querySelectorAll('.ant-select-item-option')].find(
+    (o) => o.textContent === text,
+  );
+  if (!item) throw new Error(`no option "${text}"`);
+  await click(item);
+}
