@@ -244,6 +244,18 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
       if (req.method === 'DELETE') state.requests.length = 0;
       return sendJson(res, 200, { requests: state.requests });
     }
+    if (p === '/__stand-in/answers') {
+      if (req.method === 'DELETE') state.answerQueues.clear();
+      if (req.method === 'POST') {
+        const type = String(body?.taskType ?? body?.task_type ?? '');
+        if (!type || !Array.isArray(body?.answers))
+          return sendJson(res, 422, { detail: 'taskType 与 answers 必填' });
+        const queue = state.answerQueues.get(type) ?? [];
+        queue.push(...body.answers.map((a) => String(a)));
+        state.answerQueues.set(type, queue);
+      }
+      return sendJson(res, 200, { queues: Object.fromEntries(state.answerQueues) });
+    }
     if (p === '/__stand-in/task-behaviour' && req.method === 'POST') {
       Object.assign(state.taskBehaviour, body ?? {});
       return sendJson(res, 200, state.taskBehaviour);

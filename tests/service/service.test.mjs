@@ -98,6 +98,30 @@ describe('stand-in service', () => {
     expect(inflateSync(png.subarray(idat + 4, idat + 4 + len)).length).toBe((1024 * 3 + 1) * 1024);
   });
 
+  it('language tasks answer the scripted answers of their type in order, then the built-in answer', async () => {
+    const queue = await fetch(service.url + '/__stand-in/answers', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ taskType: 'image_analysis', answers: ['{"a":1', ''] }),
+    });
+    expect(queue.status).toBe(200);
+    const answers = [];
+    for (let i = 0; i < 3; i++) {
+      const { task_id } = await (
+        await api('/prompts/image-analysis', { method: 'POST', body: JSON.stringify({ prompt: '看图' }) })
+      ).json();
+      for (;;) {
+        const poll = await (await api(`/tasks/${task_id}/poll`, { method: 'POST' })).json();
+        if (poll.status === 'completed') {
+          answers.push(poll.resultLocalPaths);
+          break;
+        }
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    }
+    expect(answers).toEqual([['{"a":1'], [''], ['【商品分析】看图']]);
+  });
+
   it('a paid order is announced on the payment websocket', async () => {
     const order = await (
       await api('/orders/create', {

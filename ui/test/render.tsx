@@ -97,3 +97,15 @@ export async function chooseOption(select: Element | null, text: string): Promis
   if (!item) throw new Error(`no option "${text}"`);
   await click(item);
 }
+
+/** Types a value into an input or text area the way React notices (the native setter, then an input event). */
+export async function typeInto(el: Element | null | undefined, value: string): Promise<void> {
+  if (!el) throw new Error('nothing to type into');
+  const proto =
+    el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  const setter = Object.getOwnPropertyDescriptor(proto, 'value')?.set;
+  await act(async () => {
+    setter?.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+}

@@ -55,6 +55,10 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     // What the result picture is drawn from; kept out of the task's JSON records.
     Object.defineProperty(task, 'picture', { value: resultRecipe(state, taskType, params) });
   }
+  // A language task answers the next scripted answer of its type, taken when it is submitted.
+  const queue =
+    text === undefined && LANGUAGE_TASKS.has(taskType) ? state.answerQueues.get(taskType) : undefined;
+  const scripted = queue && queue.length > 0 ? queue.shift() : undefined;
   state.tasks.set(id, task);
   const { durationMs, fail, errorMessage } = state.taskBehaviour;
   const t1 = setTimeout(
@@ -67,7 +71,7 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       user.points.balance += cost;
       setStatus(state, task, 'failed', { errorMessage, finishedAt: new Date().toISOString() });
     } else {
-      const result = task.picture ? null : (text ?? `【商品分析】${prompt ?? ''}`);
+      const result = task.picture ? null : (text ?? scripted ?? `【商品分析】${prompt ?? ''}`);
       if (result === null && state.taskBehaviour.base64) {
         // Results answered as Base64 PNG data instead of paths.
         const resultBase64 = [renderResult(task.picture).toString('base64')];

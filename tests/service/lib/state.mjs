@@ -319,6 +319,26 @@ export function createState(options = {}) {
           },
         ],
       },
+      {
+        // Templates under each alternative field name the interface reads (name, content).
+        id: 2,
+        functionKey: 'white_background',
+        functionName: '白底图生成',
+        templates: [
+          {
+            id: 21,
+            templateName: '标准白底图',
+            userPromptTemplate: '纯白背景，商品居中，保留真实阴影',
+            systemPrompt: '你是电商修图师',
+            isDefault: true,
+            createdAt: '2026-02-01T00:00:00Z',
+            updatedAt: '2026-02-02T00:00:00Z',
+          },
+          { id: 22, name: '柔光白底', prompt: '柔和漫射光，白色无缝背景' },
+          { id: 23, templateKey: 'shadow-only', systemPrompt: '只保留投影的白底' },
+          { id: 24 },
+        ],
+      },
     ],
     uploads: new Map(), // name -> {type, bytes}
     nextUploadId: 1,
@@ -328,6 +348,8 @@ export function createState(options = {}) {
     nextBatchId: 1,
     /** How a submitted task behaves: time to finish and whether it fails. */
     taskBehaviour: { durationMs: 300, fail: false, errorMessage: '生成失败' },
+    /** Scripted answers of the language tasks, a queue per task type, taken one per submitted task. */
+    answerQueues: new Map(), // task type -> [answer text]
     requests: [], // the last requests seen, for tests
   };
 }

@@ -428,6 +428,7 @@ export const EXTRA_IMAGES_FORBIDDEN =
 export async function prepareExtraImages(
   extra: Record<string, any> | undefined,
   modelKey?: unknown,
+  prepare: (address: string, modelKey?: unknown) => Promise<string> = prepareSubmitImage,
 ): Promise<Record<string, any> | undefined> {
   if (!extra) return undefined;
   const out: Record<string, any> = { ...extra };
@@ -435,7 +436,7 @@ export async function prepareExtraImages(
   const dataUrls: string[] = [];
   if (typeof out.image_url === 'string' && out.image_url) {
     if (out.image_url.startsWith('data:')) dataUrls.push(out.image_url);
-    out.image_url = await prepareSubmitImage(out.image_url, modelKey);
+    out.image_url = await prepare(out.image_url, modelKey);
   }
   if (Array.isArray(out.reference_images)) {
     const refs = out.reference_images as any[];
@@ -445,10 +446,9 @@ export async function prepareExtraImages(
     }
     out.reference_images = await Promise.all(
       refs.map(async (r) => {
-        if (typeof r === 'string')
-          return { url: await prepareSubmitImage(r, modelKey), type: 'style', weight: 0.7 };
+        if (typeof r === 'string') return { url: await prepare(r, modelKey), type: 'style', weight: 0.7 };
         if (r && typeof r === 'object' && typeof r.url === 'string') {
-          return { ...r, url: await prepareSubmitImage(r.url, modelKey) };
+          return { ...r, url: await prepare(r.url, modelKey) };
         }
         return r;
       }),
@@ -676,10 +676,18 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
   let images: string[];
   let preparedExtra: Record<string, any> | undefined;
   let mask: string | undefined;
+  // One preparation per address in a submission: the main image also listed among the references is
+  // uploaded once and keeps one hosted address, so it is not sent twice.
+  const prepared = new Map<string, Promise<string>>();
+  const prepareOnce = (address: string, key?: unknown) => {
+    let work = prepared.get(address);
+    if (!work) prepared.set(address, (work = prepareSubmitImage(address, key)));
+    return work;
+  };
   try {
     images = [];
-    for (const address of input.images ?? []) images.push(await prepareSubmitImage(address, modelKey));
-    preparedExtra = await prepareExtraImages(extra, modelKey);
+    for (const address of input.images ?? []) images.push(await prepareOnce(address, modelKey));
+    preparedExtra = await prepareExtraImages(extra, modelKey, prepareOnce);
     mask = await prepareMask(input.mask);
   } catch (e) {
     useStore.getState().removeRunningTask(placeholderId);

@@ -1,0 +1,44 @@
+// The drawing helpers every production page shares: submission and waiting, the reference syntaxes, pixel
+// sizes, and the prompt-template store with its selector.
+export {
+  DEFAULT_POLL_INTERVAL_MS,
+  DEFAULT_SOFT_LIMIT_MS,
+  loadImageSize,
+  pollWithRetry,
+  ratioOfSize,
+  submitDrawing,
+  waitTaskResult,
+  type DrawingAsset,
+  type DrawingSubmitOptions,
+  type PollRetryResult,
+} from './submitDrawing';
+export {
+  DEFAULT_REFERENCE_WEIGHT,
+  parseReferenceTags,
+  referenceTypeOf,
+  resolveAssetReferences,
+  resolveAtReferences,
+  type ReferenceType,
+} from './references';
+export {
+  RATIO_TIER_PIXELS,
+  buildDrawingRequest,
+  readSizeOption,
+  resolveModelSize,
+  resolveModelSizeWithFallback,
+  toSubmitSize,
+  type DrawingRequest,
+  type PixelSize,
+} from './sizes';
+export {
+  addCustomTemplate,
+  deleteCustomTemplate,
+  getAllTemplates,
+  getCustomTemplates,
+  getDefaultTemplateContent,
+  getSystemTemplates,
+  setDefaultTemplate,
+  updateCustomTemplate,
+  type FeatureTemplate,
+} from './templateStore';
+export { PromptTemplateSelector, type PromptTemplateSelectorProps } from './PromptTemplateSelector';
