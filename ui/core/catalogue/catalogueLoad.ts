@@ -79,7 +79,7 @@ export async function loadCatalogueOnSignIn(store: CatalogueStore): Promise<void
   const cachedModels = getCache<ModelConfig[]>(CACHE_KEYS.MODEL_CONFIGS);
   const appliedCachedTasks = Array.isArray(cachedTasks);
   if (Array.isArray(cachedTasks)) store.getState().setTaskTypeConfigs(cachedTasks);
-  if (Array.isArray(cachedModels)) store.getState().setModelConfigs(cachedModels);
+  if (Array.isArray(cachedModels)) store.getState().setModelConfigs(toStoreModels(cachedModels));
 
   const [tasks, models] = await Promise.allSettled([
     getPublicTaskTypeConfigs(),
@@ -99,8 +99,9 @@ export async function loadCatalogueOnSignIn(store: CatalogueStore): Promise<void
   if (models.status === 'fulfilled') {
     const reply = models.value;
     if (reply?.success && Array.isArray(reply.items)) {
-      store.getState().setModelConfigs(reply.items);
-      setCache(CACHE_KEYS.MODEL_CONFIGS, reply.items);
+      const list = toStoreModels(reply.items);
+      store.getState().setModelConfigs(list);
+      setCache(CACHE_KEYS.MODEL_CONFIGS, list);
       stored = true;
     }
   }
@@ -122,9 +123,12 @@ function numberOr(value: unknown, fallback: number, zeroIsMissing: boolean): num
 }
 
 /**
- * The store form of a service model record, each main field under both names. A real price of 0 is kept
- * (a free model stays free); only a missing price takes the default. The visibility is carried over so
- * that hidden models stay hidden from ordinary lists.
+ * The store form of a service model record, each main field under both names, the prices flattened out of
+ * `billing`. Every load that stores models converts them with it, so the estimate reads the same prices
+ * whichever load finished last. A real price of 0 is kept (a free model stays free); only a missing price
+ * takes the default. The visibility is carried over so that hidden models stay hidden from ordinary lists,
+ * and the description, the verified flag and the fixed extra request fields so that no load loses them.
+ * Converting a converted record gives the same record.
  */
 export function toStoreModel(rec: ModelConfig): ModelConfig {
   const billing = (rec.billing && typeof rec.billing === 'object' ? rec.billing : {}) as Record<
@@ -171,10 +175,44 @@ export function toStoreModel(rec: ModelConfig): ModelConfig {
     response_mapping: (rec.response_mapping ?? rec.responseMapping ?? {}) as Record<string, unknown>,
   };
   if (rec.visibility_mode !== undefined) out.visibility_mode = rec.visibility_mode;
-  for (const k of ['result_query_config', 'api_endpoint', 'base_url', 'direct_download'] as const) {
+  for (const k of [
+    'result_query_config',
+    'api_endpoint',
+    'base_url',
+    'direct_download',
+    'description',
+    'is_verified',
+    'extra_params',
+  ] as const) {
     if (rec[k] !== undefined) (out as Record<string, unknown>)[k] = rec[k];
   }
   return out;
+}
+
+/** The store form of a list of service records (anything that is not a record is left out). */
+export function toStoreModels(list: unknown[]): ModelConfig[] {
+  return list.filter((r): r is ModelConfig => r !== null && typeof r === 'object').map(toStoreModel);
+}
+
+/**
+ * The drawing model the system initialisation selects, or null to keep the user's choice: a choice stays when
+ * it is the id (as text) of one of the service's models that the capability matrix knows; otherwise the
+ * model named by the system configuration's `default_model` is chosen (its id as text, or the name itself
+ * when no model has it). Without a `default_model` the choice always stays.
+ */
+export function defaultDrawingChoice(
+  selected: string,
+  models: readonly ModelConfig[],
+  matrix: CapabilityMatrix,
+  config: SystemConfig | null | undefined,
+): string | null {
+  const defaultModel = config?.default_model;
+  if (!defaultModel) return null;
+  const current = selected ? models.find((m) => String(m.id) === selected) : undefined;
+  const name = current ? String(current.model_name ?? current.modelName ?? '') : '';
+  if (current && matrix[name]) return null;
+  const byName = models.find((m) => (m.model_name ?? m.modelName) === defaultModel);
+  return byName ? String(byName.id) : defaultModel;
 }
 
 /**
@@ -236,7 +274,7 @@ export async function fullSystemInit(store: CatalogueStore): Promise<boolean> {
   store.setState(patch);
 
   if (models.length > 0) {
-    const converted = models.map(toStoreModel);
+    const converted = toStoreModels(models);
     const drawing = converted.filter((m) => m.model_type === 'drawing').length;
     console.log(
       '[DEBUG fullSystemInit] 展开 ' + converted.length + ' 个模型为 modelConfigs，drawing 模型数=' + drawing,
@@ -247,16 +285,8 @@ export async function fullSystemInit(store: CatalogueStore): Promise<boolean> {
   setCache(CACHE_KEYS.CAPABILITY_MATRIX, matrix);
   setCache(CACHE_KEYS.SYSTEM_CONFIG, config);
 
-  const defaultModel = config?.default_model;
-  if (defaultModel) {
-    const selected = store.getState().selectedDrawingModel;
-    const current = selected ? models.find((m) => String(m.id) === selected) : undefined;
-    const name = current ? String(current.model_name ?? current.modelName ?? '') : '';
-    if (!selected || !current || !matrix[name]) {
-      const byName = models.find((m) => (m.model_name ?? m.modelName) === defaultModel);
-      store.getState().setSelectedDrawingModel(byName ? String(byName.id) : defaultModel);
-    }
-  }
+  const choice = defaultDrawingChoice(store.getState().selectedDrawingModel, models, matrix, config);
+  if (choice !== null) store.getState().setSelectedDrawingModel(choice);
   if (balance !== undefined && balance !== null) {
     // Storage unavailable: the store holds the balance.
     localStore.set('amq_points_balance', String(balance));
@@ -280,8 +310,9 @@ export async function reloadTaskTypeConfigs(store: CatalogueStore): Promise<bool
       stored = true;
     }
     if (models?.success && Array.isArray(models.items)) {
-      store.getState().setModelConfigs(models.items);
-      setCache(CACHE_KEYS.MODEL_CONFIGS, models.items);
+      const list = toStoreModels(models.items);
+      store.getState().setModelConfigs(list);
+      setCache(CACHE_KEYS.MODEL_CONFIGS, list);
       stored = true;
     }
     if (stored) {

@@ -131,10 +131,16 @@ describe('calculateTaskCost', () => {
       { total: 40 },
     ],
     [
-      'a free model stays free',
+      'a model priced 0 is free and can be started',
       'drawing',
+      { drawingModelId: 5, resolution: '4K', count: 3 },
+      { total: 0, free: true, error: undefined },
+    ],
+    [
+      'a free model still needs the level multiplier',
+      'no_level',
       { drawingModelId: 5 },
-      { total: 0, error: '计费计算返回 0（模型计费参数可能未配置）' },
+      { total: 0, free: undefined, error: '计费计算返回 0（模型计费参数可能未配置）' },
     ],
     [
       'no level multiplier',
@@ -167,7 +173,10 @@ describe('calculateTaskCost', () => {
       { total: 0, error: '任务「no_kind」未配置 primary_model_type' },
     ],
   ])('%s', (_name, taskType, options, want) => {
-    expect(calculateTaskCost(taskType, options)).toMatchObject(want);
+    // Absent flags read as undefined, so a row can say that there is no error or no free mark.
+    expect({ error: undefined, free: undefined, ...calculateTaskCost(taskType, options) }).toMatchObject(
+      want,
+    );
   });
 
   it('with the built-in task types only nothing can be estimated', async () => {
@@ -202,7 +211,9 @@ describe('labels and lookups', () => {
     expect(formatCost(30)).toBe('30 翎币');
     expect(formatCost(0)).toBe('⚠ 无法计算费用');
     expect(formatCost(30, '余额不足')).toBe('⚠ 余额不足');
+    expect(formatCost(0, undefined, true)).toBe('0 翎币');
     expect(formatCostShort(0)).toBe('~?翎币');
+    expect(formatCostShort(0, true)).toBe('0翎币');
     expect(formatCostShort(12)).toBe('12翎币');
     expect(Object.keys(TASK_DISPLAY_NAMES)).toHaveLength(22);
     expect(Object.isFrozen(TASK_DISPLAY_NAMES)).toBe(true);

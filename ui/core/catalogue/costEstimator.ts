@@ -4,6 +4,7 @@ import { useMemo } from 'react';
 import type { ModelConfig } from './models-config';
 import {
   baseCostOf,
+  estimatePoints,
   isDefaultModel,
   isUsableLevel,
   levelMultiplierOf,
@@ -38,6 +39,8 @@ export interface CostEstimate {
   llmCost: number;
   detail?: string;
   error?: string;
+  /** True for a total of 0 that comes from prices configured as 0 (a free model): it can be started. */
+  free?: boolean;
 }
 
 export const TASK_DISPLAY_NAMES: Readonly<Record<string, string>> = Object.freeze({
@@ -208,19 +211,14 @@ export function calculateTaskCost(taskType: string, options: CostEstimateOptions
   const primaryId = isSet(billing.drawingModelId)
     ? billing.drawingModelId
     : defaultOrFirst(models, 'drawing')?.id;
-  const primaryCost = isSet(primaryId)
-    ? state.calculateEstimatedPoints(
-        billingType,
-        primaryId,
-        width,
-        height,
-        options.resolution,
-        duration,
-        count,
-      )
-    : 0;
+  const primary = isSet(primaryId)
+    ? estimatePoints(state, billingType, primaryId, width, height, options.resolution, duration, count)
+    : { points: 0, priced: false };
+  const primaryCost = primary.points;
 
   let llmCost = 0;
+  // Whether every billed part rests on configured prices (so a total of 0 is a real price of 0).
+  let priced = primary.priced;
   if (isSet(billing.llmModelId)) {
     const task = state.taskTypeConfigs.find((t) => taskIdOf(t) === billingType);
     const { level } = task ? levelMultiplierOf(task) : { level: NaN };
@@ -229,6 +227,7 @@ export function calculateTaskCost(taskType: string, options: CostEstimateOptions
       const price = baseCostOf(llmModel) ?? state.billingConfig?.llm_points_per_call ?? 5;
       llmCost = Math.floor(price * level * count);
     } else {
+      priced = false;
       console.warn(
         '[costEstimator] LLM 任务的 taskConfig.level_multiplier 未配置，跳过 LLM 加算（taskType=' +
           taskType +
@@ -243,6 +242,7 @@ export function calculateTaskCost(taskType: string, options: CostEstimateOptions
       (!Array.isArray(state.modelConfigs) || state.modelConfigs.length === 0) &&
       (!Array.isArray(state.systemModelConfigs) || state.systemModelConfigs.length === 0);
     if (isSet(options.drawingModelId) && noCatalogue) return { total: 0, primaryCost: 0, llmCost: 0 };
+    if (priced) return { total: 0, primaryCost: 0, llmCost: 0, free: true };
     return { total: 0, primaryCost, llmCost, error: '计费计算返回 0（模型计费参数可能未配置）' };
   }
   const parts: string[] = [];
@@ -291,14 +291,17 @@ export function useCostEstimate(taskType: string, options: CostEstimateOptions =
   );
 }
 
-export function formatCost(total: number, error?: string | null): string {
+/** The cost label; `free` (an estimate's own flag) shows a real price of 0 as such. */
+export function formatCost(total: number, error?: string | null, free = false): string {
   if (error) return '⚠ ' + error;
   if (total > 0) return total + ' 翎币';
+  if (free) return '0 翎币';
   return '⚠ 无法计算费用';
 }
 
-export function formatCostShort(total: number): string {
-  return total > 0 ? total + '翎币' : '~?翎币';
+export function formatCostShort(total: number, free = false): string {
+  if (total > 0) return total + '翎币';
+  return free ? '0翎币' : '~?翎币';
 }
 
 export function getPointsBalance(): number {

@@ -16,7 +16,8 @@ import {
   toUiModel,
   type ModelConfig,
 } from './models-config';
-import { toStoreModel, TASK_TYPES_UNREACHABLE_TEXT } from './catalogueLoad';
+import { defaultDrawingChoice, toStoreModel, TASK_TYPES_UNREACHABLE_TEXT } from './catalogueLoad';
+import { calculateTaskCost } from './costEstimator';
 import { createAppStore, useStore } from '@core/session/store';
 import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
 
@@ -253,7 +254,8 @@ describe('store form of service models', () => {
       model_type: 'drawing',
       visibility_mode: 'private',
       billing: { mode: 'param', base_cost: 0, per_k_cost: 0, premium_multiplier: 0 },
-      description: 'dropped',
+      description: '免费',
+      unknown_field: 'dropped',
     });
     expect(m).toMatchObject({
       modelName: 'free',
@@ -264,13 +266,37 @@ describe('store form of service models', () => {
       premium_multiplier: 1,
     });
     expect(m.visibility_mode).toBe('private');
-    expect(m.description).toBeUndefined();
+    expect(m.description).toBe('免费');
+    expect(m.unknown_field).toBeUndefined();
+    // Converting twice changes nothing, so a cached converted list reads the same.
+    expect(toStoreModel(m)).toEqual(m);
     expect(toStoreModel({ id: 9, model_name: 'x' })).toMatchObject({
       billing_mode: 'param',
       base_cost: 10,
       per_k_cost: 5,
       capabilities: [],
     });
+  });
+});
+
+describe('the drawing model chosen by the system initialisation', () => {
+  const models: ModelConfig[] = [
+    { id: 1001, model_name: 'nano-banana-2' },
+    { id: 1002, model_name: 'gpt-image-2' },
+    { id: 1003, model_name: 'not-in-matrix' },
+  ];
+  const matrix = { 'nano-banana-2': ['text2img'], 'gpt-image-2': ['text2img'] };
+  const config = { default_model: 'nano-banana-2' };
+  it.each([
+    ['a valid choice stays', '1002', config, null],
+    ['no choice takes the default', '', config, '1001'],
+    ['an id the service does not list', '4242', config, '1001'],
+    ['a model the matrix does not know', '1003', config, '1001'],
+    ['a stored name is not an id', 'gpt-image-2', config, '1001'],
+    ['a default no model carries stays a name', '', { default_model: 'future-model' }, 'future-model'],
+    ['without a default nothing changes', '', {}, null],
+  ])('%s', (_name, selected, cfg, want) => {
+    expect(defaultDrawingChoice(selected, models, matrix, cfg)).toBe(want);
   });
 });
 
@@ -356,6 +382,30 @@ describe('loading from the service', () => {
     service.switches.set({ path: '/task-types', drop: true, times: 1 });
     await loadCatalogueOnSignIn();
     expect(useStore.getState().initError).toBe(TASK_TYPES_UNREACHABLE_TEXT);
+  });
+
+  it('both sign-in loads store the same prices, whichever finishes last', async () => {
+    // GPT Image 2 bills per call at 40: one 4K image is 40 points (the default prices would give 25).
+    const estimate = () => calculateTaskCost('drawing', { drawingModelId: 1002, resolution: '4K' }).total;
+    const { loadCatalogueOnSignIn } = await import('@core/session/store');
+    for (const order of ['init last', 'sign-in load last']) {
+      await signIn();
+      localStorage.removeItem('amq_cache_modelConfigs');
+      if (order === 'init last') {
+        await loadCatalogueOnSignIn();
+        await useStore.getState().fullSystemInit();
+      } else {
+        await useStore.getState().fullSystemInit();
+        await loadCatalogueOnSignIn();
+      }
+      expect([order, estimate()]).toEqual([order, 40]);
+    }
+    // The cached list the next sign-in applies first is in the store form too.
+    await signIn();
+    const { loadCatalogueOnSignIn: again } = await import('@core/session/store');
+    service.switches.set({ path: '/admin/models', drop: true, times: 1 });
+    await again();
+    expect(estimate()).toBe(40);
   });
 
   it('reload answers the detail of a failed request', async () => {

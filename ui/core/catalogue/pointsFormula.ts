@@ -75,7 +75,12 @@ export function points(base: number, perK: number, nk: number, level: number, qu
   return Math.floor((base + perK * (Math.max(1, nk) - 1)) * level * Math.max(1, quantity));
 }
 
-export function computeEstimatedPoints(
+/**
+ * The points of a task, and whether every price the result rests on was configured: a model found with its
+ * own base cost (and its own per-K cost where the resolution adds steps) and a usable level multiplier. So a
+ * 0 of a model whose prices are explicitly 0 (`priced`) is told apart from a 0 that means "no estimate".
+ */
+export function estimatePoints(
   lists: CatalogueLists,
   taskType: string,
   primaryModelId: unknown,
@@ -84,16 +89,17 @@ export function computeEstimatedPoints(
   resolution?: string,
   duration?: number,
   count = 1,
-): number {
+): { points: number; priced: boolean } {
+  const none = { points: 0, priced: false };
   const { taskTypeConfigs, modelConfigs, billingConfig } = lists;
   if (!Array.isArray(taskTypeConfigs) || taskTypeConfigs.length === 0) {
     console.warn(
       '[calculateEstimatedPoints] 任务类型配置未就绪（taskType=' + taskType + '），请检查初始化或刷新页面',
     );
-    return 0;
+    return none;
   }
   const task = taskTypeConfigs.find((t) => taskIdOf(t) === taskType);
-  if (!task) return 0;
+  if (!task) return none;
   const kind = primaryKindOf(task);
   const models = Array.isArray(modelConfigs) ? modelConfigs : [];
   let model = models.find((m) => m.id === primaryModelId);
@@ -110,7 +116,7 @@ export function computeEstimatedPoints(
         String(raw) +
         '）。 拒绝用 1.0 兜底算账，请到「任务类型配置」设置。',
     );
-    return 0;
+    return none;
   }
   const copies = Math.max(1, Number(count) || 0);
   const mode = billingModeOf(model);
@@ -121,6 +127,8 @@ export function computeEstimatedPoints(
   const dur = typeof duration === 'number' && Number.isFinite(duration) ? duration : 0;
   const quantity = kind === 'video' ? Math.max(0, dur) * copies : copies;
   const primary = points(base, perK, nk, level, quantity);
+  let priced = model !== undefined && baseCostOf(model) !== undefined;
+  if (!perCall && nk > 1 && perKCostOf(model) === undefined) priced = false;
   let extra = 0;
   if (kind !== 'language' && model && typeOf(model) === 'language') {
     extra = points(baseCostOf(model) ?? billingConfig?.llm_points_per_call ?? 5, 0, 1, level, copies);
@@ -144,5 +152,19 @@ export function computeEstimatedPoints(
         extra,
       }),
   );
-  return total > 0 ? total : 0;
+  return { points: total > 0 ? total : 0, priced };
+}
+
+/** The store's `calculateEstimatedPoints`: whole points, never negative; 0 when nothing can be estimated. */
+export function computeEstimatedPoints(
+  lists: CatalogueLists,
+  taskType: string,
+  primaryModelId: unknown,
+  width?: number,
+  height?: number,
+  resolution?: string,
+  duration?: number,
+  count = 1,
+): number {
+  return estimatePoints(lists, taskType, primaryModelId, width, height, resolution, duration, count).points;
 }

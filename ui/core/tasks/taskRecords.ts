@@ -222,7 +222,7 @@ export const retryTask = (taskId: number | string) => apiClient.post(`/tasks/${t
 export const cancelAllPendingTasks = () => apiClient.post('/tasks/cancel-pending');
 
 /** The task endpoint wrappers as one namespace. */
-export const tasksApi = {
+export const taskApi = {
   pollTaskStatus,
   batchPollTasks,
   getTasks,
