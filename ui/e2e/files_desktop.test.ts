@@ -157,7 +157,7 @@ describe('shop files inside the desktop host', () => {
   it('turns JPEG orientations 1 to 8 upright in WebKitGTK, in their upright size', async () => {
     const report = await runScenario<OrientationReport>(session!, 'orientationScenario');
     expect(report.failures).toEqual([]);
-    expect(report.checked).toBe(24);
+    expect(report.checked).toBe(26);
     // WebKitGTK, like Chromium, applies the tag itself (image-orientation: from-image) to the decoded size
     // and to canvas drawing; the conversion must then not apply it again.
     expect(report.decoder).toEqual({ sizeUpright: true, drawsUpright: true });

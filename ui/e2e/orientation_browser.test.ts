@@ -47,7 +47,7 @@ afterAll(async () => {
 });
 
 describe('PNG conversion in Chromium', () => {
-  it('turns JPEG orientations 1 to 8 upright, in their upright size, also with an edge limit', async () => {
+  it('turns JPEG orientations 1 to 8 upright, in their upright size, also with an edge limit and as reference images', async () => {
     const report = await page.evaluate(() =>
       (
         window as unknown as {
@@ -56,7 +56,7 @@ describe('PNG conversion in Chromium', () => {
       ).__ambermoorScenarios.orientationScenario(),
     );
     expect(report.failures).toEqual([]);
-    expect(report.checked).toBe(24);
+    expect(report.checked).toBe(26);
     // Chromium applies the tag itself when decoding; the conversion must then not apply it again.
     expect(report.decoder).toEqual({ sizeUpright: true, drawsUpright: true });
   });

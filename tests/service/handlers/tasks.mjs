@@ -65,7 +65,7 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     () => task.status === 'pending' && setStatus(state, task, 'processing'),
     Math.max(1, durationMs / 3),
   );
-  const t2 = setTimeout(() => {
+  const finish = () => {
     if (task.status === 'cancelled') return;
     if (fail) {
       user.points.balance += cost;
@@ -85,10 +85,19 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       const paths = result !== null ? [result] : [`${origin}/api/v1/media/generated/task-${id}-1.png`];
       setStatus(state, task, 'completed', { resultLocalPaths: paths, finishedAt: new Date().toISOString() });
     }
-  }, durationMs);
+  };
+  const t2 = setTimeout(finish, durationMs);
   state.events.once('shutdown', () => {
     clearTimeout(t1);
     clearTimeout(t2);
+  });
+  // Tests end a task at the moment they choose (kept out of the task's JSON records).
+  Object.defineProperty(task, 'finishNow', {
+    value: () => {
+      clearTimeout(t1);
+      clearTimeout(t2);
+      if (!['completed', 'failed', 'cancelled'].includes(task.status)) finish();
+    },
   });
   return { task, cost };
 }

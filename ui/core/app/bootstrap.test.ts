@@ -5,7 +5,12 @@ import {
   isReloadNavigation,
   runReloadCheck,
 } from './bootstrap';
-import { PAGE_LOCAL_KEYS, PAGE_SESSION_PREFIXES, RELOAD_FLAG_KEY } from '@core/shop/usePageMemory';
+import {
+  KEPT_LOCAL_KEYS,
+  PAGE_LOCAL_KEYS,
+  PAGE_SESSION_PREFIXES,
+  RELOAD_FLAG_KEY,
+} from '@core/shop/usePageMemory';
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -51,7 +56,8 @@ describe('the reload check', () => {
     const log = vi.spyOn(console, 'log').mockImplementation(() => undefined);
     expect(runReloadCheck(() => true)).toBe(true);
     expect(pageSessionKeys.filter((k) => sessionStorage.getItem(k) !== null)).toEqual([]);
-    expect(PAGE_LOCAL_KEYS.filter((k) => localStorage.getItem(k) !== null)).toEqual([]);
+    // The running-task list stays, so a second reload before the store writes again loses no task.
+    expect(PAGE_LOCAL_KEYS.filter((k) => localStorage.getItem(k) !== null)).toEqual(KEPT_LOCAL_KEYS);
     expect(keptSession.filter((k) => sessionStorage.getItem(k) === null)).toEqual([]);
     expect(keptLocal.filter((k) => localStorage.getItem(k) === null)).toEqual([]);
     expect(sessionStorage.getItem(RELOAD_FLAG_KEY)).toBe('1');

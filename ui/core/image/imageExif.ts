@@ -285,3 +285,32 @@ export function dataUrlToBytes(dataUrl: string): Uint8Array {
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
   return bytes;
 }
+
+/**
+ * A reference image as the service accepts it, for the reference-image intake: converted upright to PNG
+ * with its longest edge at most 4096 pixels, then held to the byte limit by the normaliser's edge ladder.
+ * Rejects with an `ImageConstraintError`; a picture that cannot be converted is reported as undecodable.
+ */
+export async function normalizeReferenceImageWithExif(
+  file: Blob,
+): Promise<import('@core/tasks/referenceImageNormalizer').NormalizedImage> {
+  const { ImageConstraintError, MAX_IMAGE_EDGE, normalizeReferenceImage } =
+    await import('@core/tasks/referenceImageNormalizer');
+  const fileName = typeof (file as File).name === 'string' && (file as File).name ? (file as File).name : '';
+  const named = <E extends InstanceType<typeof ImageConstraintError>>(e: E): E => {
+    if (fileName && !e.fileName) e.fileName = fileName;
+    return e;
+  };
+  let png: string;
+  try {
+    png = await fileToPngDataUrl(file, MAX_IMAGE_EDGE);
+  } catch (e) {
+    if (e instanceof ImageConstraintError) throw named(e);
+    throw named(new ImageConstraintError('decode-failed', '参考图解码失败，文件可能已损坏或格式不支持'));
+  }
+  try {
+    return await normalizeReferenceImage(png);
+  } catch (e) {
+    throw e instanceof ImageConstraintError ? named(e) : e;
+  }
+}

@@ -3,6 +3,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { consumeReloadFlag as lifecycleConsume } from './navigationLifecycle';
 import {
+  KEPT_LOCAL_KEYS,
   PAGE_LOCAL_KEYS,
   consumeReloadFlag,
   isReloadFlag,
@@ -151,7 +152,7 @@ describe('pageReset scopes', () => {
   it('clears every page and the page-state local keys on a global reset, keeping the rest', () => {
     pageReset();
     expect(sessionKeys()).toEqual(['__nav_reload_flag__', 'other']);
-    expect(PAGE_LOCAL_KEYS.filter((k) => localStorage.getItem(k) !== null)).toEqual([]);
+    expect(PAGE_LOCAL_KEYS.filter((k) => localStorage.getItem(k) !== null)).toEqual(KEPT_LOCAL_KEYS);
     expect(localStorage.getItem('amq_token')).toBe('t');
     expect(consumeReloadFlag()).toBe(true);
     expect(consumeReloadFlag()).toBe(false);
@@ -164,6 +165,38 @@ describe('pageReset scopes', () => {
     expect(localStorage.getItem('amq_running_tasks')).toBe('[]');
     // No flag: the next page to mount, possibly another one, restores its own state.
     expect(isReloadFlag()).toBe(false);
+  });
+
+  it("a page's reset then a reload of the window: the other pages' work and every running task survive", async () => {
+    // A running task of another page, persisted by the store as it runs.
+    const { useStore } = await import('@core/session/store');
+    useStore.setState({ runningTasks: [] });
+    useStore.getState().addRunningTask({
+      id: 77,
+      taskNo: 'MAIN_IMAGE-77',
+      taskType: 'main_image',
+      status: 'running',
+      prompt: '另一页面的任务',
+      submittedAt: Date.now(),
+    });
+    // The product-video page resets itself (its own keys), then asks for a global reset and reloads.
+    sessionStorage.setItem('imageToVideo:shots', '{}');
+    sessionStorage.setItem('pm_imageToVideo', '{}');
+    pageReset({ sessionPrefixes: ['imageToVideo:'], pageKeys: ['imageToVideo'] });
+    expect(sessionKeys()).toEqual(['mainImage:draft', 'other', 'pm_compare', 'pm_crop']);
+    pageReset({ global: true, localKeys: ['amq_running_tasks'] });
+    expect(localStorage.getItem('amq_running_tasks')).not.toBeNull();
+
+    // The new document: fresh modules, the store reads its tasks, then the reload check runs.
+    vi.resetModules();
+    const fresh = await import('@core/session/store');
+    const { runReloadCheck } = await import('@core/app/bootstrap');
+    vi.spyOn(console, 'log').mockImplementation(() => undefined);
+    runReloadCheck(() => true);
+    expect(fresh.useStore.getState().runningTasks).toEqual([expect.objectContaining({ id: 77 })]);
+    expect(JSON.parse(localStorage.getItem('amq_running_tasks')!)).toEqual([
+      expect.objectContaining({ id: 77 }),
+    ]);
   });
 
   it('clears everything when a scoped call asks for global', () => {

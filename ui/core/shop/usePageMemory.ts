@@ -60,6 +60,13 @@ export const PAGE_LOCAL_KEYS: readonly string[] = [
   'amq_running_tasks',
 ];
 
+/**
+ * Local keys that no reset removes although the register above names them: the persisted running-task list.
+ * A page that resets and then reloads the window would otherwise lose every page's tasks in flight (paid
+ * work whose results would never be saved), since the new document's store reads its tasks from this key.
+ */
+export const KEPT_LOCAL_KEYS: readonly string[] = ['amq_running_tasks'];
+
 const featureResetKeys = {
   sessionPrefixes: new Set<string>(),
   sessionKeys: new Set<string>(),
@@ -258,7 +265,8 @@ function isScoped(options: PageResetOptions): boolean {
 
 /**
  * Removes persisted page state. Without a scope (the reload reset) every page's state goes; a call that names its
- * page keys or own keys clears only those unless it asks for `global` itself.
+ * page keys or own keys clears only those unless it asks for `global` itself. The running-task list stays in
+ * every case (`KEPT_LOCAL_KEYS`).
  */
 export function clearPagePersistence(options: PageResetOptions = {}): void {
   try {
@@ -279,7 +287,7 @@ export function clearPagePersistence(options: PageResetOptions = {}): void {
       ...(global ? [...PAGE_LOCAL_KEYS, ...featureResetKeys.localKeys] : []),
       ...(options.localKeys ?? []),
     ]);
-    for (const k of localKeys) localStore.remove(k);
+    for (const k of localKeys) if (!KEPT_LOCAL_KEYS.includes(k)) localStore.remove(k);
   } catch {
     // storage errors are ignored
   }

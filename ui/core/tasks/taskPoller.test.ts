@@ -1,6 +1,14 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
-import { GIVEN_UP_TEXT, pollRunningTasks, reconcileOrphanTasks, resetTaskPollerState } from './taskPoller';
+import {
+  GIVEN_UP_TEXT,
+  accountChange,
+  matchOrphans,
+  pollRunningTasks,
+  reconcileOrphanTasks,
+  resetTaskPollerState,
+} from './taskPoller';
+import type { RunningTask } from './runningTask';
 import { submitTask } from './unifiedSubmit';
 import {
   SELLER_TOKEN,
@@ -120,22 +128,143 @@ describe('reconciliation of unconfirmed placeholders', () => {
     expect(byId('pending-1-2')).toMatchObject({ status: 'pending' });
   });
 
-  it('follows a lost submission through adoption to its result', async () => {
-    // Long enough that the task is still running when it is adopted, so the poller's tick finishes it.
-    service.state.taskBehaviour.durationMs = 1500;
+  it.each([
+    ['finishes after it was adopted', false],
+    ['had finished before it was adopted', true],
+  ])('follows a lost submission to its saved result when the task %s', async (_label, finishedFirst) => {
+    // The task ends only when the test says so, so the order does not depend on the machine's speed.
+    service.state.taskBehaviour.durationMs = 600000;
     service.switches.set({ path: '/tasks/drawing', drop: true, times: 1 });
     const err = await submitTask({ taskType: 'drawing', prompt: PROMPT }).catch((e) => e);
     // The reply was lost, but the service did create the task (here: the page's retry reached it).
     const id = await createServiceTask(PROMPT);
+    if (finishedFirst) service.state.tasks.get(id).finishNow();
     await reconcileOrphanTasks();
     expect(byId(id)).toMatchObject({ reconciledFrom: err.__amqkTempId });
-    await waitFor(() => service.state.tasks.get(id).status === 'completed');
-    await pollRunningTasks();
+    if (!finishedFirst) {
+      expect(byId(id)!.status).not.toBe('success');
+      service.state.tasks.get(id).finishNow();
+      await pollRunningTasks();
+    }
     expect(byId(id)).toMatchObject({
       status: 'success',
       resultUrl: expect.stringContaining(`task-${id}-1.png`),
     });
     await waitFor(() => byId(id)?.resultData?.saved);
+    expect(saved).toHaveLength(1);
+  });
+});
+
+describe('choosing the service task a placeholder adopts', () => {
+  const T0 = Date.parse('2026-03-01T10:00:00Z');
+  const LONG = '春季新品连衣裙浅蓝色碎花模特户外草地拍摄主图';
+  const orphan = (id: string, prompt: string, taskType = 'drawing', submittedAt = T0): RunningTask => ({
+    id,
+    status: 'unconfirmed',
+    taskType,
+    prompt,
+    submittedAt,
+  });
+  const listed = (id: number, offsetMs: number, prompt: string, taskType = 'drawing') => ({
+    id,
+    taskType,
+    prompt,
+    status: 'processing',
+    createdAt: new Date(T0 + offsetMs).toISOString(),
+  });
+  it.each([
+    [
+      'the nearer of two strong matches',
+      [orphan('p1', LONG)],
+      [listed(1, 90000, LONG), listed(2, 5000, LONG)],
+      [],
+      'p1→2',
+    ],
+    [
+      // The short placeholder was submitted 5 s before the task was created, the long one 200 s before.
+      'a strong match over a nearer weak one',
+      [orphan('p1', LONG), orphan('p2', '短提示', 'drawing', T0 + 195000)],
+      [listed(1, 200000, LONG)],
+      [],
+      'p1→1',
+    ],
+    [
+      'a key that is a prefix of the other',
+      [orphan('p1', LONG)],
+      [listed(1, 1000, LONG + '，补充细节')],
+      [],
+      'p1→1',
+    ],
+    [
+      'a long prompt needs a strong match',
+      [orphan('p1', LONG)],
+      [listed(1, 1000, '完全不同的一条很长很长很长很长很长的提示词')],
+      [],
+      '',
+    ],
+    ['30 s before is inside the window', [orphan('p1', '短')], [listed(1, -30000, 'x')], [], 'p1→1'],
+    ['just over 30 s before is outside', [orphan('p1', '短')], [listed(1, -30001, 'x')], [], ''],
+    ['300 s after is inside the window', [orphan('p1', '短')], [listed(1, 300000, 'x')], [], 'p1→1'],
+    ['just over 300 s after is outside', [orphan('p1', '短')], [listed(1, 300001, 'x')], [], ''],
+    ['another task type is never adopted', [orphan('p1', '短', 'outpaint')], [listed(1, 1000, 'x')], [], ''],
+    [
+      'a tracked service task is never adopted',
+      [orphan('p1', '短')],
+      [listed(1, 1000, 'x'), listed(2, 9000, 'x')],
+      ['1'],
+      'p1→2',
+    ],
+    [
+      'one service task goes to one placeholder',
+      [orphan('p1', '短'), orphan('p2', '短')],
+      [listed(1, 1000, 'x')],
+      [],
+      'p1→1',
+    ],
+  ])('%s', (_label, orphans, list, taken, want) => {
+    const got = matchOrphans(orphans, list, new Set(taken), T0)
+      .map((m) => `${m.orphan.id}→${m.service.id}`)
+      .sort()
+      .join(' ');
+    expect(got).toBe(want);
+  });
+
+  it('reads a zoned time also as local time and takes the reading nearer the submission', () => {
+    // The service wrote local time with a "Z": read as local it is 20 s after, as UTC hours away.
+    const local = new Date(T0 + 20000);
+    const pad = (n: number) => String(n).padStart(2, '0');
+    const stamp =
+      `${local.getFullYear()}-${pad(local.getMonth() + 1)}-${pad(local.getDate())}T` +
+      `${pad(local.getHours())}:${pad(local.getMinutes())}:${pad(local.getSeconds())}Z`;
+    const [m] = matchOrphans([orphan('p1', '短')], [{ id: 7, createdAt: stamp }], new Set(), T0);
+    expect(m?.distance).toBe(20000);
+  });
+});
+
+describe('the points change a reply reports', () => {
+  const old = { balance: 100, resourcePack: 50, monthlyQuota: 3000, monthlyConsumed: 100 };
+  it.each([
+    [
+      'the monthly remainder before pack and balance',
+      { balance: 90, resourcePack: 40, monthlyConsumed: 110 },
+      { change: -10, target: 'monthly' },
+    ],
+    ['a new quota counts as a monthly change', { monthlyQuota: 3500 }, { change: 500, target: 'monthly' }],
+    [
+      'the resource pack before the balance',
+      { balance: 90, resourcePack: 40 },
+      { change: -10, target: 'resource' },
+    ],
+    ['the balance when nothing else moved', { balance: 130 }, { change: 30, target: 'points' }],
+    ['a drop of 5000 is not reported', { balance: -4900 }, null],
+    ['no change', {}, null],
+  ])('%s', (_label, patch, want) => {
+    expect(accountChange(old, { ...old, ...patch })).toEqual(want);
+  });
+
+  it('old values that are not numbers count as 0', () => {
+    const next = { balance: 20, resourcePack: 0, monthlyQuota: 0, monthlyConsumed: 0 };
+    expect(accountChange({ ...next, balance: undefined }, next)).toEqual({ change: 20, target: 'points' });
   });
 });
 

@@ -67,6 +67,36 @@ export function resetTaskPollerState(): void {
 
 const num = (v: unknown): number | undefined => (typeof v === 'number' && Number.isFinite(v) ? v : undefined);
 
+export interface AccountValues {
+  balance: unknown;
+  resourcePack: unknown;
+  monthlyQuota: unknown;
+  monthlyConsumed: unknown;
+}
+
+/**
+ * The account change one reply reports, by precedence: the monthly remainder (quota − consumption) when it
+ * moved, else the resource pack, else the balance. Old values that are not numbers count as 0; no change,
+ * or one of 5000 points or more, gives null.
+ */
+export function accountChange(
+  old: AccountValues,
+  next: { balance: number; resourcePack: number; monthlyQuota: number; monthlyConsumed: number },
+): { change: number; target: 'monthly' | 'resource' | 'points' } | null {
+  const oldRemainder = (num(old.monthlyQuota) ?? 0) - (num(old.monthlyConsumed) ?? 0);
+  const remainderChange = next.monthlyQuota - next.monthlyConsumed - oldRemainder;
+  const packChange = next.resourcePack - (num(old.resourcePack) ?? 0);
+  const balanceChange = next.balance - (num(old.balance) ?? 0);
+  const [change, target] =
+    remainderChange !== 0
+      ? ([remainderChange, 'monthly'] as const)
+      : packChange !== 0
+        ? ([packChange, 'resource'] as const)
+        : ([balanceChange, 'points'] as const);
+  if (change === 0 || Math.abs(change) >= POINTS_CHANGE_LIMIT) return null;
+  return { change, target };
+}
+
 function applyAccount(account: Record<string, unknown>): void {
   const raw = account.balance ?? account.pointsBalance;
   if (raw === undefined || raw === null) return;
@@ -91,23 +121,9 @@ function applyAccount(account: Record<string, unknown>): void {
   accountBaselineSeen = true;
   if (!baseline) return;
 
-  const oldRemainder = (num(old.monthlyQuota) ?? 0) - (num(old.monthlyConsumed) ?? 0);
-  const remainderChange = monthlyQuota - monthlyConsumed - oldRemainder;
-  const packChange = resourcePack - (num(old.resourcePack) ?? 0);
-  const balanceChange = balance - (num(old.balance) ?? 0);
-  let change: number;
-  let target: 'monthly' | 'resource' | 'points';
-  if (remainderChange !== 0) {
-    change = remainderChange;
-    target = 'monthly';
-  } else if (packChange !== 0) {
-    change = packChange;
-    target = 'resource';
-  } else {
-    change = balanceChange;
-    target = 'points';
-  }
-  if (change === 0 || Math.abs(change) >= POINTS_CHANGE_LIMIT) return;
+  const reported = accountChange(old, { balance, resourcePack, monthlyQuota, monthlyConsumed });
+  if (!reported) return;
+  const { change, target } = reported;
   const reason = change > 0 ? '退还 ' + change + ' 翎币' : '消耗 ' + -change + ' 翎币';
   s.addPointsChange({
     delta: change,
@@ -128,6 +144,17 @@ function mayMove(current: RunningTask, next: string): boolean {
   if (isTerminalStatus(current.status)) return false;
   if (isTerminalStatus(next)) return true;
   return (STATUS_RANK[next] ?? 0) >= (STATUS_RANK[String(current.status)] ?? 0);
+}
+
+/** Starts the poller's own save of a finished task's result (each save checks that no page claimed it). */
+function saveUnclaimedResult(task: RunningTask, paths: string[], base64: string[] | undefined): void {
+  const taskType = String(task.taskType ?? '');
+  if (AUTO_SAVE_TYPES.has(taskType)) {
+    const inputs = [...paths.filter((p) => p), ...(base64 ?? []).filter((b) => b)];
+    if (inputs.length > 0) void autoSaveDrawingResult(task.id, taskType, inputs, task.prompt ?? '');
+  } else if (taskType === 'image_analysis' && typeof paths[0] === 'string') {
+    void saveAnalysisReport(task.id, paths[0], task.prompt ?? '');
+  }
 }
 
 function applyEntry(entry: BatchPollEntry): void {
@@ -152,13 +179,7 @@ function applyEntry(entry: BatchPollEntry): void {
     if (previous.savedPaths !== undefined) resultData.savedPaths = previous.savedPaths;
     if (previous.savedPath !== undefined) resultData.savedPath = previous.savedPath;
     s.updateRunningTask(task.id, { status: 'success', resultUrl: paths[0], resultData });
-    const taskType = String(task.taskType ?? '');
-    if (AUTO_SAVE_TYPES.has(taskType)) {
-      const inputs = [...paths.filter((p) => p), ...(base64 ?? []).filter((b) => b)];
-      if (inputs.length > 0) void autoSaveDrawingResult(task.id, taskType, inputs, task.prompt ?? '');
-    } else if (taskType === 'image_analysis' && typeof paths[0] === 'string') {
-      void saveAnalysisReport(task.id, paths[0], task.prompt ?? '');
-    }
+    saveUnclaimedResult(task, paths, base64);
     return;
   }
   if (status === 'failed') {
@@ -324,6 +345,58 @@ interface Candidate {
   order: number;
 }
 
+export interface OrphanMatch {
+  orphan: RunningTask;
+  service: any;
+  /** |createdAt − submittedAt| in milliseconds. */
+  distance: number;
+}
+
+/**
+ * Which listed service task each placeholder adopts. A candidate has the same task type (when both have
+ * one), an id nobody tracks, a creation time from 30 s before to 300 s after the submission and, for a
+ * prompt of 20 characters or more, a prompt that begins with the other's (strong). Strong candidates go
+ * first, then the nearer; each placeholder and each service task is used once.
+ */
+export function matchOrphans(
+  orphans: readonly RunningTask[],
+  list: readonly any[],
+  takenIds: ReadonlySet<string>,
+  now: number,
+): OrphanMatch[] {
+  const candidates: Candidate[] = [];
+  for (const orphan of orphans) {
+    const t0 = orphan.submittedAt ?? now;
+    const k = promptMatchKey(orphan.prompt);
+    for (const s of list) {
+      if (!s || takenIds.has(String(s.id))) continue;
+      const sType = s.taskType ?? s.task_type;
+      if (orphan.taskType && sType && orphan.taskType !== sType) continue;
+      const d = distanceTo(s.createdAt ?? s.created_at, t0);
+      if (!(d >= -RECONCILE_BEFORE_MS && d <= RECONCILE_AFTER_MS)) continue;
+      const sk = promptMatchKey(s.prompt);
+      const strong = k !== '' && sk !== '' && (k.startsWith(sk) || sk.startsWith(k));
+      if (k !== '' && !strong) continue;
+      candidates.push({ orphan, service: s, abs: Math.abs(d), strong, order: candidates.length });
+    }
+  }
+  candidates.sort((a, b) =>
+    a.strong !== b.strong ? (a.strong ? -1 : 1) : a.abs !== b.abs ? a.abs - b.abs : a.order - b.order,
+  );
+  const assigned = new Set<string>();
+  const used = new Set(takenIds);
+  const out: OrphanMatch[] = [];
+  for (const c of candidates) {
+    const orphanId = String(c.orphan.id);
+    const sid = String(c.service.id);
+    if (assigned.has(orphanId) || used.has(sid)) continue;
+    assigned.add(orphanId);
+    used.add(sid);
+    out.push({ orphan: c.orphan, service: c.service, distance: c.abs });
+  }
+  return out;
+}
+
 /** Adopts the service's task for placeholders whose reply was lost, or gives them up after 300 s. */
 export async function reconcileOrphanTasks(): Promise<void> {
   if (reconciling) return;
@@ -350,44 +423,25 @@ export async function reconcileOrphanTasks(): Promise<void> {
         .runningTasks.filter((t) => typeof t.id === 'number')
         .map((t) => String(t.id)),
     );
-    const candidates: Candidate[] = [];
-    for (const orphan of orphans) {
-      const t0 = orphan.submittedAt ?? now;
-      const k = promptMatchKey(orphan.prompt);
-      for (const s of list) {
-        if (!s || taken.has(String(s.id))) continue;
-        const sType = s.taskType ?? s.task_type;
-        if (orphan.taskType && sType && orphan.taskType !== sType) continue;
-        const d = distanceTo(s.createdAt ?? s.created_at, t0);
-        if (!(d >= -RECONCILE_BEFORE_MS && d <= RECONCILE_AFTER_MS)) continue;
-        const sk = promptMatchKey(s.prompt);
-        const strong = k !== '' && sk !== '' && (k.startsWith(sk) || sk.startsWith(k));
-        if (k !== '' && !strong) continue;
-        candidates.push({ orphan, service: s, abs: Math.abs(d), strong, order: candidates.length });
-      }
-    }
-    candidates.sort((a, b) =>
-      a.strong !== b.strong ? (a.strong ? -1 : 1) : a.abs !== b.abs ? a.abs - b.abs : a.order - b.order,
-    );
+    // Placeholders removed while the list was on its way are left out.
+    const present = orphans.filter((o) => findTask(o.id));
     const assigned = new Set<string>();
-    for (const c of candidates) {
-      const orphanId = String(c.orphan.id);
-      const sid = String(c.service.id);
-      if (assigned.has(orphanId) || taken.has(sid)) continue;
-      if (!findTask(c.orphan.id)) continue;
+    for (const m of matchOrphans(present, list, taken, now)) {
+      const orphanId = String(m.orphan.id);
+      const sid = String(m.service.id);
       assigned.add(orphanId);
-      taken.add(sid);
-      const status = normalizeTaskStatus(c.service.status);
-      const paths = normalizeResultPaths(c.service.resultLocalPaths ?? c.service.result_local_paths);
+      const status = normalizeTaskStatus(m.service.status);
+      const paths = normalizeResultPaths(m.service.resultLocalPaths ?? m.service.result_local_paths);
+      const id = typeof m.service.id === 'number' ? m.service.id : Number(m.service.id);
       const patch: Partial<RunningTask> = {
-        id: typeof c.service.id === 'number' ? c.service.id : Number(c.service.id),
+        id,
         reconciledFrom: orphanId,
         status,
         resultUrl: paths[0],
-        errorMessage: status === 'failed' ? c.service.errorMessage || '任务失败' : undefined,
+        errorMessage: status === 'failed' ? m.service.errorMessage || '任务失败' : undefined,
       };
-      if (paths.length > 0 && !c.orphan.resultData) patch.resultData = { imageUrls: paths };
-      store().updateRunningTask(c.orphan.id, patch);
+      if (paths.length > 0 && !m.orphan.resultData) patch.resultData = { imageUrls: paths };
+      store().updateRunningTask(m.orphan.id, patch);
       console.log(
         '[reconcile] 占位任务 ' +
           orphanId +
@@ -396,9 +450,12 @@ export async function reconcileOrphanTasks(): Promise<void> {
           ' (' +
           status +
           ')，距离 ' +
-          Math.round(c.abs / 1000) +
+          Math.round(m.distance / 1000) +
           's',
       );
+      // A task that finished before it was adopted is never polled again: its result is saved now.
+      const adopted = findTask(id);
+      if (status === 'success' && adopted) saveUnclaimedResult(adopted, paths, undefined);
     }
     for (const orphan of orphans) {
       const id = String(orphan.id);

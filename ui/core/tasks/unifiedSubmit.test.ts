@@ -1,5 +1,5 @@
 import { createHash } from 'node:crypto';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setProductImageCacheBackend } from './productImageCache';
 import { setImageCodec } from './referenceImageNormalizer';
 import { useStore } from '@core/session/store';
@@ -152,6 +152,32 @@ describe('the three failure classes', () => {
     expect(err.__amqkTempId).toBe(tasks()[0].id);
   });
 
+  it('a failure before the task request went out fails the placeholder at once with its own message', async () => {
+    // The inpainting image is read in this page before anything is sent; the read fails like fetch does.
+    const unreadable = 'https://elsewhere.example/gone.png';
+    const realFetch = globalThis.fetch;
+    const spy = vi
+      .spyOn(globalThis, 'fetch')
+      .mockImplementation((input, init) =>
+        String(input) === unreadable
+          ? Promise.reject(new TypeError('Failed to fetch'))
+          : realFetch(input, init),
+      );
+    try {
+      const err = await submitTask({ taskType: 'inpaint', prompt: 'p', images: [unreadable] }).catch(
+        (e) => e,
+      );
+      expect(err).toBeInstanceOf(TypeError);
+      expect(err.__amqkTempId).toBeUndefined();
+      expect(tasks()).toEqual([
+        expect.objectContaining({ status: 'failed', errorMessage: 'Failed to fetch' }),
+      ]);
+      expect(requestsTo(service, '/tasks/submit/inpaint')).toHaveLength(0);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+
   it.each([
     [
       'a service refusal',
@@ -278,5 +304,51 @@ describe('image preparation', () => {
       { url: 'https://elsewhere.example/ref.png', type: 'product' },
       { url: expect.stringContaining('/media/uploads/'), type: 'style', weight: 0.7 },
     ]);
+  });
+});
+
+describe('the image note of gpt-image-2 prompts', () => {
+  const note = (prompt: string) => prompt.slice(prompt.indexOf('【图片说明】'));
+  it.each([
+    [
+      'an image_url and two product references and one style reference',
+      [],
+      {
+        image_url: 'https://elsewhere.example/main.png',
+        reference_images: [
+          { url: 'https://elsewhere.example/p1.png', type: 'product' },
+          { url: 'https://elsewhere.example/p2.png', type: 'product' },
+          { url: 'https://elsewhere.example/s1.png', type: 'style' },
+        ],
+      },
+      '【图片说明】上传的图片中，第 1～3 张为商品主体图；第 4～4 张为参与图生图的参考图。',
+      4,
+    ],
+    [
+      'two core images beside one product reference: all three sent images are counted',
+      [dataUrlOf(8, 8), dataUrlOf(9, 9)],
+      { reference_images: [{ url: 'https://elsewhere.example/p1.png', type: 'product' }] },
+      '【图片说明】上传的图片中，第 1～1 张为商品主体图；第 2～3 张为参与图生图的参考图。',
+      3,
+    ],
+    [
+      'core images alone are references',
+      [dataUrlOf(8, 8)],
+      undefined,
+      '【图片说明】上传的图片中，第 1～1 张为参与图生图的参考图。',
+      1,
+    ],
+  ])('%s', async (_label, images, extra, want, sentImages) => {
+    await submitTask({ taskType: 'drawing', prompt: '一只杯子', model: 'gpt-image-2', images, extra });
+    const body = lastBody('/tasks/drawing');
+    expect(note(body.prompt)).toBe(want);
+    expect((body.image_url ? 1 : 0) + body.reference_images.length).toBe(sentImages);
+  });
+
+  it('other models and the edit variant get no note', async () => {
+    for (const model of ['nano-banana-2', 'gpt-image-2-edit']) {
+      await submitTask({ taskType: 'drawing', prompt: '一只杯子', model, images: [dataUrlOf(8, 8)] });
+      expect(lastBody('/tasks/drawing').prompt).toBe('一只杯子');
+    }
   });
 });

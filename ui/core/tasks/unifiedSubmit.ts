@@ -500,10 +500,11 @@ function applyGptImageRules(
   const name = gptImageModelName(input, extra);
   const lower = name.toLowerCase();
   if (!lower.includes('gpt-image-2') || lower.includes('-c') || lower.includes('-edit')) return;
-  const refs: any[] = Array.isArray(extra?.reference_images)
-    ? extra.reference_images
-    : Array.isArray(body.reference_images)
-      ? body.reference_images
+  // The note counts what is sent: the body's references, which hold the core images beside the caller's.
+  const refs: any[] = Array.isArray(body.reference_images)
+    ? body.reference_images
+    : Array.isArray(extra?.reference_images)
+      ? extra.reference_images
       : [];
   if (isRhProviderModel(input.model ?? extra?.model ?? name)) {
     const prompt = typeof body.prompt === 'string' ? body.prompt : '';
@@ -529,7 +530,7 @@ function applyGptImageRules(
       }
     });
   }
-  const main = extra?.image_url || body.image_url ? 1 : 0;
+  const main = body.image_url ? 1 : 0;
   const p = main + refs.filter((r) => r && r.type === 'product').length;
   const r = refs.filter((x) => !(x && x.type === 'product')).length;
   if ((p > 0 || r > 0) && typeof body.prompt === 'string') {
@@ -604,6 +605,7 @@ async function submitBatch(
   extra: Record<string, any>,
   images: string[],
   count: number,
+  markSent: () => void,
 ): Promise<SubmitTaskResult> {
   const item = dropEmpty({
     taskType: input.taskType,
@@ -622,10 +624,12 @@ async function submitBatch(
     reference_images: extra.reference_images,
     images: images.length > 0 ? images : undefined,
   });
-  const reply: any = await postServiceJson(BATCH_PATH, {
+  const body = {
     items: Array.from({ length: count }, () => ({ ...item })),
     batch_name: input.batchName || input.taskType + '-' + Date.now(),
-  });
+  };
+  markSent();
+  const reply: any = await postServiceJson(BATCH_PATH, body);
   const taskIds: Array<number | string> = Array.isArray(reply?.task_ids) ? reply.task_ids : [];
   const store = useStore.getState();
   const now = Date.now();
@@ -696,10 +700,16 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
     throw e;
   }
 
+  // Set just before the task request goes out: only a request that went out can have created a task
+  // whose reply was lost.
+  let sent = false;
+  const markSent = () => {
+    sent = true;
+  };
   try {
     const count = input.count ?? 1;
     if (count > 1 && !SINGLE_ONLY_TYPES.has(input.taskType)) {
-      const result = await submitBatch(input, preparedExtra ?? {}, images, count);
+      const result = await submitBatch(input, preparedExtra ?? {}, images, count, markSent);
       // The children are tracked one by one; the placeholder would otherwise stay behind as a task that
       // never resolves (and a numeric batch id would be polled as if it were a task id).
       useStore.getState().removeRunningTask(placeholderId);
@@ -710,6 +720,7 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
       throw new Error('[unifiedSubmit] 未知任务类型: "' + input.taskType + '"，请在 TASK_API_MAP 中注册');
     }
     const body = await buildSingleBody(input, preparedExtra, images, mask);
+    markSent();
     const reply = await postServiceJson(api.path, body);
     const parsed = api.parseResponse(reply);
     const pointsConsumed = Number(parsed.points_consumed) || 0;
@@ -720,7 +731,7 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
     });
     return { taskId: parsed.task_id, pointsConsumed };
   } catch (e) {
-    if (isNetworkError(e)) {
+    if (sent && isNetworkError(e)) {
       useStore.getState().updateRunningTask(placeholderId, { status: 'unconfirmed' });
       if (e && typeof e === 'object') (e as any).__amqkTempId = placeholderId;
       console.warn('[unifiedSubmit] 提交回执丢失，任务待确认:', placeholderId);

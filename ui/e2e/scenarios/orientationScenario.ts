@@ -5,6 +5,7 @@ import {
   decoderOrientation,
   drawUpright,
   fileToPngDataUrl,
+  normalizeReferenceImageWithExif,
   withExifOrientation,
   type DecoderOrientation,
 } from '@core/image/imageExif';
@@ -130,5 +131,29 @@ export async function orientationScenario(): Promise<OrientationReport> {
     }
     checked += 3;
   }
+  // The reference-image intake: upright, PNG, and an undecodable file reported as such with its name.
+  const turned = await normalizeReferenceImageWithExif(
+    new File([await storedPicture(6, 'image/jpeg')], 'turned.jpg', { type: 'image/jpeg' }),
+  );
+  if (!turned.dataUrl.startsWith('data:image/png;base64,') || turned.blob.type !== 'image/png') {
+    failures.push('reference image: not a PNG');
+  }
+  await check('reference image, orientation 6', turned.dataUrl, W, H, failures);
+  const broken = await normalizeReferenceImageWithExif(
+    new File([new Uint8Array([0xff, 0xd8, 1, 2, 3])], 'broken.jpg', { type: 'image/jpeg' }),
+  ).then(
+    () => null,
+    (e: { name?: string; reason?: string; message?: string; fileName?: string }) => e,
+  );
+  const want = '参考图解码失败，文件可能已损坏或格式不支持';
+  if (
+    broken?.name !== 'ImageConstraintError' ||
+    broken.reason !== 'decode-failed' ||
+    broken.message !== want ||
+    broken.fileName !== 'broken.jpg'
+  ) {
+    failures.push('reference image: an undecodable file gave ' + JSON.stringify(broken));
+  }
+  checked += 2;
   return { decoder, checked, failures };
 }
