@@ -1,7 +1,10 @@
-// Requests per second for one file over ONE keep-alive connection: our loopback file server, and
-// optionally another server (nginx) on a given port serving the same file.
+// Requests per second for one file over one and over four keep-alive connections: our loopback file server,
+// and optionally another server (nginx) on a given port serving the same file.
 //
 //   fileserver_bench --free-port                   prints a free loopback port
+//   fileserver_bench --serve <file>                runs our server, prints its port and the file's target,
+//                                                  and serves until standard input closes (for outside
+//                                                  clients)
 //   fileserver_bench <file> [<port> <target>]      measures ours, then the server on <port>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +25,10 @@
 
 namespace {
 
-constexpr double kSeconds = 3.0;
+// Each figure is the median of kRounds rounds of kSeconds; the two servers take turns, so that a change of
+// the machine's load between them does not decide their ratio.
+constexpr double kSeconds = 1.0;
+constexpr int kRounds = 5;
 
 int connect_loopback(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -72,7 +79,7 @@ long long get_once(int fd, const std::string& request, std::vector<char>& buf) {
 }
 
 // Requests per second over one connection for kSeconds, after a short warm-up.
-double measure(int port, const std::string& target, long long expected_size) {
+double measure_one(int port, const std::string& target, long long expected_size) {
   const int fd = connect_loopback(port);
   if (fd < 0) return -1;
   const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
@@ -97,6 +104,22 @@ double measure(int port, const std::string& target, long long expected_size) {
   } while (elapsed < kSeconds);
   ::close(fd);
   return static_cast<double>(count) / elapsed;
+}
+
+// Requests per second over `connections` connections at once, each on its own thread.
+double measure(int port, const std::string& target, long long expected_size, int connections) {
+  std::vector<double> rates(static_cast<std::size_t>(connections), 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < connections; ++i)
+    threads.emplace_back(
+        [&, i] { rates[static_cast<std::size_t>(i)] = measure_one(port, target, expected_size); });
+  for (auto& t : threads) t.join();
+  double total = 0;
+  for (double r : rates) {
+    if (r < 0) return -1;
+    total += r;
+  }
+  return total;
 }
 
 std::string encode_component(const std::string& s) {
@@ -132,8 +155,22 @@ int main(int argc, char** argv) {
     ::close(fd);
     return 0;
   }
+  if (argc == 3 && std::string(argv[1]) == "--serve") {
+    const std::filesystem::path file = std::filesystem::absolute(argv[2]);
+    fileserver::FileServer server("ambermoor://localhost");
+    if (!server.bind("127.0.0.1:0")) return 1;
+    std::thread loop([&] { fileserver::run_file_server(server); });
+    std::printf("%d /%s\n", server.port(), encode_component(file.string()).c_str());
+    std::fflush(stdout);
+    char buf[256];
+    while (std::fread(buf, 1, sizeof(buf), stdin) > 0) {
+    }
+    server.stop();
+    loop.join();
+    return 0;
+  }
   if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: fileserver_bench <file> [<port> <target>] | --free-port\n");
+    std::fprintf(stderr, "usage: fileserver_bench <file> [<port> <target>] | --serve <file> | --free-port\n");
     return 2;
   }
   const std::filesystem::path file = std::filesystem::absolute(argv[1]);
@@ -145,23 +182,38 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::thread loop([&] { fileserver::run_file_server(server); });
-  const double ours = measure(server.port(), "/" + encode_component(file.string()), size);
+  const std::string ours_target = "/" + encode_component(file.string());
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (const int connections : {1, 4}) {
+    std::vector<double> ours, theirs, ratios;
+    for (int round = 0; round < kRounds; ++round) {
+      ours.push_back(measure(server.port(), ours_target, size, connections));
+      if (ours.back() < 0) {
+        std::fprintf(stderr, "the file server did not answer as expected\n");
+        return 1;
+      }
+      if (argc == 4) {
+        theirs.push_back(measure(std::stoi(argv[2]), argv[3], size, connections));
+        if (theirs.back() < 0) {
+          std::fprintf(stderr, "the reference server did not answer as expected\n");
+          return 1;
+        }
+        ratios.push_back(ours.back() / theirs.back());
+      }
+    }
+    const double rate = median(ours);
+    std::printf("%d connection(s): file server %.0f requests/s (%.1f MB/s)", connections, rate,
+                rate * static_cast<double>(size) / 1e6);
+    if (argc == 4) {
+      std::printf(", nginx %.0f requests/s, ratio (file server / nginx) %.2f", median(theirs),
+                  median(ratios));
+    }
+    std::printf("\n");
+  }
   server.stop();
   loop.join();
-  if (ours < 0) {
-    std::fprintf(stderr, "the file server did not answer as expected\n");
-    return 1;
-  }
-  std::printf("file server: %.0f requests/s (%.1f MB/s) for %lld bytes over one keep-alive connection\n",
-              ours, ours * static_cast<double>(size) / 1e6, size);
-  if (argc == 4) {
-    const double other = measure(std::stoi(argv[2]), argv[3], size);
-    if (other < 0) {
-      std::fprintf(stderr, "the reference server did not answer as expected\n");
-      return 1;
-    }
-    std::printf("nginx:       %.0f requests/s (%.1f MB/s)\n", other, other * static_cast<double>(size) / 1e6);
-    std::printf("ratio (file server / nginx): %.2f\n", ours / other);
-  }
   return 0;
 }

@@ -1,31 +1,44 @@
 #include "fileserver/file_server.h"
 
 #include <fcntl.h>
-#include <httplib.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <chrono>
-#include <limits>
-#include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "fileserver/http_request.h"
 #include "platform/text.h"
 
 namespace fileserver {
 
 namespace {
 
-// Connections are spread over a few library workers so that one idle keep-alive connection does not
-// hold back the others (the web view opens up to six); requests are still answered one at a time.
-constexpr std::size_t kConnectionWorkers = 8;
+using Clock = std::chrono::steady_clock;
+
+// Work one connection may do before the loop turns to the others: bytes sent and requests answered.
+constexpr std::size_t kTurnBytes = 4 * 1024 * 1024;
+constexpr int kTurnRequests = 16;
+constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+// After an answer that ends the connection, what the client still sends is read and dropped for a while, so
+// that closing does not reset the connection before the client has read the answer.
+constexpr auto kLingerTime = std::chrono::milliseconds(2000);
+constexpr std::size_t kLingerBytes = 1024 * 1024;
 
 std::string lower_ascii(std::string_view s) {
   std::string out(s);
@@ -45,45 +58,6 @@ std::optional<std::string_view> extension_of(std::string_view path) {
   return name.substr(dot + 1);
 }
 
-struct FileBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-};
-
-// The whole file, read straight into a buffer sized from its metadata. Nothing for anything that is not
-// a readable regular file. O_NONBLOCK keeps a FIFO from blocking the open.
-std::optional<FileBytes> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  FileBytes file;
-  std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;  // one spare byte notices growth
-  file.data.reset(new char[capacity]);
-  for (;;) {
-    if (file.size == capacity) {  // the file grew while being read
-      const std::size_t bigger = capacity * 2;
-      std::unique_ptr<char[]> next(new char[bigger]);
-      std::copy(file.data.get(), file.data.get() + file.size, next.get());
-      file.data = std::move(next);
-      capacity = bigger;
-    }
-    const ssize_t n = ::read(fd, file.data.get() + file.size, capacity - file.size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    file.size += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return file;
-}
-
 // Parses "host:port"; nothing when it does not have that form.
 std::optional<std::pair<std::string, int>> parse_address(std::string_view address) {
   const auto colon = address.rfind(':');
@@ -96,6 +70,33 @@ std::optional<std::pair<std::string, int>> parse_address(std::string_view addres
   }
   return std::make_pair(std::string(address.substr(0, colon)), port);
 }
+
+struct Connection {
+  int fd = -1;
+  enum class State { Reading, Writing, Lingering } state = State::Reading;
+  std::string in;             // received bytes not yet answered
+  std::size_t searched = 0;   // size of `in` when the end of the head was last looked for
+  bool head_started = false;  // a byte of the next head has arrived
+  bool peer_closed = false;   // the client will send nothing more
+  std::string out;            // the answer's head
+  std::size_t out_sent = 0;
+  int file = -1;  // the file that follows the head
+  off_t file_offset = 0;
+  std::uint64_t file_left = 0;
+  bool close_after = false;
+  std::size_t dropped = 0;  // bytes read and dropped while lingering
+  bool closed = false;      // closed while events of the same wake-up may still name it
+  bool readable = true;     // the socket may have bytes to read
+  bool writable = true;     // the socket may take bytes
+  bool queued = false;      // waits in the list of connections to go on with
+  Clock::time_point deadline;
+  Clock::time_point last_activity;
+
+  ~Connection() {
+    if (file >= 0) ::close(file);
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 }  // namespace
 
@@ -137,81 +138,388 @@ std::optional<std::string> served_content_type(std::string_view path) {
   return std::nullopt;
 }
 
-struct FileServer::Impl {
-  explicit Impl(std::string origin) : interface_origin(std::move(origin)) {}
+namespace {
 
-  bool host_allowed(const httplib::Request& req) const {
-    if (!req.has_header("Host")) return false;
-    const std::string host = lower_ascii(req.get_header_value("Host"));
-    const std::string port_text = std::to_string(port);
-    return host == "127.0.0.1:" + port_text || host == "localhost:" + port_text;
+// What the event loops share: set by bind, read-only while they run, but for the stop flag.
+struct ServerState {
+  ServerState(std::string origin, Limits l) : interface_origin(std::move(origin)), limits(l) {
+    if (limits.event_loops == 0) limits.event_loops = 1;
+    if (limits.max_connections < limits.event_loops) limits.max_connections = limits.event_loops;
+    wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   }
-
-  void handle(const httplib::Request& req, httplib::Response& res) {
-    // The whole file is always sent: drop the ranges the library parsed from a Range header. The
-    // library owns the request as a non-const object; handlers only see it through const.
-    const_cast<httplib::Request&>(req).ranges.clear();
-
-    // One request at a time: held until the answer has been written (the content provider owns it).
-    auto lock = std::make_shared<std::unique_lock<std::mutex>>(request_mutex);
-
-    res.status = 404;
-    if (!host_allowed(req)) return;
-    const std::string path = file_path_of_target(req.target);
-    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return;
-    const auto content_type = served_content_type(path);
-    if (!content_type) return;
-    auto file = read_whole_file(path);
-    if (!file) return;
-
-    res.status = 200;
-    if (req.has_header("Origin") && req.get_header_value("Origin") == interface_origin) {
-      res.set_header("Access-Control-Allow-Origin", interface_origin);
-    }
-    if (file->size == 0) {
-      res.set_content(std::string(), *content_type);
-      return;
-    }
-    auto bytes = std::make_shared<FileBytes>(std::move(*file));
-    res.set_content_provider(bytes->size, *content_type,
-                             [bytes, lock](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               const std::size_t n = std::min(length, bytes->size - offset);
-                               return sink.write(bytes->data.get() + offset, n);
-                             });
+  ~ServerState() {
+    if (listener >= 0) ::close(listener);
+    if (wake >= 0) ::close(wake);
   }
+  ServerState(const ServerState&) = delete;
+  ServerState& operator=(const ServerState&) = delete;
 
-  httplib::Server server;
   std::string interface_origin;
+  Limits limits;
+  int listener = -1;
+  int wake = -1;  // readable once stop was called
   std::uint16_t port = 0;
-  std::mutex request_mutex;
-  std::mutex stop_mutex;
-  bool stopped = false;
-  bool in_loop = false;  // run_file_server has been entered and not yet returned
+  std::atomic<bool> stopped{false};
 };
 
-FileServer::FileServer(std::string interface_origin)
-    : impl_(std::make_unique<Impl>(std::move(interface_origin))) {
-  httplib::Server& s = impl_->server;
-  s.new_task_queue = [] { return new httplib::ThreadPool(kConnectionWorkers); };
-  // SO_REUSEADDR only: the library's default SO_REUSEPORT would let another socket share the port.
-  s.set_socket_options([](int sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
-  s.set_keep_alive_max_count(std::numeric_limits<int>::max());
-  s.set_tcp_nodelay(true);
-  // Any method and any target reach the one handler; the target is read from the request line.
-  const std::string any = "[\\s\\S]*";
-  auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
-    impl->handle(req, res);
-  };
-  s.Get(any, handler);
-  s.Post(any, handler);
-  s.Put(any, handler);
-  s.Patch(any, handler);
-  s.Delete(any, handler);
-  s.Options(any, handler);
-}
+}  // namespace
+
+struct FileServer::Impl : ServerState {
+  using ServerState::ServerState;
+};
+
+namespace {
+
+// One event loop: its own epoll set over the shared listener, the stop signal and the connections it took.
+// Connections are watched edge-triggered for reading and writing at once; a connection remembers whether
+// its socket may have more to read or room to write until a call says otherwise.
+class EventLoop {
+ public:
+  EventLoop(const ServerState& server, std::size_t max_connections)
+      : server_(server), max_connections_(max_connections) {
+    settings_.interface_origin = server.interface_origin;
+    settings_.port = server.port;
+    settings_.keep_alive_seconds =
+        static_cast<int>(std::max<long long>(1, server.limits.idle_timeout.count() / 1000));
+  }
+
+  void run() {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (epoll_ < 0) return;
+    // Every loop waits on the listener; EPOLLEXCLUSIVE wakes one of them per new connection.
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    ev.data.ptr = &listener_tag_;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, server_.listener, &ev);
+    ev.events = EPOLLIN;
+    ev.data.ptr = &wake_tag_;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, server_.wake, &ev);
+
+    std::array<epoll_event, 64> events{};
+    auto next_sweep = Clock::now() + kSweepEvery;
+    while (!server_.stopped.load()) {
+      const int wait_ms = ready_.empty() ? static_cast<int>(kSweepEvery.count()) : 0;
+      const int n = ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), wait_ms);
+      if (n < 0 && errno != EINTR) break;
+      now_ = Clock::now();
+      for (int i = 0; i < n; ++i) {
+        void* tag = events[i].data.ptr;
+        if (tag == &listener_tag_) {
+          accept_all();
+        } else if (tag != &wake_tag_) {
+          auto& c = *static_cast<Connection*>(tag);
+          if (!c.closed) on_event(c, events[i].events);
+        }
+      }
+      // Connections whose turn ended with work left.
+      std::vector<Connection*> turn;
+      turn.swap(ready_);
+      for (Connection* c : turn) {
+        c->queued = false;
+        if (!c->closed) drive(*c);
+      }
+      closed_.clear();
+      if (now_ >= next_sweep) {
+        sweep();
+        next_sweep = now_ + kSweepEvery;
+      }
+    }
+    connections_.clear();
+    closed_.clear();
+    ::close(epoll_);
+    if (spare_ >= 0) ::close(spare_);
+  }
+
+ private:
+  void accept_all() {
+    for (;;) {
+      int fd = ::accept4(server_.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if ((errno == EMFILE || errno == ENFILE) && out_of_descriptors()) continue;
+        return;  // EAGAIN: another loop took it, or nothing is waiting
+      }
+      if (connections_.size() >= max_connections_) evict_least_active();
+      int yes = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+      auto c = std::make_unique<Connection>();
+      c->fd = fd;
+      c->last_activity = now_;
+      c->deadline = now_ + server_.limits.idle_timeout;
+      epoll_event ev{};
+      ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+      ev.data.ptr = c.get();
+      if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) continue;  // `c` closes it
+      connections_.emplace(fd, std::move(c));
+    }
+  }
+
+  // Without a free descriptor the waiting connection cannot be taken and would wake the loop again and
+  // again: close the least active connection of this loop, or else take the waiting one with the spare
+  // descriptor and close it at once. True when accepting may be tried again.
+  bool out_of_descriptors() {
+    if (!connections_.empty()) {
+      evict_least_active();
+      return true;
+    }
+    if (spare_ < 0) return false;
+    ::close(spare_);
+    const int fd = ::accept4(server_.listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return fd >= 0;
+  }
+
+  void evict_least_active() {
+    Connection* oldest = nullptr;
+    for (const auto& [fd, c] : connections_) {
+      if (oldest == nullptr || c->last_activity < oldest->last_activity) oldest = c.get();
+    }
+    if (oldest != nullptr) close_connection(*oldest);
+  }
+
+  void sweep() {
+    std::vector<Connection*> expired;
+    for (const auto& [fd, c] : connections_)
+      if (now_ >= c->deadline) expired.push_back(c.get());
+    for (Connection* c : expired) close_connection(*c);
+  }
+
+  // Closes the socket at once; the record lives on until the events of this wake-up have been handled.
+  void close_connection(Connection& c) {
+    auto it = connections_.find(c.fd);
+    if (it == connections_.end()) return;
+    c.closed = true;
+    ::close(c.fd);
+    c.fd = -1;
+    closed_.push_back(std::move(it->second));
+    connections_.erase(it);
+  }
+
+  void on_event(Connection& c, std::uint32_t events) {
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) c.readable = true;
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) c.writable = true;
+    if (!c.queued) drive(c);
+  }
+
+  void queue(Connection& c) {
+    if (c.queued) return;
+    c.queued = true;
+    ready_.push_back(&c);
+  }
+
+  // Reads what has arrived, up to one byte past the longest head. False when the connection was closed.
+  bool receive(Connection& c) {
+    char chunk[kReadChunk];
+    while (c.in.size() <= server_.limits.max_head_bytes) {
+      const ssize_t n = ::recv(c.fd, chunk, sizeof(chunk), 0);
+      if (n > 0) {
+        c.in.append(chunk, static_cast<std::size_t>(n));
+        c.last_activity = now_;
+        if (!c.head_started) {
+          c.head_started = true;
+          c.deadline = now_ + server_.limits.header_timeout;
+        }
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      c.readable = false;
+      if (n == 0) {
+        c.peer_closed = true;
+        return true;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+      close_connection(c);
+      return false;
+    }
+    return true;
+  }
+
+  // After an answer that ends the connection, reads and drops what the client still sends until it closes.
+  void linger(Connection& c) {
+    char chunk[kReadChunk];
+    for (;;) {
+      const ssize_t n = ::recv(c.fd, chunk, sizeof(chunk), 0);
+      if (n > 0) {
+        c.dropped += static_cast<std::size_t>(n);
+        if (c.dropped > kLingerBytes) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        c.readable = false;
+        return;
+      }
+      break;
+    }
+    close_connection(c);
+  }
+
+  // Reads, answers and sends until the connection has to wait for its client, or until its turn is used up
+  // (it then goes on after the other connections have had theirs).
+  void drive(Connection& c) {
+    std::size_t sent = 0;
+    int answered = 0;
+    for (;;) {
+      switch (c.state) {
+        case Connection::State::Lingering:
+          if (c.readable) linger(c);
+          return;
+        case Connection::State::Writing:
+          switch (send_some(c, sent)) {
+            case Progress::Closed:
+            case Progress::Blocked:
+              return;
+            case Progress::Yield:
+              queue(c);
+              return;
+            case Progress::Done:
+              break;
+          }
+          if (c.peer_closed) {
+            close_connection(c);
+            return;
+          }
+          if (c.close_after) {
+            ::shutdown(c.fd, SHUT_WR);
+            c.state = Connection::State::Lingering;
+            c.in.clear();
+            c.deadline = now_ + kLingerTime;
+            continue;
+          }
+          c.state = Connection::State::Reading;
+          c.searched = 0;
+          c.head_started = !c.in.empty();
+          c.deadline = now_ + (c.head_started ? server_.limits.header_timeout : server_.limits.idle_timeout);
+          continue;
+        case Connection::State::Reading:
+          if (sent >= kTurnBytes || answered >= kTurnRequests) {
+            queue(c);
+            return;
+          }
+          if (start_answer(c)) {
+            ++answered;
+            continue;
+          }
+          if (c.peer_closed) {
+            close_connection(c);
+            return;
+          }
+          if (!c.readable) return;
+          if (!receive(c)) return;
+          continue;
+      }
+    }
+  }
+
+  // Takes the next request out of the received bytes and starts its answer; false while no whole head is
+  // there.
+  bool start_answer(Connection& c) {
+    const std::size_t max_head = server_.limits.max_head_bytes;
+    if (c.in.size() <= max_head) {
+      if (c.in.empty()) return false;
+      const std::size_t end = find_head_end(c.in, c.searched);
+      c.searched = c.in.size();
+      if (end == std::string::npos) return false;
+    }
+    RequestHead head;
+    Answer answer;
+    switch (parse_request_head(c.in, max_head, head)) {
+      case HeadStatus::Incomplete:
+        return false;
+      case HeadStatus::Complete:
+        answer = head.has_body ? refusal(settings_) : answer_request(head, settings_);
+        c.in.erase(0, head.length);
+        break;
+      case HeadStatus::Malformed:
+      case HeadStatus::TooLarge:
+        answer = refusal(settings_);
+        c.in.clear();
+        break;
+    }
+    c.state = Connection::State::Writing;
+    c.out = std::move(answer.head);
+    c.out_sent = 0;
+    c.file = answer.file;
+    c.file_offset = 0;
+    c.file_left = answer.file_size;
+    c.close_after = answer.close;
+    c.deadline = now_ + server_.limits.write_timeout;
+    return true;
+  }
+
+  enum class Progress { Done, Blocked, Yield, Closed };
+
+  Progress send_some(Connection& c, std::size_t& sent) {
+    if (!c.writable) return Progress::Blocked;
+    while (c.out_sent < c.out.size()) {
+      const int more = c.file_left > 0 ? MSG_MORE : 0;
+      const ssize_t n =
+          ::send(c.fd, c.out.data() + c.out_sent, c.out.size() - c.out_sent, MSG_NOSIGNAL | more);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          c.writable = false;
+          return Progress::Blocked;
+        }
+        close_connection(c);
+        return Progress::Closed;
+      }
+      c.out_sent += static_cast<std::size_t>(n);
+      progress(c, static_cast<std::size_t>(n), sent);
+    }
+    while (c.file_left > 0) {
+      if (sent >= kTurnBytes) return Progress::Yield;
+      const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(c.file_left, kTurnBytes));
+      const ssize_t n = ::sendfile(c.fd, c.file, &c.file_offset, chunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          c.writable = false;
+          return Progress::Blocked;
+        }
+        close_connection(c);
+        return Progress::Closed;
+      }
+      if (n == 0) {  // the file became shorter than its announced length: the answer cannot be completed
+        close_connection(c);
+        return Progress::Closed;
+      }
+      c.file_left -= static_cast<std::uint64_t>(n);
+      progress(c, static_cast<std::size_t>(n), sent);
+    }
+    if (c.file >= 0) {
+      ::close(c.file);
+      c.file = -1;
+    }
+    c.out.clear();
+    return Progress::Done;
+  }
+
+  void progress(Connection& c, std::size_t bytes, std::size_t& sent) {
+    sent += bytes;
+    c.last_activity = now_;
+    c.deadline = now_ + server_.limits.write_timeout;
+  }
+
+  const ServerState& server_;
+  const std::size_t max_connections_;
+  AnswerSettings settings_;
+  int epoll_ = -1;
+  int spare_ = -1;  // a descriptor to give up when there is no other
+  char listener_tag_ = 0;
+  char wake_tag_ = 0;
+  Clock::time_point now_ = Clock::now();
+  std::unordered_map<int, std::unique_ptr<Connection>> connections_;
+  std::vector<std::unique_ptr<Connection>> closed_;
+  std::vector<Connection*> ready_;
+};
+
+}  // namespace
+
+FileServer::FileServer(std::string interface_origin, Limits limits)
+    : impl_(std::make_unique<Impl>(std::move(interface_origin), limits)) {}
 
 FileServer::~FileServer() { stop(); }
 
@@ -220,41 +528,63 @@ bool FileServer::bind(std::string_view address) {
   const auto parsed = parse_address(address);
   if (!parsed) return false;
   const auto& [host, port] = *parsed;
-  int bound = -1;
-  if (port == 0) {
-    bound = impl_->server.bind_to_any_port(host);
-  } else if (impl_->server.bind_to_port(host, port)) {
-    bound = port;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
+  int fd = -1;
+  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    // SO_REUSEADDR only (a restart finds its port again); no SO_REUSEPORT, so nobody shares the port.
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
   }
-  if (bound <= 0) return false;
-  impl_->port = static_cast<std::uint16_t>(bound);
+  ::freeaddrinfo(found);
+  if (fd < 0) return false;
+  sockaddr_storage bound{};
+  socklen_t len = sizeof(bound);
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const std::uint16_t bound_port = bound.ss_family == AF_INET6
+                                       ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                       : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  impl_->listener = fd;
+  impl_->port = bound_port;
   return true;
 }
 
 std::uint16_t FileServer::port() const { return impl_->port; }
 
 void FileServer::stop() {
-  std::unique_lock guard(impl_->stop_mutex);
-  impl_->stopped = true;
-  // The library ignores a stop before its loop has started; wait for it to start.
-  while (impl_->in_loop && !impl_->server.is_running()) {
-    guard.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    guard.lock();
+  impl_->stopped.store(true);
+  if (impl_->wake >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(impl_->wake, &one, sizeof(one));
   }
-  impl_->server.stop();
 }
 
 void run_file_server(FileServer& server) {
   FileServer::Impl& impl = *server.impl_;
-  {
-    std::lock_guard guard(impl.stop_mutex);
-    if (impl.stopped || impl.port == 0) return;
-    impl.in_loop = true;
-  }
-  impl.server.listen_after_bind();
-  std::lock_guard guard(impl.stop_mutex);
-  impl.in_loop = false;
+  if (impl.stopped.load() || impl.listener < 0 || impl.wake < 0) return;
+  const unsigned loops = impl.limits.event_loops;
+  const std::size_t per_loop = std::max<std::size_t>(1, impl.limits.max_connections / loops);
+  std::vector<std::unique_ptr<EventLoop>> event_loops;
+  for (unsigned i = 0; i < loops; ++i) event_loops.push_back(std::make_unique<EventLoop>(impl, per_loop));
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < loops; ++i) threads.emplace_back([&loop = *event_loops[i]] { loop.run(); });
+  event_loops[0]->run();
+  for (auto& t : threads) t.join();
+  ::close(impl.listener);
+  impl.listener = -1;
 }
 
 }  // namespace fileserver

@@ -10,10 +10,14 @@
 //   std::uint16_t port = server.port();
 //   std::thread([&server] { fileserver::run_file_server(server); }).detach();
 //
-// Requests are answered one at a time. Only requests whose Host header names the loopback address and
-// the bound port are answered, and only absolute paths of the served kinds; everything else is an
-// empty 404.
+// Only requests whose Host header names the loopback address and the bound port are answered, and only
+// absolute paths of the served kinds; everything else is an empty 404. Requests are answered side by side
+// on a few event loops with non-blocking sockets: files are sent from the open file in chunks, so no client,
+// however slow, holds back another, and a large video does not delay a thumbnail. Connections are bounded
+// in number and in time, heads in size, and request bodies are refused.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,11 +26,20 @@
 
 namespace fileserver {
 
+struct Limits {
+  std::size_t max_connections = 256;  // beyond it the longest inactive connection is closed
+  std::size_t max_head_bytes = 32 * 1024;
+  std::chrono::milliseconds idle_timeout{5000};     // waiting for the first byte of a request
+  std::chrono::milliseconds header_timeout{10000};  // from the first byte of a head to its end
+  std::chrono::milliseconds write_timeout{10000};   // a client that takes no byte of its answer that long
+  unsigned event_loops = 4;
+};
+
 class FileServer {
  public:
   // `interface_origin` is the page origin that gets Access-Control-Allow-Origin, e.g.
   // "ambermoor://localhost".
-  explicit FileServer(std::string interface_origin);
+  explicit FileServer(std::string interface_origin, Limits limits = {});
   ~FileServer();  // only after run_file_server has returned (or was never called)
   FileServer(const FileServer&) = delete;
   FileServer& operator=(const FileServer&) = delete;
@@ -38,7 +51,8 @@ class FileServer {
   // The port the server listens on (0 before a successful bind).
   std::uint16_t port() const;
 
-  // Closes the listener; run_file_server then returns. Safe from any thread, also before the loop runs.
+  // Ends the request loop: run_file_server then closes every connection and the listener, and returns. Safe
+  // from any thread, also before the loop runs (it then returns at once).
   void stop();
 
  private:
@@ -47,7 +61,7 @@ class FileServer {
   std::unique_ptr<Impl> impl_;
 };
 
-// The request loop: runs until the listener is closed. Call it on its own thread, after bind.
+// The request loop: runs until stop. Call it on its own thread, after bind.
 void run_file_server(FileServer& server);
 
 // The file path of a request target: every leading "/" removed, then percent-decoded; when the decoded

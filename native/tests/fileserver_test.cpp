@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fileserver/file_server.h"
 
@@ -102,6 +106,25 @@ class Connection {
   bool readable_now() const {
     pollfd p{fd_, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0;
+  }
+
+  bool send_raw(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // Reads and drops everything until the server closes the connection; false when it is still open after
+  // `limit`. The dropped bytes are counted in `read`.
+  bool closed_by_server(std::chrono::milliseconds limit, std::size_t* read = nullptr) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    char chunk[65536];
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fd_, POLLIN, 100};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), 0);
+      if (n <= 0) return true;
+      if (read != nullptr) *read += static_cast<std::size_t>(n);
+    }
+    return false;
   }
 
  private:
@@ -307,6 +330,232 @@ TEST_F(FileServerTest, IdleKeepAliveConnectionDoesNotHoldBackAnother) {
   const Reply r = get(target_of("UPPER.PNG"));
   EXPECT_EQ(r.status, 200);
   EXPECT_FALSE(idle.readable_now()) << "the first connection was closed before the second was answered";
+}
+
+TEST_F(FileServerTest, LinksAreJudgedByTheFileTheyOpen) {
+  write_file(*root_ / "secret.txt", "secret");
+  const fs::path g = *gallery_;
+  fs::create_symlink(*root_ / "secret.txt", g / "link.png");  // planted by another local user
+  fs::create_symlink("photo.JPEG", g / "photo-link.png");
+  fs::create_symlink("主图 1.png", g / "clip-link.mp4");
+  fs::create_symlink("文件夹.png", g / "folder-link.png");
+  fs::create_symlink("nothing.png", g / "dangling.png");
+  fs::create_symlink("UPPER.PNG", g / "notes-link.txt");
+  fs::create_symlink("link.png", g / "chain.png");
+  fs::create_symlink(g, *root_ / "linked-folder");
+  struct Case {
+    std::string what, target;
+    int status;
+    std::string content_type, body;
+  };
+  const Case cases[] = {
+      {"a media name linked to a text file", target_of("link.png"), 404, "", ""},
+      {"a chain of links ending at a text file", target_of("chain.png"), 404, "", ""},
+      {"a media name linked to a folder", target_of("folder-link.png"), 404, "", ""},
+      {"a dangling link", target_of("dangling.png"), 404, "", ""},
+      {"a text name linked to an image", target_of("notes-link.txt"), 404, "", ""},
+      {"a link to an image of another kind", target_of("photo-link.png"), 200, "image/jpeg", "jpeg"},
+      {"the type is the opened file's", target_of("clip-link.mp4"), 200, "image/png", *png_},
+      {"a linked folder on the way",
+       "/" + encode_component((*root_ / "linked-folder" / "UPPER.PNG").string()), 200, "image/png", "upper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply r = get(c.target);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body, c.body);
+    if (c.status == 200) {
+      EXPECT_EQ(r.headers["content-type"], c.content_type);
+    }
+  }
+  for (const char* name : {"link.png", "photo-link.png", "clip-link.mp4", "folder-link.png", "dangling.png",
+                           "notes-link.txt", "chain.png"})
+    fs::remove(g / name);
+  fs::remove(*root_ / "linked-folder");
+}
+
+TEST_F(FileServerTest, RefusesBodiesAndBoundsHeads) {
+  const std::string line = "GET " + target_of("UPPER.PNG") + " HTTP/1.1\r\nHost: " + host() + "\r\n";
+  std::string many_lines;
+  for (int i = 0; i < 101; ++i) many_lines += "X-Line: " + std::to_string(i) + "\r\n";
+  const std::pair<std::string, std::string> refused[] = {
+      {"a body by its length", line + "Content-Length: 5\r\n\r\nhello"},
+      {"a chunked body", line + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"},
+      {"a compressed body that would inflate",
+       line + "Content-Encoding: gzip\r\nContent-Length: 1048576\r\n\r\n" + std::string(200000, '\x1f')},
+      {"a length that is not a number", line + "Content-Length: 5x\r\n\r\n"},
+      {"a head past the bound", line + "X-Pad: " + std::string(40000, 'a') + "\r\n\r\n"},
+      {"more than a hundred header lines", line + many_lines + "\r\n"},
+      {"a folded header line", line + "X-A: b\r\n c\r\n\r\n"},
+      {"a request line that is not HTTP/1.x", "GET " + target_of("UPPER.PNG") + " HTTP/2.0\r\n\r\n"},
+      {"a request line without a target", "GET  HTTP/1.1\r\nHost: " + host() + "\r\n\r\n"},
+  };
+  for (const auto& [what, request] : refused) {
+    SCOPED_TRACE(what);
+    Connection c(port_);
+    Reply r = c.request(request);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(r.headers["connection"], "close");
+    EXPECT_TRUE(c.closed_by_server(std::chrono::seconds(10)));
+  }
+  // A length of zero is no body, and a head just within the bound is read.
+  EXPECT_EQ(get(target_of("UPPER.PNG"), "Content-Length: 0\r\n").body, "upper");
+  EXPECT_EQ(get(target_of("UPPER.PNG"), "X-Pad: " + std::string(30000, 'a') + "\r\n").body, "upper");
+}
+
+TEST_F(FileServerTest, PipelinedRequestsAndHttp10) {
+  Connection c(port_);
+  const std::string one = "GET " + target_of("UPPER.PNG") + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  const std::string two = "GET " + target_of("anim.webp") + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  ASSERT_TRUE(c.send_raw(one + two + one));
+  EXPECT_EQ(c.request("").body, "upper");
+  EXPECT_EQ(c.request("").body, "webp");
+  EXPECT_EQ(c.request("").body, "upper");
+
+  Connection old(port_);
+  Reply r = old.request("GET " + target_of("UPPER.PNG") + " HTTP/1.0\r\nHost: " + host() + "\r\n\r\n");
+  EXPECT_EQ(r.body, "upper");
+  EXPECT_EQ(r.headers["connection"], "close");
+  EXPECT_TRUE(old.closed_by_server(std::chrono::seconds(10)));
+}
+
+// A server of its own with the given limits, on its own thread.
+class RunningServer {
+ public:
+  explicit RunningServer(fileserver::Limits limits) : server_(kOrigin, limits) {
+    if (server_.bind("127.0.0.1:0")) thread_ = std::thread([this] { fileserver::run_file_server(server_); });
+  }
+  ~RunningServer() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  std::uint16_t port() const { return server_.port(); }
+
+ private:
+  fileserver::FileServer server_;
+  std::thread thread_;
+};
+
+// Room for the test's own connections beside the server's.
+bool raise_descriptor_limit(rlim_t wanted) {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return false;
+  if (lim.rlim_cur >= wanted) return true;
+  lim.rlim_cur = std::min(wanted, lim.rlim_max);
+  return ::setrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur >= wanted;
+}
+
+TEST_F(FileServerTest, StallingClientsLeaveANormalRequestAnswered) {
+  const fs::path film = *root_ / "film.mp4";
+  { std::ofstream(film, std::ios::binary); }
+  fs::resize_file(film, 64ull * 1024 * 1024);
+  ASSERT_TRUE(raise_descriptor_limit(4096)) << "the test needs 4,096 descriptors";
+  // Time-outs far beyond the bound below: a server that takes requests one at a time cannot answer in time.
+  fileserver::Limits patient;
+  patient.idle_timeout = patient.header_timeout = patient.write_timeout = std::chrono::seconds(120);
+
+  using Stall = std::function<void(std::uint16_t port, std::vector<std::unique_ptr<Connection>>&)>;
+  const auto request_of = [](const fs::path& file, std::uint16_t port) {
+    return "GET /" + encode_component(file.string()) +
+           " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  };
+  const std::pair<std::string, Stall> scenarios[] = {
+      {"8 clients sending their head a byte at a time",
+       [&](std::uint16_t port, auto& held) {
+         const std::string head = request_of(*gallery_ / "UPPER.PNG", port);
+         for (int i = 0; i < 8; ++i) held.push_back(std::make_unique<Connection>(port));
+         for (std::size_t k = 0; k < 3; ++k)
+           for (auto& c : held) c->send_raw(head.substr(k, 1));
+       }},
+      {"8 idle keep-alive clients",
+       [&](std::uint16_t port, auto& held) {
+         for (int i = 0; i < 8; ++i) {
+           held.push_back(std::make_unique<Connection>(port));
+           held.back()->request(request_of(*gallery_ / "UPPER.PNG", port));
+         }
+       }},
+      {"3 clients asking for a 64 MiB film and never reading",
+       [&](std::uint16_t port, auto& held) {
+         for (int i = 0; i < 3; ++i) {
+           held.push_back(std::make_unique<Connection>(port));
+           held.back()->send_raw(request_of(film, port));
+         }
+       }},
+      {"3,000 idle connections",
+       [&](std::uint16_t port, auto& held) {
+         for (int i = 0; i < 3000; ++i) held.push_back(std::make_unique<Connection>(port));
+       }},
+  };
+  for (const auto& [what, stall] : scenarios) {
+    SCOPED_TRACE(what);
+    RunningServer server(patient);
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::unique_ptr<Connection>> held;
+    stall(server.port(), held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server has taken them in
+    const auto start = std::chrono::steady_clock::now();
+    Connection normal(server.port());
+    const Reply r = normal.request(request_of(*gallery_ / "主图 1.png", server.port()));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, *png_);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    std::printf("[ stall    ] %s: answered in %.1f ms\n", what.c_str(),
+                std::chrono::duration<double, std::milli>(took).count());
+    if (held.size() == 3000) {
+      // The connections are bounded: the server closed all but its limit of them, the oldest first.
+      std::size_t closed = 0;
+      for (auto& c : held) closed += c->closed_by_server(std::chrono::milliseconds(0)) ? 1 : 0;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (closed < 3000 - patient.max_connections && std::chrono::steady_clock::now() < until) {
+        closed = 0;
+        for (auto& c : held) closed += c->readable_now() ? 1 : 0;
+      }
+      EXPECT_GE(closed, 3000 - patient.max_connections);
+    }
+  }
+  // The film itself is sent whole, from the open file.
+  RunningServer server(patient);
+  Connection c(server.port());
+  const Reply whole = c.request(request_of(film, server.port()));
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body.size(), 64u * 1024 * 1024);
+  fs::remove(film);
+}
+
+TEST_F(FileServerTest, TimeOutsEndStallingConnections) {
+  const fs::path film = *root_ / "film-2.mp4";
+  { std::ofstream(film, std::ios::binary); }
+  fs::resize_file(film, 64ull * 1024 * 1024);
+  fileserver::Limits quick;
+  quick.idle_timeout = std::chrono::milliseconds(300);
+  quick.header_timeout = std::chrono::milliseconds(600);
+  quick.write_timeout = std::chrono::milliseconds(600);
+  RunningServer server(quick);
+  const std::string host_line = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+
+  Connection silent(server.port());
+  Connection slow(server.port());
+  slow.send_raw("GET " + target_of("UPPER.PNG") + " HTTP/1.1\r\n");
+  Connection idle(server.port());
+  ASSERT_EQ(idle.request("GET " + target_of("UPPER.PNG") + " HTTP/1.1\r\n" + host_line + "\r\n").status, 200);
+  Connection stuck(server.port());
+  stuck.send_raw("GET /" + encode_component(film.string()) + " HTTP/1.1\r\n" + host_line + "\r\n");
+  // `slow` goes on sending a byte now and then, which does not extend its time for the whole head.
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    slow.send_raw("X");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // `stuck` has read nothing meanwhile
+
+  EXPECT_TRUE(silent.closed_by_server(std::chrono::seconds(10))) << "a connection that sends nothing";
+  EXPECT_TRUE(slow.closed_by_server(std::chrono::seconds(10))) << "a head that never ends";
+  EXPECT_TRUE(idle.closed_by_server(std::chrono::seconds(10))) << "an idle keep-alive connection";
+  std::size_t got = 0;
+  EXPECT_TRUE(stuck.closed_by_server(std::chrono::seconds(30), &got)) << "a client that does not read";
+  EXPECT_LT(got, 64u * 1024 * 1024);
+  fs::remove(film);
 }
 
 TEST(FileServerBind, FallsBackWhenThePortIsTaken) {
