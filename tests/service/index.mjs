@@ -6,7 +6,9 @@ import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { WebSocketServer } from 'ws';
 import { createRouter, HttpError } from './lib/router.mjs';
-import { createState } from './lib/state.mjs';
+import { createState, defaultSettings } from './lib/state.mjs';
+import { payOrder } from './handlers/orders.mjs';
+import { seedBillingRecord, seedTask } from './handlers/tasks.mjs';
 import { createSwitches } from './lib/switches.mjs';
 import handlerModules from './handlers/index.mjs';
 
@@ -123,7 +125,7 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
   const ctxBase = {
     state,
     switches,
-    ws: (pattern, onConnect) => wsRoutes.push({ pattern, onConnect }),
+    ws: (pattern, onConnect, options = {}) => wsRoutes.push({ pattern, onConnect, accept: options.accept }),
   };
   for (const register of handlerModules) register(router, ctxBase);
 
@@ -266,10 +268,31 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
         (o) => o.orderNo === decodeURIComponent(pay[1]) || String(o.id) === pay[1],
       );
       if (!order) return sendJson(res, 404, { detail: '订单不存在' });
-      state.events.emit('pay-order', order);
+      payOrder(state, order);
       return sendJson(res, 200, { order });
     }
+    if (p === '/__stand-in/settings') {
+      if (req.method === 'POST') Object.assign(state.settings, body ?? {});
+      if (req.method === 'DELETE') Object.assign(state.settings, defaultSettings());
+      return sendJson(res, 200, state.settings);
+    }
+    if (p === '/__stand-in/seed' && req.method === 'POST') {
+      seed(body ?? {});
+      return sendJson(res, 200, { ok: true });
+    }
     sendJson(res, 404, { detail: 'Not Found' });
+  }
+
+  /**
+   * Replaces the announcements, administrator alerts or plans, and adds tasks and billing records for a
+   * user named by `username` (default "seller").
+   */
+  function seed({ announcements, adminAlerts, plans, tasks, billingRecords }) {
+    if (Array.isArray(announcements)) state.announcements = announcements;
+    if (Array.isArray(adminAlerts)) state.adminAlerts = adminAlerts;
+    if (Array.isArray(plans)) state.plans = plans;
+    for (const t of Array.isArray(tasks) ? tasks : []) seedTask(state, t);
+    for (const b of Array.isArray(billingRecords) ? billingRecords : []) seedBillingRecord(state, b);
   }
 
   const wss = new WebSocketServer({ noServer: true });
@@ -278,6 +301,7 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
     for (const r of wsRoutes) {
       const m = r.pattern.exec(p);
       if (!m) continue;
+      if (r.accept && !r.accept()) break;
       wss.handleUpgrade(req, socket, head, (ws) => r.onConnect(ws, decodeURIComponent(m[1]), req));
       return;
     }
@@ -300,6 +324,8 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
     port: actualPort,
     state,
     switches,
+    /** Seeds lists as the control "/__stand-in/seed" does. */
+    seed,
     close: () =>
       new Promise((resolve) => {
         state.events.emit('shutdown');

@@ -211,17 +211,24 @@ export default function register(r, { state }) {
     lastLoginAt: u.lastLoginAt,
   });
   r.get('/users/profile', ({ user }) => ({ success: true, profile: profileOf(user) }));
+  // An e-mail address or phone number, once set, is the account's identifier and cannot be changed.
   r.put('/users/profile', ({ user, body }) => {
     const changed = {};
     for (const k of ['nickname', 'email', 'phone']) {
+      if (!body || body[k] === undefined) continue;
+      if (k !== 'nickname' && user[k] && body[k] !== user[k]) {
+        throw new HttpError(400, k === 'email' ? '邮箱已设置，不可更改' : '手机号已设置，不可更改');
+      }
+      if (k !== 'nickname' && body[k] && state.users.some((u) => u !== user && u[k] === body[k])) {
+        throw new HttpError(400, k === 'email' ? '该邮箱已被注册' : '该手机号已被注册');
+      }
+    }
+    for (const k of ['nickname', 'email', 'phone']) {
       if (body && body[k] !== undefined) {
-        if (k !== 'nickname' && body[k] && state.users.some((u) => u !== user && u[k] === body[k])) {
-          throw new HttpError(400, k === 'email' ? '该邮箱已被注册' : '该手机号已被注册');
-        }
         user[k] = body[k];
         changed[k] = body[k];
       }
     }
-    return { success: true, profile: changed };
+    return { success: true, profile: state.settings.profileReplyWhole ? profileOf(user) : changed };
   });
 }

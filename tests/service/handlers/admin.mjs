@@ -35,15 +35,20 @@ export default function register(r, { state }) {
     };
   });
 
+  // Public announcements in the service's order; an entry without `is_active` counts as active.
   r.get('/admin/announcements/active', () => ({
     success: true,
-    items: state.announcements.filter((a) => a.is_active),
+    items: state.announcements.filter((a) => a.is_active !== false),
   }));
 
-  r.get('/admin/announcements/admin-alerts', ({ user }) => ({
-    success: true,
-    items: user.isAdmin ? (state.adminAlerts ?? []) : [],
-  }));
+  r.get(
+    '/admin/announcements/admin-alerts',
+    () => ({
+      success: true,
+      items: state.adminAlerts.map((a) => ({ type: 'admin_alert', ...a })),
+    }),
+    { auth: 'admin' },
+  );
 
   r.get('/billing/records', ({ user, query }) => {
     const records = (state.billingRecords ?? []).filter((b) => b.userId === user.id || user.isAdmin);

@@ -8,5 +8,6 @@ import templates from './templates.mjs';
 import media from './media.mjs';
 import tasks from './tasks.mjs';
 import taskRuntime from './taskRuntime.mjs';
+import system from './system.mjs';
 
-export default [accounts, catalogue, admin, orders, prompts, templates, media, tasks, taskRuntime];
+export default [accounts, catalogue, admin, orders, prompts, templates, media, tasks, taskRuntime, system];

@@ -27,8 +27,70 @@ function message(task) {
 export function setStatus(state, task, status, patch = {}) {
   if (task.status === 'cancelled') return;
   Object.assign(task, patch, { status });
+  if (status === 'processing' && !task.startedAt) task.startedAt = new Date().toISOString();
   state.events.emit(`task:${task.id}`, message(task));
 }
+
+/** Adds a billing record ({kind, pointsCost, pointsRefunded, taskId, taskType, pointsAfter, userId}). */
+export function addBillingRecord(
+  state,
+  { userId, kind, pointsCost = 0, pointsRefunded = 0, taskId, taskType, pointsAfter, createdAt },
+) {
+  state.billingRecords.push({
+    id: state.nextBillingId++,
+    userId,
+    createdAt: createdAt ?? new Date().toISOString(),
+    kind,
+    pointsCost,
+    pointsRefunded,
+    taskId: taskId ?? null,
+    taskType: taskType ?? '',
+    metadata: pointsAfter === undefined ? '{}' : JSON.stringify({ pointsAfter }),
+  });
+}
+
+function userNamed(state, username = 'seller') {
+  const user = state.users.find((u) => u.username === username);
+  if (!user) throw new Error(`no stand-in user ${username}`);
+  return user;
+}
+
+/**
+ * A task record as the service would hold it, for statistics and records tests: any of its fields
+ * (taskType, status, costPoints, productName, createdAt, startedAt, finishedAt, refunded, model).
+ */
+export function seedTask(state, { username, ...fields }) {
+  const user = userNamed(state, username);
+  const id = fields.id ?? state.nextTaskId++;
+  const task = {
+    id,
+    userId: user.id,
+    taskType: 'drawing',
+    status: 'completed',
+    prompt: '',
+    params: {},
+    resultLocalPaths: [],
+    resultBase64: [],
+    directDownload: false,
+    errorMessage: '',
+    pointsCost: fields.costPoints ?? 0,
+    costPoints: fields.costPoints ?? 0,
+    productName: '',
+    createdAt: new Date().toISOString(),
+    startedAt: null,
+    finishedAt: null,
+    ...fields,
+  };
+  state.tasks.set(id, task);
+  return task;
+}
+
+export function seedBillingRecord(state, { username, ...fields }) {
+  addBillingRecord(state, { ...fields, userId: userNamed(state, username).id });
+}
+
+/** The status a call record shows: the service's own words mapped to the record's. */
+const RECORD_STATUS = { completed: 'success', processing: 'running', pending: 'queued' };
 
 /** Creates a task for a user, charges its points and schedules its progress. */
 export function createTask(state, { user, origin, taskType, prompt, params, text }) {
@@ -48,9 +110,21 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     directDownload: false,
     errorMessage: '',
     pointsCost: cost,
+    costPoints: cost,
+    model: params?.model ?? '',
+    productName: params?.product_name ?? params?.productName ?? '',
     createdAt: new Date().toISOString(),
+    startedAt: null,
     finishedAt: null,
   };
+  addBillingRecord(state, {
+    userId: user.id,
+    kind: 'confirmed',
+    pointsCost: cost,
+    taskId: id,
+    taskType,
+    pointsAfter: user.points.balance,
+  });
   if (text === undefined && !LANGUAGE_TASKS.has(taskType)) {
     // What the result picture is drawn from; kept out of the task's JSON records.
     Object.defineProperty(task, 'picture', { value: resultRecipe(state, taskType, params) });
@@ -69,6 +143,15 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     if (task.status === 'cancelled') return;
     if (fail) {
       user.points.balance += cost;
+      task.refunded = true;
+      addBillingRecord(state, {
+        userId: user.id,
+        kind: 'refunded',
+        pointsRefunded: cost,
+        taskId: id,
+        taskType,
+        pointsAfter: user.points.balance,
+      });
       setStatus(state, task, 'failed', { errorMessage, finishedAt: new Date().toISOString() });
     } else {
       const result = task.picture ? null : (text ?? scripted ?? `【商品分析】${prompt ?? ''}`);
@@ -207,6 +290,35 @@ export default function register(r, { state, ws }) {
     const size = Number(query.page_size ?? 50);
     const page = Number(query.page ?? 1);
     return { tasks: tasks.slice((page - 1) * size, page * size).map(record), total: tasks.length };
+  });
+
+  // Call records: one per task, newest first, filtered and paged as asked.
+  r.get('/tasks/records', ({ user, query }) => {
+    const owner = user.isAdmin && query.user_id ? Number(query.user_id) : user.id;
+    let records = [...state.tasks.values()]
+      .filter((t) => t.userId === owner)
+      .reverse()
+      .map((t) => ({
+        id: t.id,
+        createdAt: t.createdAt,
+        taskName: t.taskType,
+        model: t.model ?? t.params?.model ?? '',
+        pointsCost: t.pointsCost ?? t.costPoints ?? 0,
+        refunded: t.refunded === true,
+        status: RECORD_STATUS[t.status] ?? t.status,
+        finishedAt: t.finishedAt,
+      }));
+    if (query.status_filter) records = records.filter((r) => r.status === query.status_filter);
+    if (query.task_name) records = records.filter((r) => r.taskName === query.task_name);
+    const size = Number(query.page_size ?? 50);
+    const page = Number(query.page ?? 1);
+    return {
+      records: records.slice((page - 1) * size, page * size),
+      groups: [],
+      total: records.length,
+      page,
+      page_size: size,
+    };
   });
 
   r.post('/tasks/batch-poll', ({ body, user }) => {

@@ -227,6 +227,139 @@ function seedUser(id, username, password, extra) {
   };
 }
 
+/**
+ * The plans for sale in the field names the interface reads. `rechargeOptions` travels in every form a
+ * service has been seen to store it: a list, a JSON text, a JSON text of a JSON text and comma text.
+ */
+function seedPlans() {
+  return [
+    {
+      id: 1,
+      name: '翎币充值',
+      description: '自由充值翎币，按量使用',
+      planType: 'topup',
+      monthlyPrice: '0',
+      includedPoints: 0,
+      payType: 'both',
+      badge: '推荐',
+      badgeColor: 'red',
+      rechargeOptions: JSON.stringify(JSON.stringify([100, 200, 500])),
+      defaultRecharge: 100,
+      discountRate: 0.01,
+      pointsPerYuan: 25,
+      isActive: true,
+    },
+    {
+      id: 2,
+      name: '月度会员',
+      description: '每月赠送翎币',
+      planType: 'monthly',
+      monthlyPrice: '99',
+      yearPrice: '999',
+      includedPoints: 3000,
+      payType: 'wechat',
+      rechargeOptions: [],
+      isActive: true,
+    },
+    {
+      id: 3,
+      name: '年度会员',
+      planType: 'yearly',
+      monthlyPrice: '0',
+      yearPrice: '999',
+      includedPoints: 40000,
+      payType: 'both',
+      isActive: true,
+    },
+    {
+      id: 4,
+      name: '资源包',
+      planType: 'resource_pack',
+      monthlyPrice: '49',
+      includedPoints: 2000,
+      payType: 'alipay',
+      rechargeOptions: '100,200',
+      isActive: true,
+    },
+    {
+      id: 5,
+      name: '企业版',
+      planType: 'enterprise',
+      monthlyPrice: '1999',
+      includedPoints: 100000,
+      rechargeOptions: '[1000]',
+      isActive: true,
+    },
+    {
+      id: 6,
+      name: '旧版套餐',
+      planType: 'monthly',
+      monthlyPrice: '19',
+      includedPoints: 100,
+      isActive: false,
+    },
+  ];
+}
+
+/** The health report of GET /system/status while no test has set another. */
+export function healthyReport() {
+  const ok = (label, message, extra = {}) => ({ status: 'ok', label, message, latency_ms: 3, ...extra });
+  return {
+    overall: 'ok',
+    summary: '所有服务运行正常',
+    celery_mode: 'celery',
+    checks: {
+      database: ok('数据库', '连接正常'),
+      redis: ok('Redis', '连接正常'),
+      celery: ok('任务队列', '2 个 Worker 在线', { workers: [{ name: 'worker-1', active_tasks: 0 }] }),
+      beat: ok('调度器', '运行中'),
+      async_submitter: ok('异步提交器', '运行中'),
+      backend: ok('后端服务', '运行中'),
+      disk: ok('磁盘', '可用 80%'),
+      cos_garbage: {
+        status: 'ok',
+        label: '对象存储垃圾',
+        message: '无需清理',
+        bucket: 'stand-in',
+        region: 'local',
+        garbage_objects: 0,
+        garbage_size: '0 B',
+        referenced_temp_objects: 0,
+        prefixes: [],
+      },
+      provider_gsrai: {
+        status: 'ok',
+        label: '服务商 GSRAI',
+        message: '可用',
+        providers: [{ name: 'GSRAI', status: 'ok', message: '', models: ['nano-banana-2'] }],
+      },
+    },
+  };
+}
+
+/** What tests can set (`POST /__stand-in/settings` merges into it). */
+export function defaultSettings() {
+  return {
+    /** `gateway_type` of GET /orders/plans. */
+    gatewayType: 'wechat',
+    /** Orders are created without `qr_url` (the page then asks GET /orders/{id}/qr). */
+    omitQr: false,
+    /** Pays every new order by itself after this many milliseconds (0: never). */
+    payAfterMs: 0,
+    /** The payment websocket: "open", "refuse" (the upgrade is refused) or "close" (closed at once). */
+    paymentSocket: 'open',
+    /** GET /usage/billing-records answers its payload under `data`. */
+    billingUnderData: false,
+    /** PUT /users/profile answers the whole profile instead of the changed fields. */
+    profileReplyWhole: false,
+    systemStatus: healthyReport(),
+    /** Replies of POST /system/restart/{target} and /system/clear/{target} by target (default success). */
+    actionReplies: {},
+    updateInfo: { current_version: '0.1.0' },
+    updateCheck: { version: '0.1.0', date: '', body: '', download_url: '', history: [] },
+  };
+}
+
 export function createState(options = {}) {
   const sellerPassword = options.sellerPassword ?? process.env.STAND_IN_SELLER_PASSWORD ?? 'seller123';
   const adminPassword = options.adminPassword ?? process.env.STAND_IN_ADMIN_PASSWORD ?? 'admin123';
@@ -256,37 +389,11 @@ export function createState(options = {}) {
       { id: 1, name: '服饰鞋包', code: 'apparel' },
       { id: 2, name: '', code: 'digital' },
     ],
-    announcements: [
-      {
-        id: 1,
-        title: '欢迎使用',
-        content: '本地替身服务已启动。',
-        level: 'info',
-        is_active: true,
-        popup: false,
-        created_at: '2026-01-01T00:00:00Z',
-      },
-    ],
-    plans: [
-      {
-        id: 1,
-        name: '自由充值',
-        planType: 'topup',
-        defaultRecharge: 100,
-        options: [50, 100, 200],
-        pointsPerYuan: 25,
-        payType: 'wechat',
-      },
-      {
-        id: 2,
-        name: '月度会员',
-        planType: 'month',
-        monthlyPrice: 99,
-        yearPrice: 999,
-        includedPoints: 3000,
-        payType: 'wechat',
-      },
-    ],
+    // Public announcements and administrator alerts ({id, title, content, level, type, createdAt}); none
+    // by default, so no banner covers the pages of other suites. Tests seed them.
+    announcements: [],
+    adminAlerts: [],
+    plans: seedPlans(),
     orders: [],
     nextOrderId: 1,
     workflowTemplates: [
@@ -351,6 +458,11 @@ export function createState(options = {}) {
     /** Scripted answers of the language tasks, a queue per task type, taken one per submitted task. */
     answerQueues: new Map(), // task type -> [answer text]
     requests: [], // the last requests seen, for tests
+    billingRecords: [], // {id, userId, createdAt, kind, pointsCost, pointsRefunded, taskId, taskType, metadata}
+    nextBillingId: 1,
+    /** Restarts and clears that administrators asked for, as "restart:celery", "clear:garbage". */
+    systemActions: [],
+    settings: defaultSettings(),
   };
 }
 

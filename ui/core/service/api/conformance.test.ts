@@ -141,7 +141,11 @@ const rows: Row[] = [
   },
   {
     name: 'getAdminAlerts',
-    call: () => adminApi.getAdminAlerts(),
+    // The stand-in answers the alerts to administrators only.
+    call: async () => {
+      localStorage.setItem('amq_token', await tokenFor(service, 'admin', 'admin123'));
+      return adminApi.getAdminAlerts();
+    },
     method: 'GET',
     path: '/admin/announcements/admin-alerts',
   },
@@ -179,7 +183,15 @@ const rows: Row[] = [
     call: () => ordersApi.getPlans(),
     method: 'GET',
     path: '/orders/plans',
-    reply: (r) => expect(r.map((p: any) => p.planType)).toEqual(['topup', 'month']),
+    reply: (r) =>
+      expect(r.map((p: any) => p.planType)).toEqual([
+        'topup',
+        'monthly',
+        'yearly',
+        'resource_pack',
+        'enterprise',
+        'monthly',
+      ]),
   },
   {
     name: 'getPaymentGatewayType',
