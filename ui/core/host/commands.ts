@@ -169,3 +169,10 @@ export const composeFinalVideo = (args: { req: ComposeFinalVideoRequest }) =>
 
 /** Opens an address in the user's default browser (the framework's shell opener). */
 export const shellOpen = (path: string) => hostCall<null>('plugin:shell|open', { path });
+/** Hides the window "main" (the tray icon brings it back). */
+export const hideWindow = () => hostCall<null>('plugin:window|hide', { label: 'main' });
+/** Destroys the window "main"; the host's access table refuses it, so callers treat it as a best effort. */
+export const destroyWindow = () => hostCall<null>('plugin:window|destroy', { label: 'main' });
+/** A known folder of the user ("desktop", "download", "home", ...), optionally with a path inside it. */
+export const resolveDirectory = (directory: string, path?: string) =>
+  hostCall<string>('plugin:path|resolve_directory', path === undefined ? { directory } : { directory, path });

@@ -2,5 +2,5 @@
 // file addresses through the host's asset scheme and host events. Nothing outside this room calls a
 // command by name.
 export * from './commands';
-export { CLOSE_REQUESTED_EVENT, convertFileSrc, isDesktopShell, listen } from './ipc';
+export { CLOSE_REQUESTED_EVENT, convertFileSrc, hasFrameworkGlobal, isDesktopShell, listen } from './ipc';
 export type { HostEvent, HostIpc } from './ipc';

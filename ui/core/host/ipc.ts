@@ -27,6 +27,14 @@ export function isDesktopShell(): boolean {
   return hostIpc() !== undefined;
 }
 
+/**
+ * Whether the host exposes the framework's global page object (`window.__TAURI__`). This host never
+ * defines it, so what depends on it (the framework's updater) stays idle.
+ */
+export function hasFrameworkGlobal(): boolean {
+  return typeof window !== 'undefined' && (window as { __TAURI__?: unknown }).__TAURI__ !== undefined;
+}
+
 /** The address of a local file through the host's asset scheme; an empty text outside the host. */
 export function convertFileSrc(path: string): string {
   return hostIpc()?.convertFileSrc(path) ?? '';

@@ -6,7 +6,8 @@ export interface CreateOrderInput {
   paymentMethod: string;
   planType: 'topup' | 'year' | 'month';
   quantity?: number;
-  amount: number;
+  /** The top-up amount; other plan types send none. */
+  amount?: number;
   useDefaultDiscount?: boolean;
 }
 
@@ -36,14 +37,15 @@ export async function getPaymentGatewayType(): Promise<string> {
 }
 
 export async function createOrder(input: CreateOrderInput): Promise<CreateOrderReply> {
-  const reply = await apiClient.post('/orders/create', {
+  const body: Record<string, unknown> = {
     planId: input.planId,
     paymentMethod: input.paymentMethod,
     planType: input.planType,
     quantity: input.quantity ?? 1,
-    amount: input.amount,
     useDefaultDiscount: input.useDefaultDiscount ?? true,
-  });
+  };
+  if (input.amount !== undefined) body.amount = input.amount;
+  const reply = await apiClient.post('/orders/create', body);
   return { ...reply, gateway_mode: reply?.gateway_mode || 'wechat_qr' };
 }
 

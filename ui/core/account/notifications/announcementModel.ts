@@ -1,0 +1,85 @@
+// The notification centre's rules without the view: levels, the combined list, unread items, which
+// announcement pops next, the remembered id sets and the relative time of a row.
+import { localStore } from '@core/session/storage';
+
+export interface Announcement {
+  id: number | string;
+  title?: string;
+  content?: string;
+  level?: string;
+  /** `admin_alert` for administrator alerts, anything else for a public announcement. */
+  type?: string;
+  createdAt?: string;
+}
+
+export const SEEN_KEY = 'amq_seen_announcements';
+export const POPPED_KEY = 'amq_popped_announcements';
+export const ANNOUNCEMENT_CHANGED_EVENT = 'amqk-announcement-changed';
+export const NOTIFICATION_POLL_MS = 30000;
+export const BANNER_MS = 5000;
+
+export const ANNOUNCEMENT_LEVELS = {
+  info: { color: '#1677ff', label: '信息' },
+  warning: { color: '#faad14', label: '提醒' },
+  error: { color: '#ff4d4f', label: '紧急' },
+} as const;
+
+export type LevelKey = keyof typeof ANNOUNCEMENT_LEVELS;
+
+/** A level outside the three takes the `info` style. */
+export const levelKey = (level: unknown): LevelKey =>
+  level === 'warning' || level === 'error' ? level : 'info';
+
+export const isAlert = (a: Announcement) => a.type === 'admin_alert';
+
+const time = (a: Announcement) => {
+  const t = Date.parse(a.createdAt ?? '');
+  return Number.isNaN(t) ? 0 : t;
+};
+
+/** The public list followed, for an administrator, by the alerts, newest first. */
+export function combinedList(
+  publicList: Announcement[],
+  alerts: Announcement[],
+  isAdmin: boolean,
+): Announcement[] {
+  return [...publicList, ...(isAdmin ? alerts : [])].sort((a, b) => time(b) - time(a));
+}
+
+export const unreadCount = (list: Announcement[], seen: ReadonlySet<string>) =>
+  list.filter((a) => !seen.has(String(a.id))).length;
+
+/** The first public announcement, in the service's order, neither seen nor popped. */
+export function nextBanner(
+  publicList: Announcement[],
+  seen: ReadonlySet<string>,
+  popped: ReadonlySet<string>,
+): Announcement | null {
+  return publicList.find((a) => !seen.has(String(a.id)) && !popped.has(String(a.id))) ?? null;
+}
+
+/** An id set kept in local storage as a JSON array; an unreadable value reads as empty. */
+export function readIdSet(key: string): Set<string> {
+  const value = localStore.getJson(key);
+  return new Set(Array.isArray(value) ? value.map(String) : []);
+}
+
+export function writeIdSet(key: string, ids: ReadonlySet<string>): void {
+  localStore.setJson(key, [...ids]);
+}
+
+/** "刚刚", minutes, hours, then the date and time in the Chinese locale. */
+export function relativeTime(createdAt: string | undefined, now: number = Date.now()): string {
+  const t = Date.parse(createdAt ?? '');
+  if (Number.isNaN(t)) return createdAt ?? '';
+  const seconds = (now - t) / 1000;
+  if (seconds < 60) return '刚刚';
+  if (seconds < 3600) return Math.floor(seconds / 60) + ' 分钟前';
+  if (seconds < 86400) return Math.floor(seconds / 3600) + ' 小时前';
+  return new Date(t).toLocaleString('zh-CN', {
+    month: '2-digit',
+    day: '2-digit',
+    hour: '2-digit',
+    minute: '2-digit',
+  });
+}
