@@ -41,6 +41,7 @@ export default defineConfig({
     __HELP_DOC_URL__: setting('HELP_DOC_URL', `${STAND_IN}/help`),
     __CONTACT_HOST__: setting('CONTACT_HOST', '127.0.0.1'),
     __CONTACT_CARD_URL__: setting('CONTACT_CARD_URL', ''),
+    __PAYMENT_SOCKET_BASE_URL__: setting('PAYMENT_SOCKET_BASE_URL', ''),
   },
   build: {
     outDir: '../dist',

@@ -5,3 +5,4 @@ declare const __PUBLIC_SITE_URL__: string;
 declare const __HELP_DOC_URL__: string;
 declare const __CONTACT_HOST__: string;
 declare const __CONTACT_CARD_URL__: string;
+declare const __PAYMENT_SOCKET_BASE_URL__: string;

@@ -11,6 +11,9 @@ export const HELP_DOC_URL: string = __HELP_DOC_URL__;
 export const CONTACT_HOST: string = __CONTACT_HOST__;
 export const CONTACT_CARD_URL: string = __CONTACT_CARD_URL__;
 
+/** Optional base of the payment websocket in a plain browser; empty: the page's own origin. */
+export const PAYMENT_SOCKET_BASE_URL: string = trimSlash(__PAYMENT_SOCKET_BASE_URL__);
+
 function trimSlash(value: string): string {
   return value.replace(/\/+$/, '');
 }

@@ -83,3 +83,75 @@ export function relativeTime(createdAt: string | undefined, now: number = Date.n
     minute: '2-digit',
   });
 }
+
+export interface CentreState {
+  publicList: Announcement[];
+  alerts: Announcement[];
+  seen: Set<string>;
+  popped: Set<string>;
+  drawerOpen: boolean;
+  detail: Announcement | null;
+  banner: Announcement | null;
+}
+
+export type CentreAction =
+  | { type: 'loaded'; publicList?: Announcement[]; alerts?: Announcement[] }
+  | { type: 'openDrawer' }
+  | { type: 'closeDrawer' }
+  | { type: 'openDetail'; item: Announcement }
+  | { type: 'closeDetail' }
+  | { type: 'markAllRead'; ids: string[] }
+  | { type: 'hideBanner' };
+
+export function initialCentreState(): CentreState {
+  return {
+    publicList: [],
+    alerts: [],
+    seen: readIdSet(SEEN_KEY),
+    popped: readIdSet(POPPED_KEY),
+    drawerOpen: false,
+    detail: null,
+    banner: null,
+  };
+}
+
+/** After a change of the public list, the seen set, the drawer or the detail: which banner shows. */
+function evaluateBanner(s: CentreState): CentreState {
+  if (s.drawerOpen || s.detail) return s.banner ? { ...s, banner: null } : s;
+  if (s.banner) return s;
+  const next = nextBanner(s.publicList, s.seen, s.popped);
+  if (!next) return s;
+  return { ...s, banner: next, popped: new Set([...s.popped, String(next.id)]) };
+}
+
+/**
+ * The centre's state changes. Hiding the banner re-evaluates nothing: the next announcement pops at the
+ * next evaluation (a poll, for example). Opening the drawer marks every public announcement as popped.
+ */
+export function centreReducer(s: CentreState, a: CentreAction): CentreState {
+  switch (a.type) {
+    case 'loaded':
+      return evaluateBanner({ ...s, publicList: a.publicList ?? s.publicList, alerts: a.alerts ?? s.alerts });
+    case 'openDrawer':
+      return evaluateBanner({
+        ...s,
+        drawerOpen: true,
+        popped: new Set([...s.popped, ...s.publicList.map((x) => String(x.id))]),
+      });
+    case 'closeDrawer':
+      return evaluateBanner({ ...s, drawerOpen: false });
+    case 'openDetail':
+      return evaluateBanner({
+        ...s,
+        banner: null,
+        detail: a.item,
+        seen: new Set([...s.seen, String(a.item.id)]),
+      });
+    case 'closeDetail':
+      return evaluateBanner({ ...s, detail: null });
+    case 'markAllRead':
+      return evaluateBanner({ ...s, seen: new Set(a.ids) });
+    case 'hideBanner':
+      return { ...s, banner: null };
+  }
+}

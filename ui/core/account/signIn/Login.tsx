@@ -27,7 +27,6 @@ import {
   registerBlocker,
   resetTokenFromHash,
   signInTarget,
-  type Availability,
   type LoginMode,
 } from './loginModel';
 import { useStore, type PointsDetail, type UserInfo } from '@core/session/store';
@@ -35,6 +34,7 @@ import { localStore, sessionStore } from '@core/session/storage';
 import { useLockout } from './useLockout';
 import { useSliderCaptcha } from './useSliderCaptcha';
 import { SliderCaptchaView } from './SliderCaptchaView';
+import { emailComplete, phoneComplete, useAvailabilityCheck } from './useAvailabilityCheck';
 
 // A confirmation field must repeat the password field it names.
 const sameAs =
@@ -47,13 +47,6 @@ const sameAs =
   });
 
 export const EMAIL_PROMPTED_KEY = 'amq_email_prompted_v1';
-
-interface CheckState {
-  state: Availability;
-  message: string;
-  checking: boolean;
-}
-const UNKNOWN: CheckState = { state: 'unknown', message: '', checking: false };
 
 const readSession = (key: string): string | null => sessionStore.get(key);
 const removeSession = sessionStore.remove;
@@ -133,13 +126,13 @@ export function Login() {
   const [forgotForm] = Form.useForm();
   const [resetForm] = Form.useForm();
   const [submitting, setSubmitting] = useState(false);
-  const [emailCheck, setEmailCheck] = useState<CheckState>(UNKNOWN);
-  const [phoneCheck, setPhoneCheck] = useState<CheckState>(UNKNOWN);
+  const emailAvailability = useAvailabilityCheck(checkEmail, emailComplete);
+  const phoneAvailability = useAvailabilityCheck(checkPhone, phoneComplete);
+  const [emailCheck, setEmailCheck] = [emailAvailability.check, emailAvailability.setCheck];
+  const [phoneCheck, setPhoneCheck] = [phoneAvailability.check, phoneAvailability.setCheck];
   const [emailValue, setEmailValue] = useState('');
   const [phoneValue, setPhoneValue] = useState('');
   const [registerPassword, setRegisterPassword] = useState('');
-  const emailSeq = useRef(0);
-  const phoneSeq = useRef(0);
   const timers = useRef<Array<ReturnType<typeof setTimeout>>>([]);
   const captcha = useSliderCaptcha();
   const onUnlock = useCallback(() => void message.info('账号已解锁,请重新登录'), [message]);
@@ -210,40 +203,14 @@ export function Login() {
   };
 
   // ---- registration ----
-  // Asks the service whether an e-mail address or phone number is free; a reply to an older value is ignored.
-  const checkAvailability = (
-    seqRef: { current: number },
-    setCheck: typeof setEmailCheck,
-    complete: boolean,
-    ask: () => Promise<{ available?: boolean; message?: string } | undefined>,
-  ) => {
-    const seq = ++seqRef.current;
-    if (!complete) {
-      setCheck(UNKNOWN);
-      return;
-    }
-    setCheck((c) => ({ ...c, checking: true }));
-    ask().then(
-      (r) => {
-        if (seq !== seqRef.current) return;
-        setCheck(
-          r?.available === false
-            ? { state: 'taken', message: r.message ?? '', checking: false }
-            : { state: 'available', message: '', checking: false },
-        );
-      },
-      () => seq === seqRef.current && setCheck((c) => ({ ...c, checking: false })),
-    );
-  };
-
   const onEmailChange = (value: string) => {
     setEmailValue(value);
-    checkAvailability(emailSeq, setEmailCheck, value.includes('@'), () => checkEmail(value));
+    emailAvailability.run(value);
   };
 
   const onPhoneChange = (value: string) => {
     setPhoneValue(value);
-    checkAvailability(phoneSeq, setPhoneCheck, value.length === 11, () => checkPhone(value));
+    phoneAvailability.run(value);
   };
 
   const registerBlocked =
