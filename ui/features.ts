@@ -3,6 +3,9 @@
 // adds its manifest here.
 import type { FeatureManifest } from '@core/app/manifest';
 import { homeManifest } from '@core/account/home/manifest';
+import { accountSettingsManifest } from '@core/account/settings/manifest';
+import { usageManifest } from '@core/account/usage/manifest';
+import { clientUpdateManifest } from '@core/account/update/manifest';
 import { shopsManifest } from '@core/account/shops/manifest';
 import { signInManifest } from '@core/account/signIn/manifest';
 import { mediaManifest } from '@media/manifest';
@@ -11,5 +14,8 @@ export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
   shopsManifest,
   homeManifest,
+  accountSettingsManifest,
+  usageManifest,
+  clientUpdateManifest,
   mediaManifest,
 ];

@@ -12,6 +12,9 @@ import { ensureBrowserHandle, ensureProjectGalleryDirs } from '@core/shop/projec
 import { AppRoutes } from './routes';
 import { loadCatalogueOnSignIn, useStore } from '@core/session/store';
 import { useSystemInit } from '@core/catalogue/useSystemInit';
+import { clearAllCache } from '@core/catalogue/models-config';
+import { CloseToTray } from './CloseToTrayDialog';
+import { installGlobalHotkeys } from './globalHotkeys';
 
 const GALLERY_REPAIR_FAILED = '[App] 自动补齐功能图库目录失败:';
 
@@ -31,7 +34,6 @@ function useStartupWork(): void {
   useEffect(() => {
     if (done.current) return;
     done.current = true;
-    // Close-request handling and the hot keys of the window join here with the close dialog.
     const shop = useStore.getState().currentProject;
     const root = shop?.rootPath ?? '';
     if (root) {
@@ -64,6 +66,21 @@ function useCatalogueOnToken(): void {
   }, [token]);
 }
 
+/** The window's hot keys for the life of `App`; the F10 notices use the UI kit's modal. */
+function useHotkeys(): void {
+  const { modal } = AntApp.useApp();
+  useEffect(
+    () =>
+      installGlobalHotkeys({
+        reload: () => window.location.reload(),
+        clearCache: clearAllCache,
+        notify: (kind, text) =>
+          kind === 'success' ? modal.success({ title: text }) : modal.error({ title: text }),
+      }),
+    [modal],
+  );
+}
+
 function ResetLinkRedirect({ href }: { href: string }) {
   useLayoutEffect(() => {
     window.location.replace(href);
@@ -73,6 +90,7 @@ function ResetLinkRedirect({ href }: { href: string }) {
 
 function Shell() {
   useSystemInit();
+  useHotkeys();
   useStartupWork();
   useCatalogueOnToken();
   const token = useStore((s) => s.token);
@@ -103,7 +121,7 @@ export function App() {
     >
       <AntApp>
         <Shell />
-        {/* The close-to-tray dialog mounts here beside the frame. */}
+        <CloseToTray />
       </AntApp>
     </ConfigProvider>
   );

@@ -39,6 +39,10 @@ import {
 import { menuTables } from './features';
 import { useStore, type PointsDetail } from '@core/session/store';
 import { startTaskPoller, stopTaskPoller } from '@core/tasks/taskPoller';
+import { NotificationCenter } from '@core/account/notifications/NotificationCenter';
+import { RechargeModal } from '@core/account/recharge/RechargeModal';
+import { SystemStatusChip } from '@core/account/systemStatus/SystemStatusChip';
+import { UpdateBanner } from './UpdateBanner';
 
 export const ACCOUNT_REFRESH_MS = 30000;
 const INIT_WARNING = '任务类型配置未就绪：翎币预估可能为 ? 翎币，提交后以云端实际扣款为准。';
@@ -187,6 +191,7 @@ export function MainLayout({ children }: { children?: ReactNode }) {
   const [collapsed, setCollapsed] = useState(false);
   const [openKeys, setOpenKeys] = useState<string[]>(['ecommerce-quick', 'assets-manage']);
   const [contactOpen, setContactOpen] = useState(false);
+  const [rechargeOpen, setRechargeOpen] = useState(false);
   const [reloading, setReloading] = useState(false);
   const devToolsOpened = useRef(false);
   useEffect(() => {
@@ -257,8 +262,13 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           <img src={logoUrl} alt="霁翎楼图创" width={54} height={54} />
           <span style={{ fontWeight: 600, color: '#1d39c4' }}>{siteDomain(PUBLIC_SITE_URL)}</span>
           <span onClick={stop} style={{ display: 'flex', gap: 4 }}>
-            {/* The recharge dialog opens from this chip once it exists. */}
-            <span style={chipStyle('#52c41a')}>充值</span>
+            <span
+              style={chipStyle('#52c41a')}
+              data-testid="recharge-chip"
+              onClick={() => setRechargeOpen(true)}
+            >
+              充值
+            </span>
             <span style={chipStyle('#4f46e5')} onClick={() => setContactOpen(true)}>
               联系
             </span>
@@ -332,12 +342,13 @@ export function MainLayout({ children }: { children?: ReactNode }) {
               }
             />
           )}
-          {/* The notification bell mounts here. */}
+          <NotificationCenter />
           <Space
             size={6}
             style={{ border: '1px solid #e5e7eb', borderRadius: 16, padding: '2px 10px', flexShrink: 0 }}
           >
-            {/* The service-status chip and, for administrators, the server-task chip mount here. */}
+            <SystemStatusChip />
+            {/* For administrators, the server-task chip mounts here. */}
             <span style={{ ...chipStyle('#1677ff'), display: 'inline-flex', alignItems: 'center' }}>
               本地任务
               <TaskBadge count={counts.active} color="#1677ff" pulse />
@@ -400,10 +411,17 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           </div>
         </Layout.Sider>
         <Layout.Content style={{ padding: 24, background: '#f0f2f5', overflowY: 'auto' }}>
-          {/* The update banner shows above the routed page. */}
+          <UpdateBanner />
           {children}
         </Layout.Content>
       </Layout>
+      <RechargeModal
+        visible={rechargeOpen}
+        onClose={() => setRechargeOpen(false)}
+        onSuccess={() => {
+          getMe().then(applyAccount, () => undefined);
+        }}
+      />
       <Modal
         title="联系"
         width={380}

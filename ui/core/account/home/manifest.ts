@@ -1,7 +1,7 @@
-// The landing page after entering a shop ("/home", behind the shop guard).
+// The home page of an open shop ("/home", behind the shop guard).
 import type { FeatureManifest } from '@core/app/manifest';
 
 export const homeManifest: FeatureManifest = {
   id: 'home',
-  routes: [{ path: '/home', guards: 'shop', load: () => import('./HomePlaceholder') }],
+  routes: [{ path: '/home', guards: 'shop', load: () => import('./Home') }],
 };

@@ -1,0 +1,296 @@
+// The account page: nickname, an e-mail address or phone number added once (then the account's identifier,
+// which the service refuses to change), and the password change.
+import { useEffect, useState } from 'react';
+import { App as AntApp, Button, Card, Divider, Form, Input, Popover } from 'antd';
+import { QuestionCircleOutlined } from '@ant-design/icons';
+import { changePassword, checkEmail, checkPhone, getProfile, updateProfile } from '@core/service/api/auth';
+import { serviceErrorText } from '@core/service/errors';
+import { localStore } from '@core/session/storage';
+import { useStore } from '@core/session/store';
+import { authPageStyles as css } from '../signIn/authPageStyles';
+import { EMAIL_PROMPTED_KEY } from '../signIn/Login';
+import { emailComplete, phoneComplete, useAvailabilityCheck } from '../signIn/useAvailabilityCheck';
+import {
+  NICKNAME_PATTERN,
+  passwordRules,
+  passwordStrength,
+  profileChanges,
+  profileSavedText,
+} from './accountModel';
+
+interface UserProfile {
+  id: number | string;
+  phone?: string | null;
+  email?: string | null;
+  nickname: string;
+  avatar?: string | null;
+  createdAt: string;
+  lastLoginAt?: string | null;
+}
+
+const hint = { color: '#ff4d4f', fontSize: 12 };
+
+function StrengthMeter({ password }: { password: string }) {
+  const s = passwordStrength(password);
+  if (s.level === 0) return null;
+  return (
+    <div
+      data-testid="account-password-strength"
+      style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 12 }}
+    >
+      新密码强度：
+      <span style={{ display: 'inline-block', width: 60, height: 6, background: '#f0f0f0', borderRadius: 3 }}>
+        <span
+          style={{
+            display: 'block',
+            width: `${s.level * 25}%`,
+            height: 6,
+            background: s.color,
+            borderRadius: 3,
+          }}
+        />
+      </span>
+      <span style={{ color: s.color }}>{s.label}</span>
+    </div>
+  );
+}
+
+function RulesPopover({ password }: { password: string }) {
+  return (
+    <Popover
+      trigger="hover"
+      title="密码安全提示"
+      content={
+        <div>
+          <div>密码要求：</div>
+          {passwordRules(password).map((r) => (
+            <div key={r.text}>
+              <span style={{ color: r.met ? '#52c41a' : '#999' }}>{r.met ? '✓' : '○'}</span> {r.text}
+            </div>
+          ))}
+        </div>
+      }
+    >
+      <QuestionCircleOutlined style={{ color: '#999', marginLeft: 4 }} />
+    </Popover>
+  );
+}
+
+export default function AccountSettings() {
+  const { message } = AntApp.useApp();
+  const [profileForm] = Form.useForm();
+  const [passwordForm] = Form.useForm();
+  const [profile, setProfile] = useState<UserProfile | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [changing, setChanging] = useState(false);
+  const [newPassword, setNewPassword] = useState('');
+  const email = useAvailabilityCheck(checkEmail, emailComplete);
+  const phone = useAvailabilityCheck(checkPhone, phoneComplete);
+
+  useEffect(() => {
+    let alive = true;
+    getProfile().then(
+      (reply) => {
+        if (!alive || !reply?.success || !reply.profile) return;
+        const p = reply.profile as unknown as UserProfile;
+        setProfile(p);
+        profileForm.setFieldsValue({
+          nickname: p.nickname ?? '',
+          phone: p.phone ?? '',
+          email: p.email ?? '',
+        });
+      },
+      () => {
+        if (!alive) return;
+        const u = useStore.getState().userInfo;
+        const nickname = String(u?.nickname || u?.username || '');
+        setProfile({
+          id: u?.id ?? 0,
+          phone: u?.phone || undefined,
+          email: undefined,
+          nickname,
+          avatar: undefined,
+          createdAt: '',
+          lastLoginAt: undefined,
+        });
+        profileForm.setFieldsValue({ nickname, phone: u?.phone ?? '', email: '' });
+      },
+    );
+    return () => {
+      alive = false;
+    };
+  }, [profileForm]);
+
+  const saveBlocked =
+    email.check.checking ||
+    phone.check.checking ||
+    email.check.state === 'taken' ||
+    phone.check.state === 'taken';
+
+  const saveProfile = async (values: { nickname?: string; email?: string; phone?: string }) => {
+    if (!profile) return;
+    const changes = profileChanges(profile, values);
+    if (Object.keys(changes).length === 0) {
+      message.info('没有需要修改的字段');
+      return;
+    }
+    setSaving(true);
+    try {
+      const reply = await updateProfile(changes);
+      if (reply?.success) {
+        const got = (reply.profile ?? {}) as Partial<UserProfile>;
+        const next = { ...profile, ...got };
+        setProfile(next);
+        const store = useStore.getState();
+        if (store.userInfo) store.setUserInfo({ ...store.userInfo, ...got } as never);
+        if (got.email) localStore.remove(EMAIL_PROMPTED_KEY);
+        message.success(profileSavedText(changes, got));
+        profileForm.setFieldsValue({ email: next.email ?? '', phone: next.phone ?? '' });
+        email.clear();
+        phone.clear();
+      }
+    } catch (e) {
+      message.error(serviceErrorText(e, '修改失败'));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const submitPassword = async (values: {
+    old_password: string;
+    new_password: string;
+    confirm_password: string;
+  }) => {
+    if (values.new_password === values.old_password) {
+      message.error('新密码不能与当前密码相同');
+      return;
+    }
+    setChanging(true);
+    try {
+      const reply = await changePassword(values);
+      if (reply?.access_token) useStore.getState().setToken(reply.access_token);
+      message.success(reply?.message || '密码修改成功');
+      passwordForm.resetFields();
+      setNewPassword('');
+    } catch (e) {
+      message.error(serviceErrorText(e, '密码修改失败'));
+    } finally {
+      setChanging(false);
+    }
+  };
+
+  const hasPhone = Boolean(profile?.phone);
+  const hasEmail = Boolean(profile?.email);
+
+  return (
+    <div className={css.container} style={{ padding: 24 }}>
+      <Card
+        title="账户设置"
+        style={{ maxWidth: 640, minHeight: 560, width: '100%' }}
+        data-testid="account-settings"
+      >
+        <Form form={profileForm} layout="vertical" onFinish={(v) => void saveProfile(v)}>
+          <h3>账户信息</h3>
+          <Form.Item
+            label="昵称"
+            name="nickname"
+            rules={[
+              { required: true, message: '请输入昵称' },
+              { min: 2, message: '昵称至少2个字符' },
+              { max: 50, message: '昵称最多50个字符' },
+              { pattern: NICKNAME_PATTERN, message: '昵称只能包含中英文、数字和下划线' },
+            ]}
+          >
+            <Input placeholder="请输入昵称（2-50个字符）" maxLength={50} />
+          </Form.Item>
+          {hasPhone ? (
+            <Form.Item label="手机号（账户号，已确认不可更改）" name="phone">
+              <Input disabled />
+            </Form.Item>
+          ) : (
+            <Form.Item label="手机号（建议完善，方便找回密码）">
+              <Form.Item name="phone" noStyle>
+                <Input
+                  placeholder="请输入11位手机号(只能填一次,确认后不可更改)"
+                  maxLength={11}
+                  onChange={(e) => phone.run(e.target.value)}
+                />
+              </Form.Item>
+              {phone.check.state === 'taken' && <div style={hint}>{phone.check.message}</div>}
+            </Form.Item>
+          )}
+          {hasEmail ? (
+            <Form.Item label="邮箱（账户号，已确认不可更改）" name="email">
+              <Input disabled />
+            </Form.Item>
+          ) : (
+            <Form.Item label="邮箱（建议完善，方便找回密码）">
+              <Form.Item name="email" noStyle>
+                <Input
+                  placeholder="请输入邮箱地址(只能填一次,确认后不可更改)"
+                  onChange={(e) => email.run(e.target.value)}
+                />
+              </Form.Item>
+              {email.check.state === 'taken' && <div style={hint}>{email.check.message}</div>}
+            </Form.Item>
+          )}
+          <Button
+            type="primary"
+            htmlType="submit"
+            loading={saving}
+            disabled={saveBlocked}
+            style={{ width: 120 }}
+          >
+            保存修改
+          </Button>
+        </Form>
+        <Divider />
+        <Form form={passwordForm} layout="vertical" onFinish={(v) => void submitPassword(v)}>
+          <h3>修改密码</h3>
+          <Form.Item
+            label="当前密码"
+            name="old_password"
+            rules={[{ required: true, message: '请输入当前密码' }]}
+          >
+            <Input.Password placeholder="请输入当前密码" />
+          </Form.Item>
+          <Form.Item
+            label={
+              <span>
+                新密码
+                <RulesPopover password={newPassword} />
+              </span>
+            }
+            name="new_password"
+            rules={[{ required: true, message: '请设置新密码' }]}
+            extra={<StrengthMeter password={newPassword} />}
+          >
+            <Input.Password
+              placeholder="请设置新密码（8-32位，含大小写字母和数字）"
+              onChange={(e) => setNewPassword(e.target.value)}
+            />
+          </Form.Item>
+          <Form.Item
+            label="确认新密码"
+            name="confirm_password"
+            dependencies={['new_password']}
+            rules={[
+              { required: true, message: '请确认新密码' },
+              ({ getFieldValue }) => ({
+                validator: (_r, v) =>
+                  !v || v === getFieldValue('new_password')
+                    ? Promise.resolve()
+                    : Promise.reject(new Error('两次输入的密码不一致')),
+              }),
+            ]}
+          >
+            <Input.Password placeholder="请再次输入新密码" />
+          </Form.Item>
+          <Button type="primary" htmlType="submit" loading={changing} style={{ width: 120 }}>
+            修改密码
+          </Button>
+        </Form>
+      </Card>
+    </div>
+  );
+}

@@ -1,0 +1,163 @@
+// "软件更新": whether the service offers a higher release than this client, with its download links.
+// Download addresses come from the service: only http(s) ones are opened, in the system browser.
+import { useEffect, useState } from 'react';
+import { App as AntApp, Alert, Button, Card, Descriptions, Empty, Tag, Typography } from 'antd';
+import { CheckCircleOutlined, CloudDownloadOutlined } from '@ant-design/icons';
+import { apiClient, openExternal } from '@core/service/apiClient';
+import { isNewerVersion } from './versions';
+
+/** This client's own version (the application configuration's). */
+export const CLIENT_VERSION = '0.1.0';
+
+interface Release {
+  version?: string;
+  date?: string;
+  body?: string;
+  download_url?: string;
+  history?: Array<{ version?: string; date?: string; download_url?: string }>;
+}
+
+/** Only an http or https address may be opened. */
+export function isWebAddress(url: unknown): url is string {
+  if (typeof url !== 'string') return false;
+  try {
+    const u = new URL(url);
+    return u.protocol === 'http:' || u.protocol === 'https:';
+  } catch {
+    return false;
+  }
+}
+
+function DownloadLink({ url, label }: { url?: string; label: string }) {
+  if (!url) return <span>无下载链接</span>;
+  const safe = isWebAddress(url);
+  return (
+    <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
+      <Typography.Text copyable style={{ fontSize: 12, maxWidth: 300 }} ellipsis>
+        {url}
+      </Typography.Text>
+      <Button
+        size="small"
+        type={label === '立即下载' ? 'primary' : 'default'}
+        disabled={!safe}
+        onClick={() => safe && void openExternal(url)}
+      >
+        {label}
+      </Button>
+    </span>
+  );
+}
+
+export default function ClientUpdate() {
+  const { message } = AntApp.useApp();
+  const [shownVersion, setShownVersion] = useState(CLIENT_VERSION);
+  const [offer, setOffer] = useState<Release | null>(null);
+  const [history, setHistory] = useState<Release['history']>([]);
+  const [connection, setConnection] = useState<'idle' | 'ok' | 'error'>('idle');
+  const [checked, setChecked] = useState(false);
+
+  useEffect(() => {
+    let alive = true;
+    apiClient.get('/ambermoor/update/info').then(
+      (info) => alive && typeof info?.current_version === 'string' && setShownVersion(info.current_version),
+      () => undefined,
+    );
+    apiClient.get('/ambermoor/update/check').then(
+      (reply: Release) => {
+        if (!alive) return;
+        setConnection('ok');
+        // Only a higher release is an update: an older one on the service is no "新版本".
+        if (isNewerVersion(reply?.version, CLIENT_VERSION)) setOffer(reply);
+        else message.success('当前已是最新版本');
+        setChecked(true);
+        if (Array.isArray(reply?.history) && reply.history.length > 0) setHistory(reply.history);
+      },
+      () => {
+        if (!alive) return;
+        setConnection('error');
+        setChecked(true);
+        message.warning('无法连接到更新服务器，请稍后再试');
+      },
+    );
+    return () => {
+      alive = false;
+    };
+  }, [message]);
+
+  return (
+    <Card
+      data-testid="client-update"
+      title={
+        <span>
+          <CloudDownloadOutlined /> 软件更新 <Tag color="blue">v{shownVersion}</Tag>
+        </span>
+      }
+    >
+      <Descriptions column={2} size="small" style={{ marginBottom: 16 }}>
+        <Descriptions.Item label="云端状态">
+          {connection === 'ok' ? (
+            <Tag color="green">已连接</Tag>
+          ) : connection === 'error' ? (
+            <Tag color="red">未连接</Tag>
+          ) : (
+            '-'
+          )}
+        </Descriptions.Item>
+        <Descriptions.Item label="上次检查">
+          {checked ? (
+            <span>
+              <CheckCircleOutlined /> 已检查
+            </span>
+          ) : (
+            '-'
+          )}
+        </Descriptions.Item>
+      </Descriptions>
+      {offer && (
+        <>
+          <Alert
+            type="success"
+            showIcon
+            title={'新版本 v' + offer.version + ' 发布'}
+            description={
+              <div>
+                {offer.date && <div>发布时间：{offer.date}</div>}
+                <div style={{ whiteSpace: 'pre-wrap' }}>{offer.body || '暂无更新说明'}</div>
+              </div>
+            }
+            action={<DownloadLink url={offer.download_url} label="立即下载" />}
+          />
+          {history && history.length > 0 && (
+            <Descriptions title="最近历史版本" column={1} bordered size="small" style={{ marginTop: 16 }}>
+              {history.map((h, i) => (
+                <Descriptions.Item key={i} label={'v' + h.version + (h.date ? ' (' + h.date + ')' : '')}>
+                  <DownloadLink url={h.download_url} label="下载" />
+                </Descriptions.Item>
+              ))}
+            </Descriptions>
+          )}
+        </>
+      )}
+      {checked && !offer && (
+        <Empty
+          description={
+            <span>
+              暂无新版本
+              <br />
+              你使用的 <Tag color="blue">v{shownVersion}</Tag> 已是最新版本
+            </span>
+          }
+        />
+      )}
+      {connection === 'error' && (
+        <Alert
+          type="warning"
+          showIcon
+          style={{ marginTop: 16 }}
+          title="无法连接到更新服务器"
+          description="请检查网络连接或稍后重试"
+        />
+      )}
+    </Card>
+  );
+}

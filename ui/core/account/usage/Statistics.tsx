@@ -1,0 +1,186 @@
+// "数据统计": success rate, points, durations and daily trends over the task list.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import {
+  App as AntApp,
+  Button,
+  Card,
+  Col,
+  DatePicker,
+  Progress,
+  Row,
+  Select,
+  Space,
+  Statistic,
+  Table,
+  Tag,
+  Typography,
+} from 'antd';
+import dayjs, { type Dayjs } from 'dayjs';
+import { apiClient } from '@core/service/apiClient';
+import { normalizeTaskStatus } from '@core/tasks/taskRecords';
+import { taskStatistics, type ServiceTask } from './usageModel';
+
+export const STATISTICS_TYPE_OPTIONS = [
+  { value: 'ecommerce_image', label: '电商图片' },
+  { value: 'ecommerce_video', label: '电商视频' },
+  { value: 'media_image', label: '媒体图片' },
+  { value: 'media_video', label: '媒体视频' },
+  { value: 'media_character', label: '角色' },
+];
+
+const STATUS_TAGS: Record<string, { color: string; label: string }> = {
+  queued: { color: 'blue', label: '排队中' },
+  running: { color: 'processing', label: '生成中' },
+  success: { color: 'green', label: '已完成' },
+  failed: { color: 'red', label: '失败' },
+  cancelled: { color: 'default', label: '已取消' },
+};
+
+export default function Statistics() {
+  const { message } = AntApp.useApp();
+  const [tasks, setTasks] = useState<ServiceTask[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [range, setRange] = useState<[Dayjs, Dayjs] | null>(null);
+  const [taskType, setTaskType] = useState<string | undefined>(undefined);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    try {
+      const reply = await apiClient.get('/tasks/list');
+      setTasks(Array.isArray(reply?.tasks) ? reply.tasks : []);
+    } catch {
+      message.error('加载任务统计失败');
+    } finally {
+      setLoading(false);
+    }
+  }, [message]);
+
+  useEffect(() => {
+    let alive = true;
+    apiClient.get('/tasks/list').then(
+      (reply) => alive && setTasks(Array.isArray(reply?.tasks) ? reply.tasks : []),
+      () => alive && message.error('加载任务统计失败'),
+    );
+    return () => {
+      alive = false;
+    };
+  }, [message]);
+
+  const stats = useMemo(
+    () => taskStatistics(tasks, { range: range ? [range[0].toDate(), range[1].toDate()] : null, taskType }),
+    [tasks, range, taskType],
+  );
+
+  return (
+    <div data-testid="statistics-page">
+      <Typography.Title level={3}>数据统计</Typography.Title>
+      <Space style={{ marginBottom: 12 }} wrap>
+        <DatePicker.RangePicker
+          value={range}
+          onChange={(v) => setRange(v && v[0] && v[1] ? [v[0], v[1]] : null)}
+        />
+        <Select
+          placeholder="任务类型"
+          allowClear
+          style={{ width: 150 }}
+          value={taskType}
+          options={STATISTICS_TYPE_OPTIONS}
+          onChange={(v) => setTaskType(v ?? undefined)}
+        />
+        <Button loading={loading} onClick={() => void load()}>
+          刷新
+        </Button>
+      </Space>
+      <Typography.Paragraph type="secondary">统计任务成功率、翎币消耗、每日趋势等数据。</Typography.Paragraph>
+      <Row gutter={16}>
+        <Col span={6}>
+          <Card>
+            <Statistic title="总任务数" value={stats.total} />
+          </Card>
+        </Col>
+        <Col span={6}>
+          <Card>
+            <Statistic title="成功率" value={stats.successRate} suffix="%" />
+            <Progress percent={stats.successRate} strokeColor="#52c41a" showInfo={false} />
+          </Card>
+        </Col>
+        <Col span={6}>
+          <Card>
+            <Statistic title="总消耗翎币" value={stats.points} />
+          </Card>
+        </Col>
+        <Col span={6}>
+          <Card>
+            <Statistic title="平均处理时长" value={stats.averageSeconds} suffix="秒" />
+          </Card>
+        </Col>
+      </Row>
+      <Row gutter={16} style={{ marginTop: 16 }}>
+        <Col span={14}>
+          <Card title="每日任务趋势">
+            <Table
+              size="small"
+              rowKey="date"
+              pagination={false}
+              dataSource={stats.daily}
+              columns={[
+                { title: '日期', dataIndex: 'date' },
+                { title: '总数', dataIndex: 'total' },
+                {
+                  title: '成功',
+                  dataIndex: 'success',
+                  render: (n: number) => <span style={{ color: '#52c41a' }}>{n}</span>,
+                },
+                {
+                  title: '失败',
+                  dataIndex: 'failed',
+                  render: (n: number) => <span style={{ color: '#ff4d4f' }}>{n}</span>,
+                },
+                { title: '消耗翎币', dataIndex: 'points' },
+              ]}
+            />
+          </Card>
+        </Col>
+        <Col span={10}>
+          <Card title="任务类型分布">
+            {stats.types.map((t) => (
+              <div key={t.type} style={{ marginBottom: 8 }}>
+                <div>
+                  {t.type} {t.count} ({t.percent}%)
+                </div>
+                <Progress percent={t.percent} size="small" showInfo={false} />
+              </div>
+            ))}
+          </Card>
+        </Col>
+      </Row>
+      <Card title="最近任务" style={{ marginTop: 16 }}>
+        <Table
+          size="small"
+          rowKey={(t) => String(t.id)}
+          pagination={false}
+          dataSource={stats.recent}
+          columns={[
+            { title: '任务ID', dataIndex: 'id' },
+            { title: '商品', dataIndex: 'productName' },
+            { title: '类型', dataIndex: 'taskType' },
+            {
+              title: '状态',
+              dataIndex: 'status',
+              render: (s: string) => {
+                const tag = STATUS_TAGS[normalizeTaskStatus(s)];
+                return <Tag color={tag.color}>{tag.label}</Tag>;
+              },
+            },
+            { title: '消耗翎币', dataIndex: 'costPoints' },
+            {
+              title: '创建时间',
+              dataIndex: 'createdAt',
+              render: (t: string) => (t && dayjs(t).isValid() ? dayjs(t).format('YYYY-MM-DD HH:mm') : '-'),
+            },
+          ]}
+        />
+      </Card>
+    </div>
+  );
+}
