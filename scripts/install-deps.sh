@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   ffmpeg xvfb xauth dbus-x11 webkit2gtk-driver chromium chromium-driver
   nginx-light wrk curl ca-certificates openssl dbus fonts-noto-cjk pngcheck python3
+  libx11-dev
 )
 
 SUDO=""

@@ -110,12 +110,12 @@ describe('orders', () => {
     const decoded = jsQR(new Uint8ClampedArray(data.buffer, data.byteOffset, data.length), width, height);
     expect(decoded?.data).toBe(created.pay_url);
 
-    const before = (await api('/auth/me')).body.points.balance;
+    const before = (await api('/auth/me')).body.points.resourcePack;
     const heard = socketOutcome(created.order.orderNo);
     await new Promise((r) => setTimeout(r, 100));
     expect((await fetch(decoded.data)).status).toBe(200);
     expect((await heard).message).toMatchObject({ type: 'payment_paid', status: 'PAID' });
-    expect((await api('/auth/me')).body.points.balance).toBe(before + 2500);
+    expect((await api('/auth/me')).body.points.resourcePack).toBe(before + 2500);
     const listed = (await api('/orders/')).body.orders.find((o) => o.id === created.order.id);
     expect(listed.status).toBe('PAID');
   });

@@ -153,7 +153,7 @@ describe('the shell inside the desktop host', () => {
     await waitFor('the repaired gallery folder', async () =>
       existsSync(join(root, '功能图', '超能主图')) ? true : undefined,
     );
-    await waitForText(s, `当前店铺：${SHOP_NAME}`);
+    await waitForText(s, `🏪 ${SHOP_NAME}`);
     await keepScreenshot(s, 'signed-in');
   });
 
@@ -172,7 +172,7 @@ describe('the shell inside the desktop host', () => {
         ? true
         : undefined,
     );
-    await waitForText(s, `当前店铺：${SHOP_NAME}`);
+    await waitForText(s, `🏪 ${SHOP_NAME}`);
     expect(await pathname(s)).toBe('/home');
     const kept = await s.execute<Record<string, string | null>>(
       `return {

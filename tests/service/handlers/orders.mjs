@@ -31,15 +31,15 @@ function priceOf(plan, body) {
   return { quantity, pay: round2(unit * quantity), points: (Number(plan.includedPoints) || 0) * quantity };
 }
 
-/** Marks an order paid: points, resource pack or plan reach the account; the socket hears of it. */
+/** Marks an order paid: the resource pack or the plan reach the account; the socket hears of it. */
 export function payOrder(state, order) {
   if (order.status === 'PAID') return;
   order.status = 'PAID';
   const user = state.users.find((u) => u.id === order.userId);
   if (user) {
+    // Top-ups and resource packs fill the resource pack; plans bring their monthly quota.
     const kind = order.planKind;
-    if (kind === 'resource_pack') user.points.resourcePack += order.pointsAward;
-    else user.points.balance += order.pointsAward;
+    if (kind === 'topup' || kind === 'resource_pack') user.points.resourcePack += order.pointsAward;
     user.totalEarned = (user.totalEarned ?? 0) + order.pointsAward;
     if (kind === 'monthly' || kind === 'yearly' || kind === 'enterprise') {
       const start = new Date();

@@ -104,10 +104,10 @@ export class HostDriver {
     await waitForDriver(this.url);
   }
 
-  /** Launches the host and opens a session on its window. */
-  async openSession(): Promise<WebDriverSession> {
+  /** Launches the host (or a wrapper that runs it) and opens a session on its window. */
+  async openSession(binary: string = CLIENT_BINARY): Promise<WebDriverSession> {
     const session = await WebDriverSession.create(this.url, {
-      'webkitgtk:browserOptions': { binary: CLIENT_BINARY, args: [] },
+      'webkitgtk:browserOptions': { binary, args: [] },
     });
     await session.setTimeouts({ script: 30000, pageLoad: 30000 });
     return session;

@@ -1,0 +1,138 @@
+// The recharge dialog against the stand-in: a top-up ordered, its code shown, paid through the code's
+// link and heard on the payment socket; closing the dialog ends the socket and the polling.
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { App as AntApp, ConfigProvider } from 'antd';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+
+const socketBase = vi.hoisted(() => ({ url: '' }));
+vi.mock('@core/service/env', async (importOriginal) => {
+  const real = await importOriginal<Record<string, unknown>>();
+  return {
+    ...real,
+    get PAYMENT_SOCKET_BASE_URL() {
+      return socketBase.url;
+    },
+  };
+});
+
+import { PAID_TEXT, RechargeModal } from '@core/account/recharge/RechargeModal';
+
+let service: StandIn;
+let root: Root | null = null;
+let container: HTMLDivElement;
+
+beforeAll(async () => {
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+  window.matchMedia ??= ((q: string) => ({
+    matches: false,
+    media: q,
+    onchange: null,
+    addListener: () => undefined,
+    removeListener: () => undefined,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+    dispatchEvent: () => false,
+  })) as unknown as typeof window.matchMedia;
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+  service = await startStandIn();
+  socketBase.url = service.url;
+});
+afterAll(() => service.close());
+
+beforeEach(async () => {
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  root = createRoot(container);
+  localStorage.setItem('amq_token', await tokenFor(service));
+  vi.spyOn(console, 'log').mockImplementation(() => undefined);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  act(() => root?.unmount());
+  root = null;
+  container.remove();
+  document.body.innerHTML = '';
+  service.state.settings.paymentSocket = 'open';
+  vi.restoreAllMocks();
+});
+
+const text = () => document.body.textContent ?? '';
+const button = (label: string) =>
+  [...document.querySelectorAll('button')].find(
+    (b) => b.textContent?.replace(/\s/g, '') === label,
+  ) as HTMLElement;
+
+function render(visible: boolean, onClose: () => void, onSuccess: () => void) {
+  return act(async () =>
+    root!.render(
+      <ConfigProvider>
+        <AntApp>
+          <RechargeModal visible={visible} onClose={onClose} onSuccess={onSuccess} />
+        </AntApp>
+      </ConfigProvider>,
+    ),
+  );
+}
+
+async function orderTopup() {
+  await vi.waitFor(() => expect(document.querySelectorAll('[data-testid="plan-card"]').length).toBe(5));
+  await act(async () => (document.querySelector('[data-testid="plan-card"]') as HTMLElement).click());
+  expect(document.querySelector('[data-testid="topup-payable"]')?.textContent).toContain('¥99.00¥100.00');
+  await act(async () => button('立即购买').click());
+  await vi.waitFor(() => expect(document.querySelector('img[alt="pay-qr"]')).not.toBeNull());
+  return service.state.orders[service.state.orders.length - 1];
+}
+
+describe('recharge dialog', () => {
+  it('shows the code of a top-up, hears its payment once and closes', async () => {
+    const onClose = vi.fn();
+    const onSuccess = vi.fn();
+    await render(true, onClose, onSuccess);
+    const order = await orderTopup();
+    expect(order).toMatchObject({ planType: 'topup', amount: 99, status: 'PENDING' });
+    expect((document.querySelector('img[alt="pay-qr"]') as HTMLImageElement).src).toBe(
+      `${service.url}/api/v1/orders/${order.id}/qr.png`,
+    );
+    expect(text()).toContain('微信扫码');
+    // The socket is open once the stand-in counts a listener for the order.
+    await vi.waitFor(() => expect(service.state.events.listenerCount(`payment:${order.orderNo}`)).toBe(1));
+    await fetch(`${service.url}/api/v1/orders/pay/${order.orderNo}`);
+    await vi.waitFor(() => expect(text()).toContain(PAID_TEXT));
+    expect(text()).toContain('已支付');
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+    await vi.waitFor(() => expect(onClose).toHaveBeenCalledTimes(1), { timeout: 3000 });
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+  });
+
+  it('polls when the socket is refused, and closing the dialog ends socket and polling', async () => {
+    service.state.settings.paymentSocket = 'refuse';
+    const onClose = vi.fn();
+    await render(true, onClose, vi.fn());
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    await orderTopup();
+    const polls = () => service.state.requests.filter((r: { path: string }) => r.path === '/orders/').length;
+    await vi.waitFor(() =>
+      expect(console.warn).toHaveBeenCalledWith(
+        '[RechargeModal] WS 错误, 启动 5s 轮询兜底:',
+        expect.anything(),
+      ),
+    );
+    const before = polls();
+    await act(async () => void vi.advanceTimersByTime(5000));
+    await vi.waitFor(() => expect(polls()).toBe(before + 1));
+    // The dialog's close mark.
+    await act(async () => (document.querySelector('.ant-modal-close') as HTMLElement).click());
+    expect(onClose).toHaveBeenCalledTimes(1);
+    await render(false, onClose, vi.fn());
+    await act(async () => void vi.advanceTimersByTime(30000));
+    await new Promise((r) => setTimeout(r, 100));
+    expect(polls()).toBe(before + 1);
+    vi.useRealTimers();
+  });
+});
