@@ -274,7 +274,7 @@ describe('lazy pages', () => {
     const own = modules.get(join('core', 'account', 'signIn', 'manifest.ts')) ?? [];
     const others = [...modules].filter(([rel]) => !rel.includes('signIn')).flatMap(([, names]) => names);
     expect(own).toEqual(['Login']);
-    expect(others).toEqual(expect.arrayContaining(['ProjectList', 'HomePlaceholder']));
+    expect(others).toEqual(expect.arrayContaining(['ProjectList', 'Home', 'AccountSettings', 'UsageStats']));
     const chunks = readdirSync(join(bundleDir, 'assets')).filter((f) => f.endsWith('.js'));
     const chunkOf = (name: string) => chunks.filter((f) => f.startsWith(name + '-'));
     for (const name of [...own, ...others]) expect(chunkOf(name), name).toHaveLength(1);

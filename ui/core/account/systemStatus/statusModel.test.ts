@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  CHECK_ACTIONS,
   actionOutcome,
   chipLevel,
   chipText,
@@ -103,5 +104,24 @@ describe('action results', () => {
       content,
       refreshMs,
     });
+  });
+});
+
+describe('administrator actions per check', () => {
+  it.each([
+    ['database', '重启', '/system/restart/mysql', 'restart'],
+    ['redis', '清空', '/system/clear/redis-cache', 'redis'],
+    ['celery', '重启', '/system/restart/celery', 'restart'],
+    ['beat', '重启', '/system/restart/beat', 'restart'],
+    ['async_submitter', '重启', '/system/restart/async-submitter', 'restart'],
+    ['backend', '重启', '/system/restart/backend', 'restart'],
+    ['disk', '一键清理', '/system/clear/garbage', 'garbage'],
+    ['cos_garbage', '清理', '/system/clear/cos-garbage', 'cos'],
+  ])('%s: "%s" posts %s', (check, button, path, key) => {
+    expect(CHECK_ACTIONS[check]).toMatchObject({ button, path, key });
+  });
+
+  it('offers nothing for other checks', () => {
+    expect(CHECK_ACTIONS.provider_gsrai).toBeUndefined();
   });
 });
