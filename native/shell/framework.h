@@ -55,9 +55,10 @@ std::optional<Answer> event_command(
     EventRegistry& events, const std::string& command, const nlohmann::json& args,
     const std::function<void(const EventRegistry::Listener&, const nlohmann::json& payload)>& deliver);
 
-// The page script the host adds to its own pages: the calling interface, and for the facilities that are
-// registered, the alert/confirm routing and the _blank link handling.
-std::string page_script(bool shell_facility, bool dialog_facility);
+// The page script the host adds to the top frame of its own pages: the calling interface, which sends
+// `call_key` (64 hexadecimal digits) with every call, and for the facilities that are registered, the
+// alert/confirm routing and the _blank link handling.
+std::string page_script(bool shell_facility, bool dialog_facility, const std::string& call_key);
 
 // "Command <name> not found" for a name that no handler takes.
 std::string not_found_text(const std::string& command);

@@ -1,7 +1,9 @@
 // The scripts the host adds to its own pages, before any page script runs.
+#include <stdexcept>
 #include <string>
 
 #include "shell/framework.h"
+#include "shell/routing.h"
 
 namespace shell {
 
@@ -9,11 +11,13 @@ namespace {
 
 // The calling interface. Calls are POSTs to the IPC path of the page origin: the body is the JSON argument
 // object (or raw bytes), the reply's content type tells a JSON value from raw bytes, a status other than 200
-// carries the error value.
+// carries the error value. Every call carries the run's call key, which stays in this closure: the script
+// runs only in the top frame of the program's own pages, so no other frame learns it.
 constexpr const char* kIpcScript = R"JS(
 (function () {
   if (window.__AMBERMOOR_IPC__) return;
   var IPC = 'ambermoor://localhost/__ambermoor_ipc__/';
+  var KEY = '@CALL_KEY@';
   var callbacks = new Map();
   var nextCallback = 1;
   function transformCallback(cb, once) {
@@ -27,7 +31,7 @@ constexpr const char* kIpcScript = R"JS(
     var body = raw ? args : JSON.stringify(args === undefined ? {} : args);
     return fetch(IPC + encodeURIComponent(cmd), {
       method: 'POST',
-      headers: { 'Content-Type': raw ? 'application/octet-stream' : 'application/json' },
+      headers: { 'Content-Type': raw ? 'application/octet-stream' : 'application/json', '@KEY_HEADER@': KEY },
       body: body,
     }).then(function (r) {
       var type = r.headers.get('Content-Type') || '';
@@ -95,8 +99,13 @@ constexpr const char* kShellScript = R"JS(
 
 }  // namespace
 
-std::string page_script(bool shell_facility, bool dialog_facility) {
+std::string page_script(bool shell_facility, bool dialog_facility, const std::string& call_key) {
+  // The key goes into a script literal: only hexadecimal digits may.
+  if (call_key.empty() || call_key.find_first_not_of("0123456789abcdef") != std::string::npos)
+    throw std::invalid_argument("the call key must be hexadecimal digits");
   std::string s = kIpcScript;
+  s.replace(s.find("@CALL_KEY@"), 10, call_key);
+  s.replace(s.find("@KEY_HEADER@"), 12, kCallKeyHeader);
   if (dialog_facility) s += kDialogScript;
   if (shell_facility) s += kShellScript;
   return s;

@@ -1,7 +1,12 @@
 #include "shell/routing.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+
 #include "shell/framework.h"
-#include "shell/shell.h"
 
 namespace shell {
 
@@ -9,8 +14,107 @@ std::string page_origin_prefix() { return std::string(kPageOrigin) + "/"; }
 
 bool is_own_page(std::string_view uri) { return uri == kPageOrigin || uri.starts_with(page_origin_prefix()); }
 
-bool is_local_call(std::string_view shown_uri, std::string_view origin) {
-  return is_own_page(shown_uri) && (origin.empty() || origin == kPageOrigin);
+bool is_ipc_address(std::string_view uri) {
+  std::string_view path(kIpcPath);
+  path.remove_suffix(1);  // the path without its closing "/"
+  return uri.starts_with(std::string(kPageOrigin) + std::string(path));
+}
+
+std::string new_call_key() {
+  std::uint8_t bytes[32];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("no random bytes for the call key");
+    }
+    got += std::size_t(n);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string key;
+  for (std::uint8_t b : bytes) {
+    key.push_back(hex[b >> 4]);
+    key.push_back(hex[b & 15]);
+  }
+  return key;
+}
+
+namespace {
+
+// Compares without stopping at the first difference, so the time taken tells nothing about the key.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
+bool is_own_top_frame_call(const CallSender& sender, std::string_view run_key) {
+  return sender.method == "POST" && is_own_page(sender.shown_uri) &&
+         (sender.origin.empty() || sender.origin == kPageOrigin) && !run_key.empty() &&
+         same_key(sender.key, run_key);
+}
+
+bool json_depth_within(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::string body_too_large_text(std::size_t limit) {
+  const std::string amount = limit % (std::size_t(1) << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                                 : std::to_string(limit) + " 字节";
+  return "调用数据过大: 超过 " + amount + " 的上限";
+}
+
+std::string body_too_deep_text(std::size_t limit) {
+  return "调用数据嵌套过深: 超过 " + std::to_string(limit) + " 层的上限";
+}
+
+std::string body_not_json_text() { return "调用数据不是有效的 JSON"; }
+
+std::optional<std::string> decode_call_body(Invoke& call, const Bytes& body, bool raw,
+                                            std::size_t max_bytes) {
+  if (body.size() > max_bytes) return body_too_large_text(max_bytes);
+  if (raw) {
+    call.args = nullptr;
+    call.raw_body = body;
+    return std::nullopt;
+  }
+  if (body.empty()) {
+    call.args = nlohmann::json::object();
+    call.raw_body.reset();
+    return std::nullopt;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+  if (!json_depth_within(text, kMaxCallDepth)) return body_too_deep_text(kMaxCallDepth);
+  nlohmann::json args = nlohmann::json::parse(text, nullptr, false);
+  if (args.is_discarded()) return body_not_json_text();
+  call.args = std::move(args);
+  call.raw_body.reset();
+  return std::nullopt;
 }
 
 Route route_call(const AllowedCommands& table, const std::string& command, const Caller& caller) {
@@ -24,6 +128,7 @@ Route route_call(const AllowedCommands& table, const std::string& command, const
 }
 
 Navigation navigation_decision(std::string_view uri, bool new_window, bool user_gesture) {
+  if (is_ipc_address(uri)) return Navigation::Ignore;
   if (!new_window && (is_own_page(uri) || uri == "about:blank" || uri == "about:srcdoc" ||
                       uri.starts_with("blob:") || uri.starts_with("data:"))) {
     return Navigation::Allow;

@@ -1,14 +1,27 @@
 #pragma once
 // The shell's routing and access decisions, display-free so that tests reach them without a window: which
-// calls count as local, where a call goes (framework command under the access table, or the program's own
-// command handler), and which addresses the web view may show.
+// calls come from the program's own top frame, how a call's body is decoded and bounded, where a call goes
+// (framework command under the access table, or the program's own command handler), and which addresses
+// the web view may show.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "shell/acl.h"
+#include "shell/shell.h"
 
 namespace shell {
+
+// The header that carries the per-run call key. Only the host's script in the top frame of the program's
+// own page knows the key; a request from any other frame cannot carry it (a no-cors request cannot set
+// the header at all).
+inline constexpr const char* kCallKeyHeader = "X-Ambermoor-Key";
+
+// The deepest nesting of arrays and objects a JSON call body may have. The program's records nest a few
+// levels; the bound keeps every later walk over the value (copying, printing) shallow.
+inline constexpr std::size_t kMaxCallDepth = 256;
 
 // The page origin followed by "/": the start of every address of the program's own pages.
 std::string page_origin_prefix();
@@ -16,9 +29,39 @@ std::string page_origin_prefix();
 // Whether `uri` is one of the program's own pages: the page origin itself or an address under it.
 bool is_own_page(std::string_view uri);
 
-// Whether a call is local: the calling view shows one of the program's own pages (`shown_uri`, empty when
-// it shows nothing) and the request's Origin header, when it has one, is the page origin.
-bool is_local_call(std::string_view shown_uri, std::string_view origin);
+// Whether `uri` names the IPC path of the page origin (with or without a command after it).
+bool is_ipc_address(std::string_view uri);
+
+// A fresh call key for one run: 32 random bytes from the system, as 64 hexadecimal digits.
+std::string new_call_key();
+
+// What a call request shows of its sender.
+struct CallSender {
+  std::string_view method;     // the request method
+  std::string_view shown_uri;  // the address the calling view shows; empty when it shows nothing
+  std::string_view origin;     // the Origin header; empty when the request has none
+  std::string_view key;        // the call-key header; empty when the request has none
+};
+
+// Whether a call comes from the program's own top frame: a POST, from a view that shows one of the
+// program's own pages, with no Origin other than the page origin (WebKit sends none on a same-origin call;
+// an opaque frame sends "null"), carrying this run's call key. Anything else is refused unrun.
+bool is_own_top_frame_call(const CallSender& sender, std::string_view run_key);
+
+// Whether the JSON text nests arrays and objects at most `limit` deep (brackets inside strings do not
+// count). Runs in one pass without recursion, so it is safe on any input.
+bool json_depth_within(std::string_view text, std::size_t limit);
+
+// Failure texts of a call body.
+std::string body_too_large_text(std::size_t limit);
+std::string body_too_deep_text(std::size_t limit);
+std::string body_not_json_text();
+
+// Decodes a call's body into `call`: raw bytes are kept as they are, a JSON body (empty: an empty object)
+// becomes the argument value. A body over `max_bytes`, JSON nested deeper than kMaxCallDepth (tested
+// before the text is parsed) or text that is not JSON gives the failure text and leaves `call` unchanged.
+std::optional<std::string> decode_call_body(Invoke& call, const Bytes& body, bool raw,
+                                            std::size_t max_bytes = kMaxCallBodyBytes);
 
 // Where a call goes.
 struct Route {
@@ -37,7 +80,7 @@ enum class Navigation { Allow, Ignore, OpenExternally };
 // The view never leaves its own origin: its own pages and the in-page addresses (about:blank,
 // about:srcdoc, blob:, data:) load in place; a link to the outside that the user followed, or that asks
 // for a new window, opens in the system's handler when the shell facility's rule allows the address; the
-// rest is ignored.
+// rest is ignored. The IPC path is never shown: it answers calls, not navigations.
 Navigation navigation_decision(std::string_view uri, bool new_window, bool user_gesture);
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 // native dialogs and a tray icon. This header is all the rest of the host sees; the GTK/WebKitGTK backend
 // lives in shell/gtk/.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr const char* kPageScheme = "ambermoor";
 inline constexpr const char* kPageOrigin = "ambermoor://localhost";
 inline constexpr const char* kIpcPath = "/__ambermoor_ipc__/";
+// The largest call body the host reads by default, raw bytes included (a 64 MiB image sent as a list of
+// numbers fits).
+inline constexpr std::size_t kMaxCallBodyBytes = std::size_t(256) << 20;
 // Local files for the page: asset://localhost/<URL-encoded absolute path>.
 inline constexpr const char* kAssetScheme = "asset";
 
@@ -68,6 +72,8 @@ struct AppConfig {
   std::function<bool(const std::string& uri, std::string& error)> open_uri;
   // Lets WebKitWebDriver drive the window (see automation_requested()).
   bool allow_automation = false;
+  // The largest call body read; a longer one fails with its text and runs nothing.
+  std::size_t max_call_body_bytes = kMaxCallBodyBytes;
 };
 
 // Environment switch that lets the host be driven by WebKitWebDriver: AMBERMOOR_AUTOMATION=1.

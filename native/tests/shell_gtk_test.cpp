@@ -2,6 +2,7 @@
 // host through the injected interface, and the window's close request goes to the page's listener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,14 @@ const ipc = window.__AMBERMOOR_IPC__;
   r.badOpen = await settle(ipc.invoke('plugin:shell|open', { path: 'file:///etc/passwd' }));
   r.goodOpen = await settle(ipc.invoke('plugin:shell|open', { path: 'tel:10086' }));
   r.nullOpen = await settle(ipc.invoke('plugin:shell|open', { path: null }));
+  // Bodies over the configured bound and JSON nested too deeply are refused unrun; the host stays up.
+  r.tooLarge = await settle(ipc.invoke('echo', new Uint8Array(1024 * 1024 + 1)));
+  r.atLimit = await settle(ipc.invoke('raw_size', new Uint8Array(1024 * 1024)));
+  const stringify = JSON.stringify;
+  JSON.stringify = () => '{"x":' + '['.repeat(300000) + ']'.repeat(300000) + '}';
+  const deep = ipc.invoke('echo', {});
+  JSON.stringify = stringify;
+  r.tooDeep = await settle(deep);
   r.href = location.href;
   await ipc.invoke('ready', r);
 })();
@@ -79,6 +88,7 @@ StubRun run_stub_app(bool listen) {
   cfg.identifier = "com.ambermoor.shelltest";
   cfg.profile_dir = profile.str();
   cfg.windows.push_back({"main", "index.html", "shell test", 640, 480, 320, 240});
+  cfg.max_call_body_bytes = 1024 * 1024;
   for (const char* cmd : {"plugin:window|title", "plugin:window|inner_size", "plugin:menu|new",
                           "plugin:event|listen", "plugin:shell|open"}) {
     cfg.allowed_commands[cmd] = {shell::CommandGrant{{"main"}, {}, shell::ExecutionContext::Local}};
@@ -105,6 +115,7 @@ StubRun run_stub_app(bool listen) {
           for (auto b : call.raw_body.value_or(shell::Bytes{})) list.push_back(b);
           return shell::Answer::ok(list);
         }
+        if (call.command == "raw_size") return shell::Answer::ok(call.raw_body ? call.raw_body->size() : 0);
         if (call.command == "fails") return shell::Answer::fail("写入文件失败: 磁盘已满");
         if (call.command == "ready") {
           run.ready = call.args;
@@ -160,6 +171,11 @@ TEST_F(ShellApp, PageCallsTheHostAndOffersTheCloseRequestToItsListener) {
   EXPECT_EQ(r["goodOpen"], (json{{"ok", nullptr}}));
   // A value of the wrong type fails the call; the host stays up.
   EXPECT_TRUE(r["nullOpen"].contains("err")) << r["nullOpen"];
+  EXPECT_EQ(r["tooLarge"], (json{{"err", "调用数据过大: 超过 1 MiB 的上限"}}));
+  EXPECT_EQ(r["atLimit"], (json{{"ok", 1024 * 1024}}));
+  EXPECT_EQ(r["tooDeep"], (json{{"err", "调用数据嵌套过深: 超过 256 层的上限"}}));
+  EXPECT_EQ(std::count(run.order.begin(), run.order.end(), "echo"), 1)
+      << "a refused body reached the handler";
   EXPECT_EQ(r["href"], "ambermoor://localhost/index.html");
   EXPECT_EQ(run.opened, (std::vector<std::string>{"https://example.com/help", "mailto:someone@example.com",
                                                   "tel:10086"}));

@@ -1,6 +1,9 @@
 // The shell's routing and access decisions, without a window.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "shell/routing.h"
 
 namespace {
@@ -17,11 +20,91 @@ TEST(Routing, OwnPagesAndLocalCalls) {
                             "ambermoor://127.0.0.1/", "http://localhost/", "about:blank"}) {
     EXPECT_FALSE(shell::is_own_page(other)) << other;
   }
-  EXPECT_TRUE(shell::is_local_call("ambermoor://localhost/index.html", ""));
-  EXPECT_TRUE(shell::is_local_call("ambermoor://localhost/index.html", "ambermoor://localhost"));
-  EXPECT_FALSE(shell::is_local_call("ambermoor://localhost/index.html", "https://evil.example"));
-  EXPECT_FALSE(shell::is_local_call("https://example.com/", ""));
-  EXPECT_FALSE(shell::is_local_call("", ""));
+}
+
+TEST(Routing, OnlyPostsOfTheOwnTopFrameWithTheRunKeyAreCalls) {
+  const std::string key = shell::new_call_key();
+  ASSERT_EQ(key.size(), 64u);
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(shell::new_call_key(), key);
+  const std::string page = "ambermoor://localhost/index.html";
+  const std::string other_key = shell::new_call_key();
+  struct Case {
+    const char* what;
+    shell::CallSender sender;
+    bool own;
+  };
+  const Case cases[] = {
+      // WebKit sends no Origin on the top frame's same-origin call.
+      {"the page's call", {"POST", page, "", key}, true},
+      {"the page's call with its Origin", {"POST", page, "ambermoor://localhost", key}, true},
+      // A no-cors call from a data: or sandboxed frame: no Origin and no key header.
+      {"no-cors from an opaque frame", {"POST", page, "", ""}, false},
+      {"cors from an opaque frame", {"POST", page, "null", ""}, false},
+      {"an opaque frame with a guessed key", {"POST", page, "null", other_key}, false},
+      {"another origin with the key", {"POST", page, "https://evil.example", key}, false},
+      {"a plain GET (an <img> or a top navigation)", {"GET", page, "", ""}, false},
+      {"a GET with the key", {"GET", page, "", key}, false},
+      {"a view away from the own pages", {"POST", "https://example.com/", "", key}, false},
+      {"a view that shows nothing", {"POST", "", "", key}, false},
+      {"a key of another run", {"POST", page, "", other_key}, false},
+      {"a key prefix", {"POST", page, "", key.substr(0, 32)}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::is_own_top_frame_call(c.sender, key), c.own) << c.what;
+  EXPECT_FALSE(shell::is_own_top_frame_call({"POST", page, "", ""}, "")) << "no run key, no call";
+}
+
+shell::Bytes bytes_of(const std::string& s) { return shell::Bytes(s.begin(), s.end()); }
+
+std::string nested(std::size_t depth) {
+  return "{\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+TEST(Routing, CallBodiesAreBoundedInSizeAndNestingBeforeTheyAreParsed) {
+  struct Case {
+    const char* what;
+    std::string body;
+    bool raw;
+    std::optional<std::string> failure;
+  };
+  const std::string too_deep = "调用数据嵌套过深: 超过 256 层的上限";
+  const Case cases[] = {
+      {"an argument object", R"({"path":"/a","n":[1,{"b":null}]})", false, std::nullopt},
+      {"no body", "", false, std::nullopt},
+      {"raw bytes", std::string("\0\xff[[[", 5), true, std::nullopt},
+      // The reproduction that crashed the host: 300,000 levels deep.
+      {"300,000 levels", nested(300000), false, too_deep},
+      {"one level over the limit", nested(256), false, too_deep},
+      {"exactly the limit", nested(255), false, std::nullopt},
+      {"objects count too", std::string(300, '{'), false, too_deep},
+      // Brackets inside strings, escaped quotes included, are text.
+      {"brackets in a string", "{\"x\":\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"}",
+       false, std::nullopt},
+      {"not JSON", "{\"x\":", false, "调用数据不是有效的 JSON"},
+  };
+  for (const Case& c : cases) {
+    shell::Invoke call;
+    call.command = "save_text_file";
+    EXPECT_EQ(shell::decode_call_body(call, bytes_of(c.body), c.raw), c.failure) << c.what;
+    if (c.failure) {
+      EXPECT_TRUE(call.args.is_null() && !call.raw_body) << c.what << ": the call is left unchanged";
+    } else if (c.raw) {
+      EXPECT_EQ(call.raw_body, bytes_of(c.body)) << c.what;
+    } else {
+      EXPECT_EQ(call.args, c.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(c.body))
+          << c.what;
+    }
+  }
+  // The size bound holds for raw bodies as well as JSON ones.
+  for (bool raw : {false, true}) {
+    shell::Invoke call;
+    const shell::Bytes at_limit = bytes_of("\"" + std::string(1022, 'a') + "\"");
+    EXPECT_EQ(shell::decode_call_body(call, at_limit, raw, 1024), std::nullopt) << raw;
+    EXPECT_EQ(shell::decode_call_body(call, shell::Bytes(1025, '1'), raw, 1024),
+              std::optional<std::string>("调用数据过大: 超过 1024 字节 的上限"))
+        << raw;
+  }
+  EXPECT_EQ(shell::body_too_large_text(shell::kMaxCallBodyBytes), "调用数据过大: 超过 256 MiB 的上限");
 }
 
 TEST(Routing, FrameworkCommandsPassTheAccessTableAndOwnCommandsNeedALocalCaller) {
@@ -82,6 +165,10 @@ TEST(Routing, TheViewNeverLeavesItsOrigin) {
       {"file:///etc/passwd", false, true, Navigation::Ignore},
       {"javascript:alert(1)", true, true, Navigation::Ignore},
       {"ambermoor://localhost.evil.example/", false, true, Navigation::Ignore},
+      // The IPC path answers calls only: a frame that sends the window there (GET or form POST) is ignored.
+      {"ambermoor://localhost/__ambermoor_ipc__/quit_app", false, false, Navigation::Ignore},
+      {"ambermoor://localhost/__ambermoor_ipc__/plugin%3Awindow%7Chide", false, true, Navigation::Ignore},
+      {"ambermoor://localhost/__ambermoor_ipc__", false, false, Navigation::Ignore},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shell::navigation_decision(c.uri, c.new_window, c.gesture), c.verdict)

@@ -1,7 +1,7 @@
 // The real desktop host under Xvfb, driven through WebKitWebDriver: window and pages, the calling
 // interface and its access control, local files through the file server, storage across restarts and the
 // single-instance rules.
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
@@ -95,6 +95,64 @@ describe('desktop host', () => {
     );
     expect(confirmed).toEqual({ err: 'Command plugin:dialog|confirm not allowed by ACL' });
     expect(await invokeInPage(s, 'plugin:path|join', { paths: ['/a', 'b', '../c'] })).toEqual({ ok: '/a/c' });
+  });
+
+  it('refuses calls from data: and sandboxed frames while the own page keeps calling', async () => {
+    const s = session!;
+    const ipc = `${PAGE_ORIGIN}/__ambermoor_ipc__/`;
+    const target = join(user.root, 'written-by-a-frame.txt');
+    const args = JSON.stringify({ path: target, content: 'frame' });
+    // What a hostile frame tries: no-cors and cors POSTs, GETs by image and by fetch, a top navigation.
+    const attack = `<script>
+      const ipc = ${JSON.stringify(ipc)};
+      const body = ${JSON.stringify(args)};
+      const sent = [
+        fetch(ipc + 'save_text_file', { method: 'POST', mode: 'no-cors', body }),
+        fetch(ipc + 'save_text_file', { method: 'POST', body, headers: { 'Content-Type': 'application/json' } }),
+        fetch(ipc + 'quit_app', { mode: 'no-cors' }),
+      ].map((p) => p.catch(() => null));
+      for (const c of ['quit_app', 'plugin:window|hide']) new Image().src = ipc + encodeURIComponent(c);
+      try { top.location = ipc + 'quit_app'; } catch (e) {}
+      Promise.all(sent).then(() => parent.postMessage('sent', '*'));
+    <\/script>`;
+    const reported = await s.executeAsync<number>(
+      `const done = arguments[arguments.length - 1];
+       const attack = arguments[0];
+       let seen = 0;
+       window.addEventListener('message', (e) => { if (e.data === 'sent' && ++seen === 2) setTimeout(() => done(seen), 1500); });
+       const data = document.createElement('iframe');
+       data.src = 'data:text/html;charset=utf-8,' + encodeURIComponent(attack);
+       const sandboxed = document.createElement('iframe');
+       sandboxed.sandbox = 'allow-scripts';
+       sandboxed.srcdoc = attack;
+       document.body.append(data, sandboxed);`,
+      [attack],
+    );
+    expect(reported).toBe(2);
+    // Nothing ran: no file, the window still shown on its page, the host still answering.
+    expect(existsSync(target)).toBe(false);
+    expect(await invokeInPage(s, 'plugin:window|is_visible')).toEqual({ ok: true });
+    expect(await s.currentUrl()).toMatch(new RegExp(`^${PAGE_ORIGIN}/`));
+    expect(await invokeInPage(s, 'app_version')).toEqual({ ok: '0.1.0' });
+    // The page's own call of the same command still works.
+    expect(await invokeInPage(s, 'save_text_file', { path: target, content: 'page' })).toEqual({ ok: null });
+    expect(readFileSync(target, 'utf8')).toBe('page');
+    await s.execute("document.querySelectorAll('iframe').forEach((f) => f.remove())");
+  });
+
+  it('refuses a call body nested 300,000 deep and keeps running', async () => {
+    const s = session!;
+    // JSON.stringify cannot write such a value, so the page's own serialiser is swapped for one call.
+    const got = await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const stringify = JSON.stringify;
+       JSON.stringify = () => '{"x":' + '['.repeat(300000) + ']'.repeat(300000) + '}';
+       const call = window.__AMBERMOOR_IPC__.invoke('save_text_file', {});
+       JSON.stringify = stringify;
+       call.then((v) => done({ ok: v }), (e) => done({ err: e }));`,
+    );
+    expect(got).toEqual({ err: '调用数据嵌套过深: 超过 256 层的上限' });
+    expect(await invokeInPage(s, 'app_version')).toEqual({ ok: '0.1.0' });
   });
 
   it('shows a local image through the loopback file server', async () => {

@@ -65,18 +65,30 @@ void finish_text(WebKitURISchemeRequest* request, int status, const std::string&
   finish(request, status, "text/plain; charset=utf-8", Bytes(text.begin(), text.end()));
 }
 
-Bytes read_body(WebKitURISchemeRequest* request) {
-  Bytes out;
+// Reads the request body into `out`, at most `limit` bytes; false (and nothing kept) when it is longer.
+bool read_body(WebKitURISchemeRequest* request, std::size_t limit, Bytes& out) {
+  out.clear();
   GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
-  if (in == nullptr) return out;
+  if (in == nullptr) return true;
   std::uint8_t buf[65536];
+  bool within = true;
   for (;;) {
     gssize n = g_input_stream_read(in, buf, sizeof buf, nullptr, nullptr);
     if (n <= 0) break;
+    if (out.size() + std::size_t(n) > limit) {
+      within = false;
+      break;
+    }
     out.insert(out.end(), buf, buf + n);
   }
   g_object_unref(in);
-  return out;
+  if (!within) Bytes().swap(out);
+  return within;
+}
+
+void finish_error(WebKitURISchemeRequest* request, int status, const std::string& text) {
+  const std::string body = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+  finish(request, status, "application/json", Bytes(body.begin(), body.end()));
 }
 
 std::string header(WebKitURISchemeRequest* request, const char* name) {
@@ -219,7 +231,8 @@ class GtkShellApp final : public App {
         setup_(std::move(setup)),
         handler_(std::move(handler)),
         shell_(shell),
-        dialog_(dialog) {}
+        dialog_(dialog),
+        call_key_(new_call_key()) {}
 
   ~GtkShellApp() override {
     if (indicator_ != nullptr) g_object_unref(indicator_);
@@ -282,7 +295,7 @@ class GtkShellApp final : public App {
   void first_activation();
   void create_context();
   void handle_ipc(WebKitURISchemeRequest* request);
-  Answer dispatch(GtkShellWindow& caller, const Invoke& call, bool local);
+  Answer dispatch(GtkShellWindow& caller, const Invoke& call);
   Answer framework_command(GtkShellWindow& caller, const Invoke& call);
 
   AppConfig config_;
@@ -291,6 +304,8 @@ class GtkShellApp final : public App {
   CommandHandler handler_;
   bool shell_;
   bool dialog_;
+  // This run's call key: the page script of the top frame sends it with every call.
+  const std::string call_key_;
   GtkApplication* gapp_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* ucm_ = nullptr;
@@ -522,9 +537,12 @@ void GtkShellApp::create_context() {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, scheme);
   }
   ucm_ = webkit_user_content_manager_new();
-  WebKitUserScript* script =
-      webkit_user_script_new(page_script(shell_, dialog_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  // The calling interface, with the call key, goes into the top frame of the program's own pages only.
+  const std::string own_pages = page_origin_prefix() + "*";
+  const gchar* allowed[] = {own_pages.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(
+      page_script(shell_, dialog_, call_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(ucm_, script);
   webkit_user_script_unref(script);
   if (config_.allow_automation) {
@@ -646,7 +664,6 @@ struct PendingCall {
   WebKitURISchemeRequest* request;
   WebKitWebView* view;
   Invoke call;
-  bool local;
 };
 
 void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
@@ -655,30 +672,37 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
   Invoke call;
   call.command = name != nullptr ? name : "";
   g_free(name);
-  Bytes body = read_body(request);
-  if (header(request, "Content-Type").rfind("application/octet-stream", 0) == 0) {
-    call.raw_body = std::move(body);
-  } else {
-    call.args = body.empty() ? json::object() : json::parse(body.begin(), body.end(), nullptr, false);
-    if (call.args.is_discarded()) {
-      finish(request, 400, "application/json", Bytes{});
-      return;
-    }
-  }
-  // Local: the calling view shows the program's own pages, and the request comes from that origin.
+  // Only a POST from the top frame of the program's own page, with this run's key, runs anything.
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const char* shown = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
-  const bool local = is_local_call(shown != nullptr ? shown : "", header(request, "Origin"));
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const std::string origin = header(request, "Origin");
+  const std::string key = header(request, kCallKeyHeader);
+  const CallSender sender{method != nullptr ? method : "", shown != nullptr ? shown : "", origin, key};
+  if (!is_own_top_frame_call(sender, call_key_)) {
+    finish_error(request, sender.method == "POST" ? 403 : 405, refusal_text(call.command));
+    return;
+  }
+  Bytes body;
+  if (!read_body(request, config_.max_call_body_bytes, body)) {
+    finish_error(request, 413, body_too_large_text(config_.max_call_body_bytes));
+    return;
+  }
+  const bool raw = header(request, "Content-Type").rfind("application/octet-stream", 0) == 0;
+  if (auto failure = decode_call_body(call, body, raw, config_.max_call_body_bytes)) {
+    finish_error(request, 400, *failure);
+    return;
+  }
   // Commands run from the loop, not inside WebKit's scheme callback: a modal dialog may run its own loop.
   auto* pending =
-      new PendingCall{this, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), view, std::move(call), local};
+      new PendingCall{this, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), view, std::move(call)};
   g_idle_add(
       [](gpointer data) -> gboolean {
         std::unique_ptr<PendingCall> p(static_cast<PendingCall*>(data));
         GtkShellWindow* caller = p->app->window_for_view(p->view);
         Answer a;
         try {
-          a = caller != nullptr ? p->app->dispatch(*caller, p->call, p->local)
+          a = caller != nullptr ? p->app->dispatch(*caller, p->call)
                                 : Answer::fail(refusal_text(p->call.command));
         } catch (const std::exception& e) {
           // An argument of an unexpected type fails this call only; it must not end the program.
@@ -702,8 +726,9 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
       pending);
 }
 
-Answer GtkShellApp::dispatch(GtkShellWindow& caller, const Invoke& call, bool local) {
-  const Route route = route_call(config_.allowed_commands, call.command, Caller{caller.label(), local});
+Answer GtkShellApp::dispatch(GtkShellWindow& caller, const Invoke& call) {
+  // Only calls from the program's own top frame get this far: the caller is local.
+  const Route route = route_call(config_.allowed_commands, call.command, Caller{caller.label(), true});
   switch (route.kind) {
     case Route::Kind::Refused:
       return Answer::fail(route.refusal);
