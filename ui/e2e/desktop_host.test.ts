@@ -114,7 +114,7 @@ describe('desktop host', () => {
       for (const c of ['quit_app', 'plugin:window|hide']) new Image().src = ipc + encodeURIComponent(c);
       try { top.location = ipc + 'quit_app'; } catch (e) {}
       Promise.all(sent).then(() => parent.postMessage('sent', '*'));
-    <\/script>`;
+    </script>`;
     const reported = await s.executeAsync<number>(
       `const done = arguments[arguments.length - 1];
        const attack = arguments[0];
