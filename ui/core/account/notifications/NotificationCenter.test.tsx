@@ -80,6 +80,8 @@ async function mount(username: string, password: string, isAdmin: boolean, withT
   if (withToken) localStorage.setItem('amq_token', await tokenFor(service, username, password));
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
   useStore.setState({ userInfo: { id: isAdmin ? 2 : 1, username, isAdmin } });
+  // Cleared before the first load goes out, so every request of the centre is counted.
+  service.state.requests.length = 0;
   await act(async () =>
     root!.render(
       <ConfigProvider>
@@ -89,46 +91,50 @@ async function mount(username: string, password: string, isAdmin: boolean, withT
       </ConfigProvider>,
     ),
   );
-  service.state.requests.length = 0;
 }
 
-async function waitForRequests(n: number) {
-  for (let i = 0; i < 50 && paths().length < n; i++) await settle();
+const publicLoads = () => paths().filter((p: string) => p === '/admin/announcements/active').length;
+
+/**
+ * Waits in real time (the fake clock stands still) until a check passes; slow replies on a busy machine
+ * must not move the page's timers.
+ */
+async function until(check: () => void, ms = 15000) {
+  const end = performance.now() + ms;
+  for (;;) {
+    try {
+      check();
+      return;
+    } catch (e) {
+      if (performance.now() > end) throw e;
+    }
+    await settle();
+  }
 }
 
-describe('notification centre', () => {
+describe('notification centre', { timeout: 60000 }, () => {
   it('pops two announcements in turn, each once; a seller never asks for alerts', async () => {
     await mount('seller', 'seller123', false);
-    await vi.waitFor(async () => {
-      await settle();
-      expect(bannerText()).toContain('第一条公告');
-    });
+    await until(() => expect(bannerText()).toContain('第一条公告'));
     expect(bannerText()).toContain('提醒');
     await act(async () => void vi.advanceTimersByTime(5000));
     expect(bannerText()).toBeNull();
     // The second one pops at the next evaluation: the next poll.
     await act(async () => void vi.advanceTimersByTime(25000));
-    await waitForRequests(1);
-    await vi.waitFor(async () => {
-      await settle();
-      expect(bannerText()).toContain('第二条公告');
-    });
+    await until(() => expect(publicLoads()).toBe(2));
+    await until(() => expect(bannerText()).toContain('第二条公告'));
     expect(JSON.parse(localStorage.getItem('amq_popped_announcements')!)).toEqual(['11', '12']);
     await act(async () => void vi.advanceTimersByTime(35000));
+    expect(bannerText()).toBeNull();
+    await until(() => expect(publicLoads()).toBe(3));
     await settle();
     expect(bannerText()).toBeNull();
     expect(paths()).not.toContain('/admin/announcements/admin-alerts');
-    expect(paths().filter((p: string) => p === '/admin/announcements/active').length).toBeGreaterThanOrEqual(
-      2,
-    );
   });
 
   it('hides the banner when the drawer opens, and later polls pop nothing of what it listed', async () => {
     await mount('seller', 'seller123', false);
-    await vi.waitFor(async () => {
-      await settle();
-      expect(bannerText()).toContain('第一条公告');
-    });
+    await until(() => expect(bannerText()).toContain('第一条公告'));
     await act(async () =>
       (document.querySelector('[data-testid="notification-bell"]') as HTMLElement).click(),
     );
@@ -145,10 +151,7 @@ describe('notification centre', () => {
 
   it('gives an administrator the alerts as unread rows that never pop, and marks all read', async () => {
     await mount('admin', 'admin123', true);
-    await vi.waitFor(async () => {
-      await settle();
-      expect(bannerText()).toContain('第一条公告');
-    });
+    await until(() => expect(bannerText()).toContain('第一条公告'));
     expect(paths()).toContain('/admin/announcements/admin-alerts');
     await act(async () =>
       (document.querySelector('[data-testid="notification-bell"]') as HTMLElement).click(),

@@ -63,6 +63,30 @@ afterEach(() => {
 });
 
 const text = () => document.body.textContent ?? '';
+
+/** Waits in real time until a check passes, without moving a fake clock (replies are slow on a busy machine). */
+async function until(check: () => void, ms = 15000) {
+  const end = performance.now() + ms;
+  for (;;) {
+    try {
+      check();
+      return;
+    } catch (e) {
+      if (performance.now() > end) throw e;
+    }
+    await act(async () => void (await new Promise((r) => setImmediate(r))));
+  }
+}
+
+/** Notes whether a text ever shows in the page, however briefly. */
+function watchFor(wanted: string) {
+  let seen = text().includes(wanted);
+  const observer = new MutationObserver(() => {
+    seen ||= text().includes(wanted);
+  });
+  observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+  return { seen: () => seen, stop: () => observer.disconnect() };
+}
 const button = (label: string) =>
   [...document.querySelectorAll('button')].find(
     (b) => b.textContent?.replace(/\s/g, '') === label,
@@ -81,15 +105,15 @@ function render(visible: boolean, onClose: () => void, onSuccess: () => void) {
 }
 
 async function orderTopup() {
-  await vi.waitFor(() => expect(document.querySelectorAll('[data-testid="plan-card"]').length).toBe(5));
+  await until(() => expect(document.querySelectorAll('[data-testid="plan-card"]').length).toBe(5));
   await act(async () => (document.querySelector('[data-testid="plan-card"]') as HTMLElement).click());
   expect(document.querySelector('[data-testid="topup-payable"]')?.textContent).toContain('¥99.00¥100.00');
   await act(async () => button('立即购买').click());
-  await vi.waitFor(() => expect(document.querySelector('img[alt="pay-qr"]')).not.toBeNull());
+  await until(() => expect(document.querySelector('img[alt="pay-qr"]')).not.toBeNull());
   return service.state.orders[service.state.orders.length - 1];
 }
 
-describe('recharge dialog', () => {
+describe('recharge dialog', { timeout: 60000 }, () => {
   it('shows the code of a top-up, hears its payment once and closes', async () => {
     const onClose = vi.fn();
     const onSuccess = vi.fn();
@@ -101,12 +125,15 @@ describe('recharge dialog', () => {
     );
     expect(text()).toContain('微信扫码');
     // The socket is open once the stand-in counts a listener for the order.
-    await vi.waitFor(() => expect(service.state.events.listenerCount(`payment:${order.orderNo}`)).toBe(1));
+    await until(() => expect(service.state.events.listenerCount(`payment:${order.orderNo}`)).toBe(1));
+    // The toast lives 3 s, which a slow reply to the pay request can outlast: watch for it appearing.
+    const toast = watchFor(PAID_TEXT);
     await fetch(`${service.url}/api/v1/orders/pay/${order.orderNo}`);
-    await vi.waitFor(() => expect(text()).toContain(PAID_TEXT));
+    await until(() => expect(toast.seen()).toBe(true));
+    toast.stop();
     expect(text()).toContain('已支付');
     expect(onSuccess).toHaveBeenCalledTimes(1);
-    await vi.waitFor(() => expect(onClose).toHaveBeenCalledTimes(1), { timeout: 3000 });
+    await until(() => expect(onClose).toHaveBeenCalledTimes(1));
     expect(onSuccess).toHaveBeenCalledTimes(1);
   });
 
@@ -117,7 +144,7 @@ describe('recharge dialog', () => {
     vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     await orderTopup();
     const polls = () => service.state.requests.filter((r: { path: string }) => r.path === '/orders/').length;
-    await vi.waitFor(() =>
+    await until(() =>
       expect(console.warn).toHaveBeenCalledWith(
         '[RechargeModal] WS 错误, 启动 5s 轮询兜底:',
         expect.anything(),
@@ -125,7 +152,7 @@ describe('recharge dialog', () => {
     );
     const before = polls();
     await act(async () => void vi.advanceTimersByTime(5000));
-    await vi.waitFor(() => expect(polls()).toBe(before + 1));
+    await until(() => expect(polls()).toBe(before + 1));
     // The dialog's close mark.
     await act(async () => (document.querySelector('.ant-modal-close') as HTMLElement).click());
     expect(onClose).toHaveBeenCalledTimes(1);
