@@ -152,12 +152,32 @@ describe('login expiry', () => {
     // The user record stays.
     expect(localStorage.getItem('amq_user_info')).not.toBeNull();
 
+    // Signed in again, and expired again: within 3000 ms of the last warning no second one.
     vi.setSystemTime(new Date('2030-03-01T10:00:02.500Z'));
+    localStorage.setItem('amq_token', 'stale-token');
     await apiClient.get('/auth/me').catch(() => undefined);
     expect(warning).toHaveBeenCalledTimes(1);
     vi.setSystemTime(new Date('2030-03-01T10:00:06Z'));
+    localStorage.setItem('amq_token', 'stale-token');
     await apiClient.get('/auth/me').catch(() => undefined);
     expect(warning).toHaveBeenCalledTimes(2);
+  });
+
+  it('a request sent without a token only fails: no warning, the session is left alone', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2030-04-01T10:00:00Z'));
+    const warning = vi.fn();
+    useStore.getState().setMessageApi({ warning, success: vi.fn(), error: vi.fn(), info: vi.fn() });
+    const clear = vi.spyOn(useStore.getState(), 'clearSessionOn401');
+    localStorage.removeItem('amq_token');
+    localStorage.setItem('amq_user_info', '{"id":1}');
+    // The shop list's categories, asked for before anyone signed in.
+    const err = await apiClient.get('/presets/categories').catch((e) => e);
+    expect(err.response.status).toBe(401);
+    expect(lastRequest(service).hasAuthorization).toBe(false);
+    expect(warning).not.toHaveBeenCalled();
+    expect(clear).not.toHaveBeenCalled();
+    expect(localStorage.getItem('amq_user_info')).toBe('{"id":1}');
   });
 
   it('shows the warning through the static messages when no page toast is registered yet', async () => {

@@ -142,8 +142,17 @@ function handleLoginExpired(): void {
   }
 }
 
+/** Whether the request went out with a bearer token (only such a request can find its login expired). */
+function sentWithToken(config: InternalAxiosRequestConfig | undefined): boolean {
+  const value = config?.headers?.get?.('Authorization') ?? config?.headers?.Authorization;
+  return typeof value === 'string' && value.startsWith('Bearer ');
+}
+
 http.interceptors.response.use(undefined, (error: AxiosError) => {
-  if (error?.response?.status === 401 && !isDirect(error.config)) handleLoginExpired();
+  // A request sent without a token (signed out) cannot expire a session: it fails for its caller only.
+  if (error?.response?.status === 401 && !isDirect(error.config) && sentWithToken(error.config)) {
+    handleLoginExpired();
+  }
   return Promise.reject(error);
 });
 
