@@ -169,9 +169,13 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
           <Button size="small" type="text" icon={<CloseOutlined />} aria-label="关闭" onClick={onClose} />
         </Space>
       </div>
-      {error ? (
-        <div style={{ color: 'red', padding: 12 }}>{error}</div>
-      ) : rows.length === 0 && !loading ? (
+      {/* A failed refresh says so above the rows it keeps. */}
+      {error && (
+        <div data-testid="server-monitor-error" style={{ color: 'red', padding: '8px 12px' }}>
+          {error}
+        </div>
+      )}
+      {error && rows.length === 0 ? null : rows.length === 0 && !loading ? (
         <div style={{ padding: 12 }}>{all ? '没有查到任务记录' : '暂无任务记录'}</div>
       ) : (
         <Table<TaskRecord>

@@ -5,6 +5,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { TASK_CANCELLED_EVENT } from './pollTask';
 import { useStore } from '@core/session/store';
 import { TaskMonitor, taskDurationText } from './TaskMonitor';
+import { ServerTaskMonitor } from './ServerTaskMonitor';
+import { taskStream } from './taskStream';
 import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '@test/taskHarness';
 
 (globalThis as any).IS_REACT_ACT_ENVIRONMENT = true;
@@ -60,13 +62,63 @@ describe('TaskMonitor actions', () => {
   });
   afterEach(() => act(() => root.unmount()));
 
-  it('removes a task locally, and cancels at the service before announcing it', async () => {
+  const createServiceTask = async (): Promise<number> => {
     const res = await fetch(service.url + '/api/v1/tasks/drawing', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json', Authorization: 'Bearer test-seller-token' },
       body: JSON.stringify({ prompt: 'p', taskType: 'drawing' }),
     });
-    const { task_id } = await res.json();
+    return (await res.json()).task_id;
+  };
+
+  it('follows a task stored under its id as text through the websocket', async () => {
+    const id = await createServiceTask();
+    // Its polls fail, so only the websocket (which reports the id as a number) can finish the task.
+    service.switches.set({ path: `/tasks/${id}/poll`, status: 503, detail: '暂停' });
+    try {
+      useStore.setState({
+        runningTasks: [
+          { id: String(id), status: 'queued', taskType: 'drawing', prompt: 'p', submittedAt: Date.now() },
+        ],
+      });
+      await act(async () => root.render(<TaskMonitor open onClose={() => undefined} />));
+      await waitFor(() => taskStream.status === 'connected', 15000);
+      service.state.tasks.get(id).finishNow();
+      await waitFor(() => useStore.getState().runningTasks[0].status === 'success', 15000);
+      expect(useStore.getState().runningTasks[0]).toMatchObject({
+        id: String(id),
+        completedAt: expect.any(Number),
+      });
+    } finally {
+      service.switches.reset();
+    }
+  }, 45000);
+
+  it('keeps the server list when a refresh fails, and says why', async () => {
+    const id = await createServiceTask();
+    useStore.setState({ userInfo: { id: 1, isAdmin: false } });
+    const host = document.body.appendChild(document.createElement('div'));
+    const panel = createRoot(host);
+    await act(async () => panel.render(<ServerTaskMonitor open onClose={() => undefined} />));
+    // The task's own row, by its ID cell (a loaded machine renders the table slowly).
+    const idCell = () => [...host.querySelectorAll('td')].some((td) => td.textContent === String(id));
+    await waitFor(idCell, 10000);
+    service.switches.set({ path: '/tasks/list', status: 503, detail: '服务维护中', times: 1 });
+    const refresh = [...host.querySelectorAll('button')].find(
+      (b) => b.textContent?.replace(/\s/g, '') === '刷新',
+    );
+    await act(async () => refresh!.click());
+    await waitFor(() => host.querySelector('[data-testid="server-monitor-error"]'), 10000);
+    expect(host.querySelector('[data-testid="server-monitor-error"]')!.textContent).toBe(
+      'API 错误: 服务维护中',
+    );
+    expect(idCell()).toBe(true);
+    act(() => panel.unmount());
+    host.remove();
+  });
+
+  it('removes a task locally, and cancels at the service before announcing it', async () => {
+    const task_id = await createServiceTask();
     useStore.setState({
       runningTasks: [
         { id: 'pending-1-1', status: 'unconfirmed', prompt: '占位' },

@@ -1,6 +1,6 @@
 // The local task monitor: a dialog over the store's running-task list with cancel, retry, remove and refresh.
 // While open it follows the queued and running tasks over the task websocket and polls them every 10 s.
-import { useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Badge, Button, Empty, List, Modal, Progress, Space, Tag, Tooltip, Typography, message } from 'antd';
 import {
   CheckCircleOutlined,
@@ -74,6 +74,8 @@ function statusIcon(status: string) {
 }
 
 const hasId = (t: RunningTask) => t.id !== undefined && t.id !== null && t.id !== '';
+/** Task ids compared as text: the websocket and the service may send a number where the store has text. */
+const sameId = (a: unknown, b: unknown) => String(a) === String(b);
 
 function pollUpdate(st: Awaited<ReturnType<typeof pollTaskStatus>>): Partial<RunningTask> {
   const patch: Partial<RunningTask> = { status: st.status };
@@ -87,18 +89,31 @@ function pollUpdate(st: Awaited<ReturnType<typeof pollTaskStatus>>): Partial<Run
 }
 
 /** Polls every running task (any status) that is not a batch entry; used by the refresh action. */
-async function refreshAll(): Promise<void> {
+async function refreshAll(signal: AbortSignal): Promise<void> {
   const list = useStore.getState().runningTasks.filter((t) => t.taskType !== 'batch' && hasId(t));
   await Promise.all(
     list.map(async (t) => {
       try {
-        const st = await pollTaskStatus(t.id);
+        const st = await pollTaskStatus(t.id, { signal });
         if (st.status !== t.status) useStore.getState().updateRunningTask(t.id, pollUpdate(st));
       } catch (e) {
-        console.warn('[TaskMonitor] Refresh task ' + t.id + ' failed:', e);
+        if (!signal.aborted) console.warn('[TaskMonitor] Refresh task ' + t.id + ' failed:', e);
       }
     }),
   );
+}
+
+/** The signal of the monitor's own polls: aborted when the monitor unmounts, so no poll outlives it. */
+function useUnmountSignal(): () => AbortSignal {
+  const controller = useRef<AbortController | null>(null);
+  useEffect(() => {
+    controller.current = new AbortController();
+    return () => {
+      controller.current?.abort();
+      controller.current = null;
+    };
+  }, []);
+  return useCallback(() => controller.current?.signal ?? AbortSignal.abort(), []);
 }
 
 const failText = (e: unknown, fallback: string) => serviceErrorText(e, fallback, { useMessage: true });
@@ -117,12 +132,16 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
     [runningTasks],
   );
 
+  const unmountSignal = useUnmountSignal();
+
   useEffect(() => {
     if (!open || followed.length === 0) return;
+    // Ends the polls of this round with it.
+    const round = new AbortController();
     taskStream.connect(followed[0].id);
     const unsubscribe = taskStream.subscribe((msg) => {
       if (msg.status === 'DISCONNECTED') return;
-      const task = useStore.getState().runningTasks.find((t) => t.id === msg.task_id);
+      const task = useStore.getState().runningTasks.find((t) => sameId(t.id, msg.task_id));
       if (!task) return;
       const status = normalizeTaskStatus(msg.status);
       const patch: Partial<RunningTask> = {};
@@ -142,22 +161,25 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
     const timer = setInterval(() => {
       for (const t of followed) {
         if (t.taskType === 'batch' || !hasId(t)) continue;
-        pollTaskStatus(t.id)
+        pollTaskStatus(t.id, { signal: round.signal })
           .then((st) => {
-            const current = useStore.getState().runningTasks.find((x) => x.id === t.id);
+            const current = useStore.getState().runningTasks.find((x) => sameId(x.id, t.id));
             if (!current || st.status === current.status) return;
             useStore.getState().updateRunningTask(t.id, pollUpdate(st));
             if (current.taskType === 'inpaint' && st.status === 'success') {
               message.success('局部重绘完成: ' + String(current.prompt ?? '').slice(0, 30));
             }
           })
-          .catch((e) => console.warn('[TaskMonitor] Poll task ' + t.id + ' failed:', e));
+          .catch((e) => {
+            if (!round.signal.aborted) console.warn('[TaskMonitor] Poll task ' + t.id + ' failed:', e);
+          });
       }
     }, MONITOR_POLL_MS);
     return () => {
       unsubscribe();
       taskStream.disconnect();
       clearInterval(timer);
+      round.abort();
     };
   }, [open, followed]);
 
@@ -171,7 +193,7 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
       await cancelTask(t.id);
       emitTaskCancelled(t.id);
       message.success('任务已取消');
-      await refreshAll();
+      await refreshAll(unmountSignal());
     } catch (e) {
       message.error(failText(e, '取消失败'));
     }
@@ -181,7 +203,7 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
     try {
       await retryTask(t.id);
       message.success('任务已重新提交');
-      await refreshAll();
+      await refreshAll(unmountSignal());
     } catch (e) {
       message.error(failText(e, '重试失败'));
     }
@@ -215,7 +237,7 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
         </Space>
       }
       footer={[
-        <Button key="refresh" onClick={() => void refreshAll()}>
+        <Button key="refresh" onClick={() => void refreshAll(unmountSignal())}>
           刷新
         </Button>,
         <Button key="clear" danger onClick={() => void clearOld()}>

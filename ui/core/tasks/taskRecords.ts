@@ -148,8 +148,14 @@ export interface TaskRecordsQuery {
 
 const orNull = (v: unknown): number | null => (v === undefined ? null : (v as number | null));
 
-export async function pollTaskStatus(taskId: number | string): Promise<PollStatus> {
-  const reply: any = await apiClient.post(`/tasks/${taskId}/poll`, undefined, { timeout: 30000 });
+export async function pollTaskStatus(
+  taskId: number | string,
+  options: { signal?: AbortSignal } = {},
+): Promise<PollStatus> {
+  const reply: any = await apiClient.post(`/tasks/${taskId}/poll`, undefined, {
+    timeout: 30000,
+    signal: options.signal,
+  });
   const out: PollStatus = {
     status: normalizeTaskStatus(reply?.status),
     resultLocalPaths: normalizeResultPaths(reply?.resultLocalPaths ?? reply?.result_local_paths),
