@@ -23,8 +23,14 @@ describe('menu gating by function-entry state', () => {
       ['主图海报', '超能主图'],
     ],
     ['main_poster open alone', { main_poster: true }, ['主图海报']],
-    ["the registry's keys for video and expand", { image_to_video: true, expand: true }, []],
+    [
+      "the registry's keys for video and expand",
+      { image_to_video: true, expand: true },
+      ['商品视频', '智能拓图'],
+    ],
     ["the menu's own keys for video and expand", { video: true, outpaint: true }, ['商品视频', '智能拓图']],
+    ['either key of a pair is enough', { video: false, image_to_video: true }, ['商品视频']],
+    ['a registry key does not open another entry', { all_power_drawing: true, drawing_engine: true }, []],
     ['a key switched off', { inpaint: false, white_background: true }, ['白底图']],
   ])('user, %s', (_case, status, want) => {
     expect(visible(status, false)).toEqual(want);
@@ -39,6 +45,8 @@ describe('menu gating by function-entry state', () => {
     expect(entryPendingTag('/ecommerce/main-poster', { main_image: true }, true)).toBe('待开放');
     expect(entryPendingTag('/ecommerce/main-poster', { main_image: true }, false)).toBeUndefined();
     expect(entryPendingTag('/home', {}, true)).toBeUndefined();
+    expect(entryPendingTag('/ecommerce/expand', { expand: true }, true)).toBeUndefined();
+    expect(entryPendingTag('/ecommerce/expand', { outpaint: false }, true)).toBe('待开放');
   });
 
   it('keeps the three group headers when no entry is left', () => {
@@ -83,6 +91,10 @@ describe('the menu without a ready shop', () => {
 
   it("shows the administrators' submenu to administrators only", () => {
     expect(buildMenuNodes(true, false, {}).some((n) => n.key === 'dev-tools')).toBe(false);
+    // The collapsed panel shows only the top entries' icons: every top entry has one of its own.
+    const icons = buildMenuNodes(true, true, {}).map((n) => n.icon);
+    expect(icons.every(Boolean)).toBe(true);
+    expect(new Set(icons).size).toBe(icons.length);
     expect(buildMenuNodes(true, true, {}).find((n) => n.key === 'ecommerce-quick')?.label).toBe('电商快捷');
   });
 

@@ -4,10 +4,13 @@
 /** Function-entry key to "open to users". Missing keys count as closed. */
 export type SidebarStatus = Record<string, boolean>;
 
+import { FEATURE_REGISTRY } from '@core/shop/featureRegistry';
+
 /**
  * The gated routes and the entry key the menu looks up for each. Two keys differ from the feature
  * registry's and the function-entry administration's: "video" (there "image_to_video") and "outpaint"
- * (there "expand"); the menu keeps its own keys.
+ * (there "expand"). A gated entry is open when the status carries either key (`REGISTRY_ENTRY_KEYS`), so
+ * a service that names its switches either way opens them.
  */
 export const ROUTE_ENTRY_KEYS: Readonly<Record<string, string>> = Object.freeze({
   '/ecommerce/model-tryon': 'model_tryon',
@@ -27,6 +30,11 @@ export const ROUTE_ENTRY_KEYS: Readonly<Record<string, string>> = Object.freeze(
   '/ecommerce/white-background': 'white_background',
 });
 
+/** The feature registry's entry key of each route, where the administration names the switch by it. */
+export const REGISTRY_ENTRY_KEYS: Readonly<Record<string, string>> = Object.freeze(
+  Object.fromEntries(FEATURE_REGISTRY.map((f) => [f.route, f.entryKey])),
+);
+
 export const PENDING_TAG = '待开放';
 
 /** The status map from the service's reply; anything unexpected gives an empty map. */
@@ -44,6 +52,19 @@ export function parseSidebarStatus(reply: unknown): SidebarStatus {
 export interface MenuTables {
   groups: readonly ProductionGroup[];
   entryKeys: Readonly<Record<string, string>>;
+  /** The second name of a gated entry's switch (the feature registry's), looked up beside the gate key. */
+  registryKeys?: Readonly<Record<string, string>>;
+}
+
+/** Whether the status switches a gated route on under its gate key or its registry key. */
+function switchedOn(
+  route: string,
+  key: string,
+  status: SidebarStatus,
+  registryKeys: Readonly<Record<string, string>>,
+): boolean {
+  const other = registryKeys[route];
+  return status[key] === true || (other !== undefined && status[other] === true);
 }
 
 export function isEntryOpen(
@@ -51,11 +72,12 @@ export function isEntryOpen(
   status: SidebarStatus,
   isAdmin: boolean,
   entryKeys: Readonly<Record<string, string>> = ROUTE_ENTRY_KEYS,
+  registryKeys: Readonly<Record<string, string>> = REGISTRY_ENTRY_KEYS,
 ): boolean {
   const key = entryKeys[route];
   if (!key) return true;
   if (isAdmin) return true;
-  if (status[key] === true) return true;
+  if (switchedOn(route, key, status, registryKeys)) return true;
   return key === 'main_poster' && status.main_image === true;
 }
 
@@ -65,10 +87,11 @@ export function entryPendingTag(
   status: SidebarStatus,
   isAdmin: boolean,
   entryKeys: Readonly<Record<string, string>> = ROUTE_ENTRY_KEYS,
+  registryKeys: Readonly<Record<string, string>> = REGISTRY_ENTRY_KEYS,
 ): string | undefined {
   if (!isAdmin) return undefined;
   const key = entryKeys[route];
-  if (!key || status[key] === true) return undefined;
+  if (!key || switchedOn(route, key, status, registryKeys)) return undefined;
   return PENDING_TAG;
 }
 
@@ -132,23 +155,34 @@ export function gatedProductionGroups(
     key: g.key,
     label: g.label,
     entries: g.entries
-      .filter((e) => isEntryOpen(e.route, status, isAdmin, tables.entryKeys))
+      .filter((e) => isEntryOpen(e.route, status, isAdmin, tables.entryKeys, tables.registryKeys))
       .map((e) => {
-        const tag = entryPendingTag(e.route, status, isAdmin, tables.entryKeys);
+        const tag = entryPendingTag(e.route, status, isAdmin, tables.entryKeys, tables.registryKeys);
         return tag ? { route: e.route, label: taggedLabel(e.label, tag) } : e;
       }),
   }));
 }
 
+/** The icons of the top entries (the layout draws them; the collapsed panel shows only these). */
+export type MenuIcon = 'home' | 'shops' | 'drawing' | 'ecommerce' | 'assets' | 'system' | 'devTools';
+
 export interface MenuNode {
   key: string;
   label: string;
   type?: 'group';
+  icon?: MenuIcon;
   disabled?: boolean;
   children?: MenuNode[];
 }
 
-export const MENU_TABLES: MenuTables = { groups: PRODUCTION_GROUPS, entryKeys: ROUTE_ENTRY_KEYS };
+/** The note that a label carries while no shop is chosen. */
+export const NEEDS_SHOP_NOTE = '（请先选择店铺）';
+
+export const MENU_TABLES: MenuTables = {
+  groups: PRODUCTION_GROUPS,
+  entryKeys: ROUTE_ENTRY_KEYS,
+  registryKeys: REGISTRY_ENTRY_KEYS,
+};
 
 /** The whole side menu, top to bottom. `ready`: a token and a current shop are present. */
 export function buildMenuNodes(
@@ -158,15 +192,16 @@ export function buildMenuNodes(
   tables: MenuTables = MENU_TABLES,
 ): MenuNode[] {
   const notReady = !ready;
-  const suffix = (label: string) => (ready ? label : `${label}（请先选择店铺）`);
+  const suffix = (label: string) => (ready ? label : label + NEEDS_SHOP_NOTE);
   const nodes: MenuNode[] = [
-    { key: '/home', label: '首页', disabled: notReady },
-    { key: '/projects', label: '店铺列表' },
-    { key: '/all-power-drawing', label: '全能绘图', disabled: notReady },
+    { key: '/home', label: '首页', icon: 'home', disabled: notReady },
+    { key: '/projects', label: '店铺列表', icon: 'shops' },
+    { key: '/all-power-drawing', label: '全能绘图', icon: 'drawing', disabled: notReady },
     ready
       ? {
           key: 'ecommerce-quick',
           label: '电商快捷',
+          icon: 'ecommerce',
           children: gatedProductionGroups(status, isAdmin, tables).map((g) => ({
             key: g.key,
             label: g.label,
@@ -174,10 +209,11 @@ export function buildMenuNodes(
             children: g.entries.map((e) => ({ key: e.route, label: e.label })),
           })),
         }
-      : { key: 'ecommerce-quick', label: '电商快捷（请先选择店铺）', disabled: true },
+      : { key: 'ecommerce-quick', label: '电商快捷' + NEEDS_SHOP_NOTE, icon: 'ecommerce', disabled: true },
     {
       key: 'assets-manage',
       label: suffix('成果管理'),
+      icon: 'assets',
       disabled: notReady,
       children: [
         { key: '/materials', label: '素材库' },
@@ -188,6 +224,7 @@ export function buildMenuNodes(
     {
       key: 'system',
       label: suffix('系统管理'),
+      icon: 'system',
       disabled: notReady,
       children: [
         { key: '/usage-stats', label: '消费与套餐', disabled: notReady },
@@ -215,6 +252,7 @@ export function buildMenuNodes(
     nodes.push({
       key: 'dev-tools',
       label: suffix('开发工具'),
+      icon: 'devTools',
       disabled: notReady,
       children: devEntries.map(([key, label, needsReady]) => ({
         key,
