@@ -5,7 +5,7 @@ import { App as AntApp, ConfigProvider, Flex, Spin, theme } from 'antd';
 import zhCN from 'antd/locale/zh_CN';
 import { Navigate, useLocation } from 'react-router-dom';
 import { ErrorBoundary } from './ErrorBoundary';
-import { rememberLoginRedirect, signedOutDecision } from './guards';
+import { accountOf, rememberLoginRedirect, signedOutDecision } from './guards';
 import { MainLayout } from './MainLayout';
 import { isDesktopShell } from '@core/host';
 import { ensureBrowserHandle, ensureProjectGalleryDirs } from '@core/shop/projectFs';
@@ -98,7 +98,8 @@ function Shell() {
   const decision = signedOutDecision(token, location.pathname, window.location.hash);
   if (decision.kind === 'replaceLocation') return <ResetLinkRedirect href={decision.href} />;
   if (decision.kind === 'redirectToLogin') {
-    rememberLoginRedirect(decision.from);
+    // After an expired login the user record is still known: the page is kept for that account only.
+    rememberLoginRedirect(decision.from, accountOf(useStore.getState().userInfo));
     return <Navigate to="/login" replace state={{ from: decision.from }} />;
   }
   return (

@@ -1,9 +1,11 @@
 // The app's collection of the features' manifests (listed in ui/features.ts): the route table, the menu's
 // production entries and gate keys, the keys of the page reset, and the slots the features fill. The entry
 // module installs the list once, before the first render.
+import { matchPath } from 'react-router-dom';
 import { GALLERY_DIRS } from '@core/shop/featureRegistry';
 import { registerPageResetKeys } from '@core/shop/usePageMemory';
 import type { FeatureManifest, FeatureRoute } from './manifest';
+import { guardsFor } from './routeGuards';
 import { MENU_TABLES, type MenuTables, type ProductionGroup } from './menuGating';
 
 let installed: readonly FeatureManifest[] = [];
@@ -16,6 +18,11 @@ export function installFeatures(features: readonly FeatureManifest[]): void {
     ids.add(f.id);
     if (f.galleryDir && !GALLERY_DIRS.includes(f.galleryDir)) {
       console.warn('[features] 未登记的图库目录: ' + f.galleryDir + ' (' + f.id + ')');
+    }
+    for (const r of f.routes ?? []) {
+      if (guardsFor(r.path, r.guards) !== r.guards) {
+        console.warn('[features] 路由守卫以路由表为准: ' + r.path + ' → ' + guardsFor(r.path, r.guards));
+      }
     }
     for (const { slot, value } of f.slots ?? []) slot.fill(value);
     registerPageResetKeys({
@@ -35,6 +42,11 @@ export function featureRoutes(features: readonly FeatureManifest[] = installed):
   return features.flatMap((f) => f.routes ?? []);
 }
 
+/** Whether a path name opens a page of the installed features (route patterns such as ":id?" match too). */
+export function isRoutePath(pathname: string, routes: readonly FeatureRoute[] = featureRoutes()): boolean {
+  return routes.some((r) => matchPath({ path: r.path, end: true }, pathname) !== null);
+}
+
 /** The menu table with the features' own entries added to their groups (an entry already listed stays once). */
 export function menuTables(features: readonly FeatureManifest[] = installed): MenuTables {
   const entryKeys: Record<string, string> = { ...MENU_TABLES.entryKeys };
@@ -48,5 +60,5 @@ export function menuTables(features: readonly FeatureManifest[] = installed): Me
       group.entries.push({ route, label: f.menu.label });
     }
   }
-  return { groups, entryKeys };
+  return { groups, entryKeys, registryKeys: MENU_TABLES.registryKeys };
 }

@@ -3,8 +3,10 @@ import { createRoot, type Root } from 'react-dom/client';
 import { App as AntApp } from 'antd';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { adminGuardDecision, shopGuardDecision, signedOutDecision } from './guards';
-import { AppRoutes, type RouteRecord } from './routes';
+import { adminGuardDecision, shopGuardDecision, signedOutDecision, signInTarget } from './guards';
+import { AppRoutes, routeTable, type RouteRecord } from './routes';
+import { ROUTE_GUARDS } from './routeGuards';
+import { featureRoutes, isRoutePath } from './features';
 import { useStore } from '@core/session/store';
 
 beforeAll(() => {
@@ -59,6 +61,48 @@ describe('guard decisions', () => {
     [{ id: 3 }, 'denied'],
   ] as const)('admin guard with user %o', (user, want) => {
     expect(adminGuardDecision(user)).toBe(want);
+  });
+});
+
+describe('the return target after signing in', () => {
+  const routes = [
+    { path: '/home', guards: 'shop' as const, load: async () => ({ default: () => null }) },
+    { path: '/workflow/:projectId?', guards: 'shop' as const, load: async () => ({ default: () => null }) },
+  ];
+  const isRoute = (p: string) => isRoutePath(p, routes);
+  it.each([
+    ['no target', undefined, null, null, '/projects'],
+    ['"/" and "/login" are no pages to return to', '/login', '/', null, '/projects'],
+    ['the stored path of a signed-out visit', undefined, '/home', null, '/home'],
+    ['the navigation state before the stored path', '/workflow/12', '/home', null, '/workflow/12'],
+    ['a pattern route without its optional part', undefined, '/workflow', null, '/workflow'],
+    ['a path outside the route table', undefined, '/no-such-page', null, '/projects'],
+    ['a page not installed yet', '/ecommerce/main-image', null, null, '/projects'],
+    ['left by this account', undefined, '/home', '7', '/home'],
+    ['left by another account', '/home', '/home', '8', '/projects'],
+  ])('%s', (_name, from, stored, leftBy, want) => {
+    expect(signInTarget(from, stored, leftBy, '7', isRoute)).toBe(want);
+  });
+});
+
+describe('guard chains of the route table', () => {
+  it('every page path has its chain, and the installed pages carry it', () => {
+    expect(Object.keys(ROUTE_GUARDS)).toHaveLength(57);
+    expect(Object.entries(ROUTE_GUARDS).filter(([, g]) => g === 'shop+admin')).toHaveLength(12);
+    expect(ROUTE_GUARDS['/account']).toBe('none');
+    expect(ROUTE_GUARDS['/tasks']).toBe('shop');
+    for (const record of routeTable()) {
+      expect([record.path, record.guards]).toEqual([record.path, ROUTE_GUARDS[record.path]]);
+    }
+    expect(featureRoutes().length).toBeGreaterThan(0);
+  });
+
+  it("a manifest that declares a weaker chain still renders behind the table's", () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const [record] = routeTable([
+      { path: '/admin/points', guards: 'none', load: async () => ({ default: () => null }) },
+    ]);
+    expect(record.guards).toBe('shop+admin');
   });
 });
 

@@ -8,6 +8,8 @@ import { sessionStore } from '@core/session/storage';
 
 /** Session key holding the path that a signed-out visit asked for. */
 export const LOGIN_REDIRECT_KEY = 'amq_login_redirect';
+/** Session key naming the account that left that path (empty when none was known). */
+export const LOGIN_REDIRECT_ACCOUNT_KEY = 'amq_login_redirect_account';
 export const ADMIN_ONLY_TEXT = '无权访问：该功能仅限管理员使用';
 
 /**
@@ -32,9 +34,44 @@ export function signedOutDecision(token: string | null, pathname: string, hash: 
   return { kind: 'render' };
 }
 
-export function rememberLoginRedirect(path: string): void {
+/** The account a user record stands for: its id as text, else its user name, else empty. */
+export function accountOf(user: UserInfo | null | undefined): string {
+  if (!user) return '';
+  if (user.id !== undefined && user.id !== null && user.id !== '') return String(user.id);
+  return typeof user.username === 'string' ? user.username : '';
+}
+
+/** Remembers the page a signed-out visit asked for, and the account still known then (an expired login). */
+export function rememberLoginRedirect(path: string, account: string): void {
   // Storage unavailable: the navigation state still carries the path.
   sessionStore.set(LOGIN_REDIRECT_KEY, path);
+  sessionStore.set(LOGIN_REDIRECT_ACCOUNT_KEY, account);
+}
+
+/** Forgets the return target (after a successful sign-in). */
+export function forgetLoginRedirect(): void {
+  sessionStore.remove(LOGIN_REDIRECT_KEY);
+  sessionStore.remove(LOGIN_REDIRECT_ACCOUNT_KEY);
+}
+
+export const DEFAULT_SIGNED_IN_PAGE = '/projects';
+
+/**
+ * Where a successful sign-in goes: the return target (the navigation state's `from`, else the stored
+ * path) when it is a page of the route table and it was left by this account or by no known account;
+ * else the shop list. So a sign-in never lands on an empty content area or on another account's page.
+ */
+export function signInTarget(
+  from: unknown,
+  storedRedirect: string | null,
+  leftBy: string | null,
+  account: string,
+  isRoute: (path: string) => boolean,
+): string {
+  const target = typeof from === 'string' && from !== '' ? from : storedRedirect;
+  if (!target || target === '/login' || target === '/') return DEFAULT_SIGNED_IN_PAGE;
+  if (leftBy && leftBy !== account) return DEFAULT_SIGNED_IN_PAGE;
+  return isRoute(target) ? target : DEFAULT_SIGNED_IN_PAGE;
 }
 
 export type ShopGuardDecision = 'render' | 'redirect';

@@ -5,6 +5,7 @@ import { Navigate, Route, Routes } from 'react-router-dom';
 import { featureRoutes } from './features';
 import { AdminRoute, ENTRY_DOCUMENT_PATH, ProjectRoute } from './guards';
 import type { FeatureRoute, GuardChain } from './manifest';
+import { guardsFor } from './routeGuards';
 
 export type { GuardChain } from './manifest';
 
@@ -24,7 +25,7 @@ export function routeTable(routes: readonly FeatureRoute[] = featureRoutes()): R
       page = lazy(route.load);
       lazyPages.set(route, page);
     }
-    return { path: route.path, guards: route.guards, page };
+    return { path: route.path, guards: guardsFor(route.path, route.guards), page };
   });
 }
 

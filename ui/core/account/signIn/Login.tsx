@@ -13,7 +13,14 @@ import {
   verifyResetToken,
 } from '@core/service/api/auth';
 import { authPageStyles as css } from './authPageStyles';
-import { LOGIN_REDIRECT_KEY } from '@core/app/guards';
+import {
+  LOGIN_REDIRECT_ACCOUNT_KEY,
+  LOGIN_REDIRECT_KEY,
+  accountOf,
+  forgetLoginRedirect,
+  signInTarget,
+} from '@core/app/guards';
+import { isRoutePath } from '@core/app/features';
 import {
   PASSWORD_RULES,
   PHONE_PATTERN,
@@ -26,7 +33,6 @@ import {
   passwordStrength,
   registerBlocker,
   resetTokenFromHash,
-  signInTarget,
   type LoginMode,
 } from './loginModel';
 import { useStore, type PointsDetail, type UserInfo } from '@core/session/store';
@@ -49,7 +55,6 @@ const sameAs =
 export const EMAIL_PROMPTED_KEY = 'amq_email_prompted_v1';
 
 const readSession = (key: string): string | null => sessionStore.get(key);
-const removeSession = sessionStore.remove;
 
 function StrengthBar({ password }: { password: string }) {
   const s = passwordStrength(password);
@@ -186,8 +191,14 @@ export function Login() {
       setSubscription(reply.subscription ?? null);
       message.success('登录成功');
       const from = (location.state as { from?: unknown } | null)?.from;
-      const target = signInTarget(from, readSession(LOGIN_REDIRECT_KEY));
-      removeSession(LOGIN_REDIRECT_KEY);
+      const target = signInTarget(
+        from,
+        readSession(LOGIN_REDIRECT_KEY),
+        readSession(LOGIN_REDIRECT_ACCOUNT_KEY),
+        accountOf((reply.user ?? null) as UserInfo | null),
+        isRoutePath,
+      );
+      forgetLoginRedirect();
       navigate(target, { replace: true });
     } catch (e) {
       const seconds = lockoutSeconds(e);

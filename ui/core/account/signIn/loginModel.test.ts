@@ -6,7 +6,6 @@ import {
   passwordStrength,
   registerBlocker,
   resetTokenFromHash,
-  signInTarget,
   type RegisterCheckInput,
 } from './loginModel';
 
@@ -17,16 +16,6 @@ describe('sign-in page rules', () => {
     expect(resetTokenFromHash('#/reset-password?token=a%2Bb&x=1')).toBe('a+b');
     expect(resetTokenFromHash('#/reset-password?x=1&token=t')).toBe('t');
     expect(resetTokenFromHash('#/reset-password')).toBe('');
-  });
-
-  it.each([
-    [undefined, null, '/projects'],
-    ['/', null, '/projects'],
-    ['/login', null, '/projects'],
-    [undefined, '/home', '/home'],
-    ['/tasks', '/home', '/tasks'],
-  ])('return target from state %s and key %s is %s', (from, stored, want) => {
-    expect(signInTarget(from, stored)).toBe(want);
   });
 
   it('reads the error text the page way', () => {

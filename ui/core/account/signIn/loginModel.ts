@@ -27,13 +27,6 @@ export function pageErrorText(error: unknown, fallback: string): string {
   return serviceErrorText(error, fallback, { validation: 'first' });
 }
 
-/** Where a successful sign-in goes: the return target unless missing, "/login" or "/". */
-export function signInTarget(from: unknown, storedRedirect: string | null): string {
-  const target = typeof from === 'string' && from !== '' ? from : storedRedirect;
-  if (!target || target === '/login' || target === '/') return '/projects';
-  return target;
-}
-
 /** Lockout seconds from a 429 reply's `retry-after` header; 0 when there is no usable value. */
 export function lockoutSeconds(error: unknown): number {
   const response = (error as { response?: { status?: number; headers?: Record<string, unknown> } })?.response;
