@@ -8,7 +8,7 @@ import { basename, join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { startService, type StandInService } from './standIn';
+import { setPassword, startService, type StandInService } from './standIn';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
@@ -120,10 +120,11 @@ describe('sign-in, shop guard, shops and sign-out', () => {
     await page.getByRole('button', { name: '进入店铺' }).click();
     await page.waitForURL(`${service.url}/home`);
     await expect.poll(() => page.getByTestId('home-page').count()).toBe(1);
-    // The seeded switches open main_image; the menu's own keys "video" and "outpaint" are not among them.
+    // The seeded switches open main_image, and the video page under the registry's key "image_to_video"
+    // (the menu's own key is "video"); neither "expand" nor "outpaint" is switched on.
     await expect.poll(() => page.getByRole('menuitem', { name: '超能主图' }).count()).toBe(1);
     expect(await page.getByRole('menuitem', { name: '主图海报' }).count()).toBe(1);
-    expect(await page.getByRole('menuitem', { name: '商品视频' }).count()).toBe(0);
+    expect(await page.getByRole('menuitem', { name: '商品视频' }).count()).toBe(1);
     expect(await page.getByRole('menuitem', { name: '智能拓图' }).count()).toBe(0);
     mkdirSync(ARTIFACTS, { recursive: true });
     await page.screenshot({ path: join(ARTIFACTS, 'shell-browser-signed-in.png') });
@@ -231,6 +232,120 @@ describe('password reset by link', () => {
   });
 });
 
+/** Whether any text of the element is cut: wider than its box, or reaching past the box's right edge. */
+async function isCut(page: Page, selector: string): Promise<string[]> {
+  return page.$$eval(selector, (els) =>
+    els
+      .filter((el) => el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1)
+      .map((el) => (el.textContent ?? '').trim()),
+  );
+}
+
+describe('the frame', () => {
+  it('a signed-out start warns of nothing; only the content area scrolls, and no text is cut', async () => {
+    const page = await freshPage();
+    await page.goto(`${service.url}/projects`);
+    await page.getByText('我的店铺').waitFor();
+    // The category list asked for without a token failed quietly: no expiry warning, no redirect.
+    await page.waitForTimeout(800);
+    expect(await toast(page, '登录已过期,请重新登录').count()).toBe(0);
+    expect(path(page)).toBe('/projects');
+    expect(service.state.requests.some((r) => r.path === '/presets/categories' && !r.hasAuthorization)).toBe(
+      true,
+    );
+
+    await page.goto(`${service.url}/login`);
+    await page.getByTestId('login-submit').waitFor();
+    const windowScrolls = () =>
+      page.evaluate(() => document.scrollingElement!.scrollHeight > window.innerHeight + 1);
+    expect(await windowScrolls()).toBe(false);
+    // The backdrop fits the content area.
+    const content = (await page.getByTestId('content-area').boundingBox())!;
+    const backdrop = (await page.locator('.amq-auth-container').boundingBox())!;
+    expect(backdrop.y + backdrop.height).toBeLessThanOrEqual(content.y + content.height + 1);
+    // The menu's "no shop" labels and the task chips fit.
+    expect(await isCut(page, '[data-testid="side-panel"] .ant-menu-title-content')).toEqual([]);
+    mkdirSync(ARTIFACTS, { recursive: true });
+    await page.screenshot({ path: join(ARTIFACTS, 'shell-browser-login.png') });
+    const group = (await page.getByTestId('task-group').boundingBox())!;
+    expect(group.y).toBeGreaterThanOrEqual(0);
+    expect(group.y + group.height).toBeLessThanOrEqual(64);
+
+    await page.getByRole('tab', { name: '注册' }).click();
+    await page.getByTestId('register-submit').waitFor();
+    expect(await windowScrolls()).toBe(false);
+    const area = page.getByTestId('content-area');
+    expect(await area.evaluate((el) => el.scrollHeight > el.clientHeight)).toBe(true);
+    await area.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+    expect((await page.locator('header').boundingBox())!.y).toBe(0);
+    expect((await page.getByTestId('side-panel').boundingBox())!.y).toBe(64);
+    // Long placeholders fit their fields.
+    const overflowing = await page.$$eval('.amq-auth-card input[placeholder]', (inputs) => {
+      const ctx = document.createElement('canvas').getContext('2d')!;
+      return (inputs as HTMLInputElement[])
+        .filter((input) => input.offsetParent !== null)
+        .filter((input) => {
+          const cs = getComputedStyle(input, '::placeholder');
+          ctx.font = `${cs.fontSize} ${cs.fontFamily}`;
+          const box = getComputedStyle(input);
+          const room = input.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight);
+          return ctx.measureText(input.placeholder).width > room;
+        })
+        .map((input) => input.placeholder);
+    });
+    expect(overflowing).toEqual([]);
+  });
+
+  it('an administrator opens both task monitors; the collapsed panel shows icons and keeps the submenus', async () => {
+    setPassword(service, 'admin', 'admin123');
+    const page = await freshPage();
+    await page.goto(`${service.url}/login`);
+    await signIn(page, 'admin', 'admin123');
+    await page.waitForURL(`${service.url}/projects`);
+    await page.evaluate(() =>
+      localStorage.setItem(
+        'amq_current_project',
+        JSON.stringify({ id: 9, name: '管理店', rootPath: '/tmp/y' }),
+      ),
+    );
+    await page.goto(`${service.url}/home`);
+    await page.getByTestId('home-page').waitFor();
+
+    await page.getByTestId('server-task-chip').click();
+    await expect.poll(() => page.getByText('后台任务监控').count()).toBe(1);
+    await page.getByRole('button', { name: '关闭' }).first().click();
+    await expect.poll(() => page.getByText('后台任务监控').count()).toBe(0);
+    await page.getByTestId('local-task-chip').click();
+    await expect.poll(() => page.getByRole('dialog').getByText('本地任务监控').count()).toBe(1);
+    await page
+      .getByRole('dialog')
+      .getByRole('button', { name: '关 闭' })
+      .or(page.getByRole('dialog').getByRole('button', { name: '关闭' }))
+      .first()
+      .click();
+    await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+
+    const panel = page.getByTestId('side-panel');
+    expect(await isCut(page, '[data-testid="side-panel"] .ant-menu-title-content')).toEqual([]);
+    await page.getByTitle('收起菜单').click();
+    await expect.poll(async () => (await panel.boundingBox())!.width).toBe(72);
+    // Every top entry shows its icon, and nothing sticks out of the narrow panel.
+    const top = panel.locator('.ant-menu-root > li');
+    await expect.poll(() => top.count()).toBe(7);
+    for (let i = 0; i < 7; i++) expect(await top.nth(i).locator('.anticon').count()).toBeGreaterThan(0);
+    const menuBox = panel.locator('.amq-side-scroll');
+    expect(await menuBox.evaluate((el) => el.scrollWidth <= el.clientWidth + 1)).toBe(true);
+    await top.nth(0).hover();
+    await expect.poll(() => page.getByRole('tooltip').filter({ hasText: '首页' }).count()).toBe(1);
+    await page.getByTitle('展开菜单').click();
+    await expect.poll(async () => (await panel.boundingBox())!.width).toBe(224);
+    // The submenus open before collapsing are open again.
+    await expect.poll(() => page.getByRole('menuitem', { name: '超能主图' }).isVisible()).toBe(true);
+    await expect.poll(() => page.getByRole('menuitem', { name: '作品库' }).isVisible()).toBe(true);
+    await page.screenshot({ path: join(ARTIFACTS, 'shell-browser-admin.png') });
+  });
+});
+
 describe('expired login', () => {
   it('sends the user to "/login" with the warning shown once', async () => {
     const page = await freshPage();
@@ -252,6 +367,15 @@ describe('expired login', () => {
     expect(await toast(page, '登录已过期,请重新登录').count()).toBe(1);
     expect(await page.evaluate(() => localStorage.getItem('amq_token'))).toBeNull();
     expect(path(page)).toBe('/login');
+
+    // The page was left by the seller: another account signing in starts at the shop list.
+    expect(await page.evaluate(() => sessionStorage.getItem('amq_login_redirect'))).toBe('/home');
+    service.switches.reset();
+    setPassword(service, 'admin', 'admin123');
+    await signIn(page, 'admin', 'admin123');
+    await page.waitForURL(`${service.url}/projects`);
+    await page.waitForTimeout(300);
+    expect(path(page)).toBe('/projects');
   });
 });
 

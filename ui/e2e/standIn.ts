@@ -1,6 +1,16 @@
 // Typed access to the stand-in service (plain JavaScript) for the end-to-end suites.
 // @ts-expect-error -- the stand-in ships no type declarations
 import { startService as startUntyped } from '../../tests/service/index.mjs';
+// @ts-expect-error -- the stand-in ships no type declarations
+import { hashPassword as hashUntyped } from '../../tests/service/lib/state.mjs';
+
+/** Sets a seeded account's password again (suites share one stand-in; one of them changes a password). */
+export function setPassword(service: StandInService, username: string, password: string): void {
+  const users = service.state.users as Array<{ username: string; password: unknown }>;
+  const user = users.find((u) => u.username === username);
+  if (!user) throw new Error('no such account: ' + username);
+  user.password = hashUntyped(password);
+}
 
 export interface StandInRequest {
   method: string;

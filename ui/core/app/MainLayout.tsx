@@ -6,6 +6,7 @@ import {
   App as AntApp,
   Avatar,
   Button,
+  Divider,
   Dropdown,
   Image,
   Layout,
@@ -16,7 +17,16 @@ import {
   Tooltip,
 } from 'antd';
 import type { MenuProps } from 'antd';
-import { ShopOutlined, UserOutlined } from '@ant-design/icons';
+import {
+  FolderOpenOutlined,
+  HighlightOutlined,
+  HomeOutlined,
+  SettingOutlined,
+  ShopOutlined,
+  ThunderboltOutlined,
+  ToolOutlined,
+  UserOutlined,
+} from '@ant-design/icons';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { apiClient, openExternal } from '@core/service/apiClient';
 import { getMe } from '@core/service/api/auth';
@@ -30,9 +40,11 @@ import {
   sweepLegacyKeys,
 } from './layoutModel';
 import {
+  NEEDS_SHOP_NOTE,
   buildMenuNodes,
   menuClickDecision,
   parseSidebarStatus,
+  type MenuIcon,
   type MenuNode,
   type SidebarStatus,
 } from './menuGating';
@@ -43,19 +55,63 @@ import { NotificationCenter } from '@core/account/notifications/NotificationCent
 import { RechargeModal } from '@core/account/recharge/RechargeModal';
 import { SystemStatusChip } from '@core/account/systemStatus/SystemStatusChip';
 import { UpdateBanner } from './UpdateBanner';
+import { TaskMonitor } from '@core/tasks/TaskMonitor';
+import { ServerTaskMonitor } from '@core/tasks/ServerTaskMonitor';
+import './layout.css';
 
 export const ACCOUNT_REFRESH_MS = 30000;
 const INIT_WARNING = '任务类型配置未就绪：翎币预估可能为 ? 翎币，提交后以云端实际扣款为准。';
 
+const MENU_ICONS: Record<MenuIcon, ReactNode> = {
+  home: <HomeOutlined />,
+  shops: <ShopOutlined />,
+  drawing: <HighlightOutlined />,
+  ecommerce: <ThunderboltOutlined />,
+  assets: <FolderOpenOutlined />,
+  system: <SettingOutlined />,
+  devTools: <ToolOutlined />,
+};
+
+/**
+ * A submenu's label; the "（请先选择店铺）" note goes on a line of its own in smaller type, so the whole
+ * text fits the 224-pixel panel without being cut.
+ */
+function submenuLabel(label: string): ReactNode {
+  const at = label.indexOf(NEEDS_SHOP_NOTE);
+  if (at < 0) return label;
+  return (
+    <span className="amq-menu-title-wrap">
+      {label.slice(0, at)}
+      <span className="amq-menu-note">{label.slice(at)}</span>
+    </span>
+  );
+}
+
 function toMenuItems(nodes: MenuNode[]): NonNullable<MenuProps['items']> {
   return nodes.map((n) => {
+    const icon = n.icon ? MENU_ICONS[n.icon] : undefined;
     if (n.type === 'group') {
       return { type: 'group' as const, key: n.key, label: n.label, children: toMenuItems(n.children ?? []) };
     }
-    if (n.children) {
-      return { key: n.key, label: n.label, disabled: n.disabled, children: toMenuItems(n.children) };
+    if (n.children || n.label.includes(NEEDS_SHOP_NOTE)) {
+      // The collapsed panel shows a submenu's label as the title of its pop-up.
+      return {
+        key: n.key,
+        icon,
+        label: submenuLabel(n.label),
+        title: n.label,
+        disabled: n.disabled,
+        children: n.children ? toMenuItems(n.children) : undefined,
+      };
     }
-    return { key: n.key, label: <span style={{ whiteSpace: 'pre' }}>{n.label}</span>, disabled: n.disabled };
+    // The collapsed panel shows a top entry's label as its tooltip.
+    return {
+      key: n.key,
+      icon,
+      label: <span style={{ whiteSpace: 'pre' }}>{n.label}</span>,
+      title: n.label,
+      disabled: n.disabled,
+    };
   });
 }
 
@@ -189,9 +245,14 @@ export function MainLayout({ children }: { children?: ReactNode }) {
   useAccountRefresh(token, Boolean(user));
 
   const [collapsed, setCollapsed] = useState(false);
+  // The open submenus of the expanded panel; the collapsed panel's pop-ups have their own keys, so the
+  // expanded panel opens again as it was left.
   const [openKeys, setOpenKeys] = useState<string[]>(['ecommerce-quick', 'assets-manage']);
+  const [popupKeys, setPopupKeys] = useState<string[]>([]);
   const [contactOpen, setContactOpen] = useState(false);
   const [rechargeOpen, setRechargeOpen] = useState(false);
+  const [localMonitorOpen, setLocalMonitorOpen] = useState(false);
+  const [serverMonitorOpen, setServerMonitorOpen] = useState(false);
   const [reloading, setReloading] = useState(false);
   const devToolsOpened = useRef(false);
   useEffect(() => {
@@ -242,16 +303,19 @@ export function MainLayout({ children }: { children?: ReactNode }) {
   ];
 
   return (
-    <Layout style={{ minHeight: '100vh' }}>
+    <Layout className="amq-frame">
       <Layout.Header
         style={{
           height: 64,
+          flexShrink: 0,
           display: 'flex',
           alignItems: 'center',
           gap: 12,
           background: '#fff',
           padding: '0 16px',
           borderBottom: '1px solid #f0f0f0',
+          // The UI kit's header sets its line height to its own height, which made the chips taller.
+          lineHeight: 'normal',
         }}
       >
         <div
@@ -345,11 +409,37 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           <NotificationCenter />
           <Space
             size={6}
-            style={{ border: '1px solid #e5e7eb', borderRadius: 16, padding: '2px 10px', flexShrink: 0 }}
+            data-testid="task-group"
+            style={{
+              border: '1px solid #e5e7eb',
+              borderRadius: 16,
+              padding: '2px 10px',
+              flexShrink: 0,
+              height: 32,
+              alignItems: 'center',
+            }}
           >
             <SystemStatusChip />
-            {/* For administrators, the server-task chip mounts here. */}
-            <span style={{ ...chipStyle('#1677ff'), display: 'inline-flex', alignItems: 'center' }}>
+            <Divider orientation="vertical" style={{ margin: 0 }} />
+            {isAdmin && (
+              <>
+                <span
+                  role="button"
+                  data-testid="server-task-chip"
+                  style={chipStyle('#722ed1')}
+                  onClick={() => setServerMonitorOpen(true)}
+                >
+                  后台任务
+                </span>
+                <Divider orientation="vertical" style={{ margin: 0 }} />
+              </>
+            )}
+            <span
+              role="button"
+              data-testid="local-task-chip"
+              style={{ ...chipStyle('#1677ff'), display: 'inline-flex', alignItems: 'center' }}
+              onClick={() => setLocalMonitorOpen(true)}
+            >
               本地任务
               <TaskBadge count={counts.active} color="#1677ff" pulse />
               <TaskBadge count={counts.succeeded} color="#52c41a" />
@@ -367,28 +457,34 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           </Dropdown>
         </div>
       </Layout.Header>
-      <Layout>
+      <Layout className="amq-frame-body">
         <Layout.Sider
           width={224}
           collapsedWidth={72}
           collapsed={collapsed}
           theme="light"
           trigger={null}
+          data-testid="side-panel"
           style={{ position: 'relative', borderRight: '1px solid #f0f0f0' }}
         >
-          <Menu
-            mode="inline"
-            items={items}
-            selectedKeys={[location.pathname]}
-            openKeys={collapsed ? undefined : openKeys}
-            onOpenChange={(keys) => setOpenKeys(keys as string[])}
-            onClick={onMenuClick}
-            style={{ borderInlineEnd: 0 }}
-          />
+          <div className="amq-side-scroll">
+            <Menu
+              mode="inline"
+              items={items}
+              selectedKeys={[location.pathname]}
+              openKeys={collapsed ? popupKeys : openKeys}
+              onOpenChange={(keys) => (collapsed ? setPopupKeys : setOpenKeys)(keys as string[])}
+              onClick={onMenuClick}
+              style={{ borderInlineEnd: 0 }}
+            />
+          </div>
           <div
             role="button"
             title={collapsed ? '展开菜单' : '收起菜单'}
-            onClick={() => setCollapsed((c) => !c)}
+            onClick={() => {
+              setPopupKeys([]);
+              setCollapsed((c) => !c);
+            }}
             style={{
               position: 'absolute',
               top: '50%',
@@ -410,11 +506,17 @@ export function MainLayout({ children }: { children?: ReactNode }) {
             {collapsed ? '>' : '<'}
           </div>
         </Layout.Sider>
-        <Layout.Content style={{ padding: 24, background: '#f0f2f5', overflowY: 'auto' }}>
+        <Layout.Content
+          className="amq-content"
+          data-testid="content-area"
+          style={{ padding: 24, background: '#f0f2f5', overflowY: 'auto' }}
+        >
           <UpdateBanner />
           {children}
         </Layout.Content>
       </Layout>
+      <TaskMonitor open={localMonitorOpen} onClose={() => setLocalMonitorOpen(false)} />
+      {isAdmin && <ServerTaskMonitor open={serverMonitorOpen} onClose={() => setServerMonitorOpen(false)} />}
       <RechargeModal
         visible={rechargeOpen}
         onClose={() => setRechargeOpen(false)}

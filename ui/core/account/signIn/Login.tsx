@@ -385,6 +385,7 @@ export function Login() {
       >
         <Input
           placeholder="name@example.com(可选,与手机号至少填一个)"
+          className={css.fitPlaceholder}
           onChange={(e) => onEmailChange(e.target.value)}
         />
       </Form.Item>
@@ -409,6 +410,7 @@ export function Login() {
       >
         <Input
           placeholder="11位手机号(可选,与邮箱至少填一个)"
+          className={css.fitPlaceholder}
           onChange={(e) => onPhoneChange(e.target.value)}
         />
       </Form.Item>

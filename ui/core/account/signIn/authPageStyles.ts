@@ -9,4 +9,5 @@ export const authPageStyles = {
   sliderRail: 'amq-auth-slider-rail',
   sliderKnob: 'amq-auth-slider-knob',
   sliderHint: 'amq-auth-slider-hint',
+  fitPlaceholder: 'amq-auth-fit-placeholder',
 } as const;
