@@ -48,6 +48,14 @@ Failure invalid_value(const std::string& found, const std::string& expected) {
 
 Decoded<std::string> decode_text(const Json& v) {
   if (!v.is_string()) return invalid_type(v, "a string");
+  // The system would end a name or path at a NUL and act on what comes before it.
+  if (v.get_ref<const std::string&>().find('\0') != std::string::npos)
+    return invalid_value(describe_json(v), kTextWithoutNul);
+  return v.get<std::string>();
+}
+
+Decoded<std::string> decode_content_text(const Json& v) {
+  if (!v.is_string()) return invalid_type(v, "a string");
   return v.get<std::string>();
 }
 
@@ -56,8 +64,9 @@ Decoded<std::vector<std::string>> decode_text_list(const Json& v) {
   std::vector<std::string> out;
   out.reserve(v.size());
   for (const auto& e : v) {
-    if (!e.is_string()) return invalid_type(e, "a string");
-    out.push_back(e.get<std::string>());
+    auto d = decode_text(e);
+    if (failed(d)) return Failure{reason(d)};
+    out.push_back(std::move(value(d)));
   }
   return out;
 }

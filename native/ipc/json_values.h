@@ -29,7 +29,11 @@ std::string describe_json(const Json& value);
 Failure invalid_type(const Json& found, const std::string& expected);
 Failure invalid_value(const std::string& found, const std::string& expected);
 
+// A text: a JSON string without NUL characters (names, paths, addresses and every other text argument).
 Decoded<std::string> decode_text(const Json& v);
+// A file's content as text: any JSON string, NUL characters included.
+Decoded<std::string> decode_content_text(const Json& v);
+inline constexpr const char* kTextWithoutNul = "a string without NUL characters";
 Decoded<std::vector<std::string>> decode_text_list(const Json& v);
 Decoded<Bytes> decode_bytes(const Json& v);
 // Unsigned 64-bit integer; `expected` names the target type in reasons ("u64" or "usize").

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <string_view>
 
 namespace platform {
 
@@ -55,6 +56,8 @@ HttpResponse http_get(const std::string& url, const HttpSettings& settings) {
   if (!settings.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, settings.ca_file.c_str());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings.connect_timeout_ms);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings.total_timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, settings.low_speed_bytes_per_second);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.low_speed_seconds);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.max_body_bytes));
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
@@ -64,6 +67,10 @@ HttpResponse http_get(const std::string& url, const HttpSettings& settings) {
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
   if (sink.over || rc == CURLE_FILESIZE_EXCEEDED) {
     out.error = size_limit_text(settings.max_body_bytes);
+  } else if (rc == CURLE_OPERATION_TIMEDOUT && std::string_view(errbuf).starts_with("Operation too slow")) {
+    // The low-speed limit, told apart from the other time-outs by the client's own wording.
+    out.error = "the transfer stayed below " + std::to_string(settings.low_speed_bytes_per_second) +
+                " bytes/s for " + std::to_string(settings.low_speed_seconds) + " s (" + url + ")";
   } else if (rc != CURLE_OK) {
     out.error = std::string(curl_easy_strerror(rc));
     if (errbuf[0] != '\0') out.error += std::string(": ") + errbuf;

@@ -1,6 +1,6 @@
 #pragma once
 // Blocking HTTP(S) GET on libcurl: certificates verified, only http and https (also after redirects), connect
-// and total time-outs, and a cap on the body size.
+// and total time-outs, a low-speed limit, and a cap on the body size.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,9 @@ using Bytes = std::vector<std::uint8_t>;
 struct HttpSettings {
   long connect_timeout_ms = 20000;
   long total_timeout_ms = 300000;
+  // A transfer that stays below this many bytes a second for this many seconds is given up.
+  long low_speed_bytes_per_second = 1024;
+  long low_speed_seconds = 30;
   std::uint64_t max_body_bytes = 200ull * 1024 * 1024;
   long max_redirects = 10;
   std::string ca_file;  // extra trust anchors (tests); empty: the system's store

@@ -60,8 +60,9 @@ Result<std::vector<FileInfo>> list_files(const std::string& root_path, const std
     if (name == "." || name == "..") continue;
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!listable_name("list_files", name)) continue;
     FileInfo info;
-    info.name = utf8_lossy(name);
+    info.name = name;
     info.is_dir = S_ISDIR(st.st_mode);  // a link to a folder is not a folder entry
     if (S_ISREG(st.st_mode)) {
       info.size = static_cast<std::uint64_t>(st.st_size);

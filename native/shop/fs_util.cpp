@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <iostream>
 #include <system_error>
 
 #include "platform/files.h"
@@ -43,7 +45,44 @@ std::optional<Bytes> read_whole_file(const fs::path& path, std::string& error) {
   return out;
 }
 
-namespace {}  // namespace
+bool starts_with_components(const fs::path& path, const fs::path& root) {
+  if (path.empty() || root.empty()) return false;
+  auto pi = path.begin();
+  for (auto ri = root.begin(); ri != root.end(); ++ri, ++pi) {
+    if (ri->empty()) continue;  // a trailing separator
+    if (pi == path.end() || *pi != *ri) return false;
+  }
+  return true;
+}
+
+fs::path resolved_path_of(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char buf[PATH_MAX + 1];
+  const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
+  if (n <= 0) return {};
+  return fs::path(std::string(buf, static_cast<std::size_t>(n)));
+}
+
+bool listable_name(const char* tag, const std::string& name) {
+  if (is_valid_utf8(name)) return true;
+  std::string shown;
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t cp = 0;
+    const std::size_t len = platform::utf8_decode(name, i, cp);
+    if (len > 0) {
+      shown.append(name, i, len);
+      i += len;
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      const auto b = static_cast<unsigned char>(name[i++]);
+      shown += "\\x";
+      shown += hex[b >> 4];
+      shown += hex[b & 15];
+    }
+  }
+  std::cerr << "[" << tag << "] 跳过名称不是 UTF-8 的条目: " << shown << std::endl;
+  return false;
+}
 
 bool write_new_file(const fs::path& target, const Bytes& data, bool& exists, std::string& error) {
   exists = false;

@@ -34,6 +34,17 @@ using platform::write_file_atomic;
 // when the name is taken, or with `error` set when creating or writing failed (a partial file is removed).
 bool write_new_file(const std::filesystem::path& target, const Bytes& data, bool& exists, std::string& error);
 
+// Whether `path` begins with `root` component by component (/a/bc does not begin with /a/b).
+bool starts_with_components(const std::filesystem::path& path, const std::filesystem::path& root);
+
+// The resolved path of an open file or folder, as the system names it; empty when it cannot be read.
+std::filesystem::path resolved_path_of(int fd);
+
+// Whether a listed name may be shown: a name that is not UTF-8 cannot be carried to the page and back
+// unchanged (its repaired text would name another file, or none), so it is left out of the listing with
+// a log line under `tag`.
+bool listable_name(const char* tag, const std::string& name);
+
 // Whether the path's metadata can be read (links followed).
 bool metadata_readable(const std::filesystem::path& p);
 // Whether anything of that name exists, a dangling link included.

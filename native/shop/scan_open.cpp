@@ -43,6 +43,7 @@ Result<ScanFolderImagesResult> scan_folder_images(const std::string& folder,
     const fs::path path = join_path(fs::path(folder), name);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // folders, devices, dangling links
+    if (!listable_name("scan_folder_images", name)) continue;
     if (!is_scan_image(path)) {
       result.skipped.push_back({utf8_lossy(name), "not_image"});
     } else if (static_cast<std::uint64_t>(st.st_size) <= limit) {

@@ -37,7 +37,8 @@ void register_shop_commands(ipc::CommandTable& table, const ShopCommandEnv& env)
   table.add("list_files", list_files, root, cat);
   table.add("read_image_as_data_url", read_image_as_data_url, root, cat, name);
   table.add("read_text_file", read_text_file, path);
-  table.add("save_text_file", save_text_file, path, text_arg("content"));
+  table.add("save_text_file", save_text_file, path,
+            ipc::Arg<std::string>{"content", false, ipc::decode_content_text});
 
   table.add("create_directory", create_directory, root, cat, text_arg("dir_name"));
   table.add("list_subdirs", list_subdirs, root, cat);

@@ -1,5 +1,10 @@
 #include "shop/shop_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <system_error>
 
@@ -133,19 +138,6 @@ std::string trim_path_separators(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
-namespace {
-
-bool starts_with_components(const fs::path& p, const fs::path& root) {
-  auto pi = p.begin();
-  for (auto ri = root.begin(); ri != root.end(); ++ri, ++pi) {
-    if (ri->empty()) continue;  // a trailing separator
-    if (pi == p.end() || *pi != *ri) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool is_within(const fs::path& path, const fs::path& root) {
   std::error_code ec;
   const fs::path canon_root = fs::canonical(root, ec);
@@ -254,6 +246,45 @@ bool has_drive_prefix(const std::string& s) {
   return s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
 }
 
+struct DirsFailure {
+  bool outside = false;  // a link on the way leads out of the root
+  std::string error;     // else the system error
+};
+
+// Creates root/rel one folder at a time, each from the open handle of its parent, after testing that the
+// parent's resolved path lies inside the root: a link inside the root that points out of it is never
+// followed to create anything there.
+std::optional<DirsFailure> make_dirs_inside(const fs::path& root, const std::string& rel) {
+  std::error_code ec;
+  fs::create_directories(root, ec);  // the root itself is the caller's choice
+  if (ec) return DirsFailure{false, os_error_text(ec)};
+  const fs::path canon_root = fs::canonical(root, ec);
+  if (ec) return DirsFailure{false, os_error_text(ec)};
+  int dir = ::open(canon_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return DirsFailure{false, os_error_text(errno)};
+  for (const auto& seg : split(rel, false)) {
+    if (seg.empty() || seg == ".") continue;
+    if (!starts_with_components(resolved_path_of(dir), canon_root)) {
+      ::close(dir);
+      return DirsFailure{true, {}};
+    }
+    if (::mkdirat(dir, seg.c_str(), 0777) != 0 && errno != EEXIST) {
+      const int err = errno;
+      ::close(dir);
+      return DirsFailure{false, os_error_text(err)};
+    }
+    const int next = ::openat(dir, seg.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = errno;
+    ::close(dir);
+    if (next < 0) return DirsFailure{false, os_error_text(err)};
+    dir = next;
+  }
+  const bool inside = starts_with_components(resolved_path_of(dir), canon_root);
+  ::close(dir);
+  if (!inside) return DirsFailure{true, {}};
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<> ensure_project_dirs(const std::string& root_path, const std::vector<std::string>& dirs) {
@@ -267,7 +298,10 @@ Result<> ensure_project_dirs(const std::string& root_path, const std::vector<std
     for (const auto& seg : split(rel, false))
       if (seg == "..") bad = true;
     if (bad) return Error{"非法目录: " + entry};
-    if (auto e = make_dirs(root / rel)) return Error{"创建目录 " + rel + " 失败: " + *e};
+    if (auto e = make_dirs_inside(root, rel)) {
+      if (e->outside) return Error{"非法目录: " + entry};
+      return Error{"创建目录 " + rel + " 失败: " + e->error};
+    }
   }
   return Null{};
 }

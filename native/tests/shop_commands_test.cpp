@@ -4,6 +4,7 @@
 #include "support/command_harness.h"
 
 using ipc::Json;
+using ipc::OrderedJson;
 using ipc::Payload;
 using testing_support::Commands;
 using testing_support::TempDir;
@@ -61,6 +62,78 @@ TEST(Dispatcher, WrongTypesGiveTheReadersReasonAndDoNotRunTheBody) {
   };
   for (const auto& k : cases) EXPECT_EQ(c.err(k.command, k.args), k.text) << k.command;
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(Dispatcher, NulInAnyNameOrPathIsRefusedBeforeTheBodyRuns) {
+  TempDir dir;
+  Commands c;
+  testing_support::write_text(dir / "作品库" / "a.png", "png");
+  testing_support::write_text(dir / "a", "text");
+  const std::string root = dir.str();
+  const std::string nul("\0", 1);
+  struct Case {
+    std::string command;
+    Json args;
+    std::string key;
+  } cases[] = {
+      // The system would have acted on the text before the NUL: "a" exists, a.png would be deleted.
+      {"file_exists", {{"root_path", root}, {"category", ""}, {"file_name", "a" + nul + "b"}}, "file_name"},
+      {"delete_file",
+       {{"root_path", root}, {"category", "works"}, {"file_name", "a.png" + nul + "zzz"}},
+       "file_name"},
+      {"read_text_file", {{"path", (dir / "a").string() + nul + ".txt"}}, "path"},
+      {"read_file",
+       {{"root_path", root + nul + "x"}, {"category", "works"}, {"file_name", "a.png"}},
+       "root_path"},
+      {"list_files", {{"root_path", root}, {"category", "works" + nul}}, "category"},
+      {"ensure_project_dirs", {{"root_path", root}, {"dirs", Json::array({"ok", "b" + nul + "c"})}}, "dirs"},
+      {"save_file",
+       {{"req", {{"root_path", root}, {"category", "works"}, {"file_name", "b.png" + nul}, {"data", {1}}}}},
+       "req"},
+      {"rename_directory",
+       {{"root_path", root}, {"category", "works"}, {"old_dir_name", "x"}, {"new_dir_name", "y" + nul}},
+       "new_dir_name"},
+      {"download_bytes", {{"url", "http://127.0.0.1:1/a" + nul}}, "url"},
+  };
+  for (const auto& k : cases) {
+    const std::string e = c.err(k.command, k.args);
+    EXPECT_EQ(e.rfind("invalid args `" + k.key + "` for command `" + k.command + "`: invalid value: ", 0), 0u)
+        << e;
+    EXPECT_NE(e.find("expected a string without NUL characters"), std::string::npos) << e;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "作品库" / "a.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "ok"));
+
+  // A file's content may hold NUL characters.
+  const std::string content = "x" + nul + "y";
+  c.ok("save_text_file", {{"path", (dir / "nul.txt").string()}, {"content", content}});
+  EXPECT_EQ(testing_support::read_text(dir / "nul.txt"), content);
+}
+
+TEST(Listings, NamesThatAreNotUtf8AreLeftOut) {
+  TempDir dir;
+  Commands c;
+  // Two names that read the same once repaired ("bad\uFFFD.png"): neither may be shown, nor stand for the
+  // other.
+  const std::string bad1 = "bad\xFF.png", bad2 = "bad\xFE.png";
+  for (const std::string& name : {bad1, bad2, std::string("好.png")}) {
+    testing_support::write_text(dir / "作品库" / name, name);
+    testing_support::write_text(dir / "扫描" / name, name);
+    std::filesystem::create_directories(dir / "作品库" / "夹" / (name + "-dir") / "子");
+  }
+  const std::string root = dir.str();
+  const auto files = c.ok("list_files", {{"root_path", root}, {"category", "works"}});
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(f["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"夹", "好.png"}));
+
+  EXPECT_EQ(c.ok("list_subdirs", {{"root_path", root}, {"category", "works/夹"}}),
+            OrderedJson({"好.png-dir", "好.png-dir/子"}));
+
+  const auto scan = c.ok("scan_folder_images", {{"folder", (dir / "扫描").string()}});
+  ASSERT_EQ(scan["images"].size(), 1u);
+  EXPECT_EQ(scan["images"][0]["name"], "好.png");
+  EXPECT_TRUE(scan["skipped"].empty());
 }
 
 TEST(Dispatcher, OptionalIntegerAbsentOrNullUsesTheDefaultAndExtraKeysAreIgnored) {

@@ -46,6 +46,17 @@ class LoopbackServer {
         return true;
       });
     });
+    // Headers at once, then a byte a second.
+    s.Get("/trickle.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("image/png", [](size_t offset, httplib::DataSink& sink) {
+        if (offset >= 60) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return sink.write("x", 1);
+      });
+    });
     s.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("ftp://127.0.0.1:21/x.png");
     });
@@ -116,6 +127,19 @@ TEST_F(Downloads, DownloadBytesOverLoopback) {
     EXPECT_NE(e.find(k.mentions), std::string::npos) << k.url << ": " << e;
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1400)) << k.url;
   }
+}
+
+TEST_F(Downloads, ATricklingTransferEndsWithTheLowSpeedText) {
+  c.env.http.total_timeout_ms = 60000;
+  c.env.http.low_speed_bytes_per_second = 100;
+  c.env.http.low_speed_seconds = 2;
+  c.build();
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::string e = c.err("download_bytes", {{"url", http("/trickle.png")}});
+  EXPECT_EQ(e, "下载失败: the transfer stayed below 100 bytes/s for 2 s (" + http("/trickle.png") + ")");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));  // not the minute it takes
+  const std::string saved = c.err("download_file", {{"url", http("/trickle.png")}});
+  EXPECT_NE(saved.find("下载图片失败: the transfer stayed below 100 bytes/s"), std::string::npos) << saved;
 }
 
 TEST_F(Downloads, HttpsWithAnUntrustedCertificateIsRefused) {

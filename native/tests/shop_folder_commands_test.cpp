@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "support/command_harness.h"
 
@@ -119,4 +125,51 @@ TEST_F(FolderCommands, DeleteDirectoryRecursiveNeverLeavesTheFolder) {
             "非法目录路径: " + (root / "作品库/回根").string());
   EXPECT_TRUE(fs::exists(tmp.path() / "外部" / "keep.txt"));
   EXPECT_TRUE(fs::is_directory(root / "作品库" / "服装"));
+}
+
+TEST_F(FolderCommands, DeleteDirectoryRecursiveRacesNeverReachOutside) {
+  // The outside folder holds the same names as the deleted one: a delete that resolves a path again after
+  // a swap removes them there.
+  const fs::path outside = tmp.path() / "外部";
+  const std::vector<std::string> names = {"批次/a.png", "批次/子/c.png", "批次/子/孙/d.png", "a.png",
+                                          "子/c.png"};
+  for (const auto& n : names) write_text(outside / n, "keep");
+  const fs::path works = root / "作品库";
+  const fs::path box = works / "批次";
+  struct Swap {
+    std::string what;
+    fs::path swapped, link_to;
+  } swaps[] = {
+      {"the folder itself", box, outside / "批次"},
+      {"a folder inside it", box / "子", outside / "批次" / "子"},
+      {"the folder above it", works, outside},
+  };
+  for (const auto& swap : swaps) {
+    const fs::path aside = swap.swapped.string() + "-旁";
+    for (int round = 0; round < 60; ++round) {
+      std::error_code ec;
+      for (const auto& n : {"批次/a.png", "批次/子/c.png", "批次/子/孙/d.png"}) write_text(works / n, "x");
+      for (int i = 0; i < 40; ++i)
+        write_text(box / ("夹" + std::to_string(i % 8)) / ("f" + std::to_string(i)), "x");
+      std::atomic<bool> stop{false};
+      std::thread swapper([&] {
+        while (!stop.load()) {
+          if (::rename(swap.swapped.c_str(), aside.c_str()) != 0) continue;
+          ::symlink(swap.link_to.c_str(), swap.swapped.c_str());
+          std::this_thread::sleep_for(std::chrono::microseconds(300));
+          ::unlink(swap.swapped.c_str());
+          ::rename(aside.c_str(), swap.swapped.c_str());
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+      });
+      c.call("delete_directory_recursive", at("works/批次"));  // fails now and then, as the folders move
+      stop.store(true);
+      swapper.join();
+      for (const auto& n : names)
+        ASSERT_EQ(testing_support::read_text(outside / n), "keep")
+            << swap.what << ", round " << round << ": " << n;
+      fs::remove_all(aside, ec);
+      fs::create_directories(works);
+    }
+  }
 }

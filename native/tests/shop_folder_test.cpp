@@ -202,6 +202,37 @@ TEST(EnsureProjectDirs, TrimsValidatesAndStopsAtTheFirstError) {
             "创建目录 文件/子 失败: Not a directory (os error 20)");
 }
 
+TEST(EnsureProjectDirs, LinksInsideTheRootAreNotFollowedOutOfIt) {
+  TempDir tmp;
+  const fs::path root = tmp.path() / "店铺";
+  const fs::path outside = tmp.path() / "别处";
+  fs::create_directories(root / "功能图" / "全能绘图");
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, root / "cat_link");
+  fs::create_directory_symlink(outside, root / "功能图" / "deep_link");
+  fs::create_directory_symlink(root / "功能图", root / "inner_link");
+  Commands c;
+  struct Case {
+    std::string entry;
+    bool refused;
+  } cases[] = {
+      {"cat_link/x", true},  // created x outside before
+      {"cat_link", true},
+      {"功能图/deep_link/a/b", true},
+      {"inner_link/经由链接", false},  // a link that stays inside the root may be used
+  };
+  for (const auto& k : cases) {
+    if (k.refused) {
+      EXPECT_EQ(c.err("ensure_project_dirs", {{"root_path", root.string()}, {"dirs", {k.entry}}}),
+                "非法目录: " + k.entry);
+    } else {
+      EXPECT_TRUE(c.ok("ensure_project_dirs", {{"root_path", root.string()}, {"dirs", {k.entry}}}).is_null());
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_TRUE(fs::is_directory(root / "功能图" / "经由链接"));
+}
+
 TEST(EnsureProjectDirs, TildeRootIsTheProfileFolder) {
   TempDir tmp;
   HomeOverride home(tmp.str());
