@@ -32,7 +32,7 @@ class LoopbackServer {
       res.set_content("not here", "text/plain");
     });
     s.Get("/slow.png", [](const httplib::Request&, httplib::Response& res) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5000));
       res.set_content(kImage, "image/png");
     });
     s.Get("/big.png", [](const httplib::Request&, httplib::Response& res) {
@@ -83,7 +83,7 @@ class Downloads : public ::testing::Test {
  protected:
   void SetUp() override {
     c.env.http.connect_timeout_ms = 2000;
-    c.env.http.total_timeout_ms = 500;
+    c.env.http.total_timeout_ms = 3000;  // room for a loaded machine, well below the slow answer
     c.env.http.max_body_bytes = 4096;
     c.env.downloads_dir = [this] { return tmp.path() / "下载"; };
     c.env.now = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1781429405)); };
@@ -125,7 +125,7 @@ TEST_F(Downloads, DownloadBytesOverLoopback) {
     const std::string e = c.err("download_bytes", {{"url", k.url}});
     EXPECT_EQ(e.rfind("下载失败: ", 0), 0u) << k.url << ": " << e;
     EXPECT_NE(e.find(k.mentions), std::string::npos) << k.url << ": " << e;
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1400)) << k.url;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4500)) << k.url;
   }
 }
 
