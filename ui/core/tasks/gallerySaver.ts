@@ -7,6 +7,8 @@ export interface GallerySaveOptions {
   /** Image addresses, data URLs or bytes. */
   inputs: Array<string | Uint8Array | number[]>;
   route?: string;
+  /** A gallery folder id (also one outside the registry); wins over the route's folder. */
+  subDir?: string;
   metadata?: Record<string, string | number | boolean | undefined | null>;
 }
 

@@ -3,6 +3,8 @@ import { useStore } from '@core/session/store';
 import {
   GIVEN_UP_TEXT,
   accountChange,
+  holdResultSave,
+  markResultSaved,
   matchOrphans,
   pollRunningTasks,
   reconcileOrphanTasks,
@@ -281,6 +283,29 @@ describe('a poller tick', () => {
     expect(saved[0].category).toBe('gallery/quanneng-huitu');
     expect(saved[0].data.slice(0, 4)).toEqual([0x89, 0x50, 0x4e, 0x47]);
     expect(byId(taskId)!.resultData!.savedPaths).toEqual(['/shop/功能图/' + saved[0].file_name]);
+    await pollRunningTasks();
+    expect(saved).toHaveLength(1);
+  });
+
+  it('leaves a result held by its page alone; one let go unsaved lands in the folder the task names', async () => {
+    const held = await submitTask({ taskType: 'outpaint', prompt: PROMPT });
+    const left = await submitTask({ taskType: 'inpaint', prompt: PROMPT });
+    for (const id of [held.taskId, left.taskId]) {
+      useStore.getState().updateRunningTask(id, { saveSubDir: 'zhineng-tuotu' });
+    }
+    const releaseHeld = holdResultSave(held.taskId);
+    const releaseLeft = holdResultSave(left.taskId);
+    await waitFor(() => service.state.tasks.get(left.taskId).status === 'completed');
+    await pollRunningTasks();
+    expect(byId(held.taskId)?.status).toBe('success');
+    expect(saved).toHaveLength(0);
+    // The page saved its own copy; letting go then saves nothing more.
+    markResultSaved(held.taskId, ['/shop/功能图/智能拓图/outpaint_1.png']);
+    releaseHeld();
+    // The page was left before it saved: the poller writes the one copy, into the page's folder.
+    releaseLeft();
+    await waitFor(() => byId(left.taskId)?.resultData?.saved);
+    expect(saved.map((s) => s.category)).toEqual(['gallery/zhineng-tuotu']);
     await pollRunningTasks();
     expect(saved).toHaveLength(1);
   });

@@ -34,6 +34,8 @@ let reconciling = false;
 const givenUp = new Set<string>();
 /** Tasks whose automatic save is under way; a second tick never starts another one. */
 const saving = new Set<string>();
+/** Tasks whose result a waiting page saves itself (see holdResultSave). */
+const heldByPage = new Set<string>();
 /**
  * Whether an account reply has been seen in this page life. The store's quota fields start at 0 until the
  * first reply, so the first reply only sets the baseline and reports no change.
@@ -62,6 +64,7 @@ export function resetTaskPollerState(): void {
   reconciling = false;
   givenUp.clear();
   saving.clear();
+  heldByPage.clear();
   accountBaselineSeen = false;
 }
 
@@ -226,6 +229,32 @@ export async function pollRunningTasks(): Promise<void> {
   }
 }
 
+/**
+ * A page that waits for a task and saves its result itself holds the task's save: the poller leaves the
+ * result alone while held. The page marks the task saved once it has written the result; when it lets go
+ * without saving (it was left), a finished and unsaved result is saved by the poller after all, into the
+ * task's `saveSubDir` when it names one. Either way exactly one copy is written.
+ */
+export function holdResultSave(taskId: number | string): () => void {
+  const key = String(taskId);
+  heldByPage.add(key);
+  return () => {
+    if (!heldByPage.delete(key)) return;
+    const task = findTask(taskId);
+    if (!task || task.status !== 'success' || isSaved(task.resultData)) return;
+    saveUnclaimedResult(task, task.resultData?.imageUrls ?? [], task.resultData?.base64Data);
+  };
+}
+
+/** Marks a task's result as saved by its page (the poller then never saves it). */
+export function markResultSaved(taskId: number | string, paths: string[]): void {
+  const task = findTask(taskId);
+  if (!task) return;
+  store().updateRunningTask(task.id, {
+    resultData: { ...(task.resultData ?? {}), saved: true, savedPaths: paths },
+  });
+}
+
 function isSaved(data: RunningTaskResult | undefined): boolean {
   return !!data && (data.saved === true || (Array.isArray(data.savedPaths) && data.savedPaths.length > 0));
 }
@@ -241,7 +270,10 @@ export async function autoSaveDrawingResult(
   const task = findTask(taskId);
   const root = store().currentProject?.rootPath;
   if (!task || isSaved(task.resultData) || !root || inputs.length === 0 || saving.has(key)) return;
+  if (heldByPage.has(key)) return;
   const readData = task.resultData ?? {};
+  // A page that saves into a folder of its own names it on the task, so a copy made here lands there too.
+  const subDir = typeof task.saveSubDir === 'string' && task.saveSubDir ? task.saveSubDir : undefined;
   saving.add(key);
   try {
     const load = gallerySaverSlot.get();
@@ -250,7 +282,7 @@ export async function autoSaveDrawingResult(
     const paths = await batchSaveImages({
       rootPath: root,
       inputs,
-      route: '/' + taskType,
+      ...(subDir ? { subDir } : { route: '/' + taskType }),
       metadata: { prompt, taskType },
     });
     if (paths.length > 0 && findTask(taskId)) {
