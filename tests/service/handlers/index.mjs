@@ -9,5 +9,18 @@ import media from './media.mjs';
 import tasks from './tasks.mjs';
 import taskRuntime from './taskRuntime.mjs';
 import system from './system.mjs';
+import tools from './tools.mjs';
 
-export default [accounts, catalogue, admin, orders, prompts, templates, media, tasks, taskRuntime, system];
+export default [
+  accounts,
+  catalogue,
+  admin,
+  orders,
+  prompts,
+  templates,
+  media,
+  tasks,
+  taskRuntime,
+  system,
+  tools,
+];

@@ -3,6 +3,7 @@
 // PNG files served under "/api/v1/media/generated/", drawn from what the task asked for.
 import { HttpError } from '../lib/router.mjs';
 import { renderResult, resultRecipe } from '../lib/pictures.mjs';
+import { recordToolRequest } from '../lib/toolRequests.mjs';
 
 const LANGUAGE_TASKS = new Set([
   'image_analysis',
@@ -246,6 +247,7 @@ export default function register(r, { state, ws }) {
   for (const p of SUBMIT_PATHS) {
     r.post(p, ({ body, user, origin }) => {
       const taskType = String(body?.task_type ?? body?.taskType ?? DEFAULT_TYPE[p] ?? 'drawing');
+      recordToolRequest(state, taskType, body);
       const { task, cost } = createTask(state, {
         user,
         origin,

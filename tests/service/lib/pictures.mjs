@@ -5,6 +5,7 @@
 import { createHash } from 'node:crypto';
 import { decodePng, encodePng, pngSize } from './png.mjs';
 import { Raster, hashText, hsl, seededRandom } from './raster.mjs';
+import { decodeMask } from './toolRequests.mjs';
 
 export const MAX_SIDE = 4096;
 const DEFAULT_SIDE = 1024;
@@ -98,6 +99,20 @@ const sha1 = (bytes) => createHash('sha1').update(bytes).digest('hex');
 
 /** What a result picture is drawn from, read from a task body when the task is submitted. */
 export function resultRecipe(state, taskType, body) {
+  if (taskType === 'inpaint') {
+    // An inpainting answers one flat colour at its mask's size, so a test can tell the repainted pixels.
+    const mask = decodeMask(body);
+    if (mask)
+      return {
+        taskType,
+        width: mask.width,
+        height: mask.height,
+        solid: INPAINT_COLOUR,
+        prompt: '',
+        images: [],
+        margins: margins({}),
+      };
+  }
   const images = [];
   const seen = new Set();
   for (const address of imageAddresses(body)) {
@@ -116,10 +131,18 @@ export function resultRecipe(state, taskType, body) {
   return { taskType, width, height, prompt, images, margins: margins(body) };
 }
 
+/** The colour of every inpainting result. */
+export const INPAINT_COLOUR = [40, 160, 220];
+
 const cache = new Map();
 
 /** The PNG of a result; the last few are kept, so polling and saving the same result draws it once. */
 export function renderResult(recipe) {
+  if (recipe.solid) {
+    const data = Buffer.alloc(recipe.width * recipe.height * 3);
+    for (let i = 0; i < data.length; i += 3) data.set(recipe.solid, i);
+    return encodePng({ width: recipe.width, height: recipe.height, channels: 3, data });
+  }
   const { left, right, top, bottom } = recipe.margins;
   const key = [
     left,

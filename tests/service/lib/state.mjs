@@ -446,6 +446,20 @@ export function createState(options = {}) {
           { id: 24 },
         ],
       },
+      {
+        // The gallery's white-background tool reads its templates under this key.
+        id: 3,
+        functionKey: 'generate_white_bg',
+        functionName: '生成白底图',
+        templates: [
+          {
+            id: 31,
+            templateName: 'White studio',
+            userPromptTemplate: 'pure white studio background, product centred',
+            isDefault: true,
+          },
+        ],
+      },
     ],
     uploads: new Map(), // name -> {type, bytes}
     nextUploadId: 1,
@@ -458,6 +472,8 @@ export function createState(options = {}) {
     /** Scripted answers of the language tasks, a queue per task type, taken one per submitted task. */
     answerQueues: new Map(), // task type -> [answer text]
     requests: [], // the last requests seen, for tests
+    outpaints: [], // size and pads of every outpainting
+    inpaints: [], // mask size, white area and white box of every inpainting
     billingRecords: [], // {id, userId, createdAt, kind, pointsCost, pointsRefunded, taskId, taskType, metadata}
     nextBillingId: 1,
     /** Restarts and clears that administrators asked for, as "restart:celery", "clear:garbage". */
