@@ -9,6 +9,8 @@ import { clientUpdateManifest } from '@core/account/update/manifest';
 import { shopsManifest } from '@core/account/shops/manifest';
 import { signInManifest } from '@core/account/signIn/manifest';
 import { mediaManifest } from '@media/manifest';
+import { expandManifest } from '@kit/tools/expand/manifest';
+import { inpaintManifest } from '@kit/tools/inpaint/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -18,4 +20,6 @@ export const FEATURES: readonly FeatureManifest[] = [
   usageManifest,
   clientUpdateManifest,
   mediaManifest,
+  expandManifest,
+  inpaintManifest,
 ];

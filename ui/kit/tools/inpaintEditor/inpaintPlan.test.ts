@@ -9,6 +9,7 @@ import {
   planInpaintSize,
   resolveInpaintSaveTarget,
   saveInpaintResult,
+  thresholdMask,
   type InpaintSavedResult,
 } from './inpaintPlan';
 
@@ -44,6 +45,8 @@ describe('mask and composition pixels', () => {
     expect(hasPaint(px)).toBe(true);
     expect([...binarizeMask(px)]).toEqual([255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255]);
     expect(hasPaint(new Uint8ClampedArray(8))).toBe(false);
+    const scaled = new Uint8ClampedArray([127, 127, 127, 255, 128, 128, 128, 255]);
+    expect([...thresholdMask(scaled)]).toEqual([0, 0, 0, 255, 255, 255, 255, 255]);
   });
 
   it('takes the result only under the white mask and keeps the alpha', () => {

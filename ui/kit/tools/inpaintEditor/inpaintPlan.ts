@@ -96,6 +96,21 @@ export function binarizeMask(rgba: Uint8ClampedArray): Uint8ClampedArray {
 }
 
 /**
+ * A scaled mask back to pure black and white, in place: smoothing leaves grey edges, and the service reads
+ * white as repaint and black as keep, nothing between. Red at or above 128 is white.
+ */
+export function thresholdMask(rgba: Uint8ClampedArray): Uint8ClampedArray {
+  for (let i = 0; i < rgba.length; i += 4) {
+    const v = rgba[i] >= 128 ? 255 : 0;
+    rgba[i] = v;
+    rgba[i + 1] = v;
+    rgba[i + 2] = v;
+    rgba[i + 3] = 255;
+  }
+  return rgba;
+}
+
+/**
  * Puts the source back outside the mask, in place on `image`: where the mask's red is above 128 the
  * result's colour replaces the image's (alpha stays). The three are of one size; a result of another
  * size is scaled to the image before it comes here.

@@ -1,0 +1,250 @@
+// The simple image tools in real Chromium against the stand-in (which serves the built interface); the shop
+// folder is an origin-private folder handed to the browser back-end as its granted folder.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
+import { solidPng } from './support/png';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
+
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-tools-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-sync',
+    ],
+  });
+});
+
+afterEach(async () => {
+  service.switches.reset();
+  while (contexts.length > 0) await contexts.pop()!.close();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+/** A signed-in page whose granted shop folder is an empty origin-private folder. */
+async function shopPage(): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1440, height: 1000 }, locale: 'zh-CN' });
+  contexts.push(context);
+  const page = await context.newPage();
+  const login = await fetch(`${service.url}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user } = await login.json();
+  await page.goto(`${service.url}/login`);
+  await page.evaluate(
+    async ({ token, user, shop }) => {
+      localStorage.setItem('amq_token', token);
+      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
+      localStorage.setItem('amq_current_project', JSON.stringify(shop));
+      localStorage.setItem(
+        'amq_projects',
+        JSON.stringify([
+          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
+        ]),
+      );
+      const root = await (
+        await navigator.storage.getDirectory()
+      ).getDirectoryHandle(shop.rootPath, {
+        create: true,
+      });
+      await new Promise<void>((done, fail) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('keyval', 'readwrite');
+          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+          tx.oncomplete = () => done();
+          tx.onerror = () => fail(tx.error);
+        };
+      });
+    },
+    { token, user, shop: SHOP },
+  );
+  return page;
+}
+
+/** The files of a shop folder ("功能图/智能拓图") with their bytes as Base64; empty when it does not exist. */
+async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
+  return page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+      const out: Record<string, string> = {};
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file') continue;
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        let bin = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[name] = btoa(bin);
+      }
+      return out;
+    },
+    { root: SHOP.rootPath, folder },
+  );
+}
+
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 100 });
+const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+const state = () => service.state as any;
+
+/** A 1000×1000 picture: red on the left half, blue on the right. */
+function twoColourPng(): Buffer {
+  const w = 1000;
+  const data = Buffer.alloc(w * w * 3);
+  for (let y = 0; y < w; y++)
+    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
+  return encodePng({ width: w, height: w, channels: 3, data });
+}
+
+describe('outpainting', () => {
+  it('extends an 800×800 picture to 16:9, saves one copy in its folder and brings the picture back after a reload', async () => {
+    state().functionEntries = { ...state().functionEntries, expand: { is_open_to_users: true } };
+    const page = await shopPage();
+    await page.goto(`${service.url}/home`);
+    // The entry is gated by the registry's key "expand" while the menu's own key "outpaint" is closed.
+    const entry = page.getByRole('menuitem', { name: '智能拓图' });
+    await page.getByText('电商快捷', { exact: true }).waitFor();
+    await page.waitForTimeout(500);
+    if (!(await entry.isVisible())) {
+      await page.getByText('电商快捷', { exact: true }).click();
+      await page.waitForTimeout(500);
+    }
+    await entry.click();
+    await page.waitForURL(`${service.url}/ecommerce/expand`);
+    await page.getByTestId('expand-file').setInputFiles({
+      name: 'cup.png',
+      mimeType: 'image/png',
+      buffer: solidPng(800, 800, [200, 120, 40]),
+    });
+    await poll(() => page.getByTestId('expand-size-line').textContent()).toContain('原图 800×800');
+    await page.getByTestId('expand-mode').getByText('预设').click();
+    await page.getByTestId('expand-preset').click();
+    await page.getByText('横版 Banner 16:9').click();
+    await poll(() => page.getByTestId('expand-size-line').textContent()).toContain('→ 1422×800');
+    const before = state().outpaints.length;
+    await page.getByTestId('expand-generate').click();
+    await poll(() => state().outpaints.length).toBe(before + 1);
+    expect(state().outpaints.at(-1)).toMatchObject({
+      width: 1424,
+      height: 800,
+      left: 311,
+      right: 311,
+      top: 0,
+      bottom: 0,
+    });
+    await poll(() => toast(page, '已保存: outpaint_').count()).toBe(1);
+    await poll(async () => Object.keys(await shopFiles(page, '功能图/智能拓图'))).toHaveLength(1);
+    const [name, bytes] = Object.entries(await shopFiles(page, '功能图/智能拓图'))[0];
+    expect(name).toMatch(/^outpaint_\d+\.png$/);
+    const png = decodePng(Buffer.from(bytes, 'base64'));
+    expect([png.width, png.height]).toEqual([1424, 800]);
+    // Past a poller tick, nothing was copied into the all-purpose folder.
+    await page.waitForTimeout(6000);
+    expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
+    expect(Object.keys(await shopFiles(page, '功能图/智能拓图'))).toHaveLength(1);
+
+    await page.reload();
+    await poll(() =>
+      page.getByTestId('expand-source').evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth),
+    ).toBe(800);
+  });
+});
+
+describe('inpainting', () => {
+  it('sends a black-and-white mask over the boxed corner and saves the composed result, numbered per repaint', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/inpaint`);
+    await page
+      .getByTestId('inpaint-file')
+      .setInputFiles({ name: 'two.png', mimeType: 'image/png', buffer: twoColourPng() });
+    const image = page.getByTestId('inpaint-image');
+    await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
+    const box = (await image.boundingBox())!;
+    const layer = (await page.getByTestId('inpaint-layer').boundingBox())!;
+    expect(layer.height).toBe(512);
+    // A box over the top-left corner: 10 to 110 display pixels, about 20 to 215 image pixels.
+    await page.mouse.move(box.x + 10, box.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 60, box.y + 60, { steps: 5 });
+    await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
+    await page.mouse.up();
+    await page.getByTestId('inpaint-prompt').fill('replace the corner');
+
+    for (const n of [1, 2]) {
+      const before = state().inpaints.length;
+      await page.getByTestId('inpaint-submit').click();
+      await poll(() => state().inpaints.length).toBe(before + 1);
+      const mask = state().inpaints.at(-1);
+      expect(mask).toMatchObject({ width: 1008, height: 1008, grey: 0 });
+      expect(mask.white).toBeGreaterThan(150 * 150);
+      expect(mask.box.x0).toBeGreaterThan(5);
+      expect(mask.box.x1).toBeLessThan(260);
+      expect(mask.box.y1).toBeLessThan(260);
+      await poll(async () => Object.keys(await shopFiles(page, '功能图/局部修复'))).toContain(
+        `two_inpaint_${n}.png`,
+      );
+      if (n === 1) {
+        // The second repaint paints the same corner of the repainted picture.
+        await page.mouse.move(box.x + 10, box.y + 10);
+        await page.mouse.down();
+        await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
+        await page.mouse.up();
+      }
+    }
+    const files = await shopFiles(page, '功能图/局部修复');
+    const png = decodePng(Buffer.from(files['two_inpaint_1.png'], 'base64'));
+    expect([png.width, png.height]).toEqual([1000, 1000]);
+    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    expect(at(100, 100)).toEqual(INPAINT_COLOUR);
+    for (const [x, y, want] of [
+      [400, 100, [220, 30, 30]],
+      [100, 600, [220, 30, 30]],
+      [900, 900, [30, 30, 220]],
+      [600, 50, [30, 30, 220]],
+    ] as const)
+      expect(at(x, y)).toEqual(want);
+    // Nothing from the poller in the all-purpose folder.
+    expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
+  });
+});
