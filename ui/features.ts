@@ -11,6 +11,8 @@ import { signInManifest } from '@core/account/signIn/manifest';
 import { mediaManifest } from '@media/manifest';
 import { expandManifest } from '@kit/tools/expand/manifest';
 import { inpaintManifest } from '@kit/tools/inpaint/manifest';
+import { imageAnalysisManifest } from '@kit/tools/imageAnalysis/manifest';
+import { commercialAnalysisManifest } from '@kit/tools/commercialAnalysis/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -22,4 +24,6 @@ export const FEATURES: readonly FeatureManifest[] = [
   mediaManifest,
   expandManifest,
   inpaintManifest,
+  imageAnalysisManifest,
+  commercialAnalysisManifest,
 ];

@@ -248,3 +248,75 @@ describe('inpainting', () => {
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
   });
 });
+
+describe('image analysis', () => {
+  it('reports on a picture in collapsible sections without running its script, logs it, then chats without a picture', async () => {
+    const report =
+      '总体评价：清爽\n\n## 外观与材质\n不锈钢杯身\n<script>window.__ran = "script"</script>\n<img src="x" onerror="window.__ran = \'onerror\'">\n\n## 配色\n[官网](javascript:window.__ran=1) 暖色';
+    state().answerQueues.set('image_analysis', [report]);
+    state().answerQueues.set('text_generation', ['你好，我是助手']);
+    const page = await shopPage();
+    await page.goto(`${service.url}/analysis/image`);
+    await page.getByTestId('analysis-file').setInputFiles({
+      name: 'cup.png',
+      mimeType: 'image/png',
+      buffer: solidPng(64, 64, [20, 160, 90]),
+    });
+    await poll(() => page.getByTestId('analysis-preview').count()).toBe(1);
+    const before = state().requests.length;
+    await page.getByTestId('analysis-submit').click();
+    const reportCard = page.getByTestId('analysis-report');
+    await poll(() => reportCard.locator('.ant-collapse-item').count()).toBe(2);
+    await poll(() => reportCard.textContent()).toContain('不锈钢杯身');
+    expect(await reportCard.locator('.ant-collapse-header').allTextContents()).toEqual([
+      '外观与材质',
+      '配色',
+    ]);
+    expect(await page.evaluate(() => (window as any).__ran)).toBeUndefined();
+    expect(await reportCard.locator('script, [onerror], a[href^="javascript"]').count()).toBe(0);
+    const sent = state()
+      .requests.slice(before)
+      .find((r: any) => r.path === '/prompts/image-analysis');
+    expect(sent.body).toMatchObject({ taskType: 'image_analysis', prompt: '请分析这张电商图片' });
+    expect(String(sent.body.image_base64)).toMatch(/^data:image\/png;base64,/);
+    await poll(async () => Object.keys(await shopFiles(page, '功能图/image-analysis'))).toHaveLength(1);
+
+    // Without a picture the page chats; the same log file is rewritten with both conversations.
+    await page.getByRole('button', { name: '移除' }).click();
+    await page.getByTestId('analysis-prompt').fill('你好');
+    await page.getByTestId('analysis-submit').click();
+    await poll(() => reportCard.textContent()).toContain('你好，我是助手');
+    const chat = state()
+      .requests.filter((r: any) => r.path === '/prompts/text-generation')
+      .at(-1);
+    expect(chat.body).toMatchObject({
+      taskType: 'text_generation',
+      prompt: '你好',
+      temperature: 0.7,
+      max_tokens: 2000,
+    });
+    await poll(async () =>
+      Object.values(await shopFiles(page, '功能图/image-analysis')).map((b) =>
+        Buffer.from(b, 'base64').toString('utf8'),
+      ),
+    ).toEqual([expect.stringContaining('--- 对话 2 ---\n[用户] 你好\n[AI] 你好，我是助手')]);
+    // Nobody else wrote a report: the page's task was marked saved.
+    await page.waitForTimeout(6000);
+    expect(state().savedTextFiles).toEqual([]);
+  });
+});
+
+describe('commercial analysis', () => {
+  it('asks for a link and labels its fixed result as an example', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/analysis`);
+    await page.getByRole('button', { name: '分析' }).click();
+    await poll(() => page.getByText('请输入链接').count()).toBe(1);
+    await page.getByLabel('URL / 图片链接').fill('https://shop.example/item/1');
+    await page.getByRole('button', { name: '分析' }).click();
+    await poll(() => page.getByTestId('commercial-example').count()).toBe(1);
+    expect(await page.getByTestId('commercial-example').textContent()).toContain('示例结果');
+    expect(await page.getByTestId('commercial-page').textContent()).toContain('https://shop.example/item/1');
+    expect(await toast(page, '分析完成').count()).toBe(0);
+  });
+});
