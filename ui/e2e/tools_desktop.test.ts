@@ -1,0 +1,206 @@
+// The first image tools inside the real desktop host under Xvfb: outpainting, inpainting and image analysis
+// against the stand-in, their results checked on disk in the shop folder.
+import { mkdirSync, readFileSync, readdirSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
+import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { solidPng } from './support/png';
+import type { WebDriverSession } from './support/webdriver';
+import { startService, type StandInService } from './standIn';
+
+const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
+const user = new HostUser();
+const driver = new HostDriver(user);
+const shopRoot = join(user.home, 'shops', '工具店');
+let service: StandInService;
+let session: WebDriverSession | undefined;
+const state = () => service.state as any;
+
+beforeAll(async () => {
+  mkdirSync(shopRoot, { recursive: true });
+  service = await startService({ port: STAND_IN_PORT });
+  state().functionEntries = { ...state().functionEntries, expand: { is_open_to_users: true } };
+  await user.startBus();
+  await driver.start();
+  session = await driver.openSession();
+  const login = await fetch(`http://127.0.0.1:${STAND_IN_PORT}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user: who } = await login.json();
+  await session.navigate(`${PAGE_ORIGIN}/login`);
+  await waitFor('the entry page', async () =>
+    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+  await session.execute(
+    `localStorage.setItem('amq_token', arguments[0]);
+     localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
+     localStorage.setItem('amq_current_project', JSON.stringify({ id: 3, name: '工具店', rootPath: arguments[2] }));`,
+    [token, who, shopRoot],
+  );
+});
+
+afterAll(async () => {
+  await session?.delete().catch(() => undefined);
+  driver.stop();
+  user.dispose();
+  await service?.close();
+});
+
+const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
+  s.execute<T>(
+    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
+     const setValue = (el, value) => {
+       const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+       el.dispatchEvent(new Event('input', { bubbles: true }));
+     };
+     const putFile = (id, name, b64) => {
+       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+       const dt = new DataTransfer();
+       dt.items.add(new File([bytes], name, { type: 'image/png' }));
+       const input = byId(id);
+       input.files = dt.files;
+       input.dispatchEvent(new Event('change', { bubbles: true }));
+     };
+     ${body}`,
+    args,
+  );
+
+async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
+  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
+}
+
+const filesIn = (folder: string) => {
+  const dir = join(shopRoot, folder);
+  return existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : [];
+};
+
+describe('image tools inside the desktop host', () => {
+  it('outpaints an 800×800 picture to 16:9 and saves one copy into 功能图/智能拓图', async () => {
+    const s = session!;
+    await s.navigate(`${PAGE_ORIGIN}/ecommerce/expand`);
+    await until(s, 'the outpainting page', "return byId('expand-file')");
+    await run(s, "putFile('expand-file', 'cup.png', arguments[0])", [
+      solidPng(800, 800, [200, 120, 40]).toString('base64'),
+    ]);
+    await until(
+      s,
+      'the size line',
+      "return (byId('expand-size-line')?.textContent ?? '').includes('800×800')",
+    );
+    await run(
+      s,
+      "[...byId('expand-mode').querySelectorAll('label')].find((l) => l.textContent === '预设').click()",
+    );
+    await until(s, 'the preset select', "return byId('expand-preset')");
+    await run(
+      s,
+      "byId('expand-preset').querySelector('.ant-select-selector, .ant-select-content, input')?.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }))",
+    );
+    await until(
+      s,
+      'the 16:9 preset',
+      `const o = [...document.querySelectorAll('.ant-select-item-option')].find((x) => x.textContent.includes('16:9'));
+       if (o) o.click();
+       return (byId('expand-size-line')?.textContent ?? '').includes('1422×800');`,
+    );
+    const before = state().outpaints.length;
+    await run(s, "byId('expand-generate').click()");
+    await waitFor(
+      'the outpainting',
+      async () => (state().outpaints.length > before ? true : undefined),
+      60000,
+    );
+    expect(state().outpaints.at(-1)).toMatchObject({ width: 1424, height: 800, left: 311, right: 311 });
+    await waitFor(
+      'the saved file',
+      async () => (filesIn('功能图/智能拓图').length === 1 ? true : undefined),
+      60000,
+    );
+    const [name] = filesIn('功能图/智能拓图');
+    expect(name).toMatch(/^outpaint_\d+\.png$/);
+    const png = decodePng(readFileSync(join(shopRoot, '功能图/智能拓图', name)));
+    expect([png.width, png.height]).toEqual([1424, 800]);
+    await new Promise((r) => setTimeout(r, 6000));
+    expect(filesIn('功能图/全能绘图')).toEqual([]);
+  });
+
+  it('repaints a boxed corner with a black-and-white mask and saves the composed result beside its name', async () => {
+    const s = session!;
+    const w = 1000;
+    const data = Buffer.alloc(w * w * 3);
+    for (let y = 0; y < w; y++)
+      for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
+    await s.navigate(`${PAGE_ORIGIN}/ecommerce/inpaint`);
+    await until(s, 'the inpainting page', "return byId('inpaint-file')");
+    await run(s, "putFile('inpaint-file', 'two.png', arguments[0])", [
+      encodePng({ width: w, height: w, channels: 3, data }).toString('base64'),
+    ]);
+    await until(
+      s,
+      'the picture',
+      "const i = byId('inpaint-image'); return i && i.complete && i.naturalWidth === 1000",
+    );
+    await run(
+      s,
+      `const layer = byId('inpaint-layer');
+       const img = byId('inpaint-image').getBoundingClientRect();
+       const at = (type, dx, dy) => layer.dispatchEvent(new PointerEvent(type, {
+         bubbles: true, clientX: img.left + dx, clientY: img.top + dy, pointerId: 1 }));
+       at('pointerdown', 10, 10); at('pointermove', 60, 60); at('pointermove', 110, 110); at('pointerup', 110, 110);
+       setValue(byId('inpaint-prompt'), 'replace the corner');`,
+    );
+    const before = state().inpaints.length;
+    await run(s, "byId('inpaint-submit').click()");
+    await waitFor('the inpainting', async () => (state().inpaints.length > before ? true : undefined), 60000);
+    const mask = state().inpaints.at(-1);
+    expect(mask).toMatchObject({ width: 1008, height: 1008, grey: 0 });
+    expect(mask.box.x1).toBeLessThan(260);
+    await waitFor(
+      'the saved repaint',
+      async () => (filesIn('功能图/局部修复').includes('two_inpaint_1.png') ? true : undefined),
+      60000,
+    );
+    const png = decodePng(readFileSync(join(shopRoot, '功能图/局部修复/two_inpaint_1.png')));
+    expect([png.width, png.height]).toEqual([1000, 1000]);
+    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    expect(at(100, 100)).toEqual(INPAINT_COLOUR);
+    expect(at(400, 100)).toEqual([220, 30, 30]);
+    expect(at(900, 900)).toEqual([30, 30, 220]);
+  });
+
+  it('analyses a picture without running the script in its report and logs it into 功能图/image-analysis', async () => {
+    const s = session!;
+    state().answerQueues.set('image_analysis', [
+      '引言\n\n## 外观\n杯身<script>window.__ran = 1</script><img src="x" onerror="window.__ran = 2">\n## 配色\n暖色',
+    ]);
+    await s.navigate(`${PAGE_ORIGIN}/analysis/image`);
+    await until(s, 'the analysis page', "return byId('analysis-file')");
+    await run(s, "putFile('analysis-file', 'cup.png', arguments[0])", [
+      solidPng(64, 64, [20, 160, 90]).toString('base64'),
+    ]);
+    await until(s, 'the preview', "return byId('analysis-preview')");
+    await run(s, "byId('analysis-submit').click()");
+    await until(
+      s,
+      'the report sections',
+      "return byId('analysis-report').querySelectorAll('.ant-collapse-item').length === 2",
+      [],
+      60000,
+    );
+    expect(await run(s, 'return window.__ran === undefined')).toBe(true);
+    await waitFor(
+      'the log',
+      async () => (filesIn('功能图/image-analysis').length === 1 ? true : undefined),
+      30000,
+    );
+    const [log] = filesIn('功能图/image-analysis');
+    expect(readFileSync(join(shopRoot, '功能图/image-analysis', log), 'utf8')).toContain('[AI] 引言');
+  });
+});
