@@ -2,6 +2,7 @@
 // tag. Current web views (Chromium, WebKit) already apply that tag when they decode an image for <img> and for
 // canvas drawing; older ones do not. Which one we run in is measured once with a tiny probe, so the tag is
 // applied exactly once either way.
+import type { NormalizedImage } from '@core/tasks/referenceImageNormalizer';
 
 /** The orientation tag (274) of a JPEG's first image directory; 1 for anything else or anything unreadable. */
 export function exifOrientationFromBytes(bytes: Uint8Array): number {
@@ -234,6 +235,14 @@ export async function drawImageWithExifCorrection(
 
 /** Any image as an upright PNG data URL, its longest edge at most `limit` pixels (0: no limit). */
 export async function fileToPngDataUrl(blob: Blob, limit = 0): Promise<string> {
+  return (await toUprightPng(blob, limit)).dataUrl;
+}
+
+/** The upright PNG of an image with the upright size it had before the limit. */
+async function toUprightPng(
+  blob: Blob,
+  limit: number,
+): Promise<{ dataUrl: string; uprightWidth: number; uprightHeight: number }> {
   const url = URL.createObjectURL(blob);
   try {
     let img: HTMLImageElement;
@@ -256,7 +265,11 @@ export async function fileToPngDataUrl(blob: Blob, limit = 0): Promise<string> {
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
     drawUpright(ctx, img, orientation, width, height, decoder);
-    return canvas.toDataURL('image/png');
+    return {
+      dataUrl: canvas.toDataURL('image/png'),
+      uprightWidth: upright.width,
+      uprightHeight: upright.height,
+    };
   } finally {
     URL.revokeObjectURL(url);
   }
@@ -290,10 +303,10 @@ export function dataUrlToBytes(dataUrl: string): Uint8Array {
  * A reference image as the service accepts it, for the reference-image intake: converted upright to PNG
  * with its longest edge at most 4096 pixels, then held to the byte limit by the normaliser's edge ladder.
  * Rejects with an `ImageConstraintError`; a picture that cannot be converted is reported as undecodable.
+ * The sizes "before" are those of the file as given (its upright pixel size and its bytes), so a picture
+ * cut down to 4096 or re-encoded counts as changed and what is reported compares with what was picked.
  */
-export async function normalizeReferenceImageWithExif(
-  file: Blob,
-): Promise<import('@core/tasks/referenceImageNormalizer').NormalizedImage> {
+export async function normalizeReferenceImageWithExif(file: Blob): Promise<NormalizedImage> {
   const { ImageConstraintError, MAX_IMAGE_EDGE, normalizeReferenceImage } =
     await import('@core/tasks/referenceImageNormalizer');
   const fileName = typeof (file as File).name === 'string' && (file as File).name ? (file as File).name : '';
@@ -301,16 +314,27 @@ export async function normalizeReferenceImageWithExif(
     if (fileName && !e.fileName) e.fileName = fileName;
     return e;
   };
-  let png: string;
+  let png: Awaited<ReturnType<typeof toUprightPng>>;
   try {
-    png = await fileToPngDataUrl(file, MAX_IMAGE_EDGE);
+    png = await toUprightPng(file, MAX_IMAGE_EDGE);
   } catch (e) {
     if (e instanceof ImageConstraintError) throw named(e);
     throw named(new ImageConstraintError('decode-failed', '参考图解码失败，文件可能已损坏或格式不支持'));
   }
+  let normalized: NormalizedImage;
   try {
-    return await normalizeReferenceImage(png);
+    normalized = await normalizeReferenceImage(png.dataUrl);
   } catch (e) {
     throw e instanceof ImageConstraintError ? named(e) : e;
   }
+  return {
+    ...normalized,
+    originalWidth: png.uprightWidth,
+    originalHeight: png.uprightHeight,
+    originalBytes: file.size,
+    resized:
+      normalized.width !== png.uprightWidth ||
+      normalized.height !== png.uprightHeight ||
+      normalized.bytes !== file.size,
+  };
 }

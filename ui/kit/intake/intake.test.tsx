@@ -1,0 +1,180 @@
+// The intake's entries, toasts and batches. The page of these suites cannot draw, so the upright PNG
+// conversion is replaced here by one that reads header-only PNGs; real conversion is shown in the browser.
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { pngHeaderBytes, pngSize, type Toast } from '@test/taskHarness';
+import { render, type Rendered } from '@test/render';
+
+const conversion = vi.hoisted(() => ({ delays: new Map<string, number>(), running: 0, most: 0 }));
+vi.mock('@core/image/imageExif', async (importOriginal) => {
+  const real = await importOriginal<typeof import('@core/image/imageExif')>();
+  const { ImageConstraintError, blobBytes } = await import('@core/tasks/referenceImageNormalizer');
+  return {
+    ...real,
+    async normalizeReferenceImageWithExif(file: File) {
+      conversion.running++;
+      conversion.most = Math.max(conversion.most, conversion.running);
+      try {
+        await new Promise((r) => setTimeout(r, conversion.delays.get(file.name) ?? 0));
+        const bytes = await blobBytes(file);
+        if (bytes[1] !== 0x50) {
+          throw new ImageConstraintError('decode-failed', '参考图解码失败，文件可能已损坏或格式不支持');
+        }
+        const { width, height } = pngSize(bytes);
+        const [w, h] = width > 4096 ? [4096, Math.round((height * 4096) / width)] : [width, height];
+        return {
+          dataUrl: 'data:image/png;base64,' + Buffer.from(pngHeaderBytes(w, h)).toString('base64'),
+          blob: new Blob([]),
+          width: w,
+          height: h,
+          bytes: file.size === 33 ? 33 : 2 * 1024 * 1024,
+          originalWidth: width,
+          originalHeight: height,
+          originalBytes: file.size,
+          resized: w !== width || file.size !== 33,
+        };
+      } finally {
+        conversion.running--;
+      }
+    },
+  };
+});
+
+import { useStore } from '@core/session/store';
+import {
+  buildReferenceImagesPayload,
+  extractImageUrls,
+  hasFallbackImages,
+  uploadReferenceImage,
+  uploadReferenceImageBatch,
+  uploadReferenceImageBatchParallel,
+} from './referenceUpload';
+import { useReferenceImages, type ReferenceImagesApi } from './useReferenceImages';
+
+let toasts: Toast[];
+beforeEach(() => {
+  toasts = [];
+  conversion.delays.clear();
+  conversion.most = 0;
+  const record = (type: string) => (args: any) => toasts.push({ type, ...args });
+  useStore.setState({
+    messageApi: {
+      success: record('success'),
+      warning: record('warning'),
+      error: record('error'),
+      info: record('info'),
+    },
+  });
+});
+
+const png = (name: string, w: number, h: number, padding = 0) =>
+  new File([pngHeaderBytes(w, h, padding) as BlobPart], name, { type: 'image/png' });
+const text = (name: string) => new File(['not a picture'], name, { type: 'text/plain' });
+
+describe('uploadReferenceImage', () => {
+  it('makes an upright PNG entry with a fresh id, the file name, the role and weight 0.7', async () => {
+    const result = await uploadReferenceImage(png('cup.png', 40, 30), 'product', { prefix: 'ignored' });
+    expect(result.success).toBe(true);
+    expect(result.image).toMatchObject({ name: 'cup.png', type: 'product', weight: 0.7, fallback: false });
+    expect(result.image!.id).toMatch(/^ref_\d+_[0-9a-z]{9}$/);
+    expect(result.image!.url.startsWith('data:image/png;base64,')).toBe(true);
+    expect(toasts).toEqual([]);
+    expect((await uploadReferenceImage(png('b.png', 4, 4))).image?.type).toBe('style');
+  });
+
+  it.each([
+    [
+      'a smaller size',
+      png('big.png', 8192, 4096, 100),
+      '「big.png」原始 8192×4096、0.0MB，已自动等比处理为 4096×2048、2.0MB',
+    ],
+    ['a new encoding only', png('re.png', 100, 100, 7), '「re.png」原始 0.0MB，重新编码后 2.0MB'],
+  ])('tells when the image got %s', async (_what, file, message) => {
+    await uploadReferenceImage(file);
+    expect(toasts).toEqual([{ type: 'info', content: message }]);
+  });
+
+  it('fails a file that does not decode, with its reason and name', async () => {
+    const result = await uploadReferenceImage(text('notes.txt'));
+    expect(result).toEqual({ success: false, error: '参考图解码失败，文件可能已损坏或格式不支持' });
+    expect(toasts).toEqual([{ type: 'error', content: '「notes.txt」解码失败，文件可能已损坏或格式不支持' }]);
+  });
+});
+
+describe('batches', () => {
+  it('keeps the input order one by one, and the finishing order with at most n at once', async () => {
+    conversion.delays.set('slow.png', 60);
+    const files = [png('slow.png', 4, 4), png('a.png', 4, 4), text('bad.txt'), png('b.png', 4, 4)];
+    const inOrder = await uploadReferenceImageBatch(files, 'product');
+    expect(inOrder.map((r) => r.image?.name ?? r.error)).toEqual([
+      'slow.png',
+      'a.png',
+      '参考图解码失败，文件可能已损坏或格式不支持',
+      'b.png',
+    ]);
+    expect(conversion.most).toBe(1);
+
+    const finished = await uploadReferenceImageBatchParallel(files, 'product', 2);
+    expect(finished[finished.length - 1].image?.name).toBe('slow.png');
+    expect(finished).toHaveLength(4);
+    expect(conversion.most).toBe(2);
+  });
+});
+
+describe('payload helpers', () => {
+  it('skip entries without a URL, weigh 0 as 0.7 and find fallbacks', () => {
+    const entries = [
+      { id: '1', url: 'u1', type: 'product', weight: 0.9 },
+      { id: '2', url: '', type: 'style', weight: 0.5 },
+      { id: '3', url: 'u3', type: 'style', weight: 0, fallback: true },
+    ];
+    expect(extractImageUrls(entries)).toEqual(['u1', 'u3']);
+    expect(buildReferenceImagesPayload(entries)).toEqual([
+      { url: 'u1', type: 'product', weight: 0.9 },
+      { url: 'u3', type: 'style', weight: 0.7 },
+    ]);
+    expect(hasFallbackImages(entries)).toBe(true);
+    expect(hasFallbackImages(entries.slice(0, 2))).toBe(false);
+  });
+});
+
+describe('useReferenceImages', () => {
+  let view: Rendered | undefined;
+  let api: ReferenceImagesApi;
+  function Probe() {
+    api = useReferenceImages();
+    return null;
+  }
+  afterEach(async () => {
+    await view?.unmount();
+    view = undefined;
+  });
+  const run = <T,>(work: () => Promise<T>) => act(work);
+
+  it('appends entries, reports failures twice and leaves the list as it was', async () => {
+    view = await render(<Probe />);
+    await run(() => api.uploadImage(png('a.png', 4, 4), 'product'));
+    expect(api.images.map((e) => e.name)).toEqual(['a.png']);
+
+    await run(() => api.uploadImage(text('bad.txt')));
+    expect(api.images).toHaveLength(1);
+    expect(toasts.map((t) => t.content)).toEqual([
+      '「bad.txt」解码失败，文件可能已损坏或格式不支持',
+      '上传失败: 参考图解码失败，文件可能已损坏或格式不支持',
+    ]);
+    expect(api.uploading).toBe(false);
+
+    toasts.length = 0;
+    await run(() => api.uploadImages([png('b.png', 4, 4), text('x.txt'), text('y.txt')], 'style'));
+    expect(api.images.map((e) => e.name)).toEqual(['a.png', 'b.png']);
+    expect(toasts.pop()).toEqual({ type: 'warning', content: '2 个文件上传失败' });
+
+    const id = api.images[0].id;
+    await run(async () => api.updateImage(id, { weight: 0.3 }));
+    expect(api.images[0].weight).toBe(0.3);
+    await run(async () => api.removeImage(id));
+    expect(api.images.map((e) => e.name)).toEqual(['b.png']);
+    await run(async () => api.clearImages());
+    expect(api.images).toEqual([]);
+  });
+});
