@@ -42,3 +42,17 @@ export {
   type FeatureTemplate,
 } from './templateStore';
 export { PromptTemplateSelector, type PromptTemplateSelectorProps } from './PromptTemplateSelector';
+export {
+  RESOLUTION_PRESETS,
+  canvasToBlob,
+  cropAndScale,
+  cropToPng,
+  fitToPng,
+  fitToSize,
+  loadBitmap,
+  resolutionFileName,
+  type CropBox,
+  type ResolutionPreset,
+  type ResolutionSize,
+} from './resolution';
+export { CustomResolutionDialog, type CustomResolutionDialogProps } from './CustomResolutionDialog';
