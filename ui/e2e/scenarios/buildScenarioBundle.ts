@@ -15,6 +15,8 @@ export async function buildScenarioBundle(): Promise<string> {
     const result = await build({
       configFile: resolve(REPO, 'vite.config.ts'),
       logLevel: 'warn',
+      // A library build leaves the mode check of React and the UI kit in place; a page has no `process`.
+      define: { 'process.env.NODE_ENV': JSON.stringify('production') },
       build: {
         outDir,
         emptyOutDir: false,

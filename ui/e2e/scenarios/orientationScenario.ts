@@ -54,7 +54,7 @@ function context(width: number, height: number): [HTMLCanvasElement, CanvasRende
 }
 
 /** The picture as stored for an orientation, encoded as JPEG or PNG. */
-async function storedPicture(o: number, type: 'image/jpeg' | 'image/png'): Promise<Blob> {
+export async function storedPicture(o: number, type: 'image/jpeg' | 'image/png'): Promise<Blob> {
   const [rw, rh] = o >= 5 ? [H, W] : [W, H];
   const [canvas, ctx] = context(rw, rh);
   const image = ctx.createImageData(rw, rh);
@@ -81,7 +81,13 @@ function loadImage(src: string): Promise<HTMLImageElement> {
   });
 }
 
-async function check(label: string, pngUrl: string, width: number, height: number, failures: string[]) {
+export async function check(
+  label: string,
+  pngUrl: string,
+  width: number,
+  height: number,
+  failures: string[],
+) {
   const img = await loadImage(pngUrl);
   if (img.naturalWidth !== width || img.naturalHeight !== height) {
     failures.push(`${label}: size ${img.naturalWidth}×${img.naturalHeight}, expected ${width}×${height}`);

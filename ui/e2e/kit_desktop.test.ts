@@ -1,0 +1,89 @@
+// The production page kit inside the real desktop host under Xvfb (WebKitWebDriver), against the stand-in on
+// the address compiled into the desktop build: a sideways phone photo through the reference intake, a 3:4
+// 2K drawing with it, and the finished picture written into the shop's gallery folder on disk.
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { HostDriver, HostUser, waitFor } from './support/host';
+import { checkKitRun } from './support/kitChecks';
+import type { WebDriverSession } from './support/webdriver';
+import { buildScenarioBundle } from './scenarios/buildScenarioBundle';
+import type { KitScenarioInput, KitScenarioReport } from './scenarios/kitScenario';
+import { startService, type StandInService } from './standIn';
+
+/** The desktop build talks to the stand-in on this port (STAND_IN_PORT at build time, else 18600). */
+const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
+
+const user = new HostUser();
+const driver = new HostDriver(user);
+const shop = join(user.home, '店铺', '旗舰店');
+let service: StandInService;
+let session: WebDriverSession | undefined;
+let bundle = '';
+
+beforeAll(async () => {
+  mkdirSync(shop, { recursive: true });
+  const built = buildScenarioBundle();
+  service = await startService({ port: STAND_IN_PORT, quiet: true });
+  await user.startBus();
+  await driver.start();
+  session = await driver.openSession();
+  bundle = await built;
+  await waitFor('the entry page', async () =>
+    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+});
+
+afterAll(async () => {
+  await session?.delete().catch(() => undefined);
+  driver.stop();
+  user.dispose();
+  await service?.close();
+});
+
+async function signIn(): Promise<string> {
+  const res = await fetch(service.url + '/api/v1/auth/login', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  return ((await res.json()) as { access_token: string }).access_token;
+}
+
+describe('production page kit inside the desktop host', () => {
+  it('takes a sideways photo upright into a 3:4 2K drawing and writes the result into the gallery folder', async () => {
+    const s = session!;
+    if (!(await s.execute<boolean>('return !!window.__ambermoorScenarios'))) await s.execute(bundle);
+    const input: KitScenarioInput = {
+      serviceUrl: service.url,
+      token: await signIn(),
+      models: service.state.models as unknown[],
+      rootPath: shop,
+    };
+    const reply = await s.executeAsync<{ ok?: KitScenarioReport; err?: string }>(
+      `const done = arguments[arguments.length - 1];
+       window.__ambermoorScenarios.kitScenario(arguments[0]).then(
+         (v) => done({ ok: v }), (e) => done({ err: String(e && e.stack || e) }));`,
+      [input],
+    );
+    expect(reply.err).toBeUndefined();
+    const report = reply.ok!;
+    checkKitRun(service, report);
+    expect(report.savedPath).toMatch(
+      new RegExp('^' + join(shop, '功能图', '全能绘图') + '/img_\\d+_\\w+\\.png$'),
+    );
+    const bytes = readFileSync(report.savedPath!);
+    expect(bytes.subarray(1, 4).toString('latin1')).toBe('PNG');
+    expect([bytes.readUInt32BE(16), bytes.readUInt32BE(20)]).toEqual([1728, 2304]);
+    expect(report.saved).toEqual({ width: 1728, height: 2304, bytes: bytes.length });
+  });
+
+  it('converts pictures for the gallery on the canvas of the web view', async () => {
+    const reply = await session!.executeAsync<{ ok?: { failures: string[] }; err?: string }>(
+      `const done = arguments[arguments.length - 1];
+       window.__ambermoorScenarios.resolutionScenario().then(
+         (v) => done({ ok: v }), (e) => done({ err: String(e && e.stack || e) }));`,
+    );
+    expect(reply).toEqual({ ok: { failures: [] } });
+  });
+});

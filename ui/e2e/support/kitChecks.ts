@@ -1,0 +1,25 @@
+// What the stand-in must have seen of the kit's run (both end-to-end suites check the same): one drawing at
+// 3:4 2K (1728 × 2304) whose main image is the intake's upright picture, uploaded to the stand-in.
+import { expect } from 'vitest';
+import type { KitScenarioReport } from '../scenarios/kitScenario';
+import type { StandInService } from '../standIn';
+
+function pngSize(bytes: Uint8Array): { width: number; height: number } {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  return { width: view.getUint32(16), height: view.getUint32(20) };
+}
+
+export function checkKitRun(service: StandInService, report: KitScenarioReport): void {
+  expect(report.failures).toEqual([]);
+  const drawings = service.state.requests.filter((r) => r.method === 'POST' && r.path === '/tasks/drawing');
+  expect(drawings).toHaveLength(1);
+  const body = drawings[0].body as Record<string, any>;
+  expect(body).toMatchObject({ width: 1728, height: 2304, aspect_ratio: '3:4', resolution: '2K' });
+  const uploaded = /\/api\/v1\/media\/uploads\/([^/?#]+)$/.exec(String(body.image_url));
+  expect(uploaded, `main image ${body.image_url}`).not.toBeNull();
+  expect(body.reference_images).toEqual([{ url: body.image_url, type: 'product', weight: 0.7 }]);
+  const uploads = service.state.uploads as Map<string, { type: string; bytes: Uint8Array }>;
+  const file = uploads.get(uploaded![1])!;
+  expect(file.type).toBe('image/png');
+  expect(pngSize(file.bytes)).toEqual({ width: 48, height: 32 });
+}
