@@ -5,7 +5,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { pngHeaderBytes, pngSize, type Toast } from '@test/taskHarness';
 import { render, type Rendered } from '@test/render';
 
-const conversion = vi.hoisted(() => ({ delays: new Map<string, number>(), running: 0, most: 0 }));
+// `after` holds a file's conversion until another file's has finished, so finishing orders do not hang on
+// timing.
+const conversion = vi.hoisted(() => ({
+  delays: new Map<string, number>(),
+  after: new Map<string, string>(),
+  finished: [] as string[],
+  running: 0,
+  most: 0,
+}));
 vi.mock('@core/image/imageExif', async (importOriginal) => {
   const real = await importOriginal<typeof import('@core/image/imageExif')>();
   const { ImageConstraintError, blobBytes } = await import('@core/tasks/referenceImageNormalizer');
@@ -16,6 +24,8 @@ vi.mock('@core/image/imageExif', async (importOriginal) => {
       conversion.most = Math.max(conversion.most, conversion.running);
       try {
         await new Promise((r) => setTimeout(r, conversion.delays.get(file.name) ?? 0));
+        const other = conversion.after.get(file.name);
+        while (other && !conversion.finished.includes(other)) await new Promise((r) => setTimeout(r, 5));
         const bytes = await blobBytes(file);
         if (bytes[1] !== 0x50) {
           throw new ImageConstraintError('decode-failed', '参考图解码失败，文件可能已损坏或格式不支持');
@@ -35,6 +45,7 @@ vi.mock('@core/image/imageExif', async (importOriginal) => {
         };
       } finally {
         conversion.running--;
+        conversion.finished.push(file.name);
       }
     },
   };
@@ -55,6 +66,8 @@ let toasts: Toast[];
 beforeEach(() => {
   toasts = [];
   conversion.delays.clear();
+  conversion.after.clear();
+  conversion.finished = [];
   conversion.most = 0;
   const record = (type: string) => (args: any) => toasts.push({ type, ...args });
   useStore.setState({
@@ -114,6 +127,7 @@ describe('batches', () => {
     ]);
     expect(conversion.most).toBe(1);
 
+    conversion.after.set('slow.png', 'b.png');
     const finished = await uploadReferenceImageBatchParallel(files, 'product', 2);
     expect(finished[finished.length - 1].image?.name).toBe('slow.png');
     expect(finished).toHaveLength(4);
