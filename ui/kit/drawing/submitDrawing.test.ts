@@ -187,6 +187,23 @@ describe('waitTaskResult', () => {
     expect(pollsOf(id)).toHaveLength(0);
   });
 
+  it("is not ended by a lost connection's notice or by another task's result", async () => {
+    const id = await submitted(800);
+    const wait = waitTaskResult(id);
+    await new Promise((r) => setTimeout(r, 100));
+    taskStream.notifyCallbacks({ type: 'task_status', task_id: id, status: 'DISCONNECTED' });
+    taskStream.notifyCallbacks({
+      type: 'task_status',
+      task_id: id + 1,
+      status: 'completed',
+      resultLocalPaths: ['http://elsewhere/other.png'],
+    });
+    const result = await wait;
+    expect(result.success).toBe(true);
+    expect(result.imageUrls).toEqual([`${service.url}/api/v1/media/generated/task-${id}-1.png`]);
+    expect(pollsOf(id)).toHaveLength(0);
+  });
+
   it('ends with the cancelled text when the websocket reports the task cancelled', async () => {
     const id = await submitted(60000);
     const wait = waitTaskResult(id);
