@@ -324,6 +324,8 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
     port: actualPort,
     state,
     switches,
+    /** The registered routes: method, path as registered and the auth it needs. */
+    routes: router.routes.map(({ method, path: routePath, auth }) => ({ method, path: routePath, auth })),
     /** Seeds lists as the control "/__stand-in/seed" does. */
     seed,
     close: () =>

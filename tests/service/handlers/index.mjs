@@ -10,6 +10,11 @@ import tasks from './tasks.mjs';
 import taskRuntime from './taskRuntime.mjs';
 import system from './system.mjs';
 import tools from './tools.mjs';
+import adminModels from './adminModels.mjs';
+import adminTaskTypes from './adminTaskTypes.mjs';
+import adminAccounts from './adminAccounts.mjs';
+import adminContent from './adminContent.mjs';
+import adminOps from './adminOps.mjs';
 
 export default [
   accounts,
@@ -23,4 +28,9 @@ export default [
   taskRuntime,
   system,
   tools,
+  adminModels,
+  adminTaskTypes,
+  adminAccounts,
+  adminContent,
+  adminOps,
 ];

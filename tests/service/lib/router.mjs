@@ -1,10 +1,14 @@
-// A tiny router: paths with ":name" segments, one handler per method and path.
+// A tiny router: paths with ":name" segments, one handler per method and path. Routes under the
+// administrative paths take their role from the access table (lib/access.mjs).
+import { routeAuth } from './access.mjs';
 
 export function createRouter() {
   const routes = [];
   const add =
     (method) =>
     (path, handler, options = {}) => {
+      if (routes.some((r) => r.method === method && r.path === path))
+        throw new Error(`[stand-in] ${method} ${path} is registered twice`);
       const names = [];
       const pattern = path
         .split('/')
@@ -22,7 +26,7 @@ export function createRouter() {
         regex: new RegExp(`^${pattern}$`),
         names,
         handler,
-        auth: options.auth ?? 'user',
+        auth: routeAuth(method, path, options.auth),
         // false: answered without CORS headers (files served like a plain object store).
         cors: options.cors ?? true,
       });

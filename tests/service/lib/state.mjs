@@ -39,6 +39,10 @@ function seedModels() {
       description: '文生图/图生图',
       api_endpoint: '/v1/api/generate',
       base_url: 'https://api.gsrai.example',
+      // Provider keys of the stand-in (fixtures); administrators see them masked in lists.
+      api_key: 'sk-standin-banana-0001',
+      api_headers: { Authorization: 'Bearer {{apiKey}}' },
+      group_key: '',
       direct_download: true,
       is_active: true,
       is_default: true,
@@ -357,6 +361,8 @@ export function defaultSettings() {
     actionReplies: {},
     updateInfo: { current_version: '0.1.0' },
     updateCheck: { version: '0.1.0', date: '', body: '', download_url: '', history: [] },
+    /** Connectivity tests of models fail: true for every model, or a list of model ids. */
+    modelTestsFail: false,
   };
 }
 
