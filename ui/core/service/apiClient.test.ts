@@ -98,14 +98,17 @@ describe('requests', () => {
       .post('/auth/register', {
         nested: { ApiKey: 'k-1', list: [{ client_secret: 's-1' }] },
         captcha_key: 'c-1',
+        // A model's headers: any value may be a bearer key typed by hand.
+        api_headers: { Authorization: 'Bearer h-1', 'X-Trace': 'h-2' },
       })
       .catch(() => undefined);
     const lines = log.mock.calls.filter((c) => c[0] === '[API REQUEST]').map((c) => c.join(' '));
     expect(lines).toHaveLength(3);
+    expect(lines[2]).toContain('Authorization');
     expect(lines[0]).toContain('POST /auth/login');
     expect(lines[0]).toContain('seller');
     expect(lines[0]).toContain(CREDENTIAL_MASK);
-    for (const secret of ['seller123', 'a1', 'b2', 'k-1', 's-1', 'c-1']) {
+    for (const secret of ['seller123', 'a1', 'b2', 'k-1', 's-1', 'c-1', 'Bearer h-1', 'h-2']) {
       for (const line of lines) expect(line).not.toContain(`"${secret}"`);
     }
   });

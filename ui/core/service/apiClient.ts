@@ -49,8 +49,13 @@ export interface RequestOptions {
 export const http = axios.create({ baseURL: REST_BASE, timeout: DEFAULT_TIMEOUT_MS });
 
 const CREDENTIAL_NAME = /password|token|secret|key/i;
+/** Header objects (a model's `api_headers`): any value may be a bearer key typed by hand. */
+const HEADERS_NAME = /headers$/i;
 
-/** A copy of the value in which every credential field, at any depth, holds the mask instead. */
+/**
+ * A copy of the value in which every credential field, at any depth, and every value of a header object
+ * holds the mask instead.
+ */
 export function maskCredentials(value: unknown, depth = 0): unknown {
   if (depth > 20 || value === null || typeof value !== 'object') return value;
   if (Array.isArray(value)) return value.map((v) => maskCredentials(v, depth + 1));
@@ -63,7 +68,10 @@ export function maskCredentials(value: unknown, depth = 0): unknown {
   }
   const out: Record<string, unknown> = {};
   for (const [k, v] of Object.entries(value as Record<string, unknown>)) {
-    out[k] = CREDENTIAL_NAME.test(k) ? CREDENTIAL_MASK : maskCredentials(v, depth + 1);
+    if (CREDENTIAL_NAME.test(k)) out[k] = CREDENTIAL_MASK;
+    else if (HEADERS_NAME.test(k) && v !== null && typeof v === 'object') {
+      out[k] = Object.fromEntries(Object.keys(v).map((h) => [h, CREDENTIAL_MASK]));
+    } else out[k] = maskCredentials(v, depth + 1);
   }
   return out;
 }
