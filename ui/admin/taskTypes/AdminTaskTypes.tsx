@@ -1,0 +1,554 @@
+// The task-type page: the list of task types with create, edit, delete and detail, and the detection of
+// service commands that have no task type yet (batch creation). Saves and deletes also set the global
+// store's task-type list; a batch does not.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import {
+  App as AntApp,
+  Alert,
+  Button,
+  Card,
+  Checkbox,
+  Descriptions,
+  Divider,
+  Form,
+  Input,
+  InputNumber,
+  Modal,
+  Popconfirm,
+  Select,
+  Space,
+  Switch,
+  Table,
+  Tag,
+} from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { adminApi, type DetectedCommand } from '@core/service/api/admin';
+import { serviceErrorText } from '@core/service/errors';
+import { useStore } from '@core/session/store';
+import type { TaskTypeConfig } from '@core/catalogue/models-config';
+import { taskDisplayName } from './taskName';
+import {
+  FORMULA_TEXT,
+  PRIMARY_TYPE_FORM_LABELS,
+  PRIMARY_TYPE_LABELS,
+  TASK_ID_CHOICES,
+  billingModeLabel,
+  displayNameOf,
+  editorMultiplierError,
+  findSummary,
+  formFromRecord,
+  groupDetected,
+  invertSelection,
+  listAfterDelete,
+  listAfterSave,
+  modelChoices,
+  modelSummary,
+  taskTypePayload,
+  type ModelSummary,
+  type TaskTypeForm,
+} from './taskTypeModel';
+
+type Rec = TaskTypeConfig & Record<string, any>;
+
+const errText = (e: unknown) => serviceErrorText(e, '未知错误', { useMessage: true });
+
+function lockedModelCell(rec: Rec, models: ModelSummary[]) {
+  const m = findSummary(models, rec.llm_model_id);
+  return m ? m.displayName : <Tag color="red">未配置</Tag>;
+}
+
+export default function AdminTaskTypes() {
+  const { message } = AntApp.useApp();
+  const setTaskTypeConfigs = useStore((s) => s.setTaskTypeConfigs);
+  const [items, setItems] = useState<Rec[]>([]);
+  const [models, setModels] = useState<ModelSummary[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [editing, setEditing] = useState<{ rec?: Rec } | null>(null);
+  const [detail, setDetail] = useState<Rec | null>(null);
+  const [detected, setDetected] = useState<DetectedCommand[] | null>(null);
+  const [selected, setSelected] = useState<string[]>([]);
+  const [batchBusy, setBatchBusy] = useState(false);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    try {
+      const reply = await adminApi.getTaskTypeConfigs();
+      if (reply?.success) setItems((reply.items ?? []) as Rec[]);
+    } catch (e) {
+      message.error('加载失败: ' + errText(e));
+    } finally {
+      setLoading(false);
+    }
+  }, [message]);
+
+  const loadModels = useCallback(async () => {
+    try {
+      const reply = await adminApi.getModels({ include_sensitive: true });
+      if (Array.isArray(reply?.items)) setModels(reply.items.map(modelSummary));
+      else {
+        setModels([]);
+        console.warn('[AdminTaskTypes] 模型列表为空');
+      }
+    } catch (e) {
+      setModels([]);
+      console.warn('[AdminTaskTypes] 加载模型失败:', errText(e));
+    }
+  }, []);
+
+  useEffect(() => {
+    void Promise.resolve().then(() => Promise.all([load(), loadModels()]));
+  }, [load, loadModels]);
+
+  const remove = async (rec: Rec) => {
+    try {
+      await adminApi.deleteTaskTypeConfig(rec.id as number);
+      message.success('删除成功');
+      setTaskTypeConfigs(listAfterDelete(items, rec.id as number));
+      void load();
+    } catch (e) {
+      message.error('删除失败: ' + errText(e));
+    }
+  };
+
+  const detect = async () => {
+    try {
+      const reply = await adminApi.detectUnconfiguredCommands();
+      if (reply?.success) {
+        setSelected([]);
+        setDetected(reply.detected ?? []);
+      }
+    } catch (e) {
+      message.error('探测失败: ' + errText(e));
+    }
+  };
+
+  const batchCreate = async () => {
+    if (selected.length === 0) {
+      message.warning('请先选择要添加的命令');
+      return;
+    }
+    setBatchBusy(true);
+    try {
+      const reply = await adminApi.batchCreateTaskTypes(selected);
+      if (reply?.success) {
+        message.success(`成功添加 ${reply.created ?? 0} 个任务类型`);
+        setDetected(null);
+        void load();
+      }
+    } catch (e) {
+      message.error('批量添加失败: ' + errText(e));
+    } finally {
+      setBatchBusy(false);
+    }
+  };
+
+  const columns: ColumnsType<Rec> = [
+    { title: 'ID', dataIndex: 'id', width: 70 },
+    { title: '任务ID', dataIndex: 'task_id', render: (v) => <Tag>{v}</Tag> },
+    {
+      title: '任务名称',
+      key: 'name',
+      render: (_, r) => <Tag color="blue">{taskDisplayName(String(r.task_id ?? ''), r.task_name)}</Tag>,
+    },
+    {
+      title: '主模型类型',
+      dataIndex: 'primary_model_type',
+      render: (v) => PRIMARY_TYPE_LABELS[v] ?? v,
+    },
+    {
+      title: '已选模型',
+      key: 'model',
+      render: (_, r) => (r.lock_model ? lockedModelCell(r, models) : <Tag color="blue">用户指定</Tag>),
+    },
+    {
+      title: '功能系数',
+      dataIndex: 'level_multiplier',
+      render: (v) => <b>{v}x</b>,
+    },
+    {
+      title: '指定模型',
+      key: 'lock',
+      render: (_, r) =>
+        r.lock_model ? (
+          <Space>
+            <Tag color="blue">锁定</Tag>
+            {lockedModelCell(r, models)}
+          </Space>
+        ) : (
+          '用户可选'
+        ),
+    },
+    {
+      title: '操作',
+      key: 'actions',
+      render: (_, r) => (
+        <Space>
+          <Button size="small" onClick={() => setDetail(r)}>
+            查看详情
+          </Button>
+          <Button size="small" onClick={() => setEditing({ rec: r })}>
+            编辑
+          </Button>
+          <Popconfirm
+            title="确认删除"
+            description={`删除任务类型「${r.task_name}」？`}
+            onConfirm={() => remove(r)}
+          >
+            <Button size="small" danger>
+              删除
+            </Button>
+          </Popconfirm>
+        </Space>
+      ),
+    },
+  ];
+
+  const allDetected = (detected ?? []).map((d) => d.commandId);
+
+  return (
+    <div style={{ padding: 24 }} data-testid="admin-task-types">
+      <Card
+        title={
+          <div>
+            <div>功能配置</div>
+            <div style={{ fontSize: 12, color: '#888', fontWeight: 'normal' }}>
+              管理所有AI任务类型的基础费用和功能系数
+            </div>
+          </div>
+        }
+        extra={
+          <Space>
+            <Button type="primary" onClick={() => setEditing({})}>
+              新增任务类型
+            </Button>
+            <Button onClick={detect}>探测新任务</Button>
+          </Space>
+        }
+      >
+        <Alert
+          type="info"
+          style={{ marginBottom: 16 }}
+          title="说明"
+          description={
+            <div>
+              <div>• 功能系数：用于所有计费的乘法（0.5-10倍），按次/按参数收费的模型都要乘以此系数</div>
+              <div>• 主模型：根据「主模型类型」筛选显示对应类型的模型</div>
+              <div>• 计费参数：只读显示，从模型配置中读取</div>
+            </div>
+          }
+        />
+        <Table<Rec>
+          rowKey="id"
+          loading={loading}
+          columns={columns}
+          dataSource={items}
+          pagination={{ pageSize: 10 }}
+        />
+      </Card>
+
+      {editing && (
+        <TaskTypeEditor
+          rec={editing.rec}
+          models={models}
+          onClose={() => setEditing(null)}
+          onSaved={(saved) => {
+            if (saved) setTaskTypeConfigs(listAfterSave(items, saved, editing.rec?.id as number | undefined));
+            setEditing(null);
+            void load();
+          }}
+        />
+      )}
+
+      <Modal open={!!detail} title="任务类型详情" width={600} footer={null} onCancel={() => setDetail(null)}>
+        {detail && <TaskTypeDetail rec={detail} models={models} />}
+      </Modal>
+
+      <Modal
+        open={detected !== null}
+        title="探测未配置的任务"
+        width={700}
+        onCancel={() => setDetected(null)}
+        footer={[
+          <Button key="cancel" onClick={() => setDetected(null)}>
+            取消
+          </Button>,
+          <Button
+            key="add"
+            type="primary"
+            disabled={selected.length === 0}
+            loading={batchBusy}
+            onClick={batchCreate}
+          >
+            批量添加 ({selected.length})
+          </Button>,
+        ]}
+      >
+        {detected && detected.length === 0 && (
+          <Alert type="success" title="所有命令已配置完毕，无需添加新任务" />
+        )}
+        {detected && detected.length > 0 && (
+          <div>
+            <Alert
+              type="info"
+              title={`发现 ${detected.length} 个未配置的命令`}
+              description="勾选要添加的命令，可单选或使用批量操作"
+            />
+            <Space style={{ margin: '12px 0' }}>
+              <Button size="small" onClick={() => setSelected(allDetected)}>
+                全选
+              </Button>
+              <Button size="small" onClick={() => setSelected([])}>
+                取消全选
+              </Button>
+              <Button size="small" onClick={() => setSelected(invertSelection(allDetected, selected))}>
+                反选
+              </Button>
+            </Space>
+            {groupDetected(detected).map((g) => (
+              <div key={g.group} style={{ marginBottom: 12 }}>
+                <Divider titlePlacement="start" style={{ margin: '8px 0' }}>
+                  {g.label}
+                </Divider>
+                {g.items.map((d) => (
+                  <div key={d.commandId} style={{ padding: '4px 0' }}>
+                    <Checkbox
+                      checked={selected.includes(d.commandId)}
+                      onChange={(ev) =>
+                        setSelected((s) =>
+                          ev.target.checked ? [...s, d.commandId] : s.filter((x) => x !== d.commandId),
+                        )
+                      }
+                    >
+                      <b>{d.label}</b>
+                    </Checkbox>
+                    <div style={{ fontSize: 12, color: '#888', marginLeft: 24 }}>
+                      ID: {d.commandId} | 位置: {d.location}
+                    </div>
+                    {d.description && <div style={{ fontSize: 12, marginLeft: 24 }}>{d.description}</div>}
+                    {d.defaultParams && (
+                      <div style={{ fontSize: 12, color: '#1890ff', marginLeft: 24 }}>
+                        初始参数: {d.defaultParams.primary_model_type} | 系数:{' '}
+                        {d.defaultParams.level_multiplier}x
+                      </div>
+                    )}
+                  </div>
+                ))}
+              </div>
+            ))}
+          </div>
+        )}
+      </Modal>
+    </div>
+  );
+}
+
+function BillingParams({ model, primaryType }: { model?: ModelSummary; primaryType?: string }) {
+  if (!model) return <div style={{ color: '#888' }}>请先选择主模型类型和模型</div>;
+  return (
+    <div
+      data-testid="task-type-billing-params"
+      style={{ background: '#fafafa', padding: 12, borderRadius: 4 }}
+    >
+      <div>计费模式：{billingModeLabel(model.billingMode)}</div>
+      <div>基础翎币：{model.baseCost}</div>
+      <div>每K像素翎币：{model.perKCost}</div>
+      <div>{FORMULA_TEXT}</div>
+      <div>{primaryType === 'video' ? '视频时长固定为1秒' : '图片时长固定为1秒'}</div>
+    </div>
+  );
+}
+
+function TaskTypeDetail({ rec, models }: { rec: Rec; models: ModelSummary[] }) {
+  const m = findSummary(models, rec.llm_model_id);
+  return (
+    <Descriptions column={1} bordered size="small">
+      <Descriptions.Item label="ID">{rec.id}</Descriptions.Item>
+      <Descriptions.Item label="任务ID">{rec.task_id}</Descriptions.Item>
+      <Descriptions.Item label="任务名称">{rec.task_name}</Descriptions.Item>
+      <Descriptions.Item label="描述">{rec.description || '-'}</Descriptions.Item>
+      <Descriptions.Item label="功能系数">{rec.level_multiplier}x</Descriptions.Item>
+      <Descriptions.Item label="主模型类型">
+        {PRIMARY_TYPE_LABELS[rec.primary_model_type ?? ''] ?? rec.primary_model_type}
+      </Descriptions.Item>
+      <Descriptions.Item label="已选模型">
+        {!rec.lock_model ? (
+          '用户可选'
+        ) : m ? (
+          <div>
+            <div>{m.displayName}</div>
+            <div>计费模式: {billingModeLabel(m.billingMode)}</div>
+            <div>
+              基础翎币: {m.baseCost} | 每K像素翎币: {m.perKCost}
+            </div>
+            <div>最终翎币 = (基础翎币 + 每K像素翎币×(nk-1)) × 时长 × {rec.level_multiplier}系数</div>
+          </div>
+        ) : (
+          '-'
+        )}
+      </Descriptions.Item>
+      <Descriptions.Item label="计费规则ID">{rec.billing_rule_id ?? '-'}</Descriptions.Item>
+    </Descriptions>
+  );
+}
+
+function TaskTypeEditor({
+  rec,
+  models,
+  onClose,
+  onSaved,
+}: {
+  rec?: Rec;
+  models: ModelSummary[];
+  onClose(): void;
+  onSaved(saved: TaskTypeConfig | undefined): void;
+}) {
+  const { message } = AntApp.useApp();
+  const [form] = Form.useForm<TaskTypeForm>();
+  const [saving, setSaving] = useState(false);
+  const primaryType = Form.useWatch('primary_model_type', form);
+  const modelId = Form.useWatch('llm_model_id', form);
+  const locked = Form.useWatch('lock_model', form);
+  const choices = useMemo(() => modelChoices(models, primaryType), [models, primaryType]);
+  const initial = useMemo(() => formFromRecord(rec), [rec]);
+
+  const submit = async () => {
+    let values: TaskTypeForm;
+    try {
+      values = await form.validateFields();
+    } catch {
+      return;
+    }
+    setSaving(true);
+    try {
+      const body = taskTypePayload({ ...initial, ...values, task_id: rec?.task_id ?? values.task_id }, rec);
+      const reply = rec
+        ? await adminApi.updateTaskTypeConfig(rec.id as number, body)
+        : await adminApi.createTaskTypeConfig(body);
+      message.success(rec ? '更新成功' : '创建成功');
+      onSaved(reply?.task_type);
+    } catch (e) {
+      message.error('操作失败: ' + errText(e));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const idOptions = TASK_ID_CHOICES.map((id) => ({
+    value: id,
+    label: `${id} (${displayNameOf(id)})`,
+  }));
+  const nameOptions = TASK_ID_CHOICES.map((id) => ({ value: displayNameOf(id)!, label: displayNameOf(id) }));
+
+  return (
+    <Modal
+      open
+      destroyOnHidden
+      width={700}
+      title={rec ? `编辑: ${rec.task_name}` : '新增任务类型'}
+      onCancel={onClose}
+      onOk={submit}
+      confirmLoading={saving}
+    >
+      <Form form={form} layout="vertical" initialValues={initial} data-testid="task-type-editor">
+        <Divider titlePlacement="start">基本信息</Divider>
+        <Form.Item
+          name="task_id"
+          label="任务ID"
+          rules={[{ required: true, message: '请选择任务ID' }]}
+          extra="唯一标识，选择后不可修改"
+        >
+          <Select
+            disabled={!!rec}
+            showSearch
+            optionFilterProp="label"
+            options={idOptions}
+            onChange={(id: string) => {
+              if (!rec) form.setFieldValue('task_name', displayNameOf(id));
+            }}
+          />
+        </Form.Item>
+        <Form.Item name="task_name" label="任务名称" rules={[{ required: true, message: '请选择任务名称' }]}>
+          <Select showSearch options={nameOptions} />
+        </Form.Item>
+        <Form.Item name="description" label="描述">
+          <Input.TextArea placeholder="任务功能描述" rows={2} />
+        </Form.Item>
+
+        <Divider titlePlacement="start">功能系数</Divider>
+        <Form.Item
+          name="level_multiplier"
+          label="功能系数"
+          extra="用于计费乘法，范围 0.5 - 10"
+          rules={[
+            {
+              validator: (_, v) => {
+                const err = editorMultiplierError(v);
+                return err ? Promise.reject(new Error(err)) : Promise.resolve();
+              },
+            },
+          ]}
+        >
+          {/* No min/max here: a value set on the billing page is shown with its check, never clamped. */}
+          <InputNumber step={0.1} precision={1} style={{ width: 200 }} />
+        </Form.Item>
+        <div style={{ fontSize: 12, color: '#888', marginBottom: 12 }}>
+          所有计费（按次/按参数）都会乘以此系数
+        </div>
+
+        <Divider titlePlacement="start">主模型配置</Divider>
+        <div style={{ fontSize: 12, color: '#888', marginBottom: 12 }}>
+          根据「主模型类型」筛选显示对应类型的模型
+        </div>
+        <Form.Item
+          name="primary_model_type"
+          label="主模型类型"
+          rules={[{ required: true, message: '请选择主模型类型' }]}
+        >
+          <Select
+            options={Object.entries(PRIMARY_TYPE_FORM_LABELS).map(([value, label]) => ({ value, label }))}
+          />
+        </Form.Item>
+        <Form.Item
+          name="llm_model_id"
+          label="选择模型"
+          extra="锁定模型时使用管理员指定模型；不锁定则用户自行选择模型"
+          rules={[{ required: !!locked, message: '锁定模型时必须指定模型' }]}
+        >
+          <Select
+            allowClear
+            showSearch
+            optionFilterProp="label"
+            disabled={!primaryType}
+            placeholder={primaryType ? undefined : '先选择模型类型'}
+            options={choices.map((m) => ({ value: m.id, label: m.displayName }))}
+          />
+        </Form.Item>
+        <div style={{ marginBottom: 12 }}>
+          <div style={{ marginBottom: 4 }}>计费参数（只读）</div>
+          <BillingParams model={findSummary(models, modelId)} primaryType={primaryType} />
+        </div>
+
+        <Divider titlePlacement="start">高级配置（可选）</Divider>
+        <Form.Item
+          name="lock_model"
+          label="锁定模型"
+          valuePropName="checked"
+          extra="开启后强制使用主模型配置中指定的模型，用户不可更改"
+        >
+          <Switch checkedChildren="锁定" unCheckedChildren="不锁定" />
+        </Form.Item>
+        <Form.Item name="billing_rule_id" label="计费规则ID" extra="关联分辨率阶梯规则（可选）">
+          <Select
+            allowClear
+            placeholder="不关联"
+            options={
+              rec?.billing_rule_id != null
+                ? [{ value: rec.billing_rule_id, label: String(rec.billing_rule_id) }]
+                : []
+            }
+          />
+        </Form.Item>
+      </Form>
+    </Modal>
+  );
+}
