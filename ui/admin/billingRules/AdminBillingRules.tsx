@@ -1,0 +1,326 @@
+// The billing page: the multipliers and locked models of the active task types and the prices of the
+// models, edited in place. "确认" saves one row; "批量保存" saves the rows edited since the last load, one
+// request at a time. Every save reloads both lists, so unsaved edits elsewhere are dropped.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { App as AntApp, Button, Card, InputNumber, Select, Space, Switch, Table } from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { adminApi } from '@core/service/api/admin';
+import { modelDisplayName } from '@core/catalogue/costEstimator';
+import type { ModelConfig, TaskTypeConfig } from '@core/catalogue/models-config';
+import { progressLabel, runOneByOne } from '../shared/sequential';
+import {
+  BILLING_MODE_CHOICES,
+  batchDoneText,
+  editRow,
+  isActive,
+  listedModels,
+  listedTaskTypes,
+  modelBody,
+  modelChoiceLabel,
+  multiplierError,
+  rowsToSave,
+  taskName,
+  taskTypeBody,
+} from './billingModel';
+
+type Rec = Record<string, any>;
+type Progress = { done: number; total: number } | null;
+
+const mono = {
+  fontFamily: 'monospace',
+  fontSize: 20,
+  background: '#f6f8fa',
+  border: '1px solid #e5e7eb',
+  borderRadius: 6,
+  padding: '16px 20px',
+};
+
+export default function AdminBillingRules() {
+  const { message } = AntApp.useApp();
+  const [tasks, setTasks] = useState<Rec[]>([]);
+  const [taskEdits, setTaskEdits] = useState<Set<string>>(new Set());
+  const [models, setModels] = useState<Rec[]>([]);
+  const [loadedModels, setLoadedModels] = useState<Rec[]>([]);
+  const [modelEdits, setModelEdits] = useState<Set<string>>(new Set());
+  const [showActive, setShowActive] = useState(true);
+  const [taskProgress, setTaskProgress] = useState<Progress>(null);
+  const [modelProgress, setModelProgress] = useState<Progress>(null);
+
+  const loadTasks = useCallback(async () => {
+    try {
+      const reply = await adminApi.getTaskTypeConfigs();
+      setTasks(((reply?.items ?? []) as Rec[]).map((t) => ({ ...t })));
+      setTaskEdits(new Set());
+    } catch {
+      message.error('加载任务类型失败');
+    }
+  }, [message]);
+
+  const loadModels = useCallback(async () => {
+    try {
+      const reply = await adminApi.getModels();
+      const items = (reply?.items ?? []) as Rec[];
+      setLoadedModels(items);
+      setModels(items.map((m) => ({ ...m })));
+      setModelEdits(new Set());
+    } catch {
+      message.error('加载模型配置失败');
+    }
+  }, [message]);
+
+  const reload = useCallback(() => Promise.all([loadTasks(), loadModels()]), [loadTasks, loadModels]);
+  useEffect(() => {
+    void Promise.resolve().then(reload);
+  }, [reload]);
+
+  const activeModels = useMemo(() => listedModels(loadedModels as ModelConfig[], true), [loadedModels]);
+  const shownTasks = useMemo(() => listedTaskTypes(tasks as TaskTypeConfig[]) as Rec[], [tasks]);
+  const shownModels = useMemo(() => {
+    const ids = new Set(listedModels(loadedModels as ModelConfig[], showActive).map((m) => String(m.id)));
+    return models.filter((m) => ids.has(String(m.id)));
+  }, [models, loadedModels, showActive]);
+
+  const editTask = (id: unknown, patch: Rec) => {
+    const next = editRow(tasks, taskEdits, id, patch);
+    setTasks(next.rows);
+    setTaskEdits(next.edited);
+  };
+  const editModel = (id: unknown, patch: Rec) => {
+    const next = editRow(models, modelEdits, id, patch);
+    setModels(next.rows);
+    setModelEdits(next.edited);
+  };
+
+  const saveTask = async (t: Rec) => {
+    const err = multiplierError(t.level_multiplier);
+    if (err) {
+      message.error(err);
+      return;
+    }
+    try {
+      const reply = await adminApi.updateTaskTypeConfig(t.id, taskTypeBody(t));
+      if (reply?.success) {
+        message.success(`「${t.task_name}」已保存`);
+        void reload();
+      }
+    } catch {
+      message.error('保存失败');
+    }
+  };
+
+  const saveModel = async (m: Rec) => {
+    try {
+      const reply = await adminApi.updateModel(m.id, modelBody(m));
+      if (reply?.success) {
+        message.success(`「${modelDisplayName(m as ModelConfig)}」已保存`);
+        void reload();
+      }
+    } catch {
+      message.error('保存失败');
+    }
+  };
+
+  const batchTasks = async () => {
+    const rows = rowsToSave(tasks, taskEdits);
+    const bad = rows.find((t) => multiplierError(t.level_multiplier));
+    if (bad) {
+      message.error(`「${bad.task_name}」: ${multiplierError(bad.level_multiplier)}`);
+      return;
+    }
+    const outcome = await runOneByOne(
+      rows,
+      async (t) => !!(await adminApi.updateTaskTypeConfig(t.id, taskTypeBody(t)))?.success,
+      (done, total) => setTaskProgress({ done, total }),
+    );
+    setTaskProgress(null);
+    message.info(batchDoneText(outcome.ok.length, outcome.failed.length));
+    void reload();
+  };
+
+  const batchModels = async () => {
+    const outcome = await runOneByOne(
+      rowsToSave(models, modelEdits),
+      async (m) => !!(await adminApi.updateModel(m.id, modelBody(m)))?.success,
+      (done, total) => setModelProgress({ done, total }),
+    );
+    setModelProgress(null);
+    message.info(batchDoneText(outcome.ok.length, outcome.failed.length));
+    void reload();
+  };
+
+  const taskColumns: ColumnsType<Rec> = [
+    { title: '任务类型', dataIndex: 'task_id' },
+    { title: '名称', key: 'name', render: (_, t) => taskName(t as TaskTypeConfig) },
+    {
+      title: '锁定模型',
+      key: 'lock',
+      render: (_, t) => (
+        <Switch checked={!!t.lock_model} onChange={(v) => editTask(t.id, { lock_model: v })} />
+      ),
+    },
+    {
+      title: '默认模型',
+      key: 'model',
+      render: (_, t) => (
+        <Select
+          style={{ width: 240 }}
+          allowClear
+          showSearch
+          optionFilterProp="label"
+          value={t.llm_model_id ?? undefined}
+          onChange={(v) => editTask(t.id, { llm_model_id: v ?? null })}
+          options={activeModels.map((m) => ({ value: m.id, label: modelChoiceLabel(m) }))}
+        />
+      ),
+    },
+    {
+      title: '系数',
+      key: 'multiplier',
+      render: (_, t) => (
+        <InputNumber
+          data-testid={`billing-multiplier-${t.task_id}`}
+          step={0.001}
+          precision={3}
+          status={multiplierError(t.level_multiplier) ? 'error' : undefined}
+          value={t.level_multiplier}
+          onChange={(v) => editTask(t.id, { level_multiplier: v === null ? 1 : v })}
+        />
+      ),
+    },
+    {
+      title: '确认',
+      key: 'save',
+      render: (_, t) => (
+        <Button size="small" type="primary" onClick={() => saveTask(t)}>
+          确认
+        </Button>
+      ),
+    },
+  ];
+
+  const modelColumns: ColumnsType<Rec> = [
+    { title: 'ID', dataIndex: 'id', width: 70 },
+    { title: '显示名', key: 'name', render: (_, m) => m.alias || m.display_name },
+    {
+      title: '启用',
+      key: 'active',
+      render: (_, m) => <Switch checked={isActive(m)} onChange={(v) => editModel(m.id, { is_active: v })} />,
+    },
+    {
+      title: '基础价格',
+      key: 'base',
+      render: (_, m) => (
+        <InputNumber
+          data-testid={`billing-base-${m.id}`}
+          min={0}
+          precision={0}
+          value={m.base_cost}
+          onChange={(v) => editModel(m.id, { base_cost: v ?? 0 })}
+        />
+      ),
+    },
+    {
+      title: '计费类型',
+      key: 'mode',
+      render: (_, m) => (
+        <Select
+          style={{ width: 100 }}
+          value={m.billing_mode}
+          options={BILLING_MODE_CHOICES}
+          onChange={(v) => editModel(m.id, { billing_mode: v })}
+        />
+      ),
+    },
+    {
+      title: '固定│1k增量│时长(s)',
+      key: 'three',
+      render: (_, m) => (
+        <Space.Compact>
+          <InputNumber
+            min={0}
+            precision={0}
+            style={{ width: 80 }}
+            value={m.base_cost}
+            onChange={(v) => editModel(m.id, { base_cost: v ?? 0 })}
+          />
+          <InputNumber
+            min={0}
+            precision={0}
+            style={{ width: 80 }}
+            value={m.per_k_cost ?? 0}
+            onChange={(v) => editModel(m.id, { per_k_cost: v ?? 0 })}
+          />
+          <InputNumber disabled style={{ width: 60 }} value={1} />
+        </Space.Compact>
+      ),
+    },
+    {
+      title: '确认',
+      key: 'save',
+      render: (_, m) => (
+        <Button size="small" type="primary" onClick={() => saveModel(m)}>
+          确认
+        </Button>
+      ),
+    },
+  ];
+
+  return (
+    <div style={{ padding: 24 }} data-testid="admin-billing-rules">
+      <h2>计费规则</h2>
+      <div style={mono}>预算 = (基础价格 + 1k增量 × 分辨率k值) × 任务类型系数 × 时长</div>
+      <div style={{ margin: '8px 0', color: '#555' }}>
+        按次模式：预算 = 基础价格 × 任务类型系数 | 参数模式：预算 = (基础价格 + 1k增量 × 分辨率k值) ×
+        任务类型系数 × 时长
+      </div>
+      <div style={{ marginBottom: 16, color: '#888' }}>
+        管理任务类型系数和模型计费参数，实际修改任务类型配置和模型配置表中的对应数据。
+      </div>
+      <Card
+        title="任务类型系数配置"
+        style={{ marginBottom: 16 }}
+        extra={
+          <Space>
+            <Button onClick={() => void loadTasks()}>刷新</Button>
+            <Button type="primary" loading={!!taskProgress} onClick={batchTasks}>
+              {progressLabel('批量保存', taskProgress)}
+            </Button>
+          </Space>
+        }
+      >
+        <Table<Rec>
+          rowKey="id"
+          columns={taskColumns}
+          dataSource={shownTasks}
+          pagination={false}
+          size="small"
+        />
+      </Card>
+      <Card
+        title="模型计费参数配置"
+        extra={
+          <Space>
+            <Switch
+              checkedChildren="启用"
+              unCheckedChildren="禁用"
+              checked={showActive}
+              onChange={setShowActive}
+            />
+            <Button onClick={() => void loadModels()}>刷新</Button>
+            <Button type="primary" loading={!!modelProgress} onClick={batchModels}>
+              {progressLabel('批量保存', modelProgress)}
+            </Button>
+          </Space>
+        }
+      >
+        <Table<Rec>
+          rowKey="id"
+          columns={modelColumns}
+          dataSource={shownModels}
+          pagination={false}
+          size="small"
+        />
+      </Card>
+    </div>
+  );
+}
