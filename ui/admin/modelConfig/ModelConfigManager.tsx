@@ -1,0 +1,729 @@
+// The model catalogue page: the administrators' list of every model in three cards per tab, edited in
+// place (pending edits saved together, one model at a time), with the editor, the detail, the connectivity
+// test, the seed, the examples and the header's auto-configuration.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import {
+  App as AntApp,
+  Alert,
+  AutoComplete,
+  Badge,
+  Button,
+  Card,
+  Collapse,
+  Descriptions,
+  Form,
+  Input,
+  InputNumber,
+  Modal,
+  Popconfirm,
+  Select,
+  Space,
+  Switch,
+  Table,
+  Tabs,
+  Tag,
+} from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import {
+  adminApi,
+  type AutoConfigureResult,
+  type KeyGroup,
+  type LabelledValue,
+  type ModelTestResult,
+} from '@core/service/api/admin';
+import { serviceErrorText } from '@core/service/errors';
+import { modelDisplayName } from '@core/catalogue/costEstimator';
+import type { ModelConfig } from '@core/catalogue/models-config';
+import { getModelIcon } from '@kit/controls';
+import { progressLabel } from '../shared/sequential';
+import {
+  CAPABILITY_CHOICES,
+  ICON_CHOICES,
+  PARAM_TYPE_COLORS,
+  VISIBILITY_CHOICES,
+  applyEditToList,
+  cacheList,
+  cachedList,
+  cardsOf,
+  isActiveModel,
+  keyGroupLabel,
+  providersWithModels,
+  saveAll,
+  typeMeta,
+  withEdit,
+  type PendingEdits,
+} from './catalogueModel';
+import { probeFailed } from './editorPayload';
+import { ModelEditor, type EditorStart } from './ModelEditor';
+import './modelConfig.css';
+
+type Rec = ModelConfig & Record<string, any>;
+
+const errText = (e: unknown) => serviceErrorText(e, '未知错误', { useMessage: true });
+const pretty = (v: unknown) => JSON.stringify(v, null, 2);
+
+export default function ModelConfigManager() {
+  const { message } = AntApp.useApp();
+  const [models, setModels] = useState<Rec[]>([]);
+  const [providers, setProviders] = useState<LabelledValue[]>([]);
+  const [paramTypes, setParamTypes] = useState<LabelledValue[]>([]);
+  const [modelTypes, setModelTypes] = useState<LabelledValue[]>([]);
+  const [groups, setGroups] = useState<KeyGroup[]>([]);
+  const [pending, setPending] = useState<PendingEdits>({});
+  const [loading, setLoading] = useState(false);
+  const [saveProgress, setSaveProgress] = useState<{ done: number; total: number } | null>(null);
+  const [editor, setEditor] = useState<EditorStart | null>(null);
+  const [detail, setDetail] = useState<Rec | null>(null);
+  const [testing, setTesting] = useState<string | null>(null);
+  const [testResult, setTestResult] = useState<ModelTestResult | null>(null);
+  const [examples, setExamples] = useState<Rec[] | null>(null);
+  const [autoOpen, setAutoOpen] = useState(false);
+
+  const loadModels = useCallback(async () => {
+    setLoading(true);
+    try {
+      const reply = await adminApi.getModels({ include_sensitive: true });
+      if (reply?.success) {
+        const items = (reply.items ?? []) as Rec[];
+        setModels(items);
+        setPending({});
+        cacheList(items);
+        setProviders((p) => providersWithModels(p, items));
+      }
+    } catch (e) {
+      const cached = cachedList();
+      if (cached.length > 0) setModels(cached as Rec[]);
+      message.error('加载模型列表失败: ' + errText(e));
+    } finally {
+      setLoading(false);
+    }
+  }, [message]);
+
+  const loadGroups = useCallback(async () => {
+    try {
+      const reply = await adminApi.getKeyGroups();
+      if (reply?.success) setGroups(reply.groups ?? []);
+    } catch {
+      // The choice keeps the groups it had.
+    }
+  }, []);
+
+  useEffect(() => {
+    void adminApi
+      .getProviders()
+      .then((reply) => {
+        if (reply?.success) {
+          setProviders(reply.providers ?? []);
+          void loadModels();
+        }
+      })
+      .catch((e) => message.error('加载供应商失败: ' + errText(e)));
+    void adminApi
+      .getParamTypes()
+      .then((r) => r?.success && setParamTypes(r.types ?? []))
+      .catch(() => undefined);
+    void adminApi
+      .getModelTypes()
+      .then((r) => r?.success && setModelTypes(r.types ?? []))
+      .catch(() => undefined);
+    void Promise.resolve().then(loadGroups);
+  }, [loadModels, loadGroups, message]);
+
+  const edit = (id: unknown, field: string, value: unknown) => {
+    setModels((list) => applyEditToList(list, id, field, value));
+    setPending((p) => withEdit(p, id, field, value));
+    setDetail((d) => (d && String(d.id) === String(id) ? applyEditToList([d], id, field, value)[0] : d));
+  };
+
+  const pendingCount = Object.keys(pending).length;
+
+  const saveAllEdits = async () => {
+    if (pendingCount === 0) {
+      message.info('没有待保存修改');
+      return;
+    }
+    try {
+      const result = await saveAll(
+        models,
+        pending,
+        (id, fields) => adminApi.updateModel(id, fields) as Promise<{ success?: boolean; model?: Rec }>,
+        (done, total) => setSaveProgress({ done, total }),
+      );
+      setModels(result.list);
+      setPending(result.pending);
+      if (result.failed === 0) message.success(`已保存 ${result.sent} 个模型的修改`);
+      else message.error(`保存失败 ${result.failed} 个模型，请检查后重试`);
+    } catch (e) {
+      message.error('保存失败: ' + (errText(e) || '未知错误'));
+    } finally {
+      setSaveProgress(null);
+    }
+  };
+
+  const remove = async (m: Rec) => {
+    try {
+      await adminApi.deleteModel(m.id as number);
+      message.success('删除成功');
+      void loadModels();
+    } catch (e) {
+      message.error('删除失败: ' + errText(e));
+    }
+  };
+
+  const test = async (m: Rec) => {
+    setTesting(String(m.id));
+    try {
+      const result = await adminApi.testModelConnectivity(m.id as number, { prompt: '一间修车铺' });
+      setTestResult(result);
+      if (result?.success) {
+        message.success(`测试通过！耗时 ${result.elapsed_seconds}秒`);
+        void loadModels();
+      } else message.error('测试失败: ' + (result?.error || '未知错误'));
+    } catch (e) {
+      message.error('测试出错: ' + errText(e));
+    } finally {
+      setTesting(null);
+    }
+  };
+
+  const seed = async () => {
+    try {
+      const r = await adminApi.seedModels();
+      message.success(`导入完成：新增 ${r?.created ?? 0} 个，跳过 ${r?.skipped ?? 0} 个`);
+      void loadModels();
+    } catch (e) {
+      message.error('导入失败: ' + errText(e));
+    }
+  };
+
+  const openExamples = async () => {
+    setExamples([]);
+    try {
+      const r = await adminApi.getPresetExamples();
+      setExamples((r?.items ?? []) as Rec[]);
+    } catch {
+      message.error('加载案例失败');
+    }
+  };
+
+  const providerOptions = useMemo(() => {
+    const labels = providersWithModels(providers, models).map((p) => p.label);
+    return [...new Set(labels)].map((l) => ({ value: l }));
+  }, [providers, models]);
+
+  const groupOptions = useMemo(() => {
+    const opts = groups.map((g) => ({ value: g.name, label: keyGroupLabel(g) }));
+    for (const m of models) {
+      if (m.group_key && !opts.some((o) => o.value === m.group_key))
+        opts.push({ value: m.group_key, label: m.group_key });
+    }
+    return opts;
+  }, [groups, models]);
+
+  const columns: ColumnsType<Rec> = [
+    { title: 'ID', dataIndex: 'id', fixed: 'left', width: 70 },
+    {
+      title: '模型',
+      key: 'model',
+      width: 200,
+      render: (_, m) => (
+        <Space>
+          {getModelIcon(m.model_name, m.icon_type, 20)}
+          <div>
+            <b>{modelDisplayName(m)}</b>
+            <div style={{ fontSize: 12, color: '#888' }}>{m.model_name}</div>
+          </div>
+        </Space>
+      ),
+    },
+    {
+      title: '用户显示名称',
+      key: 'alias',
+      render: (_, m) => (
+        <Input
+          data-testid={`alias-${m.id}`}
+          placeholder="用户可见别名"
+          value={m.alias ?? ''}
+          onChange={(e) => edit(m.id, 'alias', e.target.value)}
+        />
+      ),
+    },
+    {
+      title: '图标',
+      key: 'icon',
+      render: (_, m) => (
+        <Select
+          allowClear
+          placeholder="图标"
+          style={{ width: 140 }}
+          value={m.icon_type || undefined}
+          onChange={(v) => edit(m.id, 'icon_type', v ?? '')}
+          options={ICON_CHOICES.map(([value, label]) => ({
+            value,
+            label: (
+              <Space size={4}>
+                {getModelIcon(undefined, value, 14)}
+                {label}
+              </Space>
+            ),
+          }))}
+        />
+      ),
+    },
+    {
+      title: '品牌名称',
+      key: 'brand',
+      render: (_, m) => (
+        <Input
+          placeholder="品牌别名"
+          value={m.brand_alias ?? ''}
+          onChange={(e) => edit(m.id, 'brand_alias', e.target.value)}
+        />
+      ),
+    },
+    {
+      title: '供应商',
+      key: 'provider',
+      render: (_, m) => (
+        <AutoComplete
+          style={{ width: 130 }}
+          placeholder="供应商"
+          value={m.provider ?? ''}
+          options={providerOptions}
+          filterOption={(input, o) =>
+            String(o?.value ?? '')
+              .toLowerCase()
+              .includes(input.toLowerCase())
+          }
+          onChange={(v) => edit(m.id, 'provider', v)}
+        />
+      ),
+    },
+    {
+      title: '类型',
+      key: 'type',
+      render: (_, m) => <Tag color={typeMeta(m.model_type).color}>{typeMeta(m.model_type).label}</Tag>,
+    },
+    {
+      title: '分组 / Key组',
+      key: 'group',
+      render: (_, m) => (
+        <Select
+          mode="tags"
+          allowClear
+          placeholder="Key 组"
+          style={{ width: 160 }}
+          value={m.group_key ? [m.group_key] : []}
+          options={groupOptions}
+          onOpenChange={(open) => open && void loadGroups()}
+          onChange={(v) => edit(m.id, 'group_key', v)}
+        />
+      ),
+    },
+    {
+      title: '状态',
+      key: 'verified',
+      render: (_, m) => (
+        <Switch
+          checkedChildren="已验证"
+          unCheckedChildren="未验证"
+          checked={!!m.is_verified}
+          onChange={(v) => edit(m.id, 'is_verified', v)}
+        />
+      ),
+    },
+    {
+      title: '序号',
+      key: 'order',
+      render: (_, m) => (
+        <InputNumber
+          min={0}
+          style={{ width: 70 }}
+          value={m.sort_order}
+          onChange={(v) => edit(m.id, 'sort_order', v)}
+        />
+      ),
+    },
+    {
+      title: '可见性',
+      key: 'visibility',
+      render: (_, m) => (
+        <Select
+          style={{ width: 110 }}
+          value={m.visibility_mode || 'public'}
+          options={VISIBILITY_CHOICES.map((v) => ({ value: v, label: v }))}
+          onChange={(v) => edit(m.id, 'visibility_mode', v)}
+        />
+      ),
+    },
+    {
+      title: '启用',
+      key: 'active',
+      render: (_, m) => (
+        <Switch
+          checkedChildren="启用"
+          unCheckedChildren="禁用"
+          checked={isActiveModel(m)}
+          onChange={(v) => edit(m.id, 'is_active', v)}
+        />
+      ),
+    },
+    { title: '默认', key: 'default', render: (_, m) => (m.is_default ? <Tag color="blue">默认</Tag> : null) },
+    {
+      title: '能力',
+      key: 'caps',
+      render: (_, m) => (
+        <Select
+          mode="tags"
+          style={{ width: 200 }}
+          value={(Array.isArray(m.capabilities) ? m.capabilities : []).map(String)}
+          options={CAPABILITY_CHOICES.map(([value, label]) => ({ value, label: `${value} ${label}` }))}
+          onChange={(v) => edit(m.id, 'capabilities', v)}
+        />
+      ),
+    },
+    {
+      title: '操作',
+      key: 'actions',
+      fixed: 'right',
+      width: 300,
+      render: (_, m) => (
+        <Space wrap size={4}>
+          <Button size="small" onClick={() => setDetail(m)}>
+            查看详情
+          </Button>
+          <Button size="small" onClick={() => setEditor({ kind: 'edit', record: m })}>
+            编辑
+          </Button>
+          <Button size="small" onClick={() => setEditor({ kind: 'copy', record: m })}>
+            复制配置
+          </Button>
+          <Button size="small" loading={testing === String(m.id)} onClick={() => test(m)}>
+            连通测试
+          </Button>
+          <Popconfirm
+            title="确认删除"
+            description={`删除模型「${modelDisplayName(m)}」？`}
+            onConfirm={() => remove(m)}
+          >
+            <Button size="small" danger>
+              删除
+            </Button>
+          </Popconfirm>
+        </Space>
+      ),
+    },
+  ];
+
+  const tab = (active: boolean) => (
+    <div>
+      {cardsOf(models, active).map((card) => (
+        <Card
+          key={card.key}
+          size="small"
+          style={{ marginBottom: 16 }}
+          data-testid={`card-${active ? 'on' : 'off'}-${card.key}`}
+          title={
+            <Space>
+              {getModelIcon(
+                undefined,
+                card.key === 'language' ? 'deepseek' : card.key === 'drawing' ? 'banana' : 'video',
+                16,
+              )}
+              {card.label}
+              <Badge
+                count={card.models.length}
+                showZero
+                color={card.key === 'language' ? '#52c41a' : card.key === 'drawing' ? '#1890ff' : '#722ed1'}
+              />
+            </Space>
+          }
+        >
+          <Table<Rec>
+            rowKey="id"
+            size="small"
+            loading={loading}
+            columns={columns}
+            dataSource={card.models}
+            scroll={{ x: 2200 }}
+            rowClassName={(m) => (m.visibility_mode === 'private' ? 'model-config-private-row' : '')}
+            pagination={card.models.length > 10 ? { pageSize: 10 } : false}
+          />
+        </Card>
+      ))}
+    </div>
+  );
+
+  const activeCount = models.filter(isActiveModel).length;
+
+  return (
+    <div style={{ padding: 24 }} data-testid="model-config-manager">
+      <div
+        style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center', marginBottom: 16 }}
+      >
+        <div>
+          <h2 style={{ margin: 0 }}>模型配置中心</h2>
+          <div style={{ color: '#888' }}>可交互式配置 AI 模型，支持绘图/视频/语言/音频四大类型</div>
+        </div>
+        <Space>
+          <Button
+            type="primary"
+            disabled={pendingCount === 0}
+            loading={!!saveProgress}
+            onClick={saveAllEdits}
+          >
+            {progressLabel('保存全部修改' + (pendingCount > 0 ? ` (${pendingCount})` : ''), saveProgress)}
+          </Button>
+          <Button onClick={openExamples}>案例参考</Button>
+          <Button onClick={() => setAutoOpen(true)}>自动配置</Button>
+          <Button onClick={seed}>导入默认配置</Button>
+          <Button type="primary" onClick={() => setEditor({ kind: 'new' })}>
+            新增模型
+          </Button>
+        </Space>
+      </div>
+      <Tabs
+        items={[
+          { key: 'on', label: `启用模型 (${activeCount})`, children: tab(true) },
+          { key: 'off', label: `停用模型 (${models.length - activeCount})`, children: tab(false) },
+        ]}
+      />
+
+      {editor && (
+        <ModelEditor
+          start={editor}
+          providers={providersWithModels(providers, models)}
+          paramTypes={paramTypes}
+          modelTypes={modelTypes}
+          onClose={() => setEditor(null)}
+          onSaved={() => {
+            setEditor(null);
+            void loadModels();
+          }}
+          onReload={() => void loadModels()}
+        />
+      )}
+
+      <Modal open={!!detail} title="模型详情" width={800} footer={null} onCancel={() => setDetail(null)}>
+        {detail && <ModelDetail model={detail} />}
+      </Modal>
+
+      <Modal
+        open={!!testResult}
+        title="连通性测试结果"
+        width={700}
+        footer={null}
+        onCancel={() => setTestResult(null)}
+      >
+        {testResult && <TestResultView result={testResult} />}
+      </Modal>
+
+      <Modal
+        open={examples !== null}
+        title="已验证的模型配置案例"
+        width={800}
+        footer={null}
+        onCancel={() => setExamples(null)}
+      >
+        {(examples ?? []).map((e) => (
+          <Card key={String(e.id ?? e.model_name)} size="small" style={{ marginBottom: 8 }}>
+            <Space>
+              <b>{modelDisplayName(e)}</b>
+              <Tag color={typeMeta(e.model_type).color}>{typeMeta(e.model_type).label}</Tag>
+              {e.is_verified && <Tag color="green">已验证</Tag>}
+            </Space>
+            <div>{e.description}</div>
+            <div style={{ fontSize: 12, color: '#888' }}>
+              供应商: {e.provider} | 端点: {e.api_endpoint}
+            </div>
+            <Collapse
+              size="small"
+              items={[{ key: 'p', label: '查看示例请求', children: <pre>{pretty(e.example_payload)}</pre> }]}
+            />
+          </Card>
+        ))}
+      </Modal>
+
+      {autoOpen && (
+        <AutoConfigureDialog
+          onClose={() => setAutoOpen(false)}
+          onApply={(suggested) => {
+            setAutoOpen(false);
+            setEditor({ kind: 'suggestion', suggested });
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+function ModelDetail({ model: m }: { model: Rec }) {
+  const defs: Record<string, any>[] = Array.isArray(m.param_definitions) ? m.param_definitions : [];
+  return (
+    <div>
+      <Descriptions column={2} bordered size="small">
+        <Descriptions.Item label="模型名称">{modelDisplayName(m)}</Descriptions.Item>
+        <Descriptions.Item label="标识">{m.model_name}</Descriptions.Item>
+        <Descriptions.Item label="品牌别名">{m.brand_alias || '-'}</Descriptions.Item>
+        <Descriptions.Item label="供应商">{m.provider}</Descriptions.Item>
+        <Descriptions.Item label="类型">{typeMeta(m.model_type).label}</Descriptions.Item>
+        <Descriptions.Item label="状态">
+          <Space>
+            <Tag>{isActiveModel(m) ? '启用' : '禁用'}</Tag>
+            <Tag>{m.is_verified ? '已验证' : '未验证'}</Tag>
+            {m.is_default && <Tag color="blue">默认</Tag>}
+          </Space>
+        </Descriptions.Item>
+        <Descriptions.Item label="能力" span={2}>
+          {(Array.isArray(m.capabilities) ? m.capabilities : []).map(String).map((c) => (
+            <Tag key={c}>{c}</Tag>
+          ))}
+        </Descriptions.Item>
+        <Descriptions.Item label="API 端点" span={2}>
+          {String(m.base_url ?? '') + String(m.api_endpoint ?? '')}
+        </Descriptions.Item>
+        <Descriptions.Item label="方法">{m.api_method}</Descriptions.Item>
+        <Descriptions.Item label="基础翎币">{m.base_cost}</Descriptions.Item>
+      </Descriptions>
+      <h4 style={{ marginTop: 16 }}>参数定义 ({defs.length})</h4>
+      {defs.length === 0 && <div style={{ color: '#888' }}>暂无参数定义</div>}
+      {defs.map((d, i) => (
+        <div key={i}>
+          <b>{d.label}</b> <Tag color={PARAM_TYPE_COLORS[d.type] ?? 'default'}>{d.type}</Tag>
+          {d.required && <Tag color="red">必填</Tag>}
+          {d.supported === false ? <Tag>不支持</Tag> : <Tag color="green">支持</Tag>}
+          <span style={{ color: '#888' }}>{d.name}</span>
+        </div>
+      ))}
+      {m.example_payload && Object.keys(m.example_payload).length > 0 && (
+        <>
+          <h4 style={{ marginTop: 16 }}>示例请求</h4>
+          <pre>{pretty(m.example_payload)}</pre>
+        </>
+      )}
+    </div>
+  );
+}
+
+function TestResultView({ result: r }: { result: ModelTestResult }) {
+  return (
+    <div data-testid="model-test-result">
+      {r.success ? (
+        <Alert type="success" title={`测试成功 - 耗时 ${r.elapsed_seconds}秒`} />
+      ) : (
+        <Alert type="error" title="测试失败" description={r.error} />
+      )}
+      {r.status_code !== undefined && (
+        <Descriptions column={1} size="small" style={{ marginTop: 12 }}>
+          <Descriptions.Item label="HTTP 状态码">{r.status_code}</Descriptions.Item>
+          <Descriptions.Item label="请求 URL">{r.url}</Descriptions.Item>
+        </Descriptions>
+      )}
+      {r.request_payload !== undefined && (
+        <>
+          <div>请求 Payload:</div>
+          <pre>{pretty(r.request_payload)}</pre>
+        </>
+      )}
+      {r.response_body !== undefined && (
+        <>
+          <div>响应 Body:</div>
+          <pre>{pretty(r.response_body)}</pre>
+        </>
+      )}
+    </div>
+  );
+}
+
+function AutoConfigureDialog({
+  onClose,
+  onApply,
+}: {
+  onClose(): void;
+  onApply(suggested: Record<string, any>): void;
+}) {
+  const { message } = AntApp.useApp();
+  const [form] = Form.useForm();
+  const [busy, setBusy] = useState(false);
+  const [result, setResult] = useState<AutoConfigureResult | null>(null);
+
+  const run = async () => {
+    let values: Record<string, string>;
+    try {
+      values = await form.validateFields();
+    } catch {
+      return;
+    }
+    setBusy(true);
+    try {
+      const r = await adminApi.autoConfigureModel({
+        base_url: values.base_url,
+        api_key: values.api_key,
+        model_name: values.model_name,
+        api_endpoint: values.api_endpoint || undefined,
+      });
+      setResult(r);
+      if (probeFailed(r?.detected))
+        message.error(
+          '自动配置失败: ' + (r?.detected?.test_error || 'API 连通失败，请检查 Base URL / API Key 是否正确'),
+        );
+    } catch (e) {
+      message.error(serviceErrorText(e, '自动配置请求失败', { useMessage: true }));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const d = result?.detected;
+  return (
+    <Modal open title="一键自动配置模型" width={640} footer={null} onCancel={onClose}>
+      <Alert
+        type="info"
+        title="输入 Base URL、API Key 和模型标识，系统会尝试探测 API 格式并生成建议配置。"
+        style={{ marginBottom: 12 }}
+      />
+      <Form form={form} layout="vertical">
+        <Form.Item name="base_url" label="Base URL" rules={[{ required: true, message: '请输入 Base URL' }]}>
+          <Input placeholder="https://api.example.com" />
+        </Form.Item>
+        <Form.Item name="api_key" label="API Key" rules={[{ required: true, message: '请输入 API Key' }]}>
+          <Input.Password placeholder="sk-..." autoComplete="off" />
+        </Form.Item>
+        <Form.Item name="api_endpoint" label="API 端点（可选）">
+          <Input placeholder="/v1/images/generations" />
+        </Form.Item>
+        <Form.Item name="model_name" label="模型标识" rules={[{ required: true, message: '请输入模型标识' }]}>
+          <Input placeholder="如: gpt-image-1" />
+        </Form.Item>
+        <Button type="primary" loading={busy} onClick={run}>
+          开始自动配置
+        </Button>
+      </Form>
+      {result && (
+        <Card size="small" title="检测结果" style={{ marginTop: 16 }} data-testid="auto-configure-result">
+          <Descriptions column={1} size="small">
+            <Descriptions.Item label="测试状态">{d?.test_success ? '成功' : '需检查'}</Descriptions.Item>
+            <Descriptions.Item label="建议供应商">
+              {String(result.suggested?.provider ?? '-')}
+            </Descriptions.Item>
+            <Descriptions.Item label="建议模型名">
+              {String(result.suggested?.model_name ?? '-')}
+            </Descriptions.Item>
+            <Descriptions.Item label="建议端点">
+              {String(result.suggested?.api_endpoint || '-')}
+            </Descriptions.Item>
+          </Descriptions>
+          {d?.test_error && <Alert type="warning" title={d.test_error} />}
+          <Button
+            type="primary"
+            style={{ marginTop: 12 }}
+            disabled={!result.suggested}
+            onClick={() => result.suggested && onApply(result.suggested)}
+          >
+            应用到新增模型
+          </Button>
+        </Card>
+      )}
+    </Modal>
+  );
+}

@@ -1,0 +1,927 @@
+// The editor of one model: six tabs (identity and visibility, provider access, parameters, mapping,
+// billing, samples), the key shown only on request, the capability query and the two probes that suggest
+// a configuration. A save sends only what the form holds (a masked key never), then the page reloads.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import {
+  App as AntApp,
+  Alert,
+  AutoComplete,
+  Button,
+  Card,
+  Collapse,
+  Form,
+  Input,
+  InputNumber,
+  Modal,
+  Select,
+  Space,
+  Switch,
+  Tabs,
+  Tag,
+  Tooltip,
+} from 'antd';
+import { EyeInvisibleOutlined, EyeOutlined } from '@ant-design/icons';
+import { adminApi, type CapabilityQueryResult, type LabelledValue } from '@core/service/api/admin';
+import { serviceErrorText } from '@core/service/errors';
+import { CAPABILITY_LABELS, type ModelConfig } from '@core/catalogue/models-config';
+import { modelDisplayName } from '@core/catalogue/costEstimator';
+import { getModelIcon } from '@kit/controls';
+import { ICON_CHOICES, PARAM_TYPE_COLORS, keyGroupLabel } from './catalogueModel';
+import {
+  appliesTo,
+  autoConfigFill,
+  buildParamDefinition,
+  buildPayload,
+  capabilityError,
+  formFromCopy,
+  formFromRecord,
+  formFromSuggestion,
+  logPayload,
+  paramFormOf,
+  probeFailed,
+  withParam,
+  type ParamForm,
+} from './editorPayload';
+
+type Rec = Record<string, any>;
+
+export type EditorStart =
+  | { kind: 'new' }
+  | { kind: 'edit'; record: Rec }
+  | { kind: 'copy'; record: Rec }
+  | { kind: 'suggestion'; suggested: Rec };
+
+export interface ModelEditorProps {
+  start: EditorStart;
+  providers: LabelledValue[];
+  paramTypes: LabelledValue[];
+  modelTypes: LabelledValue[];
+  onClose(): void;
+  onSaved(): void;
+  /** The page's list reload (after "保存能力"). */
+  onReload(): void;
+}
+
+const errText = (e: unknown) => serviceErrorText(e, '未知错误', { useMessage: true });
+const messageOf = (e: unknown) => (e as { message?: string })?.message || '未知错误';
+
+export function ModelEditor({
+  start,
+  providers,
+  paramTypes,
+  modelTypes,
+  onClose,
+  onSaved,
+  onReload,
+}: ModelEditorProps) {
+  const { message } = AntApp.useApp();
+  const [form] = Form.useForm();
+  const record = start.kind === 'edit' ? start.record : undefined;
+  const savedId = record?.id as number | undefined;
+  const suggestedForm = useMemo(
+    () => (start.kind === 'suggestion' ? formFromSuggestion(start.suggested) : undefined),
+    [start],
+  );
+  const [params, setParams] = useState<Rec[]>(
+    record?.param_definitions ?? suggestedForm?.param_definitions ?? [],
+  );
+  const [saving, setSaving] = useState(false);
+  const [keyShown, setKeyShown] = useState(false);
+  const [groups, setGroups] = useState<{ name: string; key_count: number }[]>([]);
+  const [capResult, setCapResult] = useState<CapabilityQueryResult | null>(null);
+  const [probe, setProbe] = useState<{ ok: boolean; error?: string } | null>(null);
+  const [probing, setProbing] = useState(false);
+  const [detectOpen, setDetectOpen] = useState(false);
+  const billingMode = Form.useWatch('billing_mode', form);
+
+  const fill = (values: Rec) => {
+    form.setFieldsValue(values);
+    if (Array.isArray(values.param_definitions)) setParams(values.param_definitions);
+  };
+
+  const initial = useMemo<Rec>(() => {
+    if (start.kind === 'edit') return formFromRecord(start.record);
+    if (suggestedForm) return suggestedForm;
+    return { billing_mode: 'param', is_active: true, is_default: false, api_method: 'POST' };
+  }, [start, suggestedForm]);
+
+  useEffect(() => {
+    void adminApi
+      .getKeyGroups()
+      .then((r) => r?.success && setGroups(r.groups ?? []))
+      .catch(() => undefined);
+    if (start.kind === 'copy') {
+      const t = setTimeout(() => fill(formFromCopy(start.record)), 100);
+      return () => clearTimeout(t);
+    }
+    if (start.kind === 'suggestion') message.info('已填入自动配置结果，请检查并确认后保存');
+    return undefined;
+    // Runs once per opening.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const setParamList = (list: Rec[]) => {
+    setParams(list);
+    form.setFieldValue('param_definitions', list);
+  };
+
+  const submit = async () => {
+    try {
+      await form.validateFields();
+    } catch {
+      return;
+    }
+    const values = { ...initial, ...form.getFieldsValue(true), param_definitions: params };
+    const built = buildPayload(values);
+    if (built.error !== undefined) {
+      message.error(built.error);
+      return;
+    }
+    logPayload(built.payload);
+    const capErr = capabilityError(built.payload.capabilities);
+    if (capErr) {
+      message.error(capErr);
+      return;
+    }
+    setSaving(true);
+    try {
+      if (savedId !== undefined) {
+        await adminApi.updateModel(savedId, built.payload);
+        message.success('更新成功');
+      } else {
+        await adminApi.createModel(built.payload);
+        message.success('创建成功');
+      }
+      onSaved();
+    } catch (e) {
+      message.error('操作失败: ' + errText(e));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const toggleKey = async () => {
+    if (keyShown) {
+      form.setFieldValue('api_key', record?.api_key ?? '');
+      setKeyShown(false);
+      return;
+    }
+    if (savedId === undefined) {
+      message.warning('模型未保存，无法获取 API Key');
+      return;
+    }
+    try {
+      const r = await adminApi.getModelApiKey(savedId);
+      if (r?.success) {
+        // The clear key lives only in this field while it is shown.
+        form.setFieldValue('api_key', r.api_key ?? '');
+        setKeyShown(true);
+      } else message.error('获取 API Key 失败');
+    } catch (e) {
+      message.error('获取 API Key 失败: ' + messageOf(e));
+    }
+  };
+
+  const queryCaps = async () => {
+    if (savedId === undefined) {
+      message.warning('请先保存模型后再查询能力');
+      return;
+    }
+    try {
+      const r = await adminApi.queryModelCapabilities(savedId);
+      if (r?.success) {
+        setCapResult(r);
+        message.success(r.message ?? '');
+      } else message.error('查询能力失败');
+    } catch (e) {
+      message.error('查询能力失败: ' + messageOf(e));
+    }
+  };
+
+  const saveCaps = async () => {
+    const caps = form.getFieldValue('capabilities') ?? [];
+    const err = capabilityError(caps);
+    if (err) {
+      message.error(err);
+      return;
+    }
+    try {
+      await adminApi.updateModel(savedId!, { capabilities: caps });
+      message.success('能力配置已更新');
+      onReload();
+    } catch (e) {
+      message.error('保存能力失败: ' + errText(e));
+    }
+  };
+
+  const autoConfigure = async () => {
+    const v = form.getFieldsValue(['base_url', 'api_key', 'model_name', 'api_endpoint']);
+    if (!v.base_url || !v.api_key || !v.model_name) {
+      message.warning('请先填写 Base URL、API Key 和模型标识');
+      return;
+    }
+    setProbing(true);
+    try {
+      const r = await adminApi.autoConfigureModel({
+        base_url: v.base_url,
+        api_key: v.api_key,
+        model_name: v.model_name,
+        api_endpoint: v.api_endpoint || undefined,
+      });
+      if (probeFailed(r?.detected)) {
+        setProbe({ ok: false, error: r?.detected?.test_error || 'API 连通失败' });
+        return;
+      }
+      if (r.suggested) fill(autoConfigFill(r.suggested));
+      setProbe({ ok: true });
+      message.success('自动配置成功，已更新配置，请检查并保存');
+    } catch (e) {
+      message.error(errText(e));
+    } finally {
+      setProbing(false);
+    }
+  };
+
+  const capabilityOptions = Object.entries(CAPABILITY_LABELS).map(([tag, label]) => ({
+    value: tag,
+    label: `${tag}（${label}）`,
+  }));
+
+  const title =
+    start.kind === 'edit'
+      ? `编辑模型: ${modelDisplayName(start.record as ModelConfig) || start.record.model_name}`
+      : '新增模型';
+
+  const tabs = [
+    {
+      key: 'basic',
+      label: '基本信息',
+      forceRender: true,
+      children: (
+        <>
+          {savedId !== undefined && (
+            <Alert
+              type="info"
+              style={{ marginBottom: 12 }}
+              title={
+                <Space>
+                  重新检测并自动配置此模型
+                  <Button size="small" loading={probing} onClick={autoConfigure}>
+                    自动配置
+                  </Button>
+                  {probe?.ok && <Tag color="green">检测成功</Tag>}
+                  {probe && !probe.ok && <span style={{ color: 'red' }}>{probe.error}</span>}
+                </Space>
+              }
+            />
+          )}
+          <Form.Item name="model_name" label="模型标识" rules={[{ required: true }]}>
+            <Input placeholder="如: nano-banana-2" />
+          </Form.Item>
+          <Form.Item name="display_name" label="显示名称" rules={[{ required: true }]}>
+            <Input placeholder="如: Nano Banana 2" />
+          </Form.Item>
+          <Form.Item name="brand_alias" label="品牌别名">
+            <Input placeholder="如: 霁翎楼10层" />
+          </Form.Item>
+          <Form.Item name="icon_type" label="模型图标">
+            <Select
+              allowClear
+              placeholder="选择图标"
+              options={ICON_CHOICES.map(([value, label]) => ({
+                value,
+                label: (
+                  <Space size={4}>
+                    {getModelIcon(undefined, value, 14)}
+                    {label}
+                  </Space>
+                ),
+              }))}
+            />
+          </Form.Item>
+          <Form.Item name="alias" label="用户可见别名">
+            <Input placeholder="如: 高级绘图模型A" />
+          </Form.Item>
+          <Form.Item name="visibility_mode" label="可见性模式">
+            <Select
+              placeholder="选择可见性"
+              options={[
+                { value: 'public', label: 'public - 所有用户可见' },
+                { value: 'verified', label: 'verified - 认证用户可见' },
+                { value: 'private', label: 'private - 仅管理员可见' },
+              ]}
+            />
+          </Form.Item>
+          <Form.Item name="provider" label="供应商" rules={[{ required: true }]}>
+            <AutoComplete
+              placeholder="选择或输入新供应商"
+              options={providers.map((p) => ({ value: p.label }))}
+            />
+          </Form.Item>
+          <Form.Item name="model_type" label="模型类型" rules={[{ required: true }]}>
+            <Select placeholder="选择类型" options={modelTypes} />
+          </Form.Item>
+          <Form.Item name="capabilities" label="能力标签" extra="从规范词表选择；保存时会校验未知标签">
+            <Select
+              mode="tags"
+              placeholder="选择/输入能力标签，如 video_analysis, text2img, img2img"
+              options={capabilityOptions}
+            />
+          </Form.Item>
+          <Space style={{ marginBottom: 12 }} wrap>
+            <Button size="small" onClick={queryCaps}>
+              查询能力
+            </Button>
+            {capResult && (
+              <>
+                <span data-testid="capability-query-result">
+                  当前: [{(capResult.current_capabilities ?? []).join(', ') || '无'}] → 推荐: [
+                  {(capResult.recommended_capabilities ?? []).join(', ') || '无'}]
+                </span>
+                <Button
+                  size="small"
+                  onClick={() => {
+                    form.setFieldValue('capabilities', capResult.recommended_capabilities ?? []);
+                    message.success('已应用推荐能力，请点击保存');
+                  }}
+                >
+                  应用推荐
+                </Button>
+                <Button size="small" type="primary" onClick={saveCaps}>
+                  保存能力
+                </Button>
+              </>
+            )}
+          </Space>
+          <Form.Item name="description" label="描述">
+            <Input.TextArea rows={2} placeholder="模型功能描述" />
+          </Form.Item>
+          <Space size="large">
+            <Form.Item name="is_active" label="启用" valuePropName="checked">
+              <Switch checkedChildren="启用" unCheckedChildren="禁用" />
+            </Form.Item>
+            <Form.Item name="is_default" label="默认" valuePropName="checked">
+              <Switch checkedChildren="默认" unCheckedChildren="非默认" />
+            </Form.Item>
+            <Form.Item name="sort_order" label="排序">
+              <InputNumber min={0} />
+            </Form.Item>
+          </Space>
+          <Form.Item name="group_key" label="Key 组（轮询）">
+            <Select
+              placeholder="选择 Key 组，优先于单个 API Key"
+              options={[
+                { value: '', label: '无（使用模型专属 Key）' },
+                ...groups.map((g) => ({ value: g.name, label: keyGroupLabel(g) })),
+              ]}
+              onChange={(v) => {
+                if (v) {
+                  form.setFieldValue('api_key', '');
+                  setKeyShown(false);
+                }
+              }}
+            />
+          </Form.Item>
+        </>
+      ),
+    },
+    {
+      key: 'api',
+      label: 'API 配置',
+      forceRender: true,
+      children: (
+        <>
+          <Form.Item name="base_url" label="Base URL">
+            <Input placeholder="https://api.provider.example" />
+          </Form.Item>
+          <Form.Item name="api_endpoint" label="API 端点">
+            <Input placeholder="/v1/draw/nano-banana" />
+          </Form.Item>
+          <Form.Item name="api_method" label="请求方法">
+            <Select options={[{ value: 'POST' }, { value: 'GET' }]} />
+          </Form.Item>
+          <Form.Item name="api_headers" label="自定义 Headers (JSON)">
+            <Input.TextArea rows={3} placeholder={'{"Authorization": "Bearer {{apiKey}}"}'} />
+          </Form.Item>
+          <Form.Item
+            label="API Key"
+            extra="模型专属 API Key，将用于向 Provider 发起渲染请求。支持编辑/更新以更换 Key。"
+          >
+            <Space.Compact style={{ width: '100%' }}>
+              <ApiKeyBox shown={keyShown} />
+              <Tooltip title={keyShown ? '隐藏 API Key' : '显示 API Key（需调用后端获取真实值）'}>
+                <Button
+                  data-testid="api-key-toggle"
+                  icon={keyShown ? <EyeInvisibleOutlined /> : <EyeOutlined />}
+                  onClick={toggleKey}
+                />
+              </Tooltip>
+            </Space.Compact>
+          </Form.Item>
+          <Form.Item
+            name="direct_download"
+            label="客户端直链下载"
+            valuePropName="checked"
+            extra="开启后客户端直接下载 Provider 返回的图片 URL；关闭则由云端中转（base64），适用于 Provider CDN 需要鉴权的场景。"
+          >
+            <Switch checkedChildren="直链" unCheckedChildren="云端" />
+          </Form.Item>
+        </>
+      ),
+    },
+    {
+      key: 'params',
+      label: `参数定义 (${params.length})`,
+      forceRender: true,
+      children: (
+        <ParamEditor
+          list={params}
+          paramTypes={paramTypes}
+          onChange={setParamList}
+          canDetect={savedId !== undefined}
+          onDetect={() => setDetectOpen(true)}
+        />
+      ),
+    },
+    {
+      key: 'mapping',
+      label: '映射规则',
+      forceRender: true,
+      children: (
+        <>
+          <Alert
+            type="info"
+            style={{ marginBottom: 12 }}
+            title="映射规则说明"
+            description={
+              '将前端参数名映射为 API 实际字段名。例如 {"prompt": "prompt", "aspectRatio": "aspectRatio"} 表示前端的 prompt 和 aspectRatio 原样传递。'
+            }
+          />
+          <Form.Item name="request_mapping" label="请求参数映射 (JSON)">
+            <Input.TextArea rows={5} />
+          </Form.Item>
+          <Form.Item name="response_mapping" label="响应字段映射 (JSON)">
+            <Input.TextArea rows={5} />
+          </Form.Item>
+          <Form.Item name="result_query_config" label="结果查询配置 (JSON)">
+            <Input.TextArea rows={5} />
+          </Form.Item>
+        </>
+      ),
+    },
+    {
+      key: 'billing',
+      label: '计费',
+      forceRender: true,
+      children: (
+        <>
+          <Form.Item name="billing_mode" label="计费方式">
+            <Select
+              options={[
+                { value: 'per_call', label: '按次计费' },
+                // Priced like per_call; offered so that editing such a model never loses its mode.
+                { value: 'per_task', label: '按任务计费' },
+                { value: 'param', label: '按参数计费' },
+              ]}
+            />
+          </Form.Item>
+          <Form.Item name="base_cost" label={billingMode === 'param' ? '基础翎币' : '固定价格'}>
+            <InputNumber min={0} />
+          </Form.Item>
+          {billingMode === 'param' && (
+            <Form.Item name="per_k_cost" label="每K像素翎币">
+              <InputNumber min={0} />
+            </Form.Item>
+          )}
+        </>
+      ),
+    },
+    {
+      key: 'examples',
+      label: '示例数据',
+      forceRender: true,
+      children: (
+        <>
+          <Alert type="info" style={{ marginBottom: 12 }} title="示例数据用于测试和文档参考" />
+          <Form.Item name="example_payload" label="示例请求 (JSON)">
+            <Input.TextArea rows={5} />
+          </Form.Item>
+          <Form.Item name="example_response" label="示例响应 (JSON)">
+            <Input.TextArea rows={5} />
+          </Form.Item>
+        </>
+      ),
+    },
+  ];
+
+  return (
+    <Modal
+      open
+      destroyOnHidden
+      width={900}
+      title={title}
+      onCancel={onClose}
+      onOk={submit}
+      confirmLoading={saving}
+    >
+      <Form form={form} layout="vertical" initialValues={initial} data-testid="model-editor">
+        <Tabs items={tabs} />
+      </Form>
+      {detectOpen && (
+        <AutoDetectDialog
+          editorForm={form}
+          record={record}
+          onClose={() => setDetectOpen(false)}
+          onFill={(values) => fill(values)}
+        />
+      )}
+    </Modal>
+  );
+}
+
+/** The key box: hidden text unless shown or typed without "•". */
+function ApiKeyBox({ shown }: { shown: boolean }) {
+  const form = Form.useFormInstance();
+  const value = Form.useWatch('api_key', form) as string | undefined;
+  const clear = shown || (!!value && !value.includes('•') && !value.includes('****'));
+  return (
+    <Form.Item name="api_key" noStyle>
+      <Input
+        data-testid="api-key-input"
+        type={clear ? 'text' : 'password'}
+        autoComplete="off"
+        placeholder="输入模型专属 API Key（留空则使用全局配置）"
+      />
+    </Form.Item>
+  );
+}
+
+function ParamEditor({
+  list,
+  paramTypes,
+  onChange,
+  canDetect,
+  onDetect,
+}: {
+  list: Rec[];
+  paramTypes: LabelledValue[];
+  onChange(list: Rec[]): void;
+  canDetect: boolean;
+  onDetect(): void;
+}) {
+  const { message } = AntApp.useApp();
+  const [pform] = Form.useForm<ParamForm>();
+  const [editingIndex, setEditingIndex] = useState<number | null>(null);
+  const [open, setOpen] = useState<string[]>([]);
+  const type = Form.useWatch('type', pform);
+
+  const save = async () => {
+    let values: ParamForm;
+    try {
+      values = await pform.validateFields();
+    } catch {
+      return;
+    }
+    const built = buildParamDefinition(values);
+    if ('error' in built && built.error) {
+      message.error(built.error);
+      return;
+    }
+    onChange(withParam(list, (built as { def: Rec }).def, editingIndex));
+    setEditingIndex(null);
+    pform.resetFields();
+  };
+
+  return (
+    <div data-testid="param-editor">
+      <Alert
+        type="info"
+        style={{ marginBottom: 12 }}
+        title="参数定义说明"
+        description="配置模型支持的参数，前端将根据此配置动态渲染表单。支持 string/number/integer/boolean/enum/array/file/json 7种类型。"
+      />
+      <Space style={{ marginBottom: 12 }}>
+        {canDetect && (
+          <Button size="small" onClick={onDetect}>
+            自动探测参数
+          </Button>
+        )}
+        {canDetect && (
+          <span style={{ fontSize: 12, color: '#888' }}>使用模型的 API 配置自动探测支持的参数集</span>
+        )}
+        <span style={{ fontSize: 12, color: '#888' }}>（共 {list.length} 个参数）</span>
+      </Space>
+      <Collapse
+        activeKey={open}
+        onChange={(k) => setOpen(Array.isArray(k) ? k : [k])}
+        items={[
+          {
+            key: 'form',
+            label: '+添加/编辑参数',
+            forceRender: true,
+            children: (
+              <Form form={pform} layout="vertical" component="div" initialValues={{ supported: true }}>
+                <Space wrap>
+                  <Form.Item name="name" label="字段名" rules={[{ required: true }]}>
+                    <Input placeholder="aspectRatio" />
+                  </Form.Item>
+                  <Form.Item name="label" label="显示标签" rules={[{ required: true }]}>
+                    <Input placeholder="比例" />
+                  </Form.Item>
+                  <Form.Item name="type" label="类型" rules={[{ required: true }]}>
+                    <Select style={{ width: 140 }} options={paramTypes} />
+                  </Form.Item>
+                  <Form.Item name="required" label="必填" valuePropName="checked">
+                    <Switch checkedChildren="必填" unCheckedChildren="可选" />
+                  </Form.Item>
+                  <Form.Item name="supported" label="模型支持" valuePropName="checked">
+                    <Switch checkedChildren="支持" unCheckedChildren="不支持" />
+                  </Form.Item>
+                </Space>
+                <Space wrap>
+                  <Form.Item name="default" label="默认值">
+                    <Input />
+                  </Form.Item>
+                  <Form.Item name="placeholder" label="占位符">
+                    <Input />
+                  </Form.Item>
+                  <Form.Item name="description" label="描述">
+                    <Input placeholder="参数说明" />
+                  </Form.Item>
+                </Space>
+                {(type === 'number' || type === 'integer') && (
+                  <div>
+                    <div>数值范围 (number/integer)</div>
+                    <Space>
+                      <Form.Item name="min" label="最小值">
+                        <Input placeholder="0" />
+                      </Form.Item>
+                      <Form.Item name="max" label="最大值">
+                        <Input placeholder="1" />
+                      </Form.Item>
+                      <Form.Item name="step" label="步进值">
+                        <Input placeholder="0.1" />
+                      </Form.Item>
+                    </Space>
+                  </div>
+                )}
+                {type === 'enum' && (
+                  <Form.Item name="options_json" label="选项列表 (JSON)" extra="下拉选项 (enum)">
+                    <Input.TextArea rows={3} />
+                  </Form.Item>
+                )}
+                {type === 'file' && (
+                  <Form.Item name="accept" label="accept 属性 (文件MIME类型)" extra="文件限制 (file)">
+                    <Input placeholder="image/*,.jpg,.png" />
+                  </Form.Item>
+                )}
+                {type === 'array' && (
+                  <Form.Item name="item_type" label="元素类型" extra="数组元素 (array)">
+                    <Select
+                      options={[
+                        { value: 'string', label: 'string - 字符串' },
+                        { value: 'number', label: 'number - 小数' },
+                        { value: 'integer', label: 'integer - 整数' },
+                        { value: 'boolean', label: 'boolean - 布尔' },
+                      ]}
+                    />
+                  </Form.Item>
+                )}
+                {type === 'json' && (
+                  <Form.Item name="json_schema" label="JSON Schema (可选)" extra="JSON 配置 (json)">
+                    <Input.TextArea rows={3} />
+                  </Form.Item>
+                )}
+                <Button type="primary" onClick={save}>
+                  {editingIndex !== null ? '保存修改' : '添加参数'}
+                </Button>
+              </Form>
+            ),
+          },
+        ]}
+      />
+      <div style={{ marginTop: 12 }}>
+        {list.length === 0 && <div style={{ color: '#888' }}>暂无参数定义</div>}
+        {list.map((d, i) => (
+          <Card
+            key={i}
+            size="small"
+            data-testid="param-entry"
+            style={{
+              marginBottom: 6,
+              ...(d.supported === false ? { background: '#f5f5f5', opacity: 0.6 } : {}),
+            }}
+          >
+            <div style={{ display: 'flex', justifyContent: 'space-between' }}>
+              <div>
+                <b>{d.label}</b> <Tag color={PARAM_TYPE_COLORS[d.type] ?? 'default'}>{d.type}</Tag>
+                {d.required && <Tag color="red">必填</Tag>}
+                {d.supported === false ? (
+                  <Tag>模型不支持</Tag>
+                ) : d.supported === true ? (
+                  <Tag color="green">支持</Tag>
+                ) : (
+                  <Tag>自动</Tag>
+                )}
+                <div style={{ fontSize: 12, color: '#888' }}>
+                  字段: {d.name}
+                  {d.default !== undefined && d.default !== '' && ` 默认: ${String(d.default)}`}
+                  {Array.isArray(d.options) && ` 选项: ${d.options.length}个`}
+                </div>
+                {d.description && <div style={{ fontSize: 12 }}>{d.description}</div>}
+                {appliesTo(d) && <div style={{ fontSize: 12 }}>{appliesTo(d)}</div>}
+              </div>
+              <Space>
+                <Button
+                  size="small"
+                  onClick={() => {
+                    setEditingIndex(i);
+                    pform.setFieldsValue(paramFormOf(d));
+                    setOpen(['form']);
+                  }}
+                >
+                  编辑
+                </Button>
+                <Button size="small" danger onClick={() => onChange(list.filter((_, j) => j !== i))}>
+                  删除
+                </Button>
+              </Space>
+            </div>
+          </Card>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+function AutoDetectDialog({
+  editorForm,
+  record,
+  onClose,
+  onFill,
+}: {
+  editorForm: ReturnType<typeof Form.useForm>[0];
+  record?: Rec;
+  onClose(): void;
+  onFill(values: Rec): void;
+}) {
+  const { message } = AntApp.useApp();
+  const [form] = Form.useForm();
+  const [busy, setBusy] = useState(false);
+  const [result, setResult] = useState<Rec | null>(null);
+  const started = useRef(false);
+
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    const e = editorForm.getFieldsValue(true);
+    const base = {
+      base_url: e.base_url,
+      api_key: e.api_key,
+      model_name: e.model_name || record?.model_name,
+      api_endpoint: e.api_endpoint,
+      model_type_hint: e.model_type || record?.model_type,
+    };
+    form.setFieldsValue(base);
+    if (record?.id !== undefined) {
+      void adminApi
+        .getModelApiKey(record.id)
+        .then((r) => r?.success && form.setFieldValue('api_key', r.api_key ?? ''))
+        .catch(() => undefined);
+    }
+  }, [editorForm, form, record]);
+
+  const run = async () => {
+    let v: Rec;
+    try {
+      v = await form.validateFields();
+    } catch {
+      return;
+    }
+    setBusy(true);
+    try {
+      const r = await adminApi.autoConfigureModel({
+        base_url: v.base_url,
+        api_key: v.api_key,
+        model_name: v.model_name,
+        api_endpoint: v.api_endpoint || undefined,
+        model_type_hint: form.getFieldValue('model_type_hint') || undefined,
+      });
+      setResult(r as Rec);
+      message.success(
+        `探测完成，发现 ${(r?.suggested?.param_definitions as unknown[] | undefined)?.length ?? 0} 个参数`,
+      );
+    } catch (e) {
+      message.error('探测失败: ' + messageOf(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const s: Rec = result?.suggested ?? {};
+  const d: Rec = result?.detected ?? {};
+  const defs: Rec[] = Array.isArray(s.param_definitions) ? s.param_definitions : [];
+
+  const applyAll = () => {
+    const values: Rec = {};
+    for (const f of [
+      'provider',
+      'model_name',
+      'display_name',
+      'brand_alias',
+      'description',
+      'model_type',
+      'capabilities',
+      'api_endpoint',
+      'base_url',
+      'direct_download',
+    ])
+      if (s[f] !== undefined) values[f] = s[f];
+    values.api_method = s.api_method ?? 'POST';
+    if (s.api_headers !== undefined)
+      values.api_headers =
+        typeof s.api_headers === 'object' ? JSON.stringify(s.api_headers, null, 2) : s.api_headers;
+    if (defs.length > 0) values.param_definitions = defs;
+    onFill(values);
+    message.success(defs.length > 0 ? `已应用全部配置：${defs.length} 个参数` : '已应用基本配置');
+    onClose();
+  };
+
+  return (
+    <Modal open title="自动探测参数" width={700} footer={null} onCancel={onClose}>
+      <Alert
+        type="info"
+        style={{ marginBottom: 12 }}
+        title="使用当前模型的 API 配置进行探测"
+        description="基于模型已保存的 Base URL、API Key、模型名等配置，自动探测模型支持的参数集。"
+      />
+      <Form form={form} layout="vertical">
+        <Form.Item
+          name="base_url"
+          label="Base URL"
+          rules={[{ required: true, message: '请输入 API Base URL' }]}
+        >
+          <Input placeholder="https://api.provider.example" />
+        </Form.Item>
+        <Form.Item name="api_key" label="API Key" rules={[{ required: true, message: '请输入 API Key' }]}>
+          <Input.Password autoComplete="off" placeholder="xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" />
+        </Form.Item>
+        <Form.Item name="model_name" label="模型名" rules={[{ required: true, message: '请输入模型名' }]}>
+          <Input placeholder="doubao-seedream-4-5-251128" />
+        </Form.Item>
+        <Form.Item name="api_endpoint" label="API 端点（可选）">
+          <Input placeholder="/v1/chat/completions" />
+        </Form.Item>
+        <Form.Item name="model_type_hint" hidden>
+          <Input />
+        </Form.Item>
+        <Button type="primary" loading={busy} onClick={run}>
+          {busy ? '探测中...' : '开始探测'}
+        </Button>
+      </Form>
+      {result && (
+        <div style={{ marginTop: 16 }}>
+          <Space wrap>
+            <Tag color={d.test_success ? 'green' : 'red'}>
+              {d.test_success ? 'API 连通成功' : 'API 连通失败'}
+            </Tag>
+            <Tag>{d.provider ?? s.provider}</Tag>
+            <Tag>{d.model_type ?? s.model_type}</Tag>
+            <Tag>{s.direct_download ? '直链下载 支持' : '直链下载 不支持'}</Tag>
+            <Tag>{s.url_accessible ? 'URL访问 可访问' : 'URL访问 需中转'}</Tag>
+          </Space>
+          <Card size="small" title="💡 建议配置" style={{ marginTop: 12 }}>
+            <Space>
+              直链下载：
+              <Switch disabled checked={!!s.direct_download} />
+              URL可访问：
+              <Switch disabled checked={!!s.url_accessible} />
+            </Space>
+            <div style={{ marginTop: 8 }}>
+              <Button type="primary" onClick={applyAll}>
+                一键应用全部配置
+              </Button>
+            </div>
+          </Card>
+          <Card size="small" title={`检测到的参数定义 (${defs.length})`} style={{ marginTop: 12 }}>
+            {defs.map((p, i) => (
+              <div key={i}>
+                {p.label} <Tag>{p.type}</Tag> {p.supported === false ? '不支持' : '支持'} {p.name}
+                {Array.isArray(p.options) && ` [${p.options.length}选项]`}
+              </div>
+            ))}
+            <Button
+              style={{ marginTop: 8 }}
+              onClick={() => {
+                onFill({ param_definitions: defs });
+                message.success(`已应用 ${defs.length} 个参数定义`);
+              }}
+            >
+              仅应用参数定义
+            </Button>
+          </Card>
+        </div>
+      )}
+    </Modal>
+  );
+}
