@@ -13,6 +13,9 @@ import { expandManifest } from '@kit/tools/expand/manifest';
 import { inpaintManifest } from '@kit/tools/inpaint/manifest';
 import { imageAnalysisManifest } from '@kit/tools/imageAnalysis/manifest';
 import { commercialAnalysisManifest } from '@kit/tools/commercialAnalysis/manifest';
+import { modelConfigManifest } from '@admin/modelConfig/manifest';
+import { adminTaskTypesManifest } from '@admin/taskTypes/manifest';
+import { adminBillingRulesManifest } from '@admin/billingRules/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -26,4 +29,7 @@ export const FEATURES: readonly FeatureManifest[] = [
   inpaintManifest,
   imageAnalysisManifest,
   commercialAnalysisManifest,
+  modelConfigManifest,
+  adminTaskTypesManifest,
+  adminBillingRulesManifest,
 ];
