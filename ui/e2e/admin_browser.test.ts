@@ -1,0 +1,162 @@
+// The admin console in real Chromium against the stand-in, which serves the built interface, with two
+// browser contexts: the administrator changes a model's base price on the billing page, a task type's
+// multiplier, and makes one model private and disables another on the catalogue page; the seller's window,
+// reloaded, carries the new prices and no longer lists those two models. A seller opening the catalogue
+// page sees the refusal and sends nothing beyond the shared reads.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { ACCESS_TABLE, isAdministrativePath } from '../../tests/service/lib/access.mjs';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-admin-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-sync',
+    ],
+  });
+});
+
+afterAll(async () => {
+  while (contexts.length > 0) await contexts.pop()!.close();
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+
+async function signedIn(username: string, password: string): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
+  contexts.push(context);
+  const page = await context.newPage();
+  await page.goto(`${service.url}/login`);
+  await page.getByPlaceholder('手机号或邮箱').fill(username);
+  await page.getByPlaceholder('请输入密码').fill(password);
+  await page.getByTestId('login-submit').click();
+  await page.waitForURL(`${service.url}/projects`);
+  await page.evaluate(() =>
+    localStorage.setItem(
+      'amq_current_project',
+      JSON.stringify({ id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' }),
+    ),
+  );
+  return page;
+}
+
+const stored = (page: Page, key: string) =>
+  page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? '[]'), key) as Promise<any[]>;
+
+const SHARED = new Set(
+  (ACCESS_TABLE as [string, string, string][])
+    .filter(([, , role]) => role === 'shared')
+    .map(([m, p]) => `${m} ${p}`),
+);
+
+describe('admin console', () => {
+  it('prices and visibility set by the administrator reach the seller after a reload', async () => {
+    const seller = await signedIn('seller', 'seller123');
+    await seller.goto(`${service.url}/home`);
+    await seller.getByTestId('home-page').waitFor();
+    await expect.poll(async () => (await stored(seller, 'modelConfigs')).length).toBeGreaterThan(0);
+
+    const admin = await signedIn('admin', 'admin123');
+    await admin.goto(`${service.url}/admin/billing-rules`);
+    await admin.getByTestId('billing-base-1001').waitFor();
+    const base = admin.getByTestId('billing-base-1001');
+    await base.fill('77');
+    await admin
+      .getByTestId('billing-base-1001')
+      .locator('xpath=ancestor::tr')
+      .getByRole('button', { name: /确\s*认/ })
+      .click();
+    await toast(admin, '已保存').first().waitFor();
+    await expect.poll(() => (service.state.models as any[]).find((m) => m.id === 1001).base_cost).toBe(77);
+
+    const multiplier = admin.getByTestId('billing-multiplier-main_image');
+    await multiplier.fill('0');
+    await admin
+      .getByTestId('billing-multiplier-main_image')
+      .locator('xpath=ancestor::tr')
+      .getByRole('button', { name: /确\s*认/ })
+      .click();
+    await toast(admin, '系数需大于 0').first().waitFor();
+    await multiplier.fill('2.5');
+    await admin
+      .getByTestId('billing-multiplier-main_image')
+      .locator('xpath=ancestor::tr')
+      .getByRole('button', { name: /确\s*认/ })
+      .click();
+    await expect
+      .poll(() => (service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier)
+      .toBe(2.5);
+
+    // On the catalogue page: model 1002 made private, model 1009 disabled, saved together.
+    await admin.goto(`${service.url}/model-config`);
+    await admin.getByTestId('alias-1002').waitFor();
+    const row = (id: number) => admin.getByTestId(`alias-${id}`).locator('xpath=ancestor::tr');
+    await row(1002).locator('.ant-select').filter({ hasText: 'public' }).click();
+    await admin
+      .locator('.ant-select-dropdown:visible .ant-select-item-option')
+      .filter({ hasText: /^private$/ })
+      .click();
+    await row(1009).getByRole('switch').filter({ hasText: '启用' }).click();
+    await admin.getByRole('button', { name: /保存全部修改\s*\(2\)/ }).click();
+    await toast(admin, '已保存 2 个模型的修改').waitFor();
+    const models = service.state.models as any[];
+    expect(models.find((m) => m.id === 1002).visibility_mode).toBe('private');
+    expect(models.find((m) => m.id === 1009).is_active).toBe(false);
+
+    await seller.reload();
+    await seller.getByTestId('home-page').waitFor();
+    await expect
+      .poll(async () => (await stored(seller, 'modelConfigs')).find((m) => m.id === 1001)?.base_cost)
+      .toBe(77);
+    const tasks = await stored(seller, 'taskTypeConfigs');
+    expect(tasks.find((t) => t.task_id === 'main_image').level_multiplier).toBe(2.5);
+    const sellerModels = await stored(seller, 'modelConfigs');
+    expect(sellerModels.some((m) => m.id === 1009)).toBe(false);
+    expect(sellerModels.find((m) => m.id === 1002)?.visibility_mode ?? 'private').toBe('private');
+    for (const m of sellerModels) {
+      expect(m).not.toHaveProperty('api_key');
+      expect(m).not.toHaveProperty('api_headers');
+    }
+  });
+
+  it('refuses a seller on the catalogue page, which sends nothing beyond the shared reads', async () => {
+    const seller = await signedIn('seller', 'seller123');
+    (service.state.requests as unknown[]).length = 0;
+    await seller.goto(`${service.url}/model-config`);
+    await seller.getByText('无权访问：该功能仅限管理员使用').first().waitFor();
+    await seller.waitForLoadState('networkidle');
+    const administrative = service.state.requests
+      .filter((r) => isAdministrativePath(r.path))
+      .map((r) => `${r.method} ${r.path}`)
+      .filter((k) => !SHARED.has(k));
+    expect(administrative).toEqual([]);
+    expect(service.state.requests.some((r) => r.path.startsWith('/admin/models/meta'))).toBe(false);
+  });
+});
