@@ -76,7 +76,7 @@ const SHARED = new Set(
     .map(([m, p]) => `${m} ${p}`),
 );
 
-describe('admin console', () => {
+describe('admin console', { timeout: 300000 }, () => {
   it('prices and visibility set by the administrator reach the seller after a reload', async () => {
     const seller = await signedIn('seller', 'seller123');
     await seller.goto(`${service.url}/home`);

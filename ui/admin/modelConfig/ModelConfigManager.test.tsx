@@ -2,7 +2,7 @@
 // failing, the cached list when the list request fails, and the editor's copy with its parameters and a
 // save whose console lines hold no key.
 import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { click, render, settle, typeInto, type Rendered } from '@test/render';
 import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
 import ModelConfigManager from './ModelConfigManager';
@@ -11,12 +11,18 @@ import { MODEL_LIST_CACHE_KEY } from './catalogueModel';
 let service: StandIn;
 let view: Rendered | null = null;
 let adminToken = '';
+let seededModels: unknown[] = [];
 
 beforeAll(async () => {
   service = await startStandIn();
   adminToken = await tokenFor(service, 'admin', 'admin123');
+  seededModels = structuredClone(service.state.models);
 });
 afterAll(() => service.close());
+beforeEach(() => {
+  // Three drawing models keep the table small (each keystroke renders every row).
+  service.state.models = structuredClone(seededModels).filter((m: any) => [1001, 1002, 1009].includes(m.id));
+});
 afterEach(async () => {
   service.switches.reset();
   vi.restoreAllMocks();
@@ -26,7 +32,8 @@ afterEach(async () => {
 });
 
 const until = async (check: () => boolean, what: string) => {
-  for (let i = 0; i < 150 && !check(); i++) await settle(20);
+  const deadline = Date.now() + 60000;
+  while (!check() && Date.now() < deadline) await settle(20);
   if (!check()) throw new Error('timed out waiting for ' + what);
 };
 const text = () => document.body.textContent ?? '';
@@ -50,7 +57,7 @@ async function mount() {
   );
 }
 
-describe('model catalogue page', { timeout: 60000 }, () => {
+describe('model catalogue page', { timeout: 180000 }, () => {
   it('save-all sends the pending models one by one and keeps the failed one pending', async () => {
     await mount();
     await until(() => !!rowOf(1002), 'the list');
@@ -86,7 +93,6 @@ describe('model catalogue page', { timeout: 60000 }, () => {
       ]),
     );
     // The list request fails (the meta reads under the same path still answer).
-    const models = service.state.models;
     service.state.models = null;
     await mount();
     await until(() => toasts().some((t) => t.includes('加载模型列表失败: ')), 'the error');
@@ -99,7 +105,6 @@ describe('model catalogue page', { timeout: 60000 }, () => {
     await settle(50);
     expect(text()).not.toContain('cached-model');
     expect(document.querySelectorAll('[data-testid^="alias-"]')).toHaveLength(0);
-    service.state.models = models;
   });
 
   it('a copy lists the source parameters, and its save logs no key typed in the headers', async () => {

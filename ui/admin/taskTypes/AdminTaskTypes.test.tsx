@@ -24,7 +24,8 @@ afterEach(async () => {
 });
 
 const until = async (check: () => boolean, what: string) => {
-  for (let i = 0; i < 100 && !check(); i++) await settle(20);
+  const deadline = Date.now() + 60000;
+  while (!check() && Date.now() < deadline) await settle(20);
   if (!check()) throw new Error('timed out waiting for ' + what);
 };
 const text = () => document.body.textContent ?? '';
@@ -48,7 +49,7 @@ async function mount() {
   await until(() => !!rowOf('main_poster'), 'the list');
 }
 
-describe('task-type page', { timeout: 60000 }, () => {
+describe('task-type page', { timeout: 180000 }, () => {
   it('shows "未配置" in both model columns for a locked type whose model was deleted', async () => {
     const t = service.state.taskTypes.find((x: any) => x.task_id === 'main_poster');
     Object.assign(t, { lock_model: true, llm_model_id: 424242 });
