@@ -24,6 +24,8 @@ beforeEach(() => {
   service.state.models = structuredClone(seededModels).filter((m: any) => [1001, 1002, 1009].includes(m.id));
 });
 afterEach(async () => {
+  watcher.disconnect();
+  shown.clear();
   service.switches.reset();
   vi.restoreAllMocks();
   await view?.unmount();
@@ -44,9 +46,15 @@ const buttonIn = (root: ParentNode, label: string) =>
   ) as HTMLButtonElement;
 const rowOf = (id: number) =>
   document.querySelector(`[data-testid="alias-${id}"]`)?.closest('tr') as HTMLElement | null;
-const toasts = () => [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent ?? '');
+// Every toast shown since the test began (a toast leaves after 3 s, maybe before a loaded machine looks).
+const shown = new Set<string>();
+const watcher = new MutationObserver(() => {
+  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
+});
+const toasts = () => [...shown];
 
 async function mount() {
+  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
   localStorage.setItem('amq_token', adminToken);
   view = await render(
     <ConfigProvider>
@@ -100,6 +108,7 @@ describe('model catalogue page', { timeout: 180000 }, () => {
     await view!.unmount();
     view = null;
     localStorage.removeItem(MODEL_LIST_CACHE_KEY);
+    shown.clear();
     await mount();
     await until(() => toasts().filter((t) => t.includes('加载模型列表失败')).length > 0, 'the second error');
     await settle(50);

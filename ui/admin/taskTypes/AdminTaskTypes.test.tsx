@@ -18,6 +18,8 @@ beforeAll(async () => {
 });
 afterAll(() => service.close());
 afterEach(async () => {
+  watcher.disconnect();
+  shown.clear();
   await view?.unmount();
   view = null;
   document.body.innerHTML = '';
@@ -29,6 +31,12 @@ const until = async (check: () => boolean, what: string) => {
   if (!check()) throw new Error('timed out waiting for ' + what);
 };
 const text = () => document.body.textContent ?? '';
+// Every toast shown since the test began (a toast leaves after 3 s, maybe before a loaded machine looks).
+const shown = new Set<string>();
+const watcher = new MutationObserver(() => {
+  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
+});
+const toasts = () => [...shown];
 const rowOf = (taskId: string) =>
   [...document.querySelectorAll('[data-testid="admin-task-types"] tr')].find((tr) =>
     tr.textContent?.includes(taskId),
@@ -38,6 +46,7 @@ const buttonIn = (root: ParentNode, label: string) =>
     HTMLButtonElement | undefined;
 
 async function mount() {
+  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
   localStorage.setItem('amq_token', adminToken);
   view = await render(
     <ConfigProvider>
@@ -108,7 +117,7 @@ describe('task-type page', { timeout: 180000 }, () => {
     const n = boxes().length - 1;
     expect(add().textContent?.replace(/\s/g, '')).toBe(`批量添加(${n})`);
     await click(add());
-    await until(() => text().includes(`成功添加 ${n} 个任务类型`), 'the batch');
+    await until(() => toasts().some((t) => t.includes(`成功添加 ${n} 个任务类型`)), 'the batch');
     expect(useStore.getState().taskTypeConfigs).toBe(afterDelete);
   });
 });
