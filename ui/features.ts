@@ -16,6 +16,10 @@ import { commercialAnalysisManifest } from '@kit/tools/commercialAnalysis/manife
 import { modelConfigManifest } from '@admin/modelConfig/manifest';
 import { adminTaskTypesManifest } from '@admin/taskTypes/manifest';
 import { adminBillingRulesManifest } from '@admin/billingRules/manifest';
+import { cropManifest } from '@kit/tools/crop/manifest';
+import { colorAdjustManifest } from '@kit/tools/colorAdjust/manifest';
+import { compareManifest } from '@kit/tools/compare/manifest';
+import { detailTextManifest } from '@kit/tools/detailText/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -32,4 +36,8 @@ export const FEATURES: readonly FeatureManifest[] = [
   modelConfigManifest,
   adminTaskTypesManifest,
   adminBillingRulesManifest,
+  cropManifest,
+  colorAdjustManifest,
+  compareManifest,
+  detailTextManifest,
 ];

@@ -320,3 +320,51 @@ describe('commercial analysis', () => {
     expect(await toast(page, '分析完成').count()).toBe(0);
   });
 });
+
+describe('crop, colour and comparison', () => {
+  it('crops to the 1080×1920 cover, recolours and compares into new pictures saved in their folders', async () => {
+    const page = await shopPage();
+    const input = solidPng(600, 400, [200, 120, 40]);
+    await page.goto(`${service.url}/ecommerce/crop`);
+    await page
+      .getByTestId('crop-file')
+      .setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: input });
+    await poll(() => toast(page, '图片上传成功').count()).toBe(1);
+    await page.getByTestId('crop-platform').click();
+    await page.getByText('抖音视频封面 (1080×1920)').click();
+    await page.getByTestId('crop-run').click();
+    await poll(() => toast(page, '裁剪完成！').count()).toBe(1);
+    const [cropName, cropBytes] = Object.entries(await shopFiles(page, '功能图/tupian-caijian'))[0];
+    expect(cropName).toMatch(/^crop_\d+\.png$/);
+    const cropped = decodePng(Buffer.from(cropBytes, 'base64'));
+    expect([cropped.width, cropped.height]).toEqual([1080, 1920]);
+    await page.getByTestId('save-to-works').click();
+    await poll(async () => Object.keys(await shopFiles(page, '作品库/其它'))).toHaveLength(1);
+
+    await page.goto(`${service.url}/ecommerce/color-adjust`);
+    await page
+      .getByTestId('color-file')
+      .setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: input });
+    await poll(() => toast(page, '图片上传成功').count()).toBe(1);
+    await page.getByTestId('color-preset').click();
+    await page.getByText('暖色调').click();
+    await page.getByTestId('color-run').click();
+    await poll(() => toast(page, '调色完成！').count()).toBe(1);
+    const [, colourBytes] = Object.entries(await shopFiles(page, '功能图/secai-tiaozheng'))[0];
+    const coloured = decodePng(Buffer.from(colourBytes, 'base64'));
+    expect([coloured.width, coloured.height]).toEqual([600, 400]);
+    expect([...coloured.data.subarray(0, 3)]).not.toEqual([200, 120, 40]);
+
+    await page.goto(`${service.url}/ecommerce/compare`);
+    await page.getByTestId('compare-slot-before').click();
+    await page
+      .getByTestId('compare-file')
+      .setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: input });
+    await poll(() => toast(page, '图片上传成功').count()).toBe(1);
+    await page.getByTestId('compare-run').click();
+    await poll(() => toast(page, '对比图生成成功！').count()).toBe(1);
+    const [, compareBytes] = Object.entries(await shopFiles(page, '功能图/duibitu-shengcheng'))[0];
+    const compared = decodePng(Buffer.from(compareBytes, 'base64'));
+    expect(compared.width).toBeGreaterThan(1000);
+  });
+});

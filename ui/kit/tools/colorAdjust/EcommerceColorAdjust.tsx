@@ -1,0 +1,253 @@
+// The colour page "智能调色": brightness, contrast, saturation and temperature computed per pixel, the same
+// computation for the live preview (on a smaller copy) and for the saved picture.
+import { useEffect, useRef, useState } from 'react';
+import { App as AntApp, Button, Select, Slider, Space, Tag, Tooltip } from 'antd';
+import { ReloadOutlined } from '@ant-design/icons';
+import { usePageMemory, pageReset } from '@core/shop/usePageMemory';
+import { loadImageElement } from '@kit/drawing/resize';
+import { EcommerceLayout, ParameterSection } from '@kit/layout';
+import { ToolGallery } from '../ToolGallery';
+import { DropZone, ResultView, SaveToWorksButton, TutorialCard, saveCanvas } from '../toolParts';
+import { useToolImage } from '../useToolImage';
+import {
+  COLOR_ADJUST_PRESETS,
+  DEFAULT_COLOR_SETTINGS as D,
+  adjustPixels,
+  applyColorPreset,
+  colorFileName,
+  temperatureLabel,
+  type ColorSettings,
+} from './colorModel';
+
+export const COLOR_FOLDER = 'secai-tiaozheng';
+const TAG = '[EcommerceColorAdjust]';
+const PREVIEW_EDGE = 640;
+
+/** The picture drawn on a canvas of at most `edge` on its longest side, adjusted. */
+function adjustedCanvas(img: HTMLImageElement, s: ColorSettings, edge = Infinity): HTMLCanvasElement {
+  const k = Math.min(1, edge / Math.max(img.naturalWidth, img.naturalHeight));
+  const w = Math.max(1, Math.round(img.naturalWidth * k));
+  const h = Math.max(1, Math.round(img.naturalHeight * k));
+  const canvas = document.createElement('canvas');
+  canvas.width = w;
+  canvas.height = h;
+  const ctx = canvas.getContext('2d', { willReadFrequently: true });
+  if (!ctx) throw new Error('无法创建画布上下文');
+  ctx.drawImage(img, 0, 0, w, h);
+  const data = ctx.getImageData(0, 0, w, h);
+  adjustPixels(data.data, s);
+  ctx.putImageData(data, 0, 0);
+  return canvas;
+}
+
+export default function EcommerceColorAdjust() {
+  const { message } = AntApp.useApp();
+  const tool = useToolImage('color-adjust');
+  const { root, image, result } = tool;
+  const [s, setS] = useState<ColorSettings>(D);
+  const [selectedPreset, setSelectedPreset] = useState('original');
+  const [generating, setGenerating] = useState(false);
+  const [previewUrl, setPreviewUrl] = useState<string | null>(null);
+  const loaded = useRef<{ url: string; img: HTMLImageElement } | null>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
+
+  usePageMemory(
+    'color-adjust',
+    {
+      brightness: [s.brightness, (v: number) => setS((o) => ({ ...o, brightness: v }))],
+      contrast: [s.contrast, (v: number) => setS((o) => ({ ...o, contrast: v }))],
+      saturation: [s.saturation, (v: number) => setS((o) => ({ ...o, saturation: v }))],
+      temperature: [s.temperature, (v: number) => setS((o) => ({ ...o, temperature: v }))],
+      selectedPreset: [selectedPreset, setSelectedPreset],
+      generating: [generating, setGenerating],
+    },
+    { clearOnReset: 'all' },
+  );
+
+  // The live preview: the settings applied to a smaller copy, a moment after the last change.
+  useEffect(() => {
+    let alive = true;
+    if (!image) return;
+    const timer = setTimeout(async () => {
+      try {
+        if (loaded.current?.url !== image)
+          loaded.current = { url: image, img: await loadImageElement(image) };
+        if (alive) setPreviewUrl(adjustedCanvas(loaded.current.img, s, PREVIEW_EDGE).toDataURL('image/png'));
+      } catch (e) {
+        console.warn(TAG + ' 预览失败:', e);
+      }
+    }, 60);
+    return () => {
+      alive = false;
+      clearTimeout(timer);
+    };
+  }, [image, s]);
+
+  const take = async (file: File, fromDrop: boolean) => {
+    if (!file.type.startsWith('image/')) {
+      message.warning(fromDrop ? '只能拖入图片文件' : '只能上传图片文件');
+      return;
+    }
+    try {
+      await tool.takeFile(file);
+      message.success('图片上传成功');
+    } catch (e) {
+      console.error(TAG, e);
+      message.error('上传失败，请重试');
+    }
+  };
+
+  const apply = async () => {
+    if (!image) {
+      message.warning('请先上传图片');
+      return;
+    }
+    setGenerating(true);
+    try {
+      const { url } = await saveCanvas(
+        root,
+        COLOR_FOLDER,
+        colorFileName(),
+        adjustedCanvas(await loadImageElement(image), s),
+      );
+      tool.setResult(url);
+      message.success('调色完成！');
+    } catch (e) {
+      console.error(TAG, e);
+      message.error('调色失败，请重试');
+    } finally {
+      setGenerating(false);
+    }
+  };
+
+  const refresh = () => {
+    setS(D);
+    setSelectedPreset('original');
+    setGenerating(false);
+    tool.reset();
+    pageReset({ pageKeys: ['color-adjust'], sessionKeys: tool.keys });
+  };
+
+  const slider = (
+    label: string,
+    key: keyof ColorSettings,
+    min: number,
+    max: number,
+    fmt: (v: number) => string,
+  ) => (
+    <div key={key}>
+      {label} <span data-testid={'color-' + key}>{fmt(s[key])}</span>
+      <Slider min={min} max={max} value={s[key]} onChange={(v) => setS({ ...s, [key]: v as number })} />
+    </div>
+  );
+
+  return (
+    <EcommerceLayout
+      title="智能调色"
+      titleExtra={
+        <Tooltip title="刷新页面（回到初始状态）">
+          <ReloadOutlined onClick={refresh} />
+        </Tooltip>
+      }
+      description="调整图片亮度、对比度、饱和度、色温"
+      featureTag="调色"
+      materialsTitle="批量调色"
+      operationPanel={
+        <Space direction="vertical" style={{ width: '100%' }}>
+          <ParameterSection title="上传设置">
+            <Button type="primary" onClick={() => fileInput.current?.click()}>
+              {image ? '更换图片' : '上传图片'}
+            </Button>
+            <input
+              ref={fileInput}
+              data-testid="color-file"
+              type="file"
+              accept="image/*"
+              hidden
+              onChange={(e) => {
+                const f = e.target.files?.[0];
+                if (f) void take(f, false);
+                e.target.value = '';
+              }}
+            />
+            <div style={{ color: '#999', marginTop: 6 }}>
+              提示：也可直接拖入图片到右侧预览区，或从下方图库选择
+            </div>
+          </ParameterSection>
+          <ParameterSection title="风格选择">
+            <Select
+              data-testid="color-preset"
+              style={{ width: '100%' }}
+              value={selectedPreset}
+              onChange={(key) => {
+                setSelectedPreset(key);
+                setS(applyColorPreset(s, key));
+              }}
+              options={COLOR_ADJUST_PRESETS.map((p) => ({ value: p.key, label: p.label }))}
+            />
+          </ParameterSection>
+          <ParameterSection title="参数调整">
+            {slider('亮度', 'brightness', 50, 150, (v) => v + '%')}
+            {slider('对比度', 'contrast', 50, 150, (v) => v + '%')}
+            {slider('饱和度', 'saturation', 0, 200, (v) => v + '%')}
+            {slider('色温', 'temperature', -50, 50, temperatureLabel)}
+          </ParameterSection>
+          <Button
+            type="primary"
+            block
+            data-testid="color-run"
+            loading={generating}
+            onClick={() => void apply()}
+          >
+            应用调色
+          </Button>
+        </Space>
+      }
+      previewPanel={
+        <DropZone empty={!image && !result} onFile={(f) => void take(f, true)}>
+          {result ? (
+            <ResultView url={result}>
+              <SaveToWorksButton root={root} url={result} name={colorFileName()} />
+            </ResultView>
+          ) : image ? (
+            <div style={{ textAlign: 'center' }}>
+              <img
+                data-testid="color-preview"
+                src={previewUrl ?? image}
+                alt=""
+                style={{ maxWidth: '100%', maxHeight: '60vh' }}
+              />
+              <div style={{ color: '#999' }}>实时预览效果</div>
+            </div>
+          ) : null}
+        </DropZone>
+      }
+      tutorialPanel={
+        <TutorialCard
+          steps={[
+            ['上传图片', '支持JPG、PNG等常见格式'],
+            ['调整参数', '拖动滑块调整亮度、对比度等'],
+            ['选择预设', '快速应用预设风格'],
+            ['预览保存', '实时预览效果并保存'],
+          ]}
+        />
+      }
+      statusBar={
+        <Space>
+          {result && (
+            <Button size="small" onClick={() => message.info('原图对比功能开发中')}>
+              原图对比
+            </Button>
+          )}
+          {generating && <Tag color="processing">调色中...</Tag>}
+        </Space>
+      }
+      galleryPanel={
+        <ToolGallery
+          folder={COLOR_FOLDER}
+          onSendToReference={(url) => void tool.takeUrl(url).then(() => message.success('已从图库添加图片'))}
+        />
+      }
+    />
+  );
+}
