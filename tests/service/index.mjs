@@ -258,6 +258,12 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
       }
       return sendJson(res, 200, { queues: Object.fromEntries(state.answerQueues) });
     }
+    if (p === '/__stand-in/task-availability' && req.method === 'POST') {
+      if (body?.reset) for (const k of Object.keys(state.taskAvailability)) delete state.taskAvailability[k];
+      for (const [k, v] of Object.entries(body ?? {}))
+        if (k !== 'reset') state.taskAvailability[k] = v === true;
+      return sendJson(res, 200, state.taskAvailability);
+    }
     if (p === '/__stand-in/task-behaviour' && req.method === 'POST') {
       Object.assign(state.taskBehaviour, body ?? {});
       return sendJson(res, 200, state.taskBehaviour);

@@ -224,7 +224,7 @@ describe('hosted files', () => {
       expect(Buffer.from(await proxied.arrayBuffer()).equals(bytes)).toBe(true);
     }
     const foreign = `${service.url}/api/v1/proxy/proxy-image?url=${encodeURIComponent('https://elsewhere.test/a.png')}`;
-    expect((await fetch(foreign)).status).toBe(502);
+    expect((await fetch(foreign)).status).toBe(400);
     expect((await fetch(`${service.url}/api/v1/media/generated/task-999999-1.png`)).status).toBe(404);
   });
 });

@@ -9,7 +9,11 @@ export default function register(r, { state }) {
 
   r.get('/task-types/available', () => ({
     success: true,
-    available: Object.fromEntries(state.taskTypes.map((t) => [t.task_id, t.is_active !== false])),
+    available: {
+      ...Object.fromEntries(state.taskTypes.map((t) => [t.task_id, t.is_active !== false])),
+      // Switched off by tests (`POST /__stand-in/task-availability`).
+      ...state.taskAvailability,
+    },
   }));
 
   r.get('/function-entries/sidebar/status', () => ({ success: true, items: state.functionEntries }));

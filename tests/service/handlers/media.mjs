@@ -2,7 +2,7 @@
 // Uploaded and result files are served like a plain object store: no CORS headers, so a page on another
 // origin cannot read them with fetch and has to go through the desktop host's download or the proxy.
 import { HttpError } from '../lib/router.mjs';
-import { hostedBytes, resultFile } from '../lib/pictures.mjs';
+import { hostedBytes, resultFileTyped } from '../lib/pictures.mjs';
 
 const DATA_URL = /^data:([\w/+.-]+);base64,([A-Za-z0-9+/=\s]+)$/;
 
@@ -40,28 +40,41 @@ export default function register(r, { state }) {
   r.get(
     '/media/generated/:name',
     ({ params }) => {
-      const bytes = resultFile(state, params.name);
-      if (!bytes) throw new HttpError(404, '文件不存在');
-      return { __binary: true, type: 'image/png', bytes };
+      const result = resultFileTyped(state, params.name);
+      if (!result) throw new HttpError(404, '文件不存在');
+      return { __binary: true, type: result.type, bytes: result.bytes };
     },
     { auth: 'none', cors: false },
   );
 
   // The service's image proxy, for pages that cannot read a hosted file themselves. The stand-in reaches
-  // no other host: it answers its own uploads and results only.
+  // no other host: it answers its own uploads and results only, anything else is refused.
   const proxy = ({ query }) => {
     const address = String(query.url ?? '');
     if (!/^https?:\/\//i.test(address)) throw new HttpError(400, '无效的图片地址');
-    const bytes = hostedBytes(state, address);
-    if (!bytes) throw new HttpError(502, '图片代理下载失败');
+    const generated = /\/api\/v1\/media\/generated\/([^/?#]+)/.exec(address);
+    const typed = generated ? resultFileTyped(state, decodeURIComponent(generated[1])) : null;
+    const bytes = typed?.bytes ?? hostedBytes(state, address);
+    if (!bytes) throw new HttpError(400, '只能代理本服务的图片地址');
     const type =
-      bytes[0] === 0xff && bytes[1] === 0xd8
+      typed?.type ??
+      (bytes[0] === 0xff && bytes[1] === 0xd8
         ? 'image/jpeg'
         : bytes.subarray(0, 4).toString('latin1') === 'RIFF'
           ? 'image/webp'
-          : 'image/png';
+          : 'image/png');
     return { __binary: true, type, bytes };
   };
   r.get('/proxy/proxy-image', proxy, { auth: 'none' });
   r.get('/proxy/proxy-image-url', proxy, { auth: 'none' });
+
+  // The text metadata of a picture the stand-in generated, found by its file name in the stand-in's own
+  // record. The path it is given is never opened: the service has no access to the seller's disk.
+  r.post('/proxy/read-png-metadata', ({ body }) => {
+    const name = String(body?.file_name ?? '')
+      .split(/[\\/]/)
+      .pop();
+    const data = state.generatedMetadata.get(name);
+    return data ? { success: true, data } : { success: false, data: {} };
+  });
 }

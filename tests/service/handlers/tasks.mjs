@@ -2,7 +2,8 @@
 // pending to processing to completed (or failed, see `state.taskBehaviour`) on its own; image results are
 // PNG files served under "/api/v1/media/generated/", drawn from what the task asked for.
 import { HttpError } from '../lib/router.mjs';
-import { renderResult, resultRecipe } from '../lib/pictures.mjs';
+import { resultFileName, typedResult, resultRecipe } from '../lib/pictures.mjs';
+import { resultFormatOf } from '../lib/resultFormats.mjs';
 import { recordToolRequest } from '../lib/toolRequests.mjs';
 
 const LANGUAGE_TASKS = new Set([
@@ -129,6 +130,8 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
   if (text === undefined && !LANGUAGE_TASKS.has(taskType)) {
     // What the result picture is drawn from; kept out of the task's JSON records.
     Object.defineProperty(task, 'picture', { value: resultRecipe(state, taskType, params) });
+    // The form the result answers in, fixed when the task is submitted.
+    Object.defineProperty(task, 'resultFormat', { value: resultFormatOf(state.taskBehaviour) });
   }
   // A language task answers the next scripted answer of its type, taken when it is submitted.
   const queue =
@@ -158,7 +161,7 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       const result = task.picture ? null : (text ?? scripted ?? `【商品分析】${prompt ?? ''}`);
       if (result === null && state.taskBehaviour.base64) {
         // Results answered as Base64 PNG data instead of paths.
-        const resultBase64 = [renderResult(task.picture).toString('base64')];
+        const resultBase64 = [typedResult(task).bytes.toString('base64')];
         setStatus(state, task, 'completed', {
           resultLocalPaths: [],
           resultBase64,
@@ -166,7 +169,10 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
         });
         return;
       }
-      const paths = result !== null ? [result] : [`${origin}/api/v1/media/generated/task-${id}-1.png`];
+      const name = resultFileName(task, 1);
+      if (result === null)
+        state.generatedMetadata.set(name, { prompt: task.prompt, taskType: task.taskType });
+      const paths = result !== null ? [result] : [`${origin}/api/v1/media/generated/${name}`];
       setStatus(state, task, 'completed', { resultLocalPaths: paths, finishedAt: new Date().toISOString() });
     }
   };

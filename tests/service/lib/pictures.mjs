@@ -5,6 +5,7 @@
 import { createHash } from 'node:crypto';
 import { decodePng, encodePng, pngSize } from './png.mjs';
 import { Raster, hashText, hsl, seededRandom } from './raster.mjs';
+import { formatResult, resultExtension } from './resultFormats.mjs';
 import { decodeMask } from './toolRequests.mjs';
 
 export const MAX_SIDE = 4096;
@@ -88,11 +89,26 @@ export function hostedBytes(state, address) {
   return null;
 }
 
-/** The bytes of a result file ("task-<id>-<n>.png"), or null when no such task drew a picture. */
-export function resultFile(state, name) {
-  const m = /^task-(\d+)-[\w-]+\.png$/.exec(name);
+/** The name of a task's result file number n, with the extension of the form it answers in. */
+export const resultFileName = (task, n) => `task-${task.id}-${n}.${resultExtension(task.resultFormat)}`;
+
+/** A task's result as it is answered: {type, bytes} in the task's result form. */
+export const typedResult = (task) =>
+  formatResult(task.resultFormat, renderResult(task.picture), {
+    prompt: task.prompt,
+    taskType: task.taskType,
+  });
+
+/** The typed result behind a result file name ("task-<id>-<n>.<ext>"), or null when no such task drew one. */
+export function resultFileTyped(state, name) {
+  const m = /^task-(\d+)-[\w-]+\.(png|jpg|webp)$/.exec(name);
   const task = m ? state.tasks.get(Number(m[1])) : undefined;
-  return task?.picture ? renderResult(task.picture) : null;
+  return task?.picture ? typedResult(task) : null;
+}
+
+/** The bytes of a result file, or null when no such task drew a picture. */
+export function resultFile(state, name) {
+  return resultFileTyped(state, name)?.bytes ?? null;
 }
 
 const sha1 = (bytes) => createHash('sha1').update(bytes).digest('hex');

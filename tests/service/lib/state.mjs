@@ -474,9 +474,13 @@ export function createState(options = {}) {
     batches: new Map(),
     nextBatchId: 1,
     /** How a submitted task behaves: time to finish and whether it fails. */
-    taskBehaviour: { durationMs: 300, fail: false, errorMessage: '生成失败' },
+    taskBehaviour: { durationMs: 300, fail: false, errorMessage: '生成失败', resultFormat: 'png' },
     /** Scripted answers of the language tasks, a queue per task type, taken one per submitted task. */
     answerQueues: new Map(), // task type -> [answer text]
+    /** Task types reported as switched off or on in /task-types/available, over the types' own state. */
+    taskAvailability: {},
+    /** What each generated result file was drawn for, by file name (the metadata the service can tell). */
+    generatedMetadata: new Map(),
     requests: [], // the last requests seen, for tests
     outpaints: [], // size and pads of every outpainting
     inpaints: [], // mask size, white area and white box of every inpainting
