@@ -143,7 +143,7 @@ class Listing {
     return entries;
   }
 
-  /** Every file below a gallery folder, walked once per listing; for equal names the last found wins. */
+  /** Every file below a gallery folder, walked once per listing; for equal names the one nearest the top wins. */
   walk(galleryDir: string): Promise<Walk> {
     let known = this.walks.get(galleryDir);
     if (!known) {
@@ -154,7 +154,7 @@ class Listing {
           const sub = queue.shift()!;
           for (const entry of await this.list(joinPath('gallery', galleryDir, sub))) {
             if (entry.is_dir) queue.push(joinPath(sub, entry.name));
-            else out.set(entry.name, sub);
+            else if (!out.has(entry.name)) out.set(entry.name, sub);
           }
         }
         return out;
@@ -272,7 +272,7 @@ async function videoSetCard(
     const found = name ? walk.get(name) : undefined;
     const member: SetMember = {
       url: '',
-      name: name || label,
+      name,
       path: '',
       positionId,
       positionLabel: label,
@@ -465,6 +465,8 @@ async function imageSetFolder(
 ): Promise<void> {
   const folder = source.category;
   const walk = await listing.walk(folder);
+  // A member beside its manifest wins over a file of the same name elsewhere in the folder.
+  const beside = new Set(source.entries.filter((e) => !e.is_dir).map((e) => e.name));
   const members = new Set<string>();
   for (const entry of source.entries) {
     if (entry.is_dir || !isManifest(entry.name, '_set_')) continue;
@@ -479,7 +481,7 @@ async function imageSetFolder(
     if (slots.length === 0) continue;
     const setMembers: SetMember[] = slots.map((slot, i) => {
       const file = typeof slot?.fileName === 'string' ? lastSegment(slot.fileName) : '';
-      const found = file ? walk.get(file) : undefined;
+      const found = !file ? undefined : beside.has(file) ? source.subPath : walk.get(file);
       const member: SetMember = {
         url: '',
         name: file || `空位-${i + 1}`,
