@@ -3,7 +3,7 @@
 // manifests. An empty slot leaves its menu entries disabled (or hidden, for the conversion), as for a page
 // that passes no handler.
 import type { ComponentType } from 'react';
-import { defineSlot } from './slotShim';
+import { defineSlot } from '@core/app/slot';
 import type { GalleryItem } from '../fileSystem/listImages';
 import type { ResolutionPreset, ResolutionSize } from './galleryContextMenu';
 
