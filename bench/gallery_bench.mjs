@@ -10,7 +10,7 @@ import { HostDriver, HostUser, PAGE_ORIGIN, invokeInPage, waitFor } from '../ui/
 import { solidPng } from '../ui/e2e/support/png.ts';
 import { startService } from '../tests/service/index.mjs';
 
-const RUNS = Number(process.env.RUNS ?? 5);
+const RUNS = Number(process.env.RUNS ?? 9);
 const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const png = solidPng(16, 16, [120, 80, 40]);
 const video = Buffer.from('not really a film');

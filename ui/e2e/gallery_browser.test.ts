@@ -100,8 +100,9 @@ async function shopPage(seed: Seed): Promise<Page> {
       if (seed.many) {
         const dir = await dirOf(seed.many.folder);
         const data = bytes(seed.many.base64);
-        for (let i = 0; i < seed.many.count; i++)
-          await write(dir, `p${String(i).padStart(5, '0')}.png`, data);
+        const names = Array.from({ length: seed.many.count }, (_, i) => `p${String(i).padStart(5, '0')}.png`);
+        for (let i = 0; i < names.length; i += 200)
+          await Promise.all(names.slice(i, i + 200).map((n) => write(dir, n, data)));
       }
       // The browser back-end's stored grant (idb-keyval's default store).
       await new Promise<void>((done, fail) => {
@@ -122,6 +123,8 @@ async function shopPage(seed: Seed): Promise<Page> {
 }
 
 const b64 = (buf: Buffer) => buf.toString('base64');
+/** The first visit of a page loads its chunk and the catalogue: a generous wait. */
+const poll = <T>(probe: () => Promise<T> | T) => expect.poll(probe, { timeout: 30000, interval: 100 });
 const cards = (page: Page) => page.getByTestId('gallery-card');
 const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
 
@@ -131,7 +134,7 @@ describe('the gallery pages in a browser', () => {
       '# 图片分析报告\n\n**卖点**: 保温\n\n<script>window.__ran = "script"</script>\n<img src="x" onerror="window.__ran = \'onerror\'">\n';
     const page = await shopPage({ files: [{ folder: '作品库/主图', name: 'report.md', text: report }] });
     await page.goto(`${service.url}/materials`);
-    await expect.poll(() => page.getByText('暂无图片').count()).toBe(1);
+    await poll(() => page.getByText('暂无图片').count()).toBe(1);
 
     // The background menu's "导入图片" fills the hidden file chooser.
     await page.getByText('暂无图片').click({ button: 'right' });
@@ -141,8 +144,8 @@ describe('the gallery pages in a browser', () => {
       mimeType: 'image/png',
       buffer: solidPng(30, 20, [10, 120, 200]),
     });
-    await expect.poll(() => toast(page, '已导入').count()).toBe(1);
-    await expect.poll(() => cards(page).count()).toBe(1);
+    await poll(() => toast(page, '已导入').count()).toBe(1);
+    await poll(() => cards(page).count()).toBe(1);
     const name = await cards(page).first().getAttribute('data-name');
     expect(name).toMatch(/^\d+_杯子\.png$/);
     const onDisk = await page.evaluate(async (n) => {
@@ -154,16 +157,14 @@ describe('the gallery pages in a browser', () => {
 
     await cards(page).first().click();
     const preview = page.getByTestId('preview-image');
-    await expect
-      .poll(() => preview.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth))
-      .toBe(30);
+    await poll(() => preview.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(30);
     await page.keyboard.press('Escape');
 
     await page.goto(`${service.url}/library`);
-    await expect.poll(() => cards(page).count()).toBe(1);
+    await poll(() => cards(page).count()).toBe(1);
     await cards(page).first().click();
     const rendered = page.getByTestId('markdown-preview');
-    await expect.poll(() => rendered.locator('strong').textContent()).toBe('卖点');
+    await poll(() => rendered.locator('strong').textContent()).toBe('卖点');
     expect(await rendered.locator('script').count()).toBe(0);
     expect(await rendered.locator('img').getAttribute('onerror')).toBeNull();
     await page.waitForTimeout(300);
@@ -175,11 +176,11 @@ describe('the gallery pages in a browser', () => {
       files: [{ folder: '作品库/服装', name: 'shirt.png', base64: b64(solidPng(8, 8, [200, 0, 0])) }],
     });
     await page.goto(`${service.url}/library`);
-    await expect.poll(() => cards(page).count()).toBe(1);
+    await poll(() => cards(page).count()).toBe(1);
     await cards(page).first().click({ button: 'right' });
     await page.getByRole('menuitem', { name: '添加商品图' }).click();
     await page.waitForURL(`${service.url}/all-power-drawing`);
-    await expect.poll(() => toast(page, '已发送到参考图，跳转到全能绘图').count()).toBe(1);
+    await poll(() => toast(page, '已发送到参考图，跳转到全能绘图').count()).toBe(1);
     const refs = await page.evaluate(() => JSON.parse(localStorage.getItem('amq_reference_images') ?? '[]'));
     expect(refs).toHaveLength(1);
     expect(refs[0]).toMatchObject({ type: 'product', weight: 1, rawMatch: '' });
@@ -192,7 +193,7 @@ describe('the gallery pages in a browser', () => {
       many: { folder: '作品库/服装', count: MANY, base64: b64(solidPng(4, 4, [0, 160, 0])) },
     });
     await page.goto(`${service.url}/library`);
-    await expect.poll(() => cards(page).count(), { timeout: 60000 }).toBeGreaterThan(10);
+    await poll(() => cards(page).count()).toBeGreaterThan(10);
     const shown = await cards(page).count();
     expect(shown).toBeLessThan(200);
     const grid = page.getByTestId('gallery-grid');
@@ -201,15 +202,13 @@ describe('the gallery pages in a browser', () => {
       await grid.evaluate((el) => el.scrollBy(0, el.clientHeight * 20));
       await page.waitForTimeout(50);
     }
-    await expect.poll(() => page.locator(`[data-name="${last}"]`).count()).toBe(1);
+    await poll(() => page.locator(`[data-name="${last}"]`).count()).toBe(1);
     expect(await cards(page).count()).toBeLessThan(200);
     // The last card's picture is read from the granted folder once it is in view.
-    await expect
-      .poll(() =>
-        page
-          .locator(`[data-name="${last}"] img`)
-          .evaluate((img: HTMLImageElement) => img.src.startsWith('blob:') && img.complete),
-      )
-      .toBe(true);
+    await poll(() =>
+      page
+        .locator(`[data-name="${last}"] img`)
+        .evaluate((img: HTMLImageElement) => img.src.startsWith('blob:') && img.complete),
+    ).toBe(true);
   });
 });

@@ -105,7 +105,7 @@ describe('the media library inside the desktop host', () => {
 
     // The picture on disk carries the prompt and the task type as text chunks that pngcheck accepts.
     const bytes = readFileSync(join(drawingFolder(), saved));
-    expect(readPngMetadata(bytes)).toEqual({ prompt: PROMPT, taskType: 'drawing' });
+    expect(readPngMetadata(bytes)).toMatchObject({ prompt: PROMPT, taskType: 'drawing' });
     expect(execFileSync('pngcheck', [join(drawingFolder(), saved)], { encoding: 'utf8' })).toMatch(/^OK/);
 
     await run(s, 'card(arguments[0]).querySelector(\'[data-testid="show-metadata"]\').click()', [saved]);

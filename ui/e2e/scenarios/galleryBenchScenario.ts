@@ -74,34 +74,30 @@ export async function galleryBenchScenario(root: string, runs = 5): Promise<View
 }
 
 /**
- * Scrolls the page's gallery grid to its end, a screen at a time, while a frame loop records the longest
- * gap between two frames (the longest block of the page's main thread); also the gap while idle.
+ * Scrolls the page's gallery grid to its end, a screen at a time, while a timer loop records the longest
+ * delay of a zero-delay timer (the longest block of the page's main thread); also the same while idle.
  */
 export async function galleryScrollScenario(
   lastName: string,
 ): Promise<{ longestBlockMs: number; idleBlockMs: number; reachedLast: boolean; cardsAtEnd: number }> {
   const grid = document.querySelector<HTMLElement>('[data-testid="gallery-grid"]');
   if (!grid) throw new Error('no gallery grid on the page');
-  const watch = (ms: number, during?: () => Promise<void>) =>
-    new Promise<number>((resolve) => {
-      let last = performance.now();
-      let longest = 0;
-      let running = true;
-      const frame = (now: number) => {
-        longest = Math.max(longest, now - last);
-        last = now;
-        if (running) requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
-      const stop = () => {
-        running = false;
-        resolve(longest);
-      };
-      if (during) void during().then(() => setTimeout(stop, 200));
-      else setTimeout(stop, ms);
-    });
-  const idleBlockMs = await watch(1000);
-  const longestBlockMs = await watch(0, async () => {
+  const watch = async (during: () => Promise<void>) => {
+    let longest = 0;
+    let running = true;
+    const tick = (at: number) => {
+      const late = performance.now() - at;
+      longest = Math.max(longest, late);
+      if (running) setTimeout(() => tick(performance.now()), 0);
+    };
+    setTimeout(() => tick(performance.now()), 0);
+    await during();
+    await new Promise((r) => setTimeout(r, 200));
+    running = false;
+    return longest;
+  };
+  const idleBlockMs = await watch(() => new Promise((r) => setTimeout(r, 1000)));
+  const longestBlockMs = await watch(async () => {
     while (grid.scrollTop + grid.clientHeight < grid.scrollHeight - 2) {
       grid.scrollTop += grid.clientHeight;
       await new Promise((r) => setTimeout(r, 30));

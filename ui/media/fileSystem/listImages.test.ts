@@ -180,6 +180,7 @@ describe('other views', () => {
   it('lists materials and works folders with their opened sub-folders', async () => {
     put('materials/模特', 'm.png');
     put('materials/白底图', 'notes.txt');
+    put('materials/白底图', '分析报告.md');
     put('materials/白底图', 'w.webp');
     mkdirSync(join(root, '素材库', '模特', '春季'), { recursive: true });
     put('works/服装/夏季', 'shirt.jpg');
@@ -188,6 +189,7 @@ describe('other views', () => {
       'm.png',
       'dir:春季',
       'w.webp',
+      '分析报告.md',
     ]);
     const works = await listImages({
       rootPath: root,

@@ -51,6 +51,8 @@ export const isImageName = (name: string) => endsWithAny(name, IMAGE_EXT);
 export const isVideoName = (name: string) => endsWithAny(name, VIDEO_EXT);
 export const isAudioName = (name: string) => endsWithAny(name, AUDIO_EXT);
 export const isMediaName = (name: string) => isImageName(name) || isVideoName(name) || isAudioName(name);
+/** Markdown reports (of the image analysis, for example) are listed as document cards. */
+export const isMarkdownName = (name: string) => endsWithAny(name, ['.md', '.markdown']);
 
 export type MediaType = 'image' | 'video' | 'audio';
 export const mediaTypeOf = (name: string): MediaType =>
@@ -580,7 +582,8 @@ function plainFolder(listing: Listing, source: Source, taken: Set<string>, out: 
       out.push(folderItem(listing, source, entry.name, out.length));
       continue;
     }
-    if (!isMediaName(entry.name)) continue;
+    const markdown = isMarkdownName(entry.name);
+    if (!isMediaName(entry.name) && !markdown) continue;
     if (taken.has(memberKey(source.category, source.subPath || undefined, entry.name))) continue;
     const logical = source.extraRoot
       ? joinPath(source.extraRoot, source.subPath, entry.name)
@@ -590,7 +593,7 @@ function plainFolder(listing: Listing, source: Source, taken: Set<string>, out: 
       name: entry.name,
       path: logical,
       url: '',
-      mediaType: mediaTypeOf(entry.name),
+      ...(markdown ? {} : { mediaType: mediaTypeOf(entry.name) }),
       category: source.category,
       subPath: source.subPath || undefined,
       tab,
