@@ -132,10 +132,12 @@ describe('the media library inside the desktop host', () => {
        to.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: data }));`,
       [saved],
     );
+    // The move writes the file into the folder first and deletes the source after.
     await waitFor('the moved file', async () =>
-      existsSync(join(drawingFolder(), '归档', saved)) ? true : undefined,
+      existsSync(join(drawingFolder(), '归档', saved)) && pngsIn(drawingFolder()).length === 0
+        ? true
+        : undefined,
     );
-    expect(pngsIn(drawingFolder())).toEqual([]);
     await until(s, 'the card gone from the folder view', 'return !card(arguments[0])', [saved]);
   });
 
