@@ -159,21 +159,23 @@ describe('the media library inside the desktop host', () => {
         ],
       }),
     );
-    // Choose the folder "主图海报" in the category selector.
-    await run(
-      s,
-      "document.querySelector('.ant-select-content, .ant-select-selector').dispatchEvent(new MouseEvent('mousedown', { bubbles: true }))",
-    );
+    // Choose the folder "主图海报" in the category selector: open it, click the option, and try again until
+    // the selector shows the folder (a click during the opening animation can be lost on a loaded machine).
     await until(
       s,
-      'the category options',
-      "return [...document.querySelectorAll('.ant-select-item-option')].find((o) => o.textContent === '主图海报')",
+      'the category 主图海报',
+      `const select = document.querySelector('[data-testid="gallery-category"]');
+       if (select.textContent.includes('主图海报')) return true;
+       const option = [...document.querySelectorAll('.ant-select-item-option')].find(
+         (o) => o.textContent === '主图海报' && o.offsetParent !== null,
+       );
+       if (option) option.click();
+       else (select.querySelector('.ant-select-content, .ant-select-selector') ?? select).dispatchEvent(
+         new MouseEvent('mousedown', { bubbles: true }),
+       );
+       return false;`,
     );
-    await run(
-      s,
-      "[...document.querySelectorAll('.ant-select-item-option')].find((o) => o.textContent === '主图海报').click()",
-    );
-    await until(s, 'the set card', "return card('主图海报-桌面店-淘宝-杯-001')");
+    await until(s, 'the set card', "return card('主图海报-桌面店-淘宝-杯-001')", [], 60000);
     expect(await run<string[]>(s, 'return cards()')).toEqual(['主图海报-桌面店-淘宝-杯-001', '别的.png']);
 
     await run(s, "card('主图海报-桌面店-淘宝-杯-001').querySelector('input[type=checkbox]').click()");
