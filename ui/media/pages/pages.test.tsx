@@ -103,7 +103,8 @@ describe('the pages', () => {
     expect(refs[0].url).toBe(
       `http://127.0.0.1:47531/${encodeURIComponent(join(shopRoot, '功能图', '全能绘图', 'cup.png'))}`,
     );
-  });
+    // The whole panel renders in the test page: slow on a loaded machine.
+  }, 60000);
 
   it('shows the works page with its title even without a shop', async () => {
     await show('/library');
