@@ -30,10 +30,12 @@ beforeAll(() => {
   }
 });
 afterAll(() => host.dispose());
-afterEach(() => {
+afterEach(async () => {
   act(() => root?.unmount());
   el?.remove();
   useStore.setState({ currentProject: null } as any);
+  // Let the panel's pending listings and React's scheduled work finish before the test page goes away.
+  await act(async () => new Promise((r) => setTimeout(r, 100)));
 });
 
 function Where() {
