@@ -114,8 +114,10 @@ TEST_F(Compose, ShotsAreNormalisedAndJoinedInIndexOrder) {
   EXPECT_EQ(p.stream_types(), (std::vector<std::string>{"video", "audio"}));
   EXPECT_NEAR(p.duration(), 2.0, 0.25);
 
-  const auto calls = ffmpeg.calls();
-  ASSERT_EQ(calls.size(), 5u);  // four shots and the join
+  auto calls = ffmpeg.calls();
+  ASSERT_EQ(calls.size(), 5u);  // four shots side by side, then the join
+  std::sort(calls.begin(), calls.begin() + 4,
+            [](const auto& a, const auto& b) { return a.back() < b.back(); });
   const fs::path run = fs::path(calls[0].back()).parent_path();
   EXPECT_EQ(run.parent_path(), runs());
   const std::string expected_clips[] = {"c1.mkv", "c2a.mp4", "c2b.mov", "c3.mp4"};

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -188,27 +189,30 @@ class VideoTest : public ::testing::Test {
 namespace video_testing {
 
 // An ffmpeg that records every argument list it is started with and then runs the real ffmpeg; the real
-// ffprobe lies beside it.
+// ffprobe lies beside it. Runs may overlap, so each writes its own record, named by its start time.
 class RecordingFfmpeg {
  public:
   RecordingFfmpeg() {
-    log_ = dir_.path() / "calls.log";
+    log_ = dir_.path() / "calls";
+    fs::create_directories(log_);
     write_script(dir_.path() / "ffmpeg",
-                 "{ echo '---'; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" + log_.string() +
-                     "'\nexec /usr/bin/ffmpeg \"$@\"");
+                 "f='" + log_.string() +
+                     "'/$(date +%s%N)-$$\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$f\"\n"
+                     "exec /usr/bin/ffmpeg \"$@\"");
     fs::create_symlink("/usr/bin/ffprobe", dir_.path() / "ffprobe");
     ::setenv("AMBERMOOR_FFMPEG", (dir_.path() / "ffmpeg").c_str(), 1);
   }
-  // One argument list per run, in order.
+  // One argument list per run, in the order the runs started.
   std::vector<std::vector<std::string>> calls() const {
+    std::vector<fs::path> records;
+    for (const auto& e : fs::directory_iterator(log_)) records.push_back(e.path());
+    std::sort(records.begin(), records.end());
     std::vector<std::vector<std::string>> out;
-    std::ifstream in(log_);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line == "---")
-        out.emplace_back();
-      else if (!out.empty())
-        out.back().push_back(line);
+    for (const auto& r : records) {
+      std::ifstream in(r);
+      std::string line;
+      out.emplace_back();
+      while (std::getline(in, line)) out.back().push_back(line);
     }
     return out;
   }

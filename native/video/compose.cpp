@@ -1,9 +1,12 @@
 #include "video/compose.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -42,6 +45,83 @@ Result<bool> probe_sound(const std::string& ffprobe, const fs::path& clip) {
     return Error{"启动 ffprobe 检测分镜声音失败，请确认 ffprobe 与 ffmpeg 在同一目录或在 PATH 中: " +
                  run.start_error};
   return run.exit_code == 0 && !trim_unicode(run.out).empty();
+}
+
+// One shot to normalise, and how that went.
+struct ShotOutcome {
+  bool failed = false;
+  bool remove_run = false;  // the run folder goes with the failure
+  std::string error;
+};
+struct ShotJob {
+  const ComposeFinalVideoShotRequest* shot;
+  fs::path clip;
+  std::optional<fs::path> narration;
+  fs::path shot_file;
+  ShotOutcome outcome;
+};
+
+// Re-encodes one shot to H.264 + AAC with exactly one sound track: its own, its narration over it (or alone),
+// or a generated stereo silence.
+ShotOutcome normalise_shot(const ShotJob& job, const std::string& ffmpeg, const std::string& ffprobe,
+                           const std::string& narration_gain) {
+  auto sound = probe_sound(ffprobe, job.clip);
+  if (failed(sound)) return {true, false, error_of(sound)};
+  const bool has_sound = std::get<bool>(sound);
+  const auto& narration = job.narration;
+
+  Args args = common();
+  append(args, {"-i", job.clip.string()});
+  if (!narration && has_sound) {
+    append(args, {"-map", "0:v:0", "-map", "0:a:0"});
+    add_encode(args);
+    append(args, {"-movflags", "+faststart"});
+  } else if (!narration) {
+    append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100", "-map", "0:v:0",
+                  "-map", "1:a:0"});
+    add_encode(args);
+    append(args, {"-shortest", "-movflags", "+faststart"});
+  } else if (has_sound) {
+    append(args, {"-i", narration->string(), "-filter_complex",
+                  "[1:a:0]volume=" + narration_gain +
+                      "[narr];[0:a:0][narr]amix=inputs=2:duration=first:dropout_transition=0[a]",
+                  "-map", "0:v:0", "-map", "[a]"});
+    add_encode(args);
+    append(args, {"-shortest", "-movflags", "+faststart"});
+  } else {
+    append(args, {"-i", narration->string(), "-filter_complex", "[1:a:0]volume=" + narration_gain + "[a]",
+                  "-map", "0:v:0", "-map", "[a]"});
+    add_encode(args);
+    append(args, {"-shortest", "-movflags", "+faststart"});
+  }
+  args.push_back(job.shot_file.string());
+
+  auto run = platform::run_process(ffmpeg, args);
+  if (!run.started) return {true, false, "启动 ffmpeg 标准化分镜失败: " + run.start_error};
+  if (run.exit_code != 0)
+    return {true, true,
+            "分镜 " + std::to_string(job.shot->index) + "（" + job.shot->title.value_or("分镜") +
+                "）合成失败: " + output_text(run.err)};
+  return {};
+}
+
+// Runs `work` on every job, on at most as many threads as there are cores; once one fails, jobs not yet
+// started are left alone (only the first failure in order is reported, and a later one cannot come first).
+void run_side_by_side(std::vector<ShotJob>& jobs, const std::function<void(ShotJob&)>& work) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min(jobs.size(), cores);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto take = [&] {
+    for (std::size_t i; !stop.load() && (i = next.fetch_add(1)) < jobs.size();) {
+      work(jobs[i]);
+      if (jobs[i].outcome.failed) stop.store(true);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(take);
+  take();
+  for (auto& t : pool) t.join();
 }
 
 }  // namespace
@@ -114,7 +194,9 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
   for (const auto& s : req.shots) shots.push_back(&s);
   std::stable_sort(shots.begin(), shots.end(), [](auto* a, auto* b) { return a->index < b->index; });
 
-  std::vector<fs::path> shot_files;
+  // Every input is checked before any work starts; then the shots, independent of each other, are probed
+  // and normalised side by side, at most one per core.
+  std::vector<ShotJob> jobs;
   bool any_shot_narration = false;
   for (size_t k = 1; k <= shots.size(); ++k) {
     const auto& shot = *shots[k - 1];
@@ -126,46 +208,32 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
       if (failed(checked)) return std::get<Error>(checked);
       narration = std::get<fs::path>(checked);
     }
-    auto sound = probe_sound(ffprobe, std::get<fs::path>(clip));
-    if (failed(sound)) return std::get<Error>(sound);
-    const bool has_sound = std::get<bool>(sound);
-
-    const fs::path shot_file = run_dir / shot_file_name(k);
-    Args args = common();
-    append(args, {"-i", std::get<fs::path>(clip).string()});
-    if (!narration && has_sound) {
-      append(args, {"-map", "0:v:0", "-map", "0:a:0"});
-      add_encode(args);
-      append(args, {"-movflags", "+faststart"});
-    } else if (!narration) {
-      append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100", "-map", "0:v:0",
-                    "-map", "1:a:0"});
-      add_encode(args);
-      append(args, {"-shortest", "-movflags", "+faststart"});
-    } else if (has_sound) {
-      append(args, {"-i", narration->string(), "-filter_complex",
-                    "[1:a:0]volume=" + narration_gain +
-                        "[narr];[0:a:0][narr]amix=inputs=2:duration=first:dropout_transition=0[a]",
-                    "-map", "0:v:0", "-map", "[a]"});
-      add_encode(args);
-      append(args, {"-shortest", "-movflags", "+faststart"});
-    } else {
-      append(args, {"-i", narration->string(), "-filter_complex", "[1:a:0]volume=" + narration_gain + "[a]",
-                    "-map", "0:v:0", "-map", "[a]"});
-      add_encode(args);
-      append(args, {"-shortest", "-movflags", "+faststart"});
-    }
-    args.push_back(shot_file.string());
-
-    auto run = platform::run_process(ffmpeg, args);
-    if (!run.started) return Error{"启动 ffmpeg 标准化分镜失败: " + run.start_error};
-    if (run.exit_code != 0) {
-      remove_tree_quietly(run_dir);
-      return Error{"分镜 " + std::to_string(shot.index) + "（" + shot.title.value_or("分镜") +
-                   "）合成失败: " + output_text(run.err)};
-    }
-    shot_files.push_back(shot_file);
     any_shot_narration = any_shot_narration || narration.has_value();
+    jobs.push_back({&shot, std::get<fs::path>(clip), narration, run_dir / shot_file_name(k), {}});
+  }
+  std::optional<fs::path> narration;
+  if (!any_shot_narration && given(req.global_narration_path)) {
+    auto checked = check_audio_path(*req.global_narration_path, root);
+    if (failed(checked)) return std::get<Error>(checked);
+    narration = std::get<fs::path>(checked);
+  }
+  std::optional<fs::path> music;
+  if (given(req.background_music_path)) {
+    auto checked = check_audio_path(*req.background_music_path, root);
+    if (failed(checked)) return std::get<Error>(checked);
+    music = std::get<fs::path>(checked);
+  }
+
+  run_side_by_side(jobs,
+                   [&](ShotJob& job) { job.outcome = normalise_shot(job, ffmpeg, ffprobe, narration_gain); });
+  // The first failure in storyboard order is the one reported, as if the shots had run one after another.
+  std::vector<fs::path> shot_files;
+  for (const auto& job : jobs) {
+    if (job.outcome.failed) {
+      if (job.outcome.remove_run) remove_tree_quietly(run_dir);
+      return Error{job.outcome.error};
+    }
+    shot_files.push_back(job.shot_file);
   }
 
   fs::path base = shot_files.front();
@@ -181,19 +249,6 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
       remove_tree_quietly(run_dir);
       return Error{"ffmpeg 拼接分镜失败: " + output_text(run.err)};
     }
-  }
-
-  std::optional<fs::path> narration;
-  if (!any_shot_narration && given(req.global_narration_path)) {
-    auto checked = check_audio_path(*req.global_narration_path, root);
-    if (failed(checked)) return std::get<Error>(checked);
-    narration = std::get<fs::path>(checked);
-  }
-  std::optional<fs::path> music;
-  if (given(req.background_music_path)) {
-    auto checked = check_audio_path(*req.background_music_path, root);
-    if (failed(checked)) return std::get<Error>(checked);
-    music = std::get<fs::path>(checked);
   }
 
   ComposeFinalVideoResult result;
