@@ -31,6 +31,10 @@ ipc::CommandTable build_command_table() {
   return table;
 }
 
+bool runs_on_main_loop(const std::string& command) {
+  return command == "quit_app" || command == "toggle_devtools" || command == "pick_folder";
+}
+
 std::optional<shell::Answer> dispatch_command(const ipc::CommandTable& table, const HostState& host,
                                               shell::App& app, shell::Window& caller,
                                               const shell::Invoke& call) {

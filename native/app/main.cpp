@@ -50,7 +50,8 @@ int main() {
   // 3. Record this copy (failures ignored).
   platform::record_own_id(pid_file);
 
-  // 4. The application: single instance, shell and dialog facilities, setup step, command handler.
+  // 4. The application: single instance, shell and dialog facilities, setup step, command handler and the
+  //    threads it runs on.
   app::HostState host;
   const ipc::CommandTable table = app::build_command_table();
   shell::AppBuilder builder;
@@ -60,7 +61,8 @@ int main() {
       .setup([&host](shell::App& a, std::string& error) { return app::setup_app(a, host, error); })
       .command_handler([&](shell::App& a, shell::Window& caller, const shell::Invoke& call) {
         return app::dispatch_command(table, host, a, caller, call);
-      });
+      })
+      .command_threads(app::kCommandThreads, app::runs_on_main_loop);
 
   // 5. The context, built on its own thread with an 8 MiB stack.
   ContextJob job;

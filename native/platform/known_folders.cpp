@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/environment.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -15,9 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path env_path(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v == '\0') return {};
-  return fs::path(v);
+  const auto v = environment_value(name);
+  if (!v || v->empty()) return {};
+  return fs::path(*v);
 }
 
 // Reads one entry of ~/.config/user-dirs.dirs, e.g. XDG_DOWNLOAD_DIR="$HOME/Downloads".

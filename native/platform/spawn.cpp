@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -80,7 +82,12 @@ SpawnResult run_process(const std::string& program, const std::vector<std::strin
   posix_spawn_file_actions_adddup2(&actions, err.w, 2);
 
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = 0;
+  {
+    // The child takes the environment (and the PATH search reads it) while no change of it runs.
+    std::shared_lock lock(environment_mutex());
+    rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     result.start_error = os_error_text(rc);

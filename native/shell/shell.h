@@ -123,7 +123,9 @@ struct Answer {
 };
 
 // The program's handler of its own commands (names without "plugin:"). nullopt: not one of its commands;
-// the page's call then fails with "Command <name> not found".
+// the page's call then fails with "Command <name> not found". With command threads (AppBuilder) it runs on
+// a worker thread for every command but those kept on the main loop: there it may read the caller's label
+// and nothing else of the application or the window.
 using CommandHandler = std::function<std::optional<Answer>(App&, Window& caller, const Invoke&)>;
 
 struct TrayMenuItem {
@@ -185,8 +187,17 @@ class AppBuilder {
   // Runs once after the windows with create=true exist; an error stops start-up.
   AppBuilder& setup(std::function<bool(App&, std::string& error)> hook);
   AppBuilder& command_handler(CommandHandler handler);
+  // The program's own commands run on `threads` worker threads, so that a long one (a download, a film)
+  // leaves the window and the other calls running; the commands `on_main_loop` names (those that touch the
+  // application or a window) and every framework command stay on the main loop. Each reply is finished from
+  // the main loop. Without this every command runs on the main loop.
+  AppBuilder& command_threads(std::size_t threads,
+                              std::function<bool(const std::string& command)> on_main_loop);
 
-  // Runs the application until it exits; its exit code. -1 with `error` set when it cannot run.
+  // Runs the application until it exits; its exit code. -1 with `error` set when it cannot run. When a
+  // command still runs on a worker thread two seconds after the loop ended, the process ends right there
+  // with the code (a command cannot be stopped halfway, and it may use what the program frees on its way
+  // out).
   int run(AppConfig config, std::string& error);
 
  private:
@@ -195,6 +206,8 @@ class AppBuilder {
   bool dialog_ = false;
   std::function<bool(App&, std::string&)> setup_;
   CommandHandler handler_;
+  std::size_t command_threads_ = 0;
+  std::function<bool(const std::string&)> on_main_loop_;
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/environment.h"
 #include "platform/path_entry.h"
 #include "platform/text.h"
 #include "shop/shop_folder.h"
@@ -36,9 +37,8 @@ VideoEnv default_video_env() {
 }
 
 std::string get_ffmpeg_path(const VideoEnv& env) {
-  if (const char* v = std::getenv(kEnvVar)) {
-    std::string value(v);
-    if (!trim_unicode(value).empty()) return value;
+  if (auto value = platform::environment_value(kEnvVar)) {
+    if (!trim_unicode(*value).empty()) return *value;
   }
   if (env.executable_dir && !env.executable_dir->empty()) {
     fs::path beside = *env.executable_dir / "ffmpeg";
@@ -62,7 +62,7 @@ std::string ffprobe_path(const std::string& ffmpeg) {
 Result<std::string> set_ffmpeg_path(const std::string& path, const VideoEnv& env) {
   const std::string trimmed = trim_unicode(path);
   if (trimmed.empty()) {
-    unsetenv(kEnvVar);
+    platform::set_environment_value(kEnvVar, std::nullopt);
     return get_ffmpeg_path(env);
   }
   const fs::path expanded(shop::expand_home(trimmed));
@@ -75,7 +75,7 @@ Result<std::string> set_ffmpeg_path(const std::string& path, const VideoEnv& env
   if (parent.empty()) return Error{"无法获取 ffmpeg 所在目录路径"};
 
   const std::string value = platform::utf8_lossy(expanded.string());
-  setenv(kEnvVar, value.c_str(), 1);
+  platform::set_environment_value(kEnvVar, value);
 
   // PATH entries are absolute: a relative entry would follow the working folder of whatever program reads it.
   fs::path folder = fs::absolute(parent, ec).lexically_normal();

@@ -205,6 +205,47 @@ describe('desktop host', () => {
     }
   });
 
+  it('answers other calls and keeps the page timer running while a download stalls', async () => {
+    const s = session!;
+    // A loopback server that sends the head and the first bytes of an image, then nothing until released.
+    let release: (() => void) | undefined;
+    const server = createServer((_req, res) => {
+      res.writeHead(200, { 'Content-Type': 'image/png', 'Content-Length': '8' });
+      res.write(Buffer.from([0x89, 0x50, 0x4e, 0x47]));
+      release = () => res.end(Buffer.from([0x0d, 0x0a, 0x1a, 0x0a]));
+    });
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+    const url = `http://127.0.0.1:${(server.address() as AddressInfo).port}/stalled.png`;
+    try {
+      await s.execute(
+        `window.__stall = { ticks: 0, result: null };
+         window.__stall.timer = setInterval(() => { window.__stall.ticks += 1; }, 50);
+         window.__AMBERMOOR_IPC__.invoke('download_bytes', { url: arguments[0] }).then(
+           (v) => { window.__stall.result = { ok: Array.from(new Uint8Array(v)) }; },
+           (e) => { window.__stall.result = { err: e }; });`,
+        [url],
+      );
+      await waitFor('the download to reach the server', async () => (release ? true : undefined));
+      // The program's own command and a framework command answer while the download is pending.
+      expect(await invokeInPage(s, 'app_version')).toEqual({ ok: '0.1.0' });
+      expect(await invokeInPage(s, 'plugin:window|is_visible')).toEqual({ ok: true });
+      const before = await s.execute<number>('return window.__stall.ticks');
+      await new Promise((r) => setTimeout(r, 1000));
+      const after = await s.execute<number>('return window.__stall.ticks');
+      expect(after - before).toBeGreaterThanOrEqual(10);
+      expect(await s.execute('return window.__stall.result')).toBeNull();
+      release!();
+      const result = await waitFor('the download to end', async () =>
+        (await s.execute<unknown>('return window.__stall.result')) ?? undefined,
+      );
+      expect(result).toEqual({ ok: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a] });
+    } finally {
+      await s.execute('clearInterval(window.__stall && window.__stall.timer)').catch(() => undefined);
+      server.closeAllConnections();
+      server.close();
+    }
+  });
+
   it('keeps local storage across a restart', async () => {
     const value = `kept-${Date.now()}`;
     await session!.execute("localStorage.setItem('amq_e2e_probe', arguments[0])", [value]);

@@ -2,8 +2,11 @@
 // asset schemes, page-to-host calls, the framework commands that need a window, dialogs and the tray.
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,6 +19,7 @@
 #include "shell/framework.h"
 #include "shell/routing.h"
 #include "shell/shell.h"
+#include "shell/worker_pool.h"
 
 namespace shell {
 
@@ -89,6 +93,33 @@ bool read_body(WebKitURISchemeRequest* request, std::size_t limit, Bytes& out) {
 void finish_error(WebKitURISchemeRequest* request, int status, const std::string& text) {
   const std::string body = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
   finish(request, status, "application/json", Bytes(body.begin(), body.end()));
+}
+
+// Answers a call: raw bytes or a JSON value with 200, an error value with 400.
+void finish_answer(WebKitURISchemeRequest* request, const Answer& a) {
+  switch (a.kind) {
+    case Answer::Kind::Bytes:
+      finish(request, 200, "application/octet-stream", a.bytes);
+      break;
+    case Answer::Kind::Value:
+    case Answer::Kind::Error: {
+      const std::string text = a.value.dump(-1, ' ', false, json::error_handler_t::replace);
+      finish(request, a.kind == Answer::Kind::Value ? 200 : 400, "application/json",
+             Bytes(text.begin(), text.end()));
+      break;
+    }
+  }
+}
+
+// Runs a command; an exception (an argument of an unexpected type) fails this call only, it must not end
+// the program.
+template <typename F>
+Answer guarded(const std::string& command, F&& run) {
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    return Answer::fail("command " + command + " failed: " + e.what());
+  }
 }
 
 std::string header(WebKitURISchemeRequest* request, const char* name) {
@@ -225,14 +256,18 @@ class GtkShellWindow final : public Window {
 class GtkShellApp final : public App {
  public:
   GtkShellApp(AppConfig config, std::function<void(App&)> on_second,
-              std::function<bool(App&, std::string&)> setup, CommandHandler handler, bool shell, bool dialog)
+              std::function<bool(App&, std::string&)> setup, CommandHandler handler, bool shell, bool dialog,
+              std::size_t command_threads, std::function<bool(const std::string&)> on_main_loop)
       : config_(std::move(config)),
         on_second_(std::move(on_second)),
         setup_(std::move(setup)),
         handler_(std::move(handler)),
         shell_(shell),
         dialog_(dialog),
-        call_key_(new_call_key()) {}
+        call_key_(new_call_key()),
+        on_main_loop_(std::move(on_main_loop)) {
+    if (command_threads > 0) workers_ = std::make_unique<WorkerPool>(command_threads);
+  }
 
   ~GtkShellApp() override {
     if (indicator_ != nullptr) g_object_unref(indicator_);
@@ -296,7 +331,11 @@ class GtkShellApp final : public App {
   void create_context();
   void handle_ipc(WebKitURISchemeRequest* request);
   Answer dispatch(GtkShellWindow& caller, const Invoke& call);
+  Answer program_command(GtkShellWindow& caller, const Invoke& call);
   Answer framework_command(GtkShellWindow& caller, const Invoke& call);
+  bool runs_on_worker(GtkShellWindow& caller, const Invoke& call) const;
+  struct PendingCall;
+  void answer_on_worker(GtkShellWindow& caller, std::unique_ptr<PendingCall> pending);
 
   AppConfig config_;
   std::function<void(App&)> on_second_;
@@ -306,6 +345,9 @@ class GtkShellApp final : public App {
   bool dialog_;
   // This run's call key: the page script of the top frame sends it with every call.
   const std::string call_key_;
+  // Which of the program's commands stay on the main loop, and the threads that run the others.
+  std::function<bool(const std::string&)> on_main_loop_;
+  std::unique_ptr<WorkerPool> workers_;
   GtkApplication* gapp_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* ucm_ = nullptr;
@@ -574,8 +616,13 @@ int GtkShellApp::run(std::string& error) {
   }
   g_signal_connect(gapp_, "activate", G_CALLBACK(on_activate), this);
   int status = g_application_run(G_APPLICATION(gapp_), 0, nullptr);
-  if (exiting_) return exit_code_;
-  return status;
+  const int code = exiting_ ? exit_code_ : status;
+  if (workers_ && !workers_->finish(std::chrono::seconds(2))) {
+    std::cerr << "[shell] 仍有 " << workers_->running() << " 个命令在运行, 直接结束进程" << std::endl;
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
+  return code;
 }
 
 void GtkShellApp::on_activate(GApplication*, gpointer self) {
@@ -659,9 +706,9 @@ void GtkShellApp::on_asset_request(WebKitURISchemeRequest* request, gpointer) {
   finish(request, 200, content_type_of(path), body, cors);
 }
 
-struct PendingCall {
+struct GtkShellApp::PendingCall {
   GtkShellApp* app;
-  WebKitURISchemeRequest* request;
+  WebKitURISchemeRequest* request;  // held until the reply is finished
   WebKitWebView* view;
   Invoke call;
 };
@@ -699,31 +746,51 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
   g_idle_add(
       [](gpointer data) -> gboolean {
         std::unique_ptr<PendingCall> p(static_cast<PendingCall*>(data));
-        GtkShellWindow* caller = p->app->window_for_view(p->view);
-        Answer a;
-        try {
-          a = caller != nullptr ? p->app->dispatch(*caller, p->call)
-                                : Answer::fail(refusal_text(p->call.command));
-        } catch (const std::exception& e) {
-          // An argument of an unexpected type fails this call only; it must not end the program.
-          a = Answer::fail("command " + p->call.command + " failed: " + e.what());
+        GtkShellApp* app = p->app;
+        GtkShellWindow* caller = app->window_for_view(p->view);
+        if (caller != nullptr && app->runs_on_worker(*caller, p->call)) {
+          app->answer_on_worker(*caller, std::move(p));
+          return G_SOURCE_REMOVE;
         }
-        switch (a.kind) {
-          case Answer::Kind::Bytes:
-            finish(p->request, 200, "application/octet-stream", a.bytes);
-            break;
-          case Answer::Kind::Value:
-          case Answer::Kind::Error: {
-            const std::string text = a.value.dump(-1, ' ', false, json::error_handler_t::replace);
-            finish(p->request, a.kind == Answer::Kind::Value ? 200 : 400, "application/json",
-                   Bytes(text.begin(), text.end()));
-            break;
-          }
-        }
+        const Answer a = guarded(p->call.command, [&] {
+          return caller != nullptr ? app->dispatch(*caller, p->call)
+                                   : Answer::fail(refusal_text(p->call.command));
+        });
+        finish_answer(p->request, a);
         g_object_unref(p->request);
         return G_SOURCE_REMOVE;
       },
       pending);
+}
+
+bool GtkShellApp::runs_on_worker(GtkShellWindow& caller, const Invoke& call) const {
+  if (!workers_ || (on_main_loop_ && on_main_loop_(call.command))) return false;
+  return route_call(config_.allowed_commands, call.command, Caller{caller.label(), true}).kind ==
+         Route::Kind::Program;
+}
+
+void GtkShellApp::answer_on_worker(GtkShellWindow& caller, std::unique_ptr<PendingCall> pending) {
+  // The window lives until the application ends, and the pool has ended (or the process with it) by then.
+  std::shared_ptr<PendingCall> p(std::move(pending));
+  GtkShellWindow* window = &caller;
+  const bool queued = workers_->post([p, window] {
+    struct Reply {
+      WebKitURISchemeRequest* request;
+      Answer answer;
+    };
+    auto* reply = new Reply{
+        p->request, guarded(p->call.command, [&] { return p->app->program_command(*window, p->call); })};
+    // WebKit's objects belong to the main loop: the reply is finished there.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<Reply> r(static_cast<Reply*>(data));
+          finish_answer(r->request, r->answer);
+          g_object_unref(r->request);
+          return G_SOURCE_REMOVE;
+        },
+        reply);
+  });
+  if (!queued) g_object_unref(p->request);  // the application is ending
 }
 
 Answer GtkShellApp::dispatch(GtkShellWindow& caller, const Invoke& call) {
@@ -737,6 +804,10 @@ Answer GtkShellApp::dispatch(GtkShellWindow& caller, const Invoke& call) {
     case Route::Kind::Program:
       break;
   }
+  return program_command(caller, call);
+}
+
+Answer GtkShellApp::program_command(GtkShellWindow& caller, const Invoke& call) {
   if (handler_) {
     if (auto a = handler_(*this, caller, call)) return std::move(*a);
   }
@@ -943,13 +1014,20 @@ AppBuilder& AppBuilder::command_handler(CommandHandler handler) {
   handler_ = std::move(handler);
   return *this;
 }
+AppBuilder& AppBuilder::command_threads(std::size_t threads,
+                                        std::function<bool(const std::string& command)> on_main_loop) {
+  command_threads_ = threads;
+  on_main_loop_ = std::move(on_main_loop);
+  return *this;
+}
 
 int AppBuilder::run(AppConfig config, std::string& error) {
   if (!gtk_init_check(nullptr, nullptr)) {
     error = "cannot open the display";
     return -1;
   }
-  GtkShellApp app(std::move(config), on_second_instance_, setup_, handler_, shell_, dialog_);
+  GtkShellApp app(std::move(config), on_second_instance_, setup_, handler_, shell_, dialog_, command_threads_,
+                  on_main_loop_);
   return app.run(error);
 }
 
