@@ -20,6 +20,30 @@ std::string not_found_text(const std::string& command) { return "Command " + com
 
 namespace {
 
+// Walks with an explicit stack: call bodies are bounded in depth, but this needs no such promise.
+bool holds_nul_text(const nlohmann::json& root) {
+  std::vector<const nlohmann::json*> todo{&root};
+  while (!todo.empty()) {
+    const nlohmann::json* v = todo.back();
+    todo.pop_back();
+    if (v->is_string()) {
+      if (v->get_ref<const std::string&>().find('\0') != std::string::npos) return true;
+    } else if (v->is_structured()) {
+      for (const auto& e : *v) todo.push_back(&e);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Answer> refuse_nul_texts(const std::string& command, const nlohmann::json& args) {
+  if (!holds_nul_text(args)) return std::nullopt;
+  return Answer::fail("command " + command + ": a text argument holds a NUL character");
+}
+
+namespace {
+
 std::optional<std::string> text_member(const json& args, const char* key) {
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(key);

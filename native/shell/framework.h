@@ -15,6 +15,11 @@ namespace shell {
 // The shell facility's rule for plugin:shell|open: "^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+".
 bool shell_open_allowed(const std::string& target);
 
+// A failure when any text in `args` holds a NUL character: the system would end a path or an address
+// there and act on what comes before it. For the facilities that take paths and addresses (path, shell,
+// dialog); event payloads are data and keep theirs.
+std::optional<Answer> refuse_nul_texts(const std::string& command, const nlohmann::json& args);
+
 // Base folders by name ("home", "download", "desktop", "document", "picture", "video", "audio", "data",
 // "config", "cache", "temp", "runtime", "appData", "appConfig", "appCache", "appLocalData", "appLog").
 using BaseDirResolver = std::function<std::optional<std::string>(const std::string& name)>;

@@ -82,6 +82,20 @@ TEST(PathFacility, FailsWithATextOnBadArguments) {
   EXPECT_FALSE(shell::path_command("plugin:path|bogus", json::object(), nullptr).has_value());
 }
 
+TEST(FrameworkTexts, ANulInAnyTextIsRefused) {
+  const std::string nul("\0", 1);
+  const json refused[] = {
+      {{"path", "/店铺/a.png" + nul + ".txt"}},
+      {{"paths", {"/a", "b" + nul}}},
+      {{"options", {{"defaultPath", "/tmp" + nul}, {"filters", {{{"extensions", {"png" + nul}}}}}}}},
+  };
+  for (const auto& args : refused)
+    EXPECT_EQ(shell::refuse_nul_texts("plugin:path|basename", args)->value,
+              "command plugin:path|basename: a text argument holds a NUL character")
+        << args.dump();
+  EXPECT_FALSE(shell::refuse_nul_texts("plugin:shell|open", {{"path", "https://example.com/a b"}, {"n", 0}}));
+}
+
 struct Delivered {
   std::uint32_t handler;
   json message;

@@ -828,6 +828,9 @@ Answer GtkShellApp::framework_command(GtkShellWindow& caller, const Invoke& call
         });
     return a ? std::move(*a) : not_provided();
   }
+  if (facility == "path" || facility == "shell" || facility == "dialog") {
+    if (auto refused = refuse_nul_texts(cmd, args)) return std::move(*refused);
+  }
   if (facility == "path") {
     auto a =
         path_command(cmd, args, [this](const std::string& n) { return base_dir(n, config_.identifier); });
