@@ -235,8 +235,9 @@ describe('desktop host', () => {
       expect(after - before).toBeGreaterThanOrEqual(10);
       expect(await s.execute('return window.__stall.result')).toBeNull();
       release!();
-      const result = await waitFor('the download to end', async () =>
-        (await s.execute<unknown>('return window.__stall.result')) ?? undefined,
+      const result = await waitFor(
+        'the download to end',
+        async () => (await s.execute<unknown>('return window.__stall.result')) ?? undefined,
       );
       expect(result).toEqual({ ok: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a] });
     } finally {
