@@ -15,6 +15,8 @@ import adminTaskTypes from './adminTaskTypes.mjs';
 import adminAccounts from './adminAccounts.mjs';
 import adminContent from './adminContent.mjs';
 import adminOps from './adminOps.mjs';
+import workflows from './workflows.mjs';
+import exportsGroup from './exports.mjs';
 
 export default [
   accounts,
@@ -33,4 +35,6 @@ export default [
   adminAccounts,
   adminContent,
   adminOps,
+  workflows,
+  exportsGroup,
 ];

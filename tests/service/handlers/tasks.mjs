@@ -243,6 +243,48 @@ const DEFAULT_TYPE = {
   '/prompts/text-generation': 'text_generation',
 };
 
+/** Groups call records per user in order of first appearance, as the service may send them. */
+function groupRecords(records) {
+  const groups = new Map();
+  for (const r of records) {
+    let g = groups.get(r.userId);
+    if (!g)
+      groups.set(
+        r.userId,
+        (g = { userId: r.userId, userName: r.userName, total: 0, pointsTotal: 0, records: [] }),
+      );
+    g.total += 1;
+    g.pointsTotal += r.pointsCost ?? 0;
+    g.records.push(r);
+  }
+  return [...groups.values()].sort((a, b) => b.pointsTotal - a.pointsTotal);
+}
+
+/** A batch's progress from its children: completed when none is left open, failed when all failed. */
+export function batchProgress(state, batch) {
+  const children = batch.taskIds.map((id) => state.tasks.get(id)).filter(Boolean);
+  const count = (...statuses) => children.filter((t) => statuses.includes(t.status)).length;
+  const completed = count('completed');
+  const failed = count('failed', 'cancelled');
+  const running = count('processing');
+  const pending = count('pending');
+  const total = children.length;
+  const done = completed + failed;
+  let status = 'pending';
+  if (total > 0 && done === total) status = failed === total ? 'failed' : 'completed';
+  else if (done > 0 || running > 0) status = 'running';
+  return {
+    batch_id: batch.id,
+    status,
+    progress_percent: total === 0 ? 0 : Math.round((done / total) * 100),
+    total_count: total,
+    completed_count: completed,
+    running_count: running,
+    pending_count: pending,
+    failed_count: failed,
+  };
+}
+
 export default function register(r, { state, ws }) {
   const own = (user, id) => {
     const task = state.tasks.get(Number(id));
@@ -300,14 +342,19 @@ export default function register(r, { state, ws }) {
     return { tasks: tasks.slice((page - 1) * size, page * size).map(record), total: tasks.length };
   });
 
-  // Call records: one per task, newest first, filtered and paged as asked.
+  // Call records: one per task, newest first, filtered and paged as asked. A seller sees only their own
+  // whatever `user_id` asks; an administrator sees everyone's, or one user's with `user_id`.
   r.get('/tasks/records', ({ user, query }) => {
-    const owner = user.isAdmin && query.user_id ? Number(query.user_id) : user.id;
+    const wanted = user.isAdmin ? (query.user_id ? Number(query.user_id) : null) : user.id;
+    const nameOf = (id) => state.users.find((u) => u.id === id)?.username ?? '';
     let records = [...state.tasks.values()]
-      .filter((t) => t.userId === owner)
+      .filter((t) => wanted === null || t.userId === wanted)
       .reverse()
       .map((t) => ({
         id: t.id,
+        taskNo: t.taskNo ?? `T${t.id}`,
+        userId: t.userId,
+        userName: nameOf(t.userId),
         createdAt: t.createdAt,
         taskName: t.taskType,
         model: t.model ?? t.params?.model ?? '',
@@ -320,14 +367,57 @@ export default function register(r, { state, ws }) {
     if (query.task_name) records = records.filter((r) => r.taskName === query.task_name);
     const size = Number(query.page_size ?? 50);
     const page = Number(query.page ?? 1);
+    const shown = records.slice((page - 1) * size, page * size);
     return {
-      records: records.slice((page - 1) * size, page * size),
-      groups: [],
+      records: shown,
+      // The page's groups when the setting asks for them (the page builds its own otherwise).
+      groups: state.settings.recordGroups ? groupRecords(shown) : [],
       total: records.length,
       page,
       page_size: size,
     };
   });
+
+  // Batches: the list, a batch's progress from its children, and its children.
+  const ownBatch = (user, id) => {
+    const batch = state.batches.get(Number(id));
+    if (!batch || (batch.userId !== user.id && !user.isAdmin)) throw new HttpError(404, '批量任务不存在');
+    return batch;
+  };
+  r.get('/tasks/batch/list', ({ user, query }) => {
+    const size = Number(query.page_size ?? 20);
+    const page = Number(query.page ?? 1);
+    const batches = [...state.batches.values()].filter((b) => b.userId === user.id).reverse();
+    return {
+      batches: batches.slice((page - 1) * size, page * size).map((b) => {
+        const p = batchProgress(state, b);
+        return {
+          batch_id: b.id,
+          batch_name: b.name,
+          status: p.status,
+          total_count: p.total_count,
+          completed_count: p.completed_count,
+          created_at: b.createdAt,
+        };
+      }),
+      total: batches.length,
+    };
+  });
+  r.get('/tasks/batch/:id/status', ({ params, user }) => batchProgress(state, ownBatch(user, params.id)));
+  r.get('/tasks/batch/:id/tasks', ({ params, user }) => ({
+    tasks: ownBatch(user, params.id)
+      .taskIds.map((id) => state.tasks.get(id))
+      .filter(Boolean)
+      .map((t) => ({
+        id: t.id,
+        prompt: t.prompt,
+        status: t.status === 'completed' ? 'success' : t.status === 'processing' ? 'running' : t.status,
+        resultLocalPaths: t.resultLocalPaths,
+        errorMessage: t.errorMessage,
+        pointsConsumed: t.pointsCost,
+        finishedAt: t.finishedAt,
+      })),
+  }));
 
   r.post('/tasks/batch-poll', ({ body, user }) => {
     const ids = Array.isArray(body?.ids) ? body.ids : [];

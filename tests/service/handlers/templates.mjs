@@ -19,17 +19,25 @@ export default function register(r, { state }) {
       tags: body.tags ?? [],
       nodes: body.nodes ?? [],
       edges: body.edges ?? [],
+      isSystem: false,
+      usageCount: 0,
     };
     state.workflowTemplates.push(t);
     return t;
   });
+  // System templates are the service's own: neither changed nor deleted.
+  const custom = (id) => {
+    const t = find(id);
+    if (t.isSystem) throw new HttpError(403, '系统模板不可修改');
+    return t;
+  };
   r.put('/templates/:id', ({ params, body }) => {
-    const t = find(params.id);
+    const t = custom(params.id);
     for (const k of ['name', 'description', 'category', 'tags']) if (body?.[k] !== undefined) t[k] = body[k];
     return t;
   });
   r.delete('/templates/:id', ({ params }) => {
-    find(params.id);
+    custom(params.id);
     state.workflowTemplates = state.workflowTemplates.filter((x) => String(x.id) !== params.id);
     return { success: true };
   });

@@ -342,6 +342,24 @@ export function healthyReport() {
 }
 
 /** What tests can set (`POST /__stand-in/settings` merges into it). */
+/** A system template of five nodes in a row (system templates are neither changed nor deleted). */
+function systemWorkflowTemplate() {
+  const labels = ['上传商品图', '商品分析', '生成主图', '人工审核', '导出'];
+  const nodes = labels.map((label, i) => ({ id: `n${i + 1}`, label, type: i === 3 ? 'manual' : 'task' }));
+  const edges = nodes.slice(1).map((n, i) => ({ id: `e${i + 1}`, source: nodes[i].id, target: n.id }));
+  return {
+    id: 100,
+    name: '电商主图工作流',
+    description: '从商品图到审核后的电商主图，全流程五个节点',
+    category: '电商主图',
+    tags: ['电商', '主图', '快速'],
+    nodes,
+    edges,
+    isSystem: true,
+    usageCount: 12,
+  };
+}
+
 export function defaultSettings() {
   return {
     /** `gateway_type` of GET /orders/plans. */
@@ -363,6 +381,12 @@ export function defaultSettings() {
     updateCheck: { version: '0.1.0', date: '', body: '', download_url: '', history: [] },
     /** Connectivity tests of models fail: true for every model, or a list of model ids. */
     modelTestsFail: false,
+    /** GET /tasks/records also answers the records grouped per user. */
+    recordGroups: false,
+    /** Started and advanced workflow runs are PAUSED instead of RUNNING. */
+    pauseWorkflows: false,
+    /** Time an export record takes from pending to completed. */
+    exportDurationMs: 300,
   };
 }
 
@@ -411,9 +435,16 @@ export function createState(options = {}) {
         tags: ['主图'],
         nodes: [],
         edges: [],
+        isSystem: false,
+        usageCount: 0,
       },
+      systemWorkflowTemplate(),
     ],
     nextTemplateId: 2,
+    workflows: [],
+    nextWorkflowId: 1,
+    exports: [],
+    nextExportId: 1,
     promptTemplateFunctions: [
       {
         id: 1,

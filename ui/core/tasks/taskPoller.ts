@@ -8,6 +8,7 @@ import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
 import {
   batchPollTasks,
+  getBatchStatus,
   normalizeBase64List,
   normalizeResultPaths,
   normalizeTaskStatus,
@@ -200,11 +201,32 @@ function applyEntry(entry: BatchPollEntry): void {
   if (task.status !== status) s.updateRunningTask(task.id, { status });
 }
 
+/** Ends the running tasks of batches whose progress is final (a failed read leaves them for the next tick). */
+async function endFinishedBatches(batches: RunningTask[]): Promise<void> {
+  for (const t of batches) {
+    if (String(t.id).startsWith('batch-')) continue;
+    try {
+      const progress: any = await getBatchStatus(t.id);
+      const status = String(progress?.status ?? '');
+      if (status === 'completed' || Number(progress?.progress_percent) >= 100) {
+        store().updateRunningTask(t.id, { status: 'success' });
+      } else if (status === 'failed') {
+        store().updateRunningTask(t.id, { status: 'failed', errorMessage: '批量任务失败' });
+      }
+    } catch (e) {
+      console.warn('[TaskPoller] 批量任务进度读取失败:', (e as Error)?.message ?? e);
+    }
+  }
+}
+
 /** One tick of the poller. */
 export async function pollRunningTasks(): Promise<void> {
   const active = store().runningTasks.filter((t) => ACTIVE.has(String(t.status)));
   void reconcileOrphanTasks();
-  const numeric = active.filter((t) => typeof t.id === 'number');
+  // A batch's own running task carries the batch id, which is no task id: it is followed by the
+  // batch's progress instead.
+  void endFinishedBatches(active.filter((t) => t.taskType === 'batch'));
+  const numeric = active.filter((t) => typeof t.id === 'number' && t.taskType !== 'batch');
   if (numeric.length === 0) return;
   const now = Date.now();
   for (const t of numeric) {

@@ -52,6 +52,21 @@ export interface SubmitTaskInput {
   sizeValue?: SizeValue;
   size?: string;
   batchName?: string;
+  /** A batch of its own items: each goes out with its own prompt, size, model and image. */
+  batchItems?: BatchItemInput[];
+}
+
+/** One item of a batch with values of its own. */
+export interface BatchItemInput {
+  prompt: string;
+  width?: number;
+  height?: number;
+  model?: string | number;
+  negative_prompt?: string;
+  aspect_ratio?: string;
+  size?: string;
+  /** Prepared as every image of a submission is (local images uploaded, hosted copies renewed). */
+  image_url?: string;
 }
 
 export interface SubmitTaskResult {
@@ -600,12 +615,31 @@ async function buildSingleBody(
   return dropEmpty(body);
 }
 
+/** Each item as it goes out: the task type, its own values and the catalogue id of its model. */
+function ownBatchItems(input: SubmitTaskInput, imageUrls: Array<string | undefined>): Record<string, any>[] {
+  return (input.batchItems ?? []).map((item, i) =>
+    dropEmpty({
+      taskType: input.taskType,
+      prompt: item.prompt,
+      width: item.width,
+      height: item.height,
+      model: item.model,
+      model_id: modelIdOf(item.model),
+      negative_prompt: item.negative_prompt,
+      aspect_ratio: item.aspect_ratio,
+      size: item.size,
+      image_url: imageUrls[i],
+    }),
+  );
+}
+
 async function submitBatch(
   input: SubmitTaskInput,
   extra: Record<string, any>,
   images: string[],
   count: number,
   markSent: () => void,
+  ownItems?: Record<string, any>[],
 ): Promise<SubmitTaskResult> {
   const item = dropEmpty({
     taskType: input.taskType,
@@ -624,25 +658,23 @@ async function submitBatch(
     reference_images: extra.reference_images,
     images: images.length > 0 ? images : undefined,
   });
-  const body = {
-    items: Array.from({ length: count }, () => ({ ...item })),
-    batch_name: input.batchName || input.taskType + '-' + Date.now(),
-  };
+  const items = ownItems ?? Array.from({ length: count }, () => ({ ...item }));
+  const body = { items, batch_name: input.batchName || input.taskType + '-' + Date.now() };
   markSent();
   const reply: any = await postServiceJson(BATCH_PATH, body);
   const taskIds: Array<number | string> = Array.isArray(reply?.task_ids) ? reply.task_ids : [];
   const store = useStore.getState();
   const now = Date.now();
-  for (const id of taskIds) {
+  taskIds.forEach((id, i) => {
     store.addRunningTask({
       id,
       taskNo: input.taskType.toUpperCase() + '-' + id,
       taskType: input.taskType,
       status: 'queued',
-      prompt: input.prompt ?? '',
+      prompt: (ownItems ? items[i]?.prompt : input.prompt) ?? '',
       submittedAt: now,
     });
-  }
+  });
   return {
     taskId: taskIds[0] ?? 0,
     pointsConsumed: Number(reply?.points_consumed) || 0,
@@ -680,6 +712,7 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
   let images: string[];
   let preparedExtra: Record<string, any> | undefined;
   let mask: string | undefined;
+  const itemImages: Array<string | undefined> = [];
   // One preparation per address in a submission: the main image also listed among the references is
   // uploaded once and keeps one hosted address, so it is not sent twice.
   const prepared = new Map<string, Promise<string>>();
@@ -693,6 +726,8 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
     for (const address of input.images ?? []) images.push(await prepareOnce(address, modelKey));
     preparedExtra = await prepareExtraImages(extra, modelKey, prepareOnce);
     mask = await prepareMask(input.mask);
+    for (const item of input.batchItems ?? [])
+      itemImages.push(item.image_url ? await prepareOnce(item.image_url, item.model ?? modelKey) : undefined);
   } catch (e) {
     useStore.getState().removeRunningTask(placeholderId);
     const message = e instanceof Error ? e.message : String(e);
@@ -708,8 +743,9 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
   };
   try {
     const count = input.count ?? 1;
-    if (count > 1 && !SINGLE_ONLY_TYPES.has(input.taskType)) {
-      const result = await submitBatch(input, preparedExtra ?? {}, images, count, markSent);
+    const ownItems = input.batchItems?.length ? ownBatchItems(input, itemImages) : undefined;
+    if (ownItems || (count > 1 && !SINGLE_ONLY_TYPES.has(input.taskType))) {
+      const result = await submitBatch(input, preparedExtra ?? {}, images, count, markSent, ownItems);
       // The children are tracked one by one; the placeholder would otherwise stay behind as a task that
       // never resolves (and a numeric batch id would be polled as if it were a task id).
       useStore.getState().removeRunningTask(placeholderId);
