@@ -20,6 +20,9 @@ import { cropManifest } from '@kit/tools/crop/manifest';
 import { colorAdjustManifest } from '@kit/tools/colorAdjust/manifest';
 import { compareManifest } from '@kit/tools/compare/manifest';
 import { detailTextManifest } from '@kit/tools/detailText/manifest';
+import { taskRecordsManifest } from '@tasks/records/manifest';
+import { resultsManifest } from '@tasks/results/manifest';
+import { workflowManifest } from '@tasks/workflow/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -40,4 +43,7 @@ export const FEATURES: readonly FeatureManifest[] = [
   colorAdjustManifest,
   compareManifest,
   detailTextManifest,
+  taskRecordsManifest,
+  resultsManifest,
+  workflowManifest,
 ];

@@ -1,0 +1,313 @@
+// "导出管理": finished tasks with result files, export requests to the service and its export records.
+import { useCallback, useEffect, useState } from 'react';
+import { useNavigate } from 'react-router-dom';
+import {
+  App as AntApp,
+  Button,
+  Card,
+  Col,
+  Form,
+  Input,
+  InputNumber,
+  Modal,
+  Popconfirm,
+  Row,
+  Select,
+  Space,
+  Statistic,
+  Switch,
+  Table,
+  Tag,
+} from 'antd';
+import { ReloadOutlined } from '@ant-design/icons';
+import { apiClient, serviceErrorText } from '@core/service/apiClient';
+import { getTasks } from '@core/tasks/taskRecords';
+import type { TaskRecord } from '@core/tasks/runningTask';
+import {
+  exportableTasks,
+  exportRequestOf,
+  exportSize,
+  EXPORT_STATUS,
+  longTime,
+  type ExportForm,
+} from './exportModel';
+
+interface ExportRecord {
+  id: number | string;
+  fileName?: string;
+  format?: string;
+  size?: number;
+  status?: string;
+  createdAt?: string;
+}
+
+const TEMPLATES = [
+  { name: '高清图片', text: 'PNG / 100% / 原始尺寸' },
+  { name: '网页优化', text: 'WebP / 85% / 1920px宽' },
+  { name: '社交媒体', text: 'JPG / 90% / 1080px宽' },
+];
+
+export default function ExportManager() {
+  const { message } = AntApp.useApp();
+  const navigate = useNavigate();
+  const [tasks, setTasks] = useState<TaskRecord[]>([]);
+  const [records, setRecords] = useState<ExportRecord[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [exporting, setExporting] = useState<TaskRecord | null>(null);
+  const [templatesOpen, setTemplatesOpen] = useState(false);
+  const [sending, setSending] = useState(false);
+  const [form] = Form.useForm<ExportForm>();
+  const resize = Form.useWatch('resize', form);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    const [list, exported] = await Promise.allSettled([
+      getTasks(50),
+      apiClient.get('/exports/list') as Promise<any>,
+    ]);
+    if (list.status === 'fulfilled') setTasks(list.value);
+    else message.error('加载数据失败');
+    setRecords(
+      exported.status === 'fulfilled' && Array.isArray(exported.value?.exports) ? exported.value.exports : [],
+    );
+    setLoading(false);
+  }, [message]);
+
+  useEffect(() => {
+    const first = setTimeout(() => void load(), 0);
+    return () => clearTimeout(first);
+  }, [load]);
+
+  const exportable = exportableTasks(tasks);
+  const count = (...statuses: string[]) => records.filter((r) => statuses.includes(String(r.status))).length;
+
+  const startExport = async () => {
+    let values: ExportForm;
+    try {
+      values = await form.validateFields();
+    } catch {
+      return;
+    }
+    if (!exporting) return;
+    setSending(true);
+    try {
+      await apiClient.post('/exports/create', exportRequestOf(exporting, values));
+      message.success('导出任务已提交');
+      setExporting(null);
+      void load();
+    } catch (e) {
+      message.error(serviceErrorText(e, '导出失败'));
+    } finally {
+      setSending(false);
+    }
+  };
+
+  const remove = async (id: number | string) => {
+    try {
+      await apiClient.delete('/exports/' + encodeURIComponent(String(id)));
+      message.success('删除成功');
+      void load();
+    } catch {
+      message.error('删除失败');
+    }
+  };
+
+  return (
+    <div data-testid="export-manager">
+      <Card
+        title="导出管理"
+        extra={
+          <Space>
+            <Button icon={<ReloadOutlined />} loading={loading} onClick={() => void load()}>
+              刷新
+            </Button>
+            <Button onClick={() => message.info('功能开发中')}>打开导出目录</Button>
+          </Space>
+        }
+      >
+        <p>支持导出任务结果为不同格式，可批量导出和配置导出模板。</p>
+        <Row gutter={16}>
+          <Col span={6}>
+            <Statistic title="可导出任务" value={exportable.length} />
+          </Col>
+          <Col span={6}>
+            <Statistic
+              title="已完成导出"
+              value={count('completed')}
+              styles={{ content: { color: '#52c41a' } }}
+            />
+          </Col>
+          <Col span={6}>
+            <Statistic
+              title="等待/进行中"
+              value={count('pending', 'exporting')}
+              styles={{ content: { color: '#1677ff' } }}
+            />
+          </Col>
+          <Col span={6}>
+            <Button onClick={() => setTemplatesOpen(true)}>创建导出模板</Button>
+          </Col>
+        </Row>
+      </Card>
+      <Card title="可导出的任务" extra={'共 ' + exportable.length + ' 个'} style={{ marginTop: 12 }}>
+        <Table
+          size="small"
+          rowKey={(t) => String(t.id)}
+          dataSource={exportable}
+          pagination={{ pageSize: 5 }}
+          columns={[
+            { title: '任务ID', dataIndex: 'id' },
+            { title: '商品', dataIndex: 'productName', render: (v: string) => v || '-' },
+            { title: '风格', dataIndex: 'presetName', render: (v: string) => v || '-' },
+            {
+              title: '结果数量',
+              key: 'results',
+              render: (_: unknown, t: TaskRecord) => {
+                const n = (t.resultLocalPaths as string[] | undefined)?.length ?? 0;
+                return n > 0 ? n + ' 个' : '-';
+              },
+            },
+            { title: '创建时间', dataIndex: 'createdAt', render: (v: string) => longTime(v) },
+            {
+              title: '操作',
+              key: 'actions',
+              render: (_: unknown, t: TaskRecord) => (
+                <Space>
+                  <Button
+                    size="small"
+                    type="primary"
+                    onClick={() => {
+                      form.resetFields();
+                      setExporting(t);
+                    }}
+                  >
+                    导出
+                  </Button>
+                  <Button size="small" onClick={() => navigate('/results?taskId=' + t.id)}>
+                    查看
+                  </Button>
+                </Space>
+              ),
+            },
+          ]}
+        />
+      </Card>
+      <Card title="导出记录" extra={'共 ' + records.length + ' 条'} style={{ marginTop: 12 }}>
+        <Table
+          size="small"
+          rowKey={(r) => String(r.id)}
+          dataSource={records}
+          pagination={{ pageSize: 5 }}
+          columns={[
+            { title: 'ID', dataIndex: 'id' },
+            { title: '文件名', dataIndex: 'fileName' },
+            {
+              title: '格式',
+              dataIndex: 'format',
+              render: (f: string) => <Tag>{String(f ?? '').toUpperCase()}</Tag>,
+            },
+            { title: '大小', dataIndex: 'size', render: (s: number) => exportSize(s) },
+            {
+              title: '状态',
+              dataIndex: 'status',
+              render: (s: string) => {
+                const d = EXPORT_STATUS[s] ?? { label: s, color: 'default' };
+                return <Tag color={d.color}>{d.label}</Tag>;
+              },
+            },
+            { title: '创建时间', dataIndex: 'createdAt', render: (v: string) => longTime(v) },
+            {
+              title: '操作',
+              key: 'actions',
+              render: (_: unknown, r: ExportRecord) => (
+                <Space>
+                  {r.status === 'completed' && (
+                    <Button size="small" onClick={() => message.info('打开文件夹')}>
+                      打开
+                    </Button>
+                  )}
+                  <Popconfirm title="确认删除？" onConfirm={() => void remove(r.id)}>
+                    <Button size="small" danger>
+                      删除
+                    </Button>
+                  </Popconfirm>
+                </Space>
+              ),
+            },
+          ]}
+        />
+      </Card>
+      <Modal
+        open={exporting !== null}
+        title="导出设置"
+        okText="开始导出"
+        cancelText="取消"
+        confirmLoading={sending}
+        onOk={() => void startExport()}
+        onCancel={() => setExporting(null)}
+        forceRender
+      >
+        {exporting && (
+          <p>
+            任务 #{exporting.id} - {(exporting as any).productName || '商品'}，共{' '}
+            {(exporting.resultLocalPaths as string[] | undefined)?.length ?? 0} 个文件待导出
+          </p>
+        )}
+        <Form
+          form={form}
+          layout="vertical"
+          initialValues={{ format: 'png', quality: 90, resize: false, naming: '{taskId}_{index}' }}
+        >
+          <Form.Item name="format" label="导出格式" rules={[{ required: true, message: '请选择格式' }]}>
+            <Select
+              options={[
+                { value: 'png', label: 'PNG' },
+                { value: 'jpg', label: 'JPG' },
+                { value: 'webp', label: 'WebP' },
+              ]}
+            />
+          </Form.Item>
+          <Form.Item name="quality" label="图片质量">
+            <InputNumber min={1} max={100} />
+          </Form.Item>
+          <Form.Item name="resize" label="调整尺寸" valuePropName="checked">
+            <Switch />
+          </Form.Item>
+          {resize && (
+            <Space>
+              <Form.Item name="resize_width" label="宽度">
+                <InputNumber min={64} max={8192} />
+              </Form.Item>
+              <Form.Item name="resize_height" label="高度">
+                <InputNumber min={64} max={8192} />
+              </Form.Item>
+            </Space>
+          )}
+          <Form.Item name="naming" label="命名规则">
+            <Input />
+          </Form.Item>
+          <Form.Item name="output_path" label="输出目录（可选）">
+            <Input placeholder="留空则使用默认目录" />
+          </Form.Item>
+        </Form>
+      </Modal>
+      <Modal open={templatesOpen} title="导出模板" footer={null} onCancel={() => setTemplatesOpen(false)}>
+        <p>保存常用导出配置为模板，方便快速导出</p>
+        {TEMPLATES.map((t) => (
+          <Card
+            key={t.name}
+            size="small"
+            hoverable
+            style={{ marginBottom: 8 }}
+            onClick={() => {
+              message.success('已应用模板：' + t.name);
+              setTemplatesOpen(false);
+            }}
+          >
+            <b>{t.name}</b> <span style={{ color: '#999' }}>{t.text}</span>
+          </Card>
+        ))}
+      </Modal>
+    </div>
+  );
+}

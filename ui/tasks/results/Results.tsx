@@ -1,0 +1,567 @@
+// "生成结果": one task's results (local paths, remote addresses, image data): open and copy paths, download
+// single images or a selection as one ZIP, compare two images with a slider, regenerate in the drawing
+// engine.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useNavigate, useSearchParams } from 'react-router-dom';
+import {
+  Alert,
+  App as AntApp,
+  Button,
+  Card,
+  Checkbox,
+  Col,
+  Empty,
+  Input,
+  Modal,
+  Progress,
+  Row,
+  Select,
+  Space,
+  Tag,
+  Typography,
+} from 'antd';
+import {
+  CopyOutlined,
+  DownloadOutlined,
+  FolderOpenOutlined,
+  ReloadOutlined,
+  SwapOutlined,
+} from '@ant-design/icons';
+import { openPath } from '@core/host/commands';
+import { apiClient, openExternal, serviceErrorText } from '@core/service/apiClient';
+import { useStore } from '@core/session/store';
+import { getTaskStatus } from '@core/tasks/taskRecords';
+import {
+  comparisonPairs,
+  isImageData,
+  isRemote,
+  lastSegment,
+  mediaKind,
+  pathList,
+  regenerateAddress,
+  resultList,
+  resultStatus,
+  toFileUrl,
+  type ComparisonPair,
+  type ResultTask,
+} from './resultsModel';
+import { decodeImageData, exportResultsZip, fetchProxiedImage, saveBlob } from './resultsZip';
+import { useShownUrl } from './shownUrl';
+
+/** "打开": the host reveals the path; failing that (also outside the host), its file address in the browser. */
+async function openEntry(entry: string, fail: () => void) {
+  try {
+    await openPath({ path: entry });
+  } catch {
+    try {
+      await openExternal(toFileUrl(entry));
+    } catch {
+      fail();
+    }
+  }
+}
+
+function Shown({
+  entry,
+  task,
+  style,
+}: {
+  entry: string;
+  task: ResultTask | null;
+  style?: React.CSSProperties;
+}) {
+  const root = useStore((s) => s.currentProject?.rootPath);
+  const src = useShownUrl(entry, task, root);
+  return src ? (
+    <img src={src} alt="" style={{ width: '100%', height: '100%', objectFit: 'contain', ...style }} />
+  ) : (
+    <span style={{ color: '#999' }}>暂无预览</span>
+  );
+}
+
+const box: React.CSSProperties = {
+  position: 'relative',
+  aspectRatio: '16 / 9',
+  background: '#fafafa',
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  overflow: 'hidden',
+};
+
+function SliderView({
+  pair,
+  task,
+  split,
+  onSplit,
+}: {
+  pair: ComparisonPair;
+  task: ResultTask | null;
+  split: number;
+  onSplit: (n: number) => void;
+}) {
+  return (
+    <div
+      data-testid="compare-slider"
+      style={box}
+      onMouseMove={(e) => {
+        const r = e.currentTarget.getBoundingClientRect();
+        if (r.width > 0) onSplit(Math.min(100, Math.max(0, ((e.clientX - r.left) / r.width) * 100)));
+      }}
+    >
+      <div style={{ position: 'absolute', inset: 0 }}>
+        <Shown entry={pair.right} task={task} />
+      </div>
+      <div style={{ position: 'absolute', inset: 0, clipPath: `inset(0 ${100 - split}% 0 0)` }}>
+        <Shown entry={pair.left} task={task} />
+      </div>
+      <div
+        style={{
+          position: 'absolute',
+          top: 0,
+          bottom: 0,
+          left: `calc(${split}% - 2px)`,
+          width: 4,
+          background: '#fff',
+        }}
+      />
+      <span
+        style={{
+          position: 'absolute',
+          top: '50%',
+          left: `${split}%`,
+          background: '#0009',
+          color: '#fff',
+          padding: '0 4px',
+        }}
+      >
+        {Math.round(split)}%
+      </span>
+      <span
+        style={{
+          position: 'absolute',
+          left: 8,
+          bottom: 8,
+          background: '#0009',
+          color: '#fff',
+          padding: '0 4px',
+        }}
+      >
+        {pair.label}
+      </span>
+    </div>
+  );
+}
+
+export default function Results() {
+  const { message } = AntApp.useApp();
+  const navigate = useNavigate();
+  const [params] = useSearchParams();
+  const taskId = params.get('taskId');
+  const [task, setTask] = useState<ResultTask | null>(null);
+  const [completed, setCompleted] = useState<ResultTask[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const [selected, setSelected] = useState<string[]>([]);
+  const [pathField, setPathField] = useState('');
+  const [zipOpen, setZipOpen] = useState(false);
+  const [zipProgress, setZipProgress] = useState<{ done: number; total: number } | null>(null);
+  const [comparing, setComparing] = useState(false);
+  const [edited, setEdited] = useState<{ from: ComparisonPair[]; pairs: ComparisonPair[] } | null>(null);
+  const [pairIndex, setPairIndex] = useState(0);
+  const [split, setSplit] = useState(50);
+  const [swapped, setSwapped] = useState(false);
+  const [fullScreen, setFullScreen] = useState(false);
+
+  const results = useMemo(() => resultList(task), [task]);
+
+  const loadTask = useCallback(async () => {
+    if (!taskId) return;
+    setLoading(true);
+    try {
+      setTask(await getTaskStatus(Number(taskId)));
+      setLoadError(null);
+    } catch (e) {
+      const text = serviceErrorText(e, '加载结果失败');
+      message.error(text);
+      setLoadError(text);
+    } finally {
+      setLoading(false);
+    }
+  }, [taskId, message]);
+
+  useEffect(() => {
+    if (!taskId) return;
+    const first = setTimeout(() => void loadTask(), 0);
+    apiClient.get('/tasks/list', { params: { status_filter: 'completed' } }).then(
+      (reply: any) => setCompleted(Array.isArray(reply?.tasks) ? reply.tasks : []),
+      () => undefined,
+    );
+    return () => clearTimeout(first);
+  }, [taskId, loadTask]);
+
+  // The pairs built from the lists, until the user puts another pair in place of one.
+  const built = useMemo(
+    () => (comparing ? comparisonPairs(task, completed, results) : []),
+    [comparing, task, completed, results],
+  );
+  const pairs = edited && edited.from === built ? edited.pairs : built;
+  const setPairs = (next: (p: ComparisonPair[]) => ComparisonPair[]) =>
+    setEdited({ from: built, pairs: next(pairs) });
+
+  if (!taskId) {
+    return (
+      <Card title="暂无任务">
+        <Alert type="info" title="未选择任务" description="请从任务列表进入，或在 URL 中提供 taskId 参数。" />
+      </Card>
+    );
+  }
+
+  const copy = async (text: string) => {
+    try {
+      await navigator.clipboard.writeText(text);
+      message.success('已复制路径');
+    } catch {
+      message.error('复制失败');
+    }
+  };
+  const open = (entry: string) => void openEntry(entry, () => message.error('打开文件失败'));
+
+  const downloadOne = async (entry: string, index: number) => {
+    const name = 'image_' + (index + 1) + '.png';
+    try {
+      if (isImageData(entry, task)) {
+        saveBlob(new Blob([decodeImageData(entry) as BlobPart], { type: 'image/png' }), name);
+        message.success('下载成功');
+      } else if (!isRemote(entry)) {
+        open(entry);
+      } else {
+        const bytes = await fetchProxiedImage(entry);
+        saveBlob(new Blob([bytes as BlobPart], { type: 'image/png' }), name);
+        message.success('下载成功');
+      }
+    } catch {
+      message.error('下载失败');
+    }
+  };
+
+  const downloadZip = async () => {
+    if (selected.length === 0) {
+      message.warning('请先选择要下载的图片');
+      return;
+    }
+    setZipProgress({ done: 0, total: selected.length });
+    try {
+      const zip = await exportResultsZip({
+        task,
+        taskId,
+        entries: selected,
+        onProgress: (done, total) => setZipProgress({ done, total }),
+      });
+      saveBlob(zip.blob, zip.fileName);
+      message.success('批量下载成功');
+    } catch (e) {
+      const text = (e as Error)?.message ?? String(e);
+      if (text === '没有可下载的文件') message.error(text);
+      else message.error('批量下载失败: ' + text);
+    } finally {
+      setZipProgress(null);
+      setZipOpen(false);
+    }
+  };
+
+  const toggle = (entry: string, on: boolean) =>
+    setSelected((s) => (on ? (s.includes(entry) ? s : [...s, entry]) : s.filter((x) => x !== entry)));
+
+  const rawPair = pairs[pairIndex];
+  const pair = rawPair && swapped ? { ...rawPair, left: rawPair.right, right: rawPair.left } : rawPair;
+  const step = (d: number) => {
+    if (pairs.length === 0) return;
+    setPairIndex((i) => (i + d + pairs.length) % pairs.length);
+  };
+  const compareWithNext = (index: number) => {
+    const next = (index + 1) % results.length;
+    const own = { left: results[index], right: results[next], label: `图${index + 1} vs 图${next + 1}` };
+    if (pairs.length === 0 || pairIndex >= pairs.length) {
+      setPairs(() => [own]);
+      setPairIndex(0);
+    } else {
+      setPairs((p) => p.map((x, i) => (i === pairIndex ? own : x)));
+    }
+  };
+  const others = completed.filter((t) => String(t.id) !== String(task?.id));
+  const refreshButton = (
+    <Button icon={<ReloadOutlined />} loading={loading} onClick={() => void loadTask()}>
+      刷新
+    </Button>
+  );
+  const status = resultStatus(task?.status);
+
+  return (
+    <div data-testid="results-page">
+      <Card
+        title="生成结果"
+        extra={
+          <Space>
+            {refreshButton}
+            <Button
+              icon={<DownloadOutlined />}
+              disabled={results.length === 0}
+              onClick={() => {
+                setSelected(results);
+                setZipOpen(true);
+              }}
+            >
+              下载全部 ({results.length})
+            </Button>
+            <Button
+              type={comparing ? 'primary' : 'default'}
+              onClick={() => {
+                setComparing((c) => !c);
+                setPairIndex(0);
+                setSplit(50);
+              }}
+            >
+              图片对比
+            </Button>
+          </Space>
+        }
+      >
+        <div>桌面端试用版：优先展示本地结果路径，支持打开目录。</div>
+        {comparing && <div>图片对比模式已开启，可拖动滑块比较不同图片。</div>}
+      </Card>
+      {loadError && (
+        <Alert type="error" title="加载失败" description={loadError} style={{ margin: '12px 0' }} />
+      )}
+      <Card
+        title={'任务 #' + taskId}
+        style={{ marginTop: 12 }}
+        extra={
+          <Space>
+            <Button
+              disabled={!task}
+              onClick={() => {
+                navigate(regenerateAddress(task));
+                message.success('已跳转绘图引擎，参数已回填');
+              }}
+            >
+              基于此结果再生成
+            </Button>
+            <Button onClick={() => navigate('/tasks')}>返回任务列表</Button>
+            {refreshButton}
+          </Space>
+        }
+      >
+        <Space wrap>
+          <Tag color={status.color}>{status.label}</Tag>
+          <Tag>{mediaKind(task?.taskType)}</Tag>
+          <span>商品：{task?.productName || '-'}</span>
+          <span>风格：{task?.presetName || '-'}</span>
+          <Button size="small" disabled={results.length === 0} onClick={() => setPathField(results[0])}>
+            设为预览
+          </Button>
+          <Button size="small" onClick={() => void loadTask()}>
+            刷新本地管理
+          </Button>
+        </Space>
+        {results.length === 0 && (
+          <Alert
+            type="warning"
+            title="暂无结果路径"
+            description="任务可能仍在生成中，或后端尚未回传本地结果路径。"
+          />
+        )}
+      </Card>
+      {comparing && pair && (
+        <Card title="图片对比模式" style={{ marginTop: 12 }}>
+          <Row gutter={16}>
+            <Col span={16}>
+              <SliderView pair={pair} task={task} split={split} onSplit={setSplit} />
+            </Col>
+            <Col span={8}>
+              <div>
+                对比组 {pairIndex + 1} / {pairs.length}
+              </div>
+              <Select
+                style={{ width: '100%' }}
+                value={pairIndex}
+                options={pairs.map((p, i) => ({ value: i, label: p.label || '对比 ' + (i + 1) }))}
+                onChange={(i) => {
+                  setPairIndex(i);
+                  setSplit(50);
+                }}
+              />
+              <Space wrap style={{ marginTop: 8 }}>
+                <Button onClick={() => step(-1)}>上一个</Button>
+                <Button onClick={() => step(1)}>下一个</Button>
+                <Button icon={<SwapOutlined />} onClick={() => setSwapped((s) => !s)}>
+                  左右互换
+                </Button>
+                <Button onClick={() => setFullScreen(true)}>全屏对比</Button>
+              </Space>
+              <div style={{ color: '#999', marginTop: 8 }}>
+                提示：鼠标悬停在对比区域左右拖动可调整分割线位置
+              </div>
+            </Col>
+          </Row>
+          <div style={{ marginTop: 8 }}>
+            快速选择其他已完成任务进行对比：
+            <Select
+              style={{ width: 320 }}
+              placeholder="选择任务进行对比"
+              options={others.map((t) => ({
+                value: String(t.id),
+                label: `#${t.id} - ${t.productName || '商品'} (${pathList(t.resultLocalPaths).length}图)`,
+              }))}
+              onChange={(id) => {
+                const chosen = others.find((t) => String(t.id) === id);
+                const first = pathList(chosen?.resultLocalPaths)[0];
+                if (!first || results.length === 0) return;
+                setPairs((p) => {
+                  const own = { left: results[0], right: first, label: '当前 vs #' + id };
+                  return p.length === 0 ? [own] : p.map((x, i) => (i === pairIndex ? own : x));
+                });
+              }}
+            />
+          </div>
+        </Card>
+      )}
+      <Row gutter={16} style={{ marginTop: 12 }}>
+        <Col span={16}>
+          <Card
+            title={'生成结果 (' + results.length + ')'}
+            extra={
+              results.length > 1 && (
+                <Checkbox
+                  checked={selected.length === results.length}
+                  indeterminate={selected.length > 0 && selected.length < results.length}
+                  onChange={(e) => setSelected(e.target.checked ? results : [])}
+                >
+                  全选
+                </Checkbox>
+              )
+            }
+          >
+            <Row gutter={[12, 12]}>
+              {results.map((entry, i) => (
+                <Col span={12} key={entry}>
+                  <div style={box} data-testid="result-box">
+                    <Shown entry={entry} task={task} />
+                    <Checkbox
+                      style={{ position: 'absolute', top: 6, left: 6 }}
+                      checked={selected.includes(entry)}
+                      onChange={(e) => toggle(entry, e.target.checked)}
+                    />
+                    <Button
+                      size="small"
+                      style={{ position: 'absolute', top: 6, right: 6 }}
+                      icon={<DownloadOutlined />}
+                      onClick={() => void downloadOne(entry, i)}
+                    />
+                    {comparing && results.length >= 2 && (
+                      <Button
+                        size="small"
+                        style={{ position: 'absolute', bottom: 6, right: 6 }}
+                        onClick={() => compareWithNext(i)}
+                      >
+                        对比
+                      </Button>
+                    )}
+                  </div>
+                  <Space style={{ marginTop: 4 }}>
+                    <Button size="small" icon={<FolderOpenOutlined />} onClick={() => open(entry)}>
+                      打开
+                    </Button>
+                    <Button size="small" icon={<CopyOutlined />} onClick={() => void copy(entry)}>
+                      复制
+                    </Button>
+                    <Button
+                      size="small"
+                      icon={<DownloadOutlined />}
+                      onClick={() => void downloadOne(entry, i)}
+                    >
+                      下载
+                    </Button>
+                  </Space>
+                  <Typography.Text copyable ellipsis style={{ display: 'block', maxWidth: '100%' }}>
+                    {isImageData(entry, task) ? 'image_' + (i + 1) + '.png' : lastSegment(entry)}
+                  </Typography.Text>
+                </Col>
+              ))}
+            </Row>
+          </Card>
+        </Col>
+        <Col span={8}>
+          <Card title="本地管理">
+            <div>当前缓存数量：{results.length}</div>
+            <Input.TextArea
+              rows={2}
+              placeholder="可手动粘贴本地图片路径"
+              value={pathField}
+              onChange={(e) => setPathField(e.target.value)}
+            />
+            <Space style={{ margin: '8px 0' }}>
+              <Button disabled={!pathField} onClick={() => open(pathField)}>
+                打开路径
+              </Button>
+              <Button disabled={!pathField} onClick={() => void copy(pathField)}>
+                复制路径
+              </Button>
+              <Button disabled={results.length === 0} onClick={() => setPathField(results[0])}>
+                填入首个
+              </Button>
+            </Space>
+            <div style={box}>
+              {pathField ? <Shown entry={pathField} task={task} /> : <span>暂无预览</span>}
+            </div>
+          </Card>
+        </Col>
+      </Row>
+      <Modal
+        open={zipOpen}
+        title={'批量下载 (' + selected.length + ' 张图片)'}
+        okText="下载 ZIP"
+        cancelText="取消"
+        confirmLoading={zipProgress !== null}
+        onOk={() => void downloadZip()}
+        onCancel={() => setZipOpen(false)}
+      >
+        <p>确定要下载选中的 {selected.length} 张图片吗？</p>
+        <p style={{ color: '#999' }}>图片将被打包为 ZIP 文件下载。如果有远程图片，将从服务器下载。</p>
+        <div>已选图片：</div>
+        {selected.map((entry, i) => (
+          <div key={entry}>
+            {i + 1}.{' '}
+            {isImageData(entry, task) ? 'image_' + (results.indexOf(entry) + 1) + '.png' : lastSegment(entry)}
+          </div>
+        ))}
+        {zipProgress && (
+          <div data-testid="zip-progress">
+            <Progress percent={Math.round((zipProgress.done / Math.max(1, zipProgress.total)) * 100)} />
+            {zipProgress.done} / {zipProgress.total}
+          </div>
+        )}
+      </Modal>
+      <Modal
+        open={fullScreen}
+        title="全屏图片对比"
+        width="90%"
+        onCancel={() => setFullScreen(false)}
+        footer={
+          <Space>
+            <Button onClick={() => step(-1)}>上一个对比</Button>
+            <span>
+              {pairIndex + 1} / {pairs.length}
+            </span>
+            <Button onClick={() => step(1)}>下一个对比</Button>
+            <Button onClick={() => setSwapped((s) => !s)}>左右互换</Button>
+            <Button onClick={() => setFullScreen(false)}>关闭</Button>
+          </Space>
+        }
+      >
+        {pair && <SliderView pair={pair} task={task} split={split} onSplit={setSplit} />}
+      </Modal>
+      {!task && !loading && !loadError && <Empty />}
+    </div>
+  );
+}

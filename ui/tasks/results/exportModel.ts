@@ -1,0 +1,53 @@
+// The export page's rules: which tasks can be exported, the request body, sizes, statuses and times.
+import type { TaskRecord } from '@core/tasks/runningTask';
+
+export interface ExportForm {
+  format: 'png' | 'jpg' | 'webp';
+  quality: number;
+  resize: boolean;
+  resize_width?: number;
+  resize_height?: number;
+  naming?: string;
+  output_path?: string;
+}
+
+const paths = (t: TaskRecord) => (Array.isArray(t.resultLocalPaths) ? (t.resultLocalPaths as string[]) : []);
+
+export const exportableTasks = (tasks: TaskRecord[]) =>
+  tasks.filter((t) => t.status === 'success' && paths(t).length > 0);
+
+/** The request: the task's result paths and the form, the size fields only while resizing. */
+export function exportRequestOf(task: TaskRecord, form: ExportForm): Record<string, unknown> {
+  const body: Record<string, unknown> = {
+    task_id: task.id,
+    file_paths: paths(task),
+    format: form.format,
+    quality: form.quality,
+    resize: Boolean(form.resize),
+    naming: form.naming || '{taskId}_{index}',
+  };
+  if (form.resize) {
+    body.resize_width = form.resize_width;
+    body.resize_height = form.resize_height;
+  }
+  if (form.output_path) body.output_path = form.output_path;
+  return body;
+}
+
+export const exportSize = (bytes: number | undefined) =>
+  bytes && bytes > 0 ? (bytes / 1024).toFixed(1) + ' KB' : '-';
+
+export const EXPORT_STATUS: Record<string, { label: string; color: string }> = {
+  pending: { label: '等待中', color: 'blue' },
+  exporting: { label: '导出中', color: 'processing' },
+  completed: { label: '已完成', color: 'success' },
+  failed: { label: '失败', color: 'error' },
+};
+
+const pad = (n: number) => String(n).padStart(2, '0');
+/** "YYYY-MM-DD HH:mm", or "-". */
+export function longTime(text: string | undefined): string {
+  const d = text ? new Date(text) : null;
+  if (!d || Number.isNaN(d.getTime())) return '-';
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
+}
