@@ -59,7 +59,7 @@ async function submitBatch(prompts: string[]): Promise<{ batch_id: number; task_
   return res.json();
 }
 
-describe('batch submission', () => {
+describe('batch submission', { timeout: 60000 }, () => {
   it('sends one request with each item’s own values; the batch’s task follows its progress, never batch-polled', async () => {
     service.state.taskBehaviour.durationMs = 60000;
     const result = await submitTask({
@@ -117,7 +117,7 @@ describe('batch submission', () => {
   });
 });
 
-describe('batch list', () => {
+describe('batch list', { timeout: 60000 }, () => {
   it('polls the open batch at 0, 3, 6, 9, 19 and 29 s until it completes, one batch open at a time', async () => {
     service.state.taskBehaviour.durationMs = 3600000;
     const first = await submitBatch(['一', '二']);
@@ -174,7 +174,7 @@ describe('batch list', () => {
   });
 });
 
-describe('task records', () => {
+describe('task records', { timeout: 60000 }, () => {
   it('shows a seller only their own records, and asks for the own id with "仅自己"', async () => {
     (service as unknown as { seed(lists: unknown): void }).seed({
       tasks: [

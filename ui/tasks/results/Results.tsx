@@ -45,7 +45,8 @@ import {
   type ComparisonPair,
   type ResultTask,
 } from './resultsModel';
-import { decodeImageData, exportResultsZip, fetchProxiedImage, saveBlob } from './resultsZip';
+import { fetchProxiedImage } from './proxyImage';
+import { decodeImageData, exportResultsZip, saveBlob } from './resultsZip';
 import { useShownUrl } from './shownUrl';
 
 /** "打开": the host reveals the path; failing that (also outside the host), its file address in the browser. */
@@ -256,6 +257,7 @@ export default function Results() {
         task,
         taskId,
         entries: selected,
+        fetchImage: fetchProxiedImage,
         onProgress: (done, total) => setZipProgress({ done, total }),
       });
       saveBlob(zip.blob, zip.fileName);

@@ -1,18 +1,9 @@
 // The results page's rules: the list of results of a task, which entries are image data, file addresses,
 // the comparison pairs, the status and media tags, and the drawing engine's address.
 import { normalizeResultPaths } from '@core/tasks/taskRecords';
+import type { ResultTask } from './entryKinds';
 
-export interface ResultTask {
-  id?: number | string;
-  status?: string;
-  taskType?: string;
-  productName?: string;
-  presetName?: string;
-  prompt?: string;
-  resultLocalPaths?: unknown;
-  resultBase64?: unknown;
-  directDownload?: boolean;
-}
+export { isImageData, isRemote, type ResultTask } from './entryKinds';
 
 /** `resultLocalPaths` as a list: a JSON text of a list parsed, any other text one path, empties dropped. */
 export function pathList(value: unknown): string[] {
@@ -34,19 +25,6 @@ export function resultList(task: ResultTask | null | undefined): string[] {
   }
   return out;
 }
-
-/**
- * Whether an entry is image data: a "data:" address, or an entry of the task's Base64 results. A local
- * path of a task without direct download is a path, not Base64.
- */
-export function isImageData(entry: string, task: ResultTask | null | undefined): boolean {
-  if (entry.startsWith('data:')) return true;
-  if (!task || task.directDownload) return false;
-  const base64 = Array.isArray(task.resultBase64) ? task.resultBase64 : [];
-  return base64.includes(entry);
-}
-
-export const isRemote = (entry: string) => /^https?:\/\//i.test(entry);
 
 /** A path as a file address; addresses stay as they are. */
 export function toFileUrl(entry: string): string {

@@ -2,8 +2,7 @@
 // image_n.png, local paths as text files holding the path. Entry names come from service text, so each is
 // cut to a plain name. The ZIP writer is loaded only when an archive is made; images are stored as they
 // are (PNG does not deflate further).
-import { getBinary } from '@core/service/apiClient';
-import { isRemote, type ResultTask, isImageData } from './resultsModel';
+import { isImageData, isRemote, type ResultTask } from './entryKinds';
 
 /** A plain file or folder name: its last "/" or "\" segment without control characters or leading dots. */
 export function plainName(text: string | undefined | null, fallback: string): string {
@@ -32,13 +31,6 @@ export function isImageBytes(bytes: Uint8Array, contentType = ''): boolean {
   return /^image\//i.test(contentType) && !/svg/i.test(contentType) && bytes.length > 0;
 }
 
-/** A remote image through the service's image proxy (the service base, not the page's origin); only an image. */
-export async function fetchProxiedImage(address: string): Promise<Uint8Array> {
-  const reply = await getBinary('/proxy/proxy-image', { params: { url: address }, timeout: 30000 });
-  if (!isImageBytes(reply.bytes, reply.contentType)) throw new Error('代理未返回图片');
-  return reply.bytes;
-}
-
 export function decodeImageData(entry: string): Uint8Array {
   const data = entry.startsWith('data:') ? entry.slice(entry.indexOf(',') + 1) : entry;
   const text = atob(data.replace(/\s/g, ''));
@@ -52,7 +44,8 @@ export interface ZipOptions {
   /** The query's task id, for the folder name without a product name. */
   taskId?: string | null;
   entries: string[];
-  fetchImage?: (address: string) => Promise<Uint8Array>;
+  /** Reads a remote image (the page: through the service's image proxy). */
+  fetchImage: (address: string) => Promise<Uint8Array>;
   /** Called as each entry has been read: (done, total). */
   onProgress?: (done: number, total: number) => void;
 }
@@ -71,8 +64,7 @@ export function zipFolderName(task: ResultTask | null, taskId?: string | null): 
 
 /** Builds the archive; an entry that cannot be read is left out. Throws "没有可下载的文件" when none is stored. */
 export async function exportResultsZip(options: ZipOptions): Promise<ZipResult> {
-  const { task, entries, onProgress } = options;
-  const fetchImage = options.fetchImage ?? fetchProxiedImage;
+  const { task, entries, onProgress, fetchImage } = options;
   const { default: JSZip } = await import('jszip');
   const zip = new JSZip();
   const folderName = zipFolderName(task, options.taskId);

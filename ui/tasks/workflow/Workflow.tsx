@@ -1,8 +1,8 @@
 // The workflow page: the list of runs, and a run's progress and node graph; a run is made from the
 // template named by `templateId` (the address is then replaced, so a reload or going back makes no second
 // run), a draft is started and the running node completed with optional JSON output.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { useNavigate, useSearchParams } from 'react-router-dom';
+import { useCallback, useEffect, useState } from 'react';
+import { useLocation, useNavigate, useSearchParams } from 'react-router-dom';
 import {
   Alert,
   App as AntApp,
@@ -63,6 +63,9 @@ function StatusIcon({ status }: { status?: string }) {
 
 const time = (t?: string | null) => (t ? new Date(t).toLocaleString('zh-CN', { hour12: false }) : '');
 const barStatus = (s?: string) => (s === 'FAILED' ? 'exception' : s === 'COMPLETED' ? 'success' : 'active');
+/** The history entries that have made their run already. */
+const CREATED_FOR = new Set<string>();
+
 const messageOr = (e: unknown, fallback: string) => serviceErrorText(e, fallback, { useMessage: true });
 
 export default function Workflow() {
@@ -79,7 +82,7 @@ export default function Workflow() {
   const [edges, setEdges] = useState<WorkflowEdge[]>([]);
   const [completing, setCompleting] = useState<string | null>(null);
   const [output, setOutput] = useState('');
-  const created = useRef<string | null>(null);
+  const location = useLocation();
 
   const loadList = useCallback(async () => {
     setLoading(true);
@@ -120,9 +123,10 @@ export default function Workflow() {
       const first = setTimeout(() => void loadList(), 0);
       return () => clearTimeout(first);
     }
-    // One run per visit with the query, however often the effect runs.
-    if (created.current === templateId) return;
-    created.current = templateId;
+    // One run per visit with the query (one history entry), however often the page mounts meanwhile.
+    const visit = location.key + '\u0000' + templateId;
+    if (CREATED_FOR.has(visit)) return;
+    CREATED_FOR.add(visit);
     createWorkflowFromTemplate(templateId, '新工作流').then(
       (record) => {
         message.success('工作流已创建');
@@ -135,7 +139,7 @@ export default function Workflow() {
         navigate('/workflow', { replace: true });
       },
     );
-  }, [templateId, loadList, loadRun, message, navigate]);
+  }, [templateId, location.key, loadList, loadRun, message, navigate]);
 
   const start = async () => {
     if (!run) return;
