@@ -206,7 +206,14 @@ export default function Templates() {
                       }
                       extra={t.isSystem ? <Tag color="blue">系统</Tag> : <Tag>自定义</Tag>}
                       actions={[
-                        <Button key="use" type="link" onClick={() => use(t)}>
+                        <Button
+                          key="use"
+                          type="link"
+                          onClick={(e) => {
+                            stop(e);
+                            use(t);
+                          }}
+                        >
                           使用此模板
                         </Button>,
                         ...(t.isSystem
