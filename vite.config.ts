@@ -42,6 +42,7 @@ export default defineConfig({
     __CONTACT_HOST__: setting('CONTACT_HOST', '127.0.0.1'),
     __CONTACT_CARD_URL__: setting('CONTACT_CARD_URL', ''),
     __PAYMENT_SOCKET_BASE_URL__: setting('PAYMENT_SOCKET_BASE_URL', ''),
+    __SAMPLE_IMAGE_URL__: setting('SAMPLE_IMAGE_URL', ''),
   },
   build: {
     outDir: '../dist',

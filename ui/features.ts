@@ -23,6 +23,7 @@ import { detailTextManifest } from '@kit/tools/detailText/manifest';
 import { taskRecordsManifest } from '@tasks/records/manifest';
 import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
+import { placeholdersManifest } from '@tasks/placeholders/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -46,4 +47,5 @@ export const FEATURES: readonly FeatureManifest[] = [
   taskRecordsManifest,
   resultsManifest,
   workflowManifest,
+  placeholdersManifest,
 ];

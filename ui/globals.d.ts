@@ -6,3 +6,4 @@ declare const __HELP_DOC_URL__: string;
 declare const __CONTACT_HOST__: string;
 declare const __CONTACT_CARD_URL__: string;
 declare const __PAYMENT_SOCKET_BASE_URL__: string;
+declare const __SAMPLE_IMAGE_URL__: string;

@@ -14,6 +14,9 @@ export const CONTACT_CARD_URL: string = __CONTACT_CARD_URL__;
 /** Optional base of the payment websocket in a plain browser; empty: the page's own origin. */
 export const PAYMENT_SOCKET_BASE_URL: string = trimSlash(__PAYMENT_SOCKET_BASE_URL__);
 
+/** Optional address of the example picture that the text-to-image page shows; empty: the bundled one. */
+export const SAMPLE_IMAGE_URL: string = __SAMPLE_IMAGE_URL__;
+
 function trimSlash(value: string): string {
   return value.replace(/\/+$/, '');
 }

@@ -1,0 +1,373 @@
+// "图生图": a source image, reference images, an enhancement type and a preset style. Nothing is sent to the
+// service: "强化生成" waits three seconds and shows the chosen reference, or the source, marked as an example.
+// "保存到作品库" writes it into works/其它.
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { App as AntApp, Button, Card, Image, Popconfirm, Select, Slider, Space, Tag, Tooltip } from 'antd';
+import { CheckCircleFilled, DeleteOutlined, PlusOutlined } from '@ant-design/icons';
+import { useStore } from '@core/session/store';
+import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
+import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
+import { uploadReferenceImage } from '@kit/intake';
+import { EcommerceLayout } from '@kit/layout';
+import { ToolGallery } from '@kit/tools/ToolGallery';
+import { SaveToWorksButton } from '@kit/tools/toolParts';
+import {
+  ENHANCE_TYPES,
+  IMAGE_FOLDER,
+  IMAGE_PAGE_KEY,
+  PRESET_STYLES,
+  PRETEND_MS,
+  imageResultOf,
+  readImageImages,
+  writeImageImages,
+  type ImageReference,
+} from './placeholderModel';
+import { ExampleNote, HelpDialog, IMAGE_GUIDE, PageTitle } from './placeholderParts';
+
+const TIPS: Array<[string, string]> = [
+  ['上传原图', '上传要强化的原始图片'],
+  ['添加参考图', '可上传多张参考图用于风格引导（可选）'],
+  ['选择强化类型', '根据需求选择不同的强化效果'],
+];
+
+const tile = {
+  width: 96,
+  height: 96,
+  border: '1px dashed #d9d9d9',
+  borderRadius: 6,
+  display: 'flex',
+  flexDirection: 'column',
+  alignItems: 'center',
+  justifyContent: 'center',
+  cursor: 'pointer',
+  position: 'relative',
+  overflow: 'hidden',
+} as const;
+
+export default function ImageToImage() {
+  const { message } = AntApp.useApp();
+  const root = useStore((s) => s.currentProject?.rootPath ?? '');
+  const [initial] = useState(readImageImages);
+  const [originalImage, setOriginalImage] = useState<string | null>(initial.originalImage);
+  const [references, setReferences] = useState<ImageReference[]>(initial.referenceImages);
+  const [selectedReference, setSelectedReference] = useState<string | null>(null);
+  const [enhanceType, setEnhanceType] = useState('upscale');
+  const [styleStrength, setStyleStrength] = useState(50);
+  const [presetStyle, setPresetStyle] = useState('none');
+  const [generating, setGenerating] = useState(false);
+  const [resultImage, setResultImage] = useState<string | null>(null);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const sourceInput = useRef<HTMLInputElement>(null);
+  const referenceInput = useRef<HTMLInputElement>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const latest = useRef({ references, selectedReference, originalImage });
+  useLayoutEffect(() => {
+    latest.current = { references, selectedReference, originalImage };
+  });
+  const [stamp, setStamp] = useState(() => Date.now());
+
+  usePageMemory(
+    IMAGE_PAGE_KEY,
+    {
+      selectedReference: [selectedReference, setSelectedReference],
+      enhanceType: [enhanceType, setEnhanceType],
+      styleStrength: [styleStrength, setStyleStrength],
+      presetStyle: [presetStyle, setPresetStyle],
+      generating: [generating, setGenerating],
+      resultImage: [resultImage, setResultImage],
+    },
+    { clearOnReset: 'all' },
+  );
+
+  useEffect(() => {
+    writeImageImages({ originalImage, referenceImages: references });
+  }, [originalImage, references]);
+  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
+  useEffect(() => {
+    if (generating && !timer.current) setGenerating(false);
+    // only once, for a busy state restored from page memory
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  /** Takes a file in; undefined when it is no image or the upload failed (both only logged). */
+  const stage = async (file: File, role: 'product' | 'style', what: string) => {
+    if (!file.type.startsWith('image/')) return undefined;
+    const res = await uploadReferenceImage(file, role, { prefix: 'image-to-image' });
+    if (!res.success || !res.image?.url) {
+      console.warn(what + '上传失败:', res.error);
+      return undefined;
+    }
+    try {
+      return {
+        image: res.image,
+        url: await normalizeToPersistableUrl(res.image.url, file, root, IMAGE_PAGE_KEY),
+      };
+    } catch (e) {
+      console.warn(
+        role === 'product'
+          ? '[ImageToImage] 原图落盘失败，用原 url 兜底:'
+          : '[ImageToImage] 参考图落盘失败，用原 url 兜底:',
+        e,
+      );
+      return { image: res.image, url: res.image.url };
+    }
+  };
+
+  const takeSource = async (file: File | undefined) => {
+    if (!file) return;
+    try {
+      const got = await stage(file, 'product', '原图');
+      if (got) setOriginalImage(got.url);
+    } catch (e) {
+      console.warn('原图上传失败:', e);
+    }
+  };
+
+  const takeReference = async (file: File | undefined) => {
+    if (!file) return;
+    try {
+      const got = await stage(file, 'style', '参考图');
+      if (!got) return;
+      setReferences((list) => [
+        ...list,
+        {
+          id: got.image.id,
+          name: got.image.name || '参考图-' + (list.length + 1),
+          thumbnail: got.url,
+          url: got.url,
+          type: 'reference',
+        },
+      ]);
+    } catch (e) {
+      console.warn('参考图上传失败:', e);
+    }
+  };
+
+  const removeReference = (id: string) => {
+    setReferences((list) => list.filter((r) => r.id !== id));
+    if (selectedReference === id) setSelectedReference(null);
+    message.success('已删除参考图');
+  };
+
+  const generate = () => {
+    if (!originalImage) return void message.warning('请先上传原图');
+    setGenerating(true);
+    timer.current = setTimeout(() => {
+      timer.current = null;
+      const { references: refs, selectedReference: chosen, originalImage: source } = latest.current;
+      setResultImage(imageResultOf(refs, chosen, source ?? ''));
+      setStamp(Date.now());
+      setGenerating(false);
+      message.success('图片强化成功！');
+    }, PRETEND_MS);
+  };
+
+  const reset = () => {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+    setOriginalImage(null);
+    setReferences([]);
+    setSelectedReference(null);
+    setResultImage(null);
+    setEnhanceType('upscale');
+    setStyleStrength(50);
+    setPresetStyle('none');
+    setGenerating(false);
+    setHelpOpen(false);
+    pageReset({ pageKeys: [IMAGE_PAGE_KEY] });
+  };
+
+  const operation = (
+    <Space orientation="vertical" style={{ width: '100%' }} size={12}>
+      <div>
+        <b>原图</b>
+        <div
+          data-testid="i2i-source"
+          role="button"
+          style={{ ...tile, width: '100%', height: 180, marginTop: 6 }}
+          onClick={() => sourceInput.current?.click()}
+        >
+          {originalImage ? (
+            <>
+              <img src={originalImage} alt="原图" style={{ maxWidth: '100%', maxHeight: 150 }} />
+              <span style={{ fontSize: 12, color: '#999' }}>点击更换</span>
+            </>
+          ) : (
+            <>
+              <PlusOutlined />
+              <span>点击上传原图</span>
+              <span style={{ fontSize: 12, color: '#999' }}>支持 PNG/JPG</span>
+            </>
+          )}
+        </div>
+        <input
+          ref={sourceInput}
+          data-testid="i2i-source-file"
+          type="file"
+          accept="image/*"
+          hidden
+          onChange={(e) => {
+            void takeSource(e.target.files?.[0]);
+            e.target.value = '';
+          }}
+        />
+      </div>
+      <div>
+        <Space>
+          <b>参考图</b>
+          <span style={{ color: '#999', fontSize: 12 }}>{selectedReference ? '已选择1张' : '点击选择'}</span>
+        </Space>
+        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8, marginTop: 6 }}>
+          {references.map((r) => (
+            <div
+              key={r.id}
+              data-testid="i2i-reference"
+              role="button"
+              style={{
+                ...tile,
+                borderStyle: 'solid',
+                borderColor: selectedReference === r.id ? '#1677ff' : '#d9d9d9',
+              }}
+              onClick={() => setSelectedReference(selectedReference === r.id ? null : r.id)}
+            >
+              <img
+                src={r.thumbnail || r.url}
+                alt={r.name}
+                style={{ width: 96, height: 96, objectFit: 'cover' }}
+              />
+              {selectedReference === r.id && (
+                <CheckCircleFilled style={{ position: 'absolute', top: 4, left: 4, color: '#1677ff' }} />
+              )}
+              <span onClick={(e) => e.stopPropagation()} style={{ position: 'absolute', top: 2, right: 2 }}>
+                <Popconfirm
+                  title="删除此参考图?"
+                  okText="删除"
+                  cancelText="取消"
+                  onConfirm={() => removeReference(r.id)}
+                >
+                  <Button size="small" danger icon={<DeleteOutlined />} aria-label="删除参考图" />
+                </Popconfirm>
+              </span>
+            </div>
+          ))}
+          <div
+            data-testid="i2i-add"
+            role="button"
+            style={tile}
+            onClick={() => referenceInput.current?.click()}
+          >
+            <PlusOutlined />
+            <span style={{ fontSize: 12 }}>添加</span>
+          </div>
+        </div>
+        <input
+          ref={referenceInput}
+          data-testid="i2i-reference-file"
+          type="file"
+          accept="image/*"
+          hidden
+          onChange={(e) => {
+            void takeReference(e.target.files?.[0]);
+            e.target.value = '';
+          }}
+        />
+      </div>
+      <div>
+        <b>强化类型</b>
+        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 6, marginTop: 6 }}>
+          {ENHANCE_TYPES.map((t) => (
+            <Tooltip key={t.key} title={t.tip}>
+              <Button
+                type={enhanceType === t.key ? 'primary' : 'default'}
+                onClick={() => setEnhanceType(t.key)}
+              >
+                {t.symbol} {t.label}
+              </Button>
+            </Tooltip>
+          ))}
+        </div>
+      </div>
+      <div>
+        <b>预设风格</b>
+        <Select
+          style={{ width: '100%', marginTop: 6 }}
+          value={presetStyle}
+          onChange={setPresetStyle}
+          options={PRESET_STYLES.map((s) => ({ value: s.key, label: s.label }))}
+        />
+      </div>
+      <div>
+        <b>参考强度</b> <span>{styleStrength}%</span>
+        <Slider min={0} max={100} value={styleStrength} onChange={setStyleStrength} />
+      </div>
+      <Button type="primary" block loading={generating} data-testid="i2i-generate" onClick={generate}>
+        强化生成
+      </Button>
+    </Space>
+  );
+
+  const preview = resultImage ? (
+    <div data-testid="i2i-result">
+      <div style={{ display: 'flex', gap: 12 }}>
+        <div style={{ flex: 1, textAlign: 'center' }}>
+          <div>原图</div>
+          {originalImage && (
+            <img src={originalImage} alt="原图" style={{ maxWidth: '100%', maxHeight: '45vh' }} />
+          )}
+        </div>
+        <div style={{ flex: 1, textAlign: 'center' }}>
+          <div>结果</div>
+          <Image src={resultImage} style={{ maxWidth: '100%', maxHeight: '45vh' }} />
+        </div>
+      </div>
+      <div style={{ textAlign: 'center', marginTop: 8 }}>
+        <ExampleNote />
+        {root && (
+          <SaveToWorksButton root={root} url={resultImage} name={'image-to-image_' + stamp + '.png'} />
+        )}
+      </div>
+    </div>
+  ) : (
+    <div style={{ color: '#999', textAlign: 'center', marginTop: 80 }}>上传原图并设置参数后强化生成</div>
+  );
+
+  const status = (
+    <Space>
+      {resultImage && <Tag color="green">强化完成</Tag>}
+      {generating && <Tag color="blue">强化中...</Tag>}
+      {originalImage && <Tag>已上传原图</Tag>}
+      {selectedReference && <Tag>已选择参考图</Tag>}
+    </Space>
+  );
+
+  return (
+    <>
+      <EcommerceLayout
+        title={
+          <PageTitle
+            title="图生图"
+            refreshTip="刷新页面"
+            onRefresh={reset}
+            onHelp={() => setHelpOpen(true)}
+          />
+        }
+        description="基于参考图生成，强化图片效果"
+        featureTag="图生图"
+        tutorialPanel={
+          <Card size="small" title="使用提示">
+            {TIPS.map(([t, d]) => (
+              <div key={t}>
+                <b>{t}</b> <span style={{ color: '#999' }}>{d}</span>
+              </div>
+            ))}
+          </Card>
+        }
+        statusBar={status}
+        operationPanel={operation}
+        previewPanel={preview}
+        galleryPanel={<ToolGallery folder={IMAGE_FOLDER} height="35vh" />}
+      />
+      <HelpDialog open={helpOpen} guide={IMAGE_GUIDE} onClose={() => setHelpOpen(false)} />
+    </>
+  );
+}

@@ -1,0 +1,344 @@
+// "文生图": prompt, negative prompt, style, size and up to ten reference images. Nothing is sent to the
+// service: "生成图片" waits three seconds and shows the first reference, or the example picture, marked as an
+// example. "保存到作品库" writes it into works/其它 and "下载" downloads it.
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { App as AntApp, Button, Card, Image, Input, Select, Slider, Space, Tag, Tooltip } from 'antd';
+import { DeleteOutlined, PlusOutlined } from '@ant-design/icons';
+import { SAMPLE_IMAGE_URL } from '@core/service/env';
+import { useStore } from '@core/session/store';
+import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
+import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
+import { uploadReferenceImage } from '@kit/intake';
+import { EcommerceLayout } from '@kit/layout';
+import { ToolGallery } from '@kit/tools/ToolGallery';
+import { SaveToWorksButton } from '@kit/tools/toolParts';
+import bundledSample from './assets/sample.png';
+import {
+  MAX_TEXT_REFERENCES,
+  PRETEND_MS,
+  REFERENCE_TYPES,
+  TEXT_FOLDER,
+  TEXT_PAGE_KEY,
+  TEXT_SIZES,
+  TEXT_STYLES,
+  labelOf,
+  readTextImages,
+  textResultOf,
+  writeTextImages,
+  type TextReference,
+} from './placeholderModel';
+import { ExampleNote, HelpDialog, PageTitle, TEXT_GUIDE, downloadPicture } from './placeholderParts';
+
+export const SAMPLE_IMAGE = SAMPLE_IMAGE_URL || bundledSample;
+
+const TIPS: Array<[string, string]> = [
+  ['正面提示词', '描述你想要的内容，如：时尚女性模特穿着红色连衣裙，在咖啡厅场景'],
+  ['负面提示词', '描述你不想要的内容，如：低质量、变形、模糊'],
+  ['参考图片', '可上传参考图，让生成结果更接近期望（可选）'],
+  ['风格选择', '选择不同的艺术风格，呈现不同效果'],
+];
+
+const random9 = () => {
+  let r = '';
+  while (r.length < 9) r += Math.random().toString(36).slice(2);
+  return r.slice(0, 9);
+};
+
+export default function TextToImage() {
+  const { message } = AntApp.useApp();
+  const root = useStore((s) => s.currentProject?.rootPath ?? '');
+  const [prompt, setPrompt] = useState('');
+  const [negativePrompt, setNegativePrompt] = useState('');
+  const [style, setStyle] = useState('realistic');
+  const [size, setSize] = useState('1:1');
+  const [styleStrength, setStyleStrength] = useState(50);
+  const [generating, setGenerating] = useState(false);
+  const [initial] = useState(readTextImages);
+  const [references, setReferences] = useState<TextReference[]>(initial.referenceImages);
+  const [resultImage, setResultImage] = useState<string | null>(initial.resultImage);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const refs = useRef(references);
+  useLayoutEffect(() => {
+    refs.current = references;
+  });
+  const [stamp, setStamp] = useState(() => Date.now());
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  usePageMemory(
+    TEXT_PAGE_KEY,
+    {
+      prompt: [prompt, setPrompt],
+      negativePrompt: [negativePrompt, setNegativePrompt],
+      style: [style, setStyle],
+      size: [size, setSize],
+      styleStrength: [styleStrength, setStyleStrength],
+      generating: [generating, setGenerating],
+    },
+    { clearOnReset: 'all' },
+  );
+
+  useEffect(() => {
+    writeTextImages({ referenceImages: references, resultImage });
+  }, [references, resultImage]);
+  // A wait cut short by leaving the page leaves no busy button behind.
+  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
+  useEffect(() => {
+    if (generating && !timer.current) setGenerating(false);
+    // only once, for a busy state restored from page memory
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const addReference = (ref: TextReference) => setReferences((list) => [...list, ref]);
+
+  const takeFile = async (file: File | undefined) => {
+    if (!file) return;
+    if (refs.current.length >= MAX_TEXT_REFERENCES) return void message.warning('最多支持10张参考图');
+    try {
+      const res = await uploadReferenceImage(file, 'product', { prefix: 'text-to-image' });
+      if (!res.success || !res.image?.url) return void message.error(res.error || '上传失败，请重试');
+      const url = await normalizeToPersistableUrl(res.image.url, file, root, TEXT_PAGE_KEY);
+      addReference({ ...res.image, url, name: res.image.name || file.name, type: 'product' });
+      message.success('参考图上传成功');
+    } catch (e) {
+      console.error('上传参考图失败:', e);
+      message.error('上传失败');
+    }
+  };
+
+  const fromGallery = (url: string) => {
+    const list = refs.current;
+    if (list.length >= MAX_TEXT_REFERENCES) return void message.warning('最多支持10张参考图');
+    if (list.some((r) => r.url === url)) return void message.warning('该图片已在参考图列表中');
+    addReference({
+      id: 'ref_' + Date.now() + '_' + random9(),
+      url,
+      name: '图库图片_' + (list.length + 1),
+      type: 'product',
+      weight: 0.7,
+    });
+    message.success('已添加到参考图');
+  };
+
+  const generate = () => {
+    if (prompt.trim() === '' && references.length === 0)
+      return void message.warning('请输入提示词或添加参考图');
+    setGenerating(true);
+    timer.current = setTimeout(() => {
+      timer.current = null;
+      setResultImage(textResultOf(refs.current, SAMPLE_IMAGE));
+      setStamp(Date.now());
+      setGenerating(false);
+      message.success('图片生成成功！');
+    }, PRETEND_MS);
+  };
+
+  const reset = () => {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+    setPrompt('');
+    setNegativePrompt('');
+    setStyle('realistic');
+    setSize('1:1');
+    setStyleStrength(50);
+    setGenerating(false);
+    setReferences([]);
+    setResultImage(null);
+    setHelpOpen(false);
+    pageReset({ pageKeys: [TEXT_PAGE_KEY] });
+  };
+
+  const operation = (
+    <Space orientation="vertical" style={{ width: '100%' }} size={12}>
+      <div>
+        <div style={{ fontWeight: 600, marginBottom: 6 }}>参考图阵列</div>
+        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8 }}>
+          {references.map((r, i) => (
+            <div key={r.id} data-testid="t2i-reference" style={{ width: 96 }}>
+              <div style={{ position: 'relative' }}>
+                <img src={r.url} alt={r.name} style={{ width: 96, height: 96, objectFit: 'cover' }} />
+                <Tag style={{ position: 'absolute', top: 2, left: 2 }}>{i + 1}</Tag>
+                <Button
+                  size="small"
+                  danger
+                  icon={<DeleteOutlined />}
+                  aria-label="删除参考图"
+                  style={{ position: 'absolute', top: 2, right: 2 }}
+                  onClick={() => setReferences((list) => list.filter((x) => x.id !== r.id))}
+                />
+              </div>
+              <Select
+                size="small"
+                style={{ width: 96 }}
+                value={r.type}
+                options={REFERENCE_TYPES.map((t) => ({ value: t.key, label: t.label }))}
+                onChange={(type) =>
+                  setReferences((list) => list.map((x) => (x.id === r.id ? { ...x, type } : x)))
+                }
+              />
+            </div>
+          ))}
+          {references.length < MAX_TEXT_REFERENCES && (
+            <div
+              data-testid="t2i-add"
+              role="button"
+              onClick={() => fileInput.current?.click()}
+              style={{
+                width: 96,
+                height: 96,
+                border: '1px dashed #d9d9d9',
+                borderRadius: 6,
+                display: 'flex',
+                flexDirection: 'column',
+                alignItems: 'center',
+                justifyContent: 'center',
+                cursor: 'pointer',
+              }}
+            >
+              <PlusOutlined />
+              <span style={{ fontSize: 12 }}>添加参考图</span>
+            </div>
+          )}
+        </div>
+        <input
+          ref={fileInput}
+          data-testid="t2i-file"
+          type="file"
+          accept="image/jpeg,image/png,image/webp"
+          hidden
+          onChange={(e) => {
+            void takeFile(e.target.files?.[0]);
+            e.target.value = '';
+          }}
+        />
+        {references.length === 0 && (
+          <div style={{ color: '#999', fontSize: 12, marginTop: 4 }}>
+            提示：可从下方图库右键选择&quot;发送到参考图&quot;快速添加
+          </div>
+        )}
+      </div>
+      <div>
+        <Space style={{ justifyContent: 'space-between', width: '100%' }}>
+          <b>正面提示词</b>
+          <Button type="link" size="small" onClick={() => setPrompt('')}>
+            清空
+          </Button>
+        </Space>
+        <Input.TextArea
+          data-testid="t2i-prompt"
+          rows={4}
+          value={prompt}
+          placeholder="描述你想要生成的图片内容..."
+          onChange={(e) => setPrompt(e.target.value)}
+        />
+      </div>
+      <div>
+        <Space style={{ justifyContent: 'space-between', width: '100%' }}>
+          <b>负面提示词</b>
+          <Button type="link" size="small" onClick={() => setNegativePrompt('')}>
+            清空
+          </Button>
+        </Space>
+        <Input.TextArea
+          rows={2}
+          value={negativePrompt}
+          placeholder="描述你不想要的内容，如：低质量、变形、水印..."
+          onChange={(e) => setNegativePrompt(e.target.value)}
+        />
+      </div>
+      <div>
+        <b>风格</b>
+        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 6, marginTop: 6 }}>
+          {TEXT_STYLES.map((s) => (
+            <Tooltip key={s.key} title={s.label}>
+              <Button type={style === s.key ? 'primary' : 'default'} onClick={() => setStyle(s.key)}>
+                {s.symbol} {s.label}
+              </Button>
+            </Tooltip>
+          ))}
+        </div>
+      </div>
+      <div>
+        <b>尺寸</b>
+        <Select
+          style={{ width: '100%', marginTop: 6 }}
+          value={size}
+          onChange={setSize}
+          options={TEXT_SIZES.map((s) => ({ value: s.key, label: s.label }))}
+        />
+      </div>
+      <div>
+        <b>风格强度</b> <span>{styleStrength}%</span>
+        <Slider min={0} max={100} value={styleStrength} onChange={setStyleStrength} />
+      </div>
+      <Button type="primary" block loading={generating} data-testid="t2i-generate" onClick={generate}>
+        生成图片
+      </Button>
+    </Space>
+  );
+
+  const preview = resultImage ? (
+    <div style={{ textAlign: 'center' }} data-testid="t2i-result">
+      <Image src={resultImage} style={{ maxWidth: '100%', maxHeight: '55vh' }} />
+      <div style={{ margin: '8px 0' }}>
+        <ExampleNote /> {labelOf(TEXT_SIZES, size)} | {labelOf(TEXT_STYLES, style)}
+      </div>
+      <Space>
+        {root && <SaveToWorksButton root={root} url={resultImage} name={'text-to-image_' + stamp + '.png'} />}
+        <Button
+          onClick={async () => {
+            try {
+              await downloadPicture(resultImage, 'text-to-image_' + stamp);
+              message.success('开始下载图片');
+            } catch (e) {
+              message.error('下载失败: ' + ((e as Error)?.message ?? e));
+            }
+          }}
+        >
+          下载
+        </Button>
+      </Space>
+    </div>
+  ) : (
+    <div style={{ color: '#999', textAlign: 'center', marginTop: 80 }}>输入提示词并设置参数后生成图片</div>
+  );
+
+  const status = (
+    <Space>
+      {resultImage && <Tag color="green">生成完成</Tag>}
+      {generating && <Tag color="blue">生成中...</Tag>}
+      {references.length > 0 && <Tag>{'参考图 ' + references.length + ' 张'}</Tag>}
+    </Space>
+  );
+
+  return (
+    <>
+      <EcommerceLayout
+        title={
+          <PageTitle
+            title="文生图"
+            refreshTip="刷新页面（F5）"
+            onRefresh={reset}
+            onHelp={() => setHelpOpen(true)}
+          />
+        }
+        description="纯文字生成图片，自由创作无限可能"
+        featureTag="文生图"
+        tutorialPanel={
+          <Card size="small" title="使用提示">
+            {TIPS.map(([t, d]) => (
+              <div key={t}>
+                <b>{t}</b> <span style={{ color: '#999' }}>{d}</span>
+              </div>
+            ))}
+          </Card>
+        }
+        statusBar={status}
+        operationPanel={operation}
+        previewPanel={preview}
+        galleryPanel={<ToolGallery folder={TEXT_FOLDER} height="35vh" onSendToReference={fromGallery} />}
+      />
+      <HelpDialog open={helpOpen} guide={TEXT_GUIDE} onClose={() => setHelpOpen(false)} />
+    </>
+  );
+}
