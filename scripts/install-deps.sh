@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libcurl4-openssl-dev libbrotli-dev libssl-dev
   libgtest-dev libgmock-dev googletest
   ffmpeg xvfb xauth dbus-x11 webkit2gtk-driver chromium chromium-driver
-  nginx-light wrk curl ca-certificates openssl dbus fonts-noto-cjk fonts-noto-color-emoji pngcheck python3
+  nginx-light wrk curl ca-certificates openssl dbus fonts-noto-cjk fonts-noto-color-emoji pngcheck python3 unzip
   libx11-dev
 )
 

@@ -24,6 +24,7 @@ import { taskRecordsManifest } from '@tasks/records/manifest';
 import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
 import { placeholdersManifest } from '@tasks/placeholders/manifest';
+import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -48,4 +49,5 @@ export const FEATURES: readonly FeatureManifest[] = [
   resultsManifest,
   workflowManifest,
   placeholdersManifest,
+  modelLibraryManifest,
 ];

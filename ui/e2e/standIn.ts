@@ -34,6 +34,8 @@ export interface StandInService {
     [key: string]: unknown;
   };
   switches: { set(rule: unknown): void; reset(): void };
+  /** Seeds lists as the control "/__stand-in/seed" does ({tasks, billingRecords, announcements, ...}). */
+  seed(lists: Record<string, unknown>): void;
   close(): Promise<void>;
 }
 

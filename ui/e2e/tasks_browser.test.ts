@@ -1,15 +1,20 @@
-// The task pages in real Chromium against the stand-in, which serves the built interface: a batch read
-// from a JSON file whose card reaches 100 % as its children finish, and a workflow run made from a
-// template, started and stepped through two nodes, where a reload makes no second run.
+// The task pages in real Chromium against the stand-in, which serves the built interface (the shop folder is
+// an origin-private folder granted to the browser back-end): a batch read from a JSON file whose card
+// reaches 100 % as its children finish, each result saved once; a workflow run made from a template, started
+// and stepped through two nodes, where a reload makes no second run; model persons generated, saved with
+// their labels, also when the page is left mid-run; and a task's results as one ZIP, extracted by unzip.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { readPngMetadata } from '../media/fileSystem/pngText';
+import { checkResultsZip, seedResultsTask } from './support/zipChecks';
 import { startService, type StandInService } from './standIn';
 
 const REPO = resolve(__dirname, '../..');
+const SHOP = { id: 1, name: '旗舰店', rootPath: 'amq-shop' };
 
 let service: StandInService;
 let browser: Browser;
@@ -58,14 +63,67 @@ async function sellerOn(path: string): Promise<Page> {
   await page.getByPlaceholder('请输入密码').fill('seller123');
   await page.getByTestId('login-submit').click();
   await page.waitForURL(`${service.url}/projects`);
-  await page.evaluate(() =>
-    localStorage.setItem(
-      'amq_current_project',
-      JSON.stringify({ id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' }),
-    ),
-  );
+  // The shop folder is an origin-private folder handed to the browser back-end as its granted folder.
+  await page.evaluate(async (shop) => {
+    localStorage.setItem('amq_current_project', JSON.stringify(shop));
+    const root = await (
+      await navigator.storage.getDirectory()
+    ).getDirectoryHandle(shop.rootPath, {
+      create: true,
+    });
+    await new Promise<void>((done, fail) => {
+      const open = indexedDB.open('keyval-store');
+      open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+      open.onerror = () => fail(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('keyval', 'readwrite');
+        tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+        tx.oncomplete = () => done();
+        tx.onerror = () => fail(tx.error);
+      };
+    });
+  }, SHOP);
   await page.goto(service.url + path);
   return page;
+}
+
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 100 });
+const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+const state = () => service.state as any;
+
+/** The files of a shop folder ("功能图/模特系统") with their bytes; empty when it does not exist. */
+async function shopFiles(page: Page, folder: string): Promise<Record<string, Buffer>> {
+  const files: Record<string, string> = await page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+      const out: Record<string, string> = {};
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file') continue;
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        let bin = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[name] = btoa(bin);
+      }
+      return out;
+    },
+    { root: SHOP.rootPath, folder },
+  );
+  return Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Buffer.from(b, 'base64')]));
+}
+
+/** Opens a side-menu entry of "电商快捷" (the group opens first when it is closed). */
+async function openMenuEntry(page: Page, label: string) {
+  const entry = page.getByRole('menuitem', { name: label });
+  await page.getByText('电商快捷', { exact: true }).waitFor();
+  if (!(await entry.isVisible())) await page.getByText('电商快捷', { exact: true }).click();
+  await entry.click();
 }
 
 describe('batch drawings', () => {
@@ -105,6 +163,10 @@ describe('batch drawings', () => {
       for (const id of batch.taskIds) (service.state.tasks as Map<number, any>).get(id).finishNow();
       await expect.poll(() => card.getByText('2/2 已完成').count(), { timeout: 20000 }).toBe(1);
       await expect.poll(() => card.textContent()).toContain('100%');
+      // Each child's result is saved once, by the poller, into the all-purpose folder.
+      await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')), 30000).toHaveLength(2);
+      await page.waitForTimeout(6000);
+      expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toHaveLength(2);
     } finally {
       behaviour.durationMs = 300;
     }
@@ -147,5 +209,85 @@ describe('workflows', () => {
     await page.goBack();
     await page.waitForTimeout(500);
     expect(runs()).toBe(before + 1);
+  });
+});
+
+describe('model persons', () => {
+  it('generates 青年 and 轻熟 × 2: cards fill one by one, four PNGs with their labels, also when left mid-run', async () => {
+    state().functionEntries = { ...state().functionEntries, model_library: { is_open_to_users: true } };
+    const behaviour = state().taskBehaviour as { durationMs: number };
+    behaviour.durationMs = 600000;
+    try {
+      const page = await sellerOn('/home');
+      await openMenuEntry(page, '模特系统');
+      await page.waitForURL(`${service.url}/ecommerce/model-library`);
+      await page.getByTestId('model-library-page').waitFor();
+      expect(await page.getByTestId('model-age-young_adult').getAttribute('class')).toContain('Active');
+      expect(await page.getByTestId('model-age-mature_young').getAttribute('class')).toContain('Active');
+      await page.getByTestId('model-per-age').click();
+      await page.locator('.ant-select-item-option').filter({ hasText: '2张' }).click();
+      await poll(() => page.getByTestId('model-total').textContent()).toBe('4张');
+      const before = new Set((state().tasks as Map<number, unknown>).keys());
+      await page.getByTestId('model-generate').click();
+      await poll(() => toast(page, '已提交 4 个任务，结果生成后自动显示').count()).toBe(1);
+      const cards = page.getByTestId('model-card');
+      await poll(() => cards.count()).toBe(4);
+      const mine = [...(state().tasks as Map<number, any>).values()].filter(
+        (t) => !before.has(t.id) && t.taskType === 'model_library',
+      );
+      expect(mine).toHaveLength(4);
+      const filled = () => page.locator('[data-testid="model-card"] img').count();
+
+      // Cards fill one by one as their tasks finish.
+      mine[0].finishNow();
+      await poll(filled).toBe(1);
+      mine[1].finishNow();
+      await poll(filled).toBe(2);
+      await poll(async () => Object.keys(await shopFiles(page, '功能图/模特系统'))).toHaveLength(2);
+
+      // Leave mid-run; the other two finish meanwhile; come back.
+      await page.getByRole('menuitem', { name: '首页' }).click();
+      await page.waitForURL(`${service.url}/home`);
+      mine[2].finishNow();
+      mine[3].finishNow();
+      await page.waitForTimeout(1000);
+      await openMenuEntry(page, '模特系统');
+      await page.getByTestId('model-library-page').waitFor();
+      await poll(async () => Object.keys(await shopFiles(page, '功能图/模特系统')), 40000).toHaveLength(4);
+      await poll(filled, 20000).toBe(4);
+      const files = await shopFiles(page, '功能图/模特系统');
+      const labels = Object.values(files).map((bytes) => readPngMetadata(bytes));
+      expect(labels.map((m) => m.ageLabel).sort()).toEqual(['轻熟-1', '轻熟-2', '青年-1', '青年-2'].sort());
+      for (const m of labels) {
+        expect(m).toMatchObject({ taskType: 'model_library', gender: '女', market: '自动', lens: '85mm' });
+        expect(['young_adult', 'mature_young']).toContain(m.ageKey);
+      }
+      // Past a poller tick nothing went into the all-purpose folder.
+      await page.waitForTimeout(6000);
+      expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
+      expect(Object.keys(await shopFiles(page, '功能图/模特系统'))).toHaveLength(4);
+    } finally {
+      behaviour.durationMs = 300;
+    }
+  });
+});
+
+describe('results ZIP', () => {
+  it('downloads a Base64 result, a remote address and a local path as one folder, extracted by unzip', async () => {
+    const fixture = seedResultsTask(service);
+    const page = await sellerOn('/results?taskId=' + fixture.taskId);
+    await page.getByRole('button', { name: /下载全部 \(3\)/ }).click();
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: '下载 ZIP' }).click(),
+    ]);
+    expect(download.suggestedFilename()).toBe('新品.zip');
+    const dir = mkdtempSync(join(tmpdir(), 'amq-zip-'));
+    try {
+      await download.saveAs(join(dir, '新品.zip'));
+      checkResultsZip(join(dir, '新品.zip'), fixture);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });
