@@ -9,6 +9,7 @@ import { clientUpdateManifest } from '@core/account/update/manifest';
 import { shopsManifest } from '@core/account/shops/manifest';
 import { signInManifest } from '@core/account/signIn/manifest';
 import { mediaManifest } from '@media/manifest';
+import { mainImageManifest } from '@ecommerce/mainImage/manifest';
 import { expandManifest } from '@kit/tools/expand/manifest';
 import { inpaintManifest } from '@kit/tools/inpaint/manifest';
 import { imageAnalysisManifest } from '@kit/tools/imageAnalysis/manifest';
@@ -34,6 +35,7 @@ export const FEATURES: readonly FeatureManifest[] = [
   usageManifest,
   clientUpdateManifest,
   mediaManifest,
+  mainImageManifest,
   expandManifest,
   inpaintManifest,
   imageAnalysisManifest,

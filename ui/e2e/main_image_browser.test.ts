@@ -1,0 +1,130 @@
+// The main-image studio in real Chromium against the stand-in service, which also serves the built
+// interface: a photo picked, analysed with a queued answer into tags, selling points and a brand style;
+// everything restored after leaving and coming back, and gone after a reload.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { solidPng } from './support/png';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-main-image-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+    ],
+  });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+
+async function queueAnswer(answer: string): Promise<void> {
+  const reply = await fetch(service.url + '/__stand-in/answers', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ taskType: 'image_analysis', answers: [answer] }),
+  });
+  expect(reply.status).toBe(200);
+}
+
+async function enterShop(page: Page): Promise<void> {
+  await page.goto(`${service.url}/login`);
+  await page.getByPlaceholder('手机号或邮箱').fill('seller');
+  await page.getByPlaceholder('请输入密码').fill('seller123');
+  await page.getByTestId('login-submit').click();
+  await page.waitForURL(`${service.url}/projects`);
+  await page.getByRole('button', { name: '新建店铺' }).click();
+  const dialog = page.getByRole('dialog', { name: '新建店铺' });
+  await dialog.getByPlaceholder('例如：苹果 iPhone 15 主图').fill('主图店');
+  await dialog.getByPlaceholder('点击「选择」或手工输入店铺存放目录的完整路径').fill('/tmp/amq-shops/');
+  await dialog.getByRole('button', { name: '创建' }).click();
+  await expect.poll(() => page.getByTestId('shop-card').count()).toBe(1);
+  await page.getByRole('button', { name: '进入店铺' }).click();
+  await page.waitForURL(`${service.url}/home`);
+}
+
+const ANSWER = [
+  '[品类] 蓝牙耳机 数码配件',
+  '[材质] 塑料',
+  '[主色] 白色, 黑色',
+  '[卖点] 降噪通话; 长续航; 降噪通话; 无线连接',
+  '[视觉联想词] 科技, 简约',
+  '[适合视觉风格] 极简, 科技',
+].join('\n');
+
+describe('main-image studio in Chromium', () => {
+  it('picks and analyses a photo, keeps it across leaving, and starts over after a reload', async () => {
+    const context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
+    try {
+      const page = await context.newPage();
+      await enterShop(page);
+      await page.getByRole('menuitem', { name: '超能主图' }).click();
+      await page.waitForURL(`${service.url}/ecommerce/main-image`);
+      await page.getByTestId('product-file-input').setInputFiles({
+        name: 'earbuds.png',
+        mimeType: 'image/png',
+        buffer: solidPng(64, 48, [240, 240, 240]),
+      });
+      await expect.poll(() => toast(page, '商品图已载入').count()).toBe(1);
+      await queueAnswer(ANSWER);
+      const button = page.getByTestId('analyse-button');
+      expect(await button.textContent()).toMatch(/^一键分析（(\d+(\.\d+)?|\?) 翎币）$/);
+      await button.click();
+      await expect
+        .poll(() => toast(page, '商品分析完成，已提取 3 个核心卖点').count(), { timeout: 30000 })
+        .toBe(1);
+      const status = page.getByTestId('analysis-status');
+      await expect.poll(() => status.textContent()).toContain('品类: 蓝牙耳机 数码配件');
+      expect(await status.textContent()).toContain('主色: 白色/黑色');
+      expect(await page.getByTestId('selling-point-count').textContent()).toBe('3 / 8');
+      expect(await page.getByTestId('brand-dna-select').textContent()).toContain('极简科技');
+
+      // Away and back: everything restored, and the popover opens on the category's tab.
+      await page.getByRole('menuitem', { name: '首页' }).first().click();
+      await page.waitForURL(`${service.url}/home`);
+      await page.getByRole('menuitem', { name: '超能主图' }).click();
+      await expect.poll(() => page.getByTestId('analysis-status').textContent()).toContain('品类: 蓝牙耳机');
+      expect(await page.getByTestId('selling-point-count').textContent()).toBe('3 / 8');
+      expect(await page.getByAltText('商品图').count()).toBe(1);
+      await page.getByPlaceholder('点击选择卖点或直接输入').focus();
+      await expect
+        .poll(() => page.getByTestId('selling-point-popover').locator('.ant-tabs-tab-active').textContent())
+        .toBe('3C数码');
+
+      await page.reload();
+      await expect
+        .poll(() => page.getByTestId('analysis-status').textContent())
+        .toBe('未分析（点击「一键分析」开始）');
+      expect(await page.getByTestId('selling-point-count').textContent()).toBe('0 / 8');
+      expect(await page.getByAltText('商品图').count()).toBe(0);
+    } finally {
+      await context.close();
+    }
+  });
+});
