@@ -108,6 +108,8 @@ describe('main-image studio in Chromium', () => {
       // Away and back: everything restored, and the popover opens on the category's tab.
       await page.getByRole('menuitem', { name: '首页' }).first().click();
       await page.waitForURL(`${service.url}/home`);
+      // The studio stays on screen while the home page loads; it has left only once it is gone.
+      await expect.poll(() => page.getByTestId('main-image-studio').count()).toBe(0);
       await page.getByRole('menuitem', { name: '超能主图' }).click();
       await expect.poll(() => page.getByTestId('analysis-status').textContent()).toContain('品类: 蓝牙耳机');
       expect(await page.getByTestId('selling-point-count').textContent()).toBe('3 / 8');

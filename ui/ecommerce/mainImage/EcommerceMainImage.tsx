@@ -3,6 +3,7 @@
 
 import { useStore } from '@core/session/store';
 import { useReferenceImageStore } from '@core/session/store';
+import { ToolGallery } from '@kit/tools/ToolGallery';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { MainImageStudio } from './MainImageStudio';
 import { MAIN_IMAGE_PAGE_KEY } from './state';
@@ -30,8 +31,11 @@ export default function EcommerceMainImage() {
     <div style={{ display: 'flex', flexDirection: 'column', gap: 12, padding: 12 }}>
       <MainImageStudio externalImageUrl={externalImageUrl} />
       <div style={{ height: '35vh' }} data-testid="main-image-gallery">
-        {/* GALLERY PANEL: rootPath, currentFunctionDir MAIN_IMAGE_GALLERY_DIR, onSendToReference */}
-        <span hidden>{rootPath}</span>
+        <ToolGallery
+          folder={MAIN_IMAGE_GALLERY_DIR}
+          height="35vh"
+          onSendToReference={(url) => void sendGalleryImage(url, rootPath)}
+        />
       </div>
     </div>
   );

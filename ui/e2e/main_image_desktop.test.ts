@@ -1,0 +1,109 @@
+// The main-image studio inside the real desktop host under Xvfb: a photo picked and staged as a PNG in the
+// shop folder, then analysed with a queued answer into tags and selling points.
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { decodePng } from '../../tests/service/lib/png.mjs';
+import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { solidPng } from './support/png';
+import type { WebDriverSession } from './support/webdriver';
+import { startService, type StandInService } from './standIn';
+
+const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
+const user = new HostUser();
+const driver = new HostDriver(user);
+const shopRoot = join(user.home, 'shops', '主图店');
+let service: StandInService;
+let session: WebDriverSession | undefined;
+const state = () => service.state as any;
+
+beforeAll(async () => {
+  mkdirSync(shopRoot, { recursive: true });
+  service = await startService({ port: STAND_IN_PORT });
+  await user.startBus();
+  await driver.start();
+  session = await driver.openSession();
+  const login = await fetch(`http://127.0.0.1:${STAND_IN_PORT}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user: who } = await login.json();
+  await session.navigate(`${PAGE_ORIGIN}/login`);
+  await waitFor('the entry page', async () =>
+    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+  await session.execute(
+    `localStorage.setItem('amq_token', arguments[0]);
+     localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
+     localStorage.setItem('amq_current_project', JSON.stringify({ id: 4, name: '主图店', rootPath: arguments[2] }));`,
+    [token, who, shopRoot],
+  );
+});
+
+afterAll(async () => {
+  await session?.delete().catch(() => undefined);
+  driver.stop();
+  user.dispose();
+  await service?.close();
+});
+
+const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
+  s.execute<T>(
+    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
+     const putFile = (id, name, b64) => {
+       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+       const dt = new DataTransfer();
+       dt.items.add(new File([bytes], name, { type: 'image/png' }));
+       const input = byId(id);
+       input.files = dt.files;
+       input.dispatchEvent(new Event('change', { bubbles: true }));
+     };
+     ${body}`,
+    args,
+  );
+
+async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
+  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
+}
+
+const STAGING = '用户数据/staging/ecommerce-main-image';
+const staged = () => {
+  const dir = join(shopRoot, STAGING);
+  return existsSync(dir) ? readdirSync(dir).filter((n) => n.endsWith('.png')) : [];
+};
+
+describe('main-image studio inside the desktop host', () => {
+  it('stages a picked photo as a PNG in the shop and analyses it into tags and selling points', async () => {
+    const s = session!;
+    await s.navigate(`${PAGE_ORIGIN}/ecommerce/main-image`);
+    await until(s, 'the studio', "return byId('product-file-input')");
+    await run(s, "putFile('product-file-input', 'earbuds.png', arguments[0])", [
+      solidPng(80, 60, [30, 90, 200]).toString('base64'),
+    ]);
+    await waitFor('the staged photo', async () => (staged().length === 1 ? true : undefined), 30000);
+    const png = decodePng(readFileSync(join(shopRoot, STAGING, staged()[0])));
+    expect([png.width, png.height]).toEqual([80, 60]);
+    await until(s, 'the photo', 'return !!document.querySelector(\'img[alt="商品图"]\')');
+
+    state().answerQueues.set('image_analysis', [
+      ['[品类] 蓝牙耳机', '[主色] 白色、黑色', '[卖点] 降噪通话; 长续航; 降噪通话; 无线连接'].join('\n'),
+    ]);
+    await until(s, 'the analysis button', "return !byId('analyse-button').disabled");
+    await run(s, "byId('analyse-button').click()");
+    await until(
+      s,
+      'the tags',
+      "return (byId('analysis-status')?.textContent ?? '').includes('品类: 蓝牙耳机')",
+      [],
+      60000,
+    );
+    expect(await run(s, "return byId('analysis-status').textContent")).toContain('主色: 白色/黑色');
+    expect(await run(s, "return byId('selling-point-count').textContent")).toBe('3 / 8');
+    const stored = await run<string>(s, "return localStorage.getItem('amq_main_image_state')");
+    const product = JSON.parse(stored).product;
+    expect(product.sellingPoints).toEqual(['降噪通话', '长续航', '无线连接']);
+    expect(product.image.url).not.toMatch(/^blob:/);
+  });
+});
