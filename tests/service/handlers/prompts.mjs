@@ -29,4 +29,32 @@ export default function register(r, { state }) {
     });
     return { task_id: task.id };
   });
+
+  // Main-image copy written from the request body: seven tags, and a member the page keeps but ignores.
+  r.post('/main-image/copywriting', ({ body }) => {
+    state.copywritingBodies = [...(state.copywritingBodies ?? []), body];
+    const name = String(body?.product_name ?? '商品');
+    const points = Array.isArray(body?.selling_points) ? body.selling_points.map(String) : [];
+    const tags = [
+      ...points,
+      '品质之选',
+      '限时特惠',
+      '官方正品',
+      '极速发货',
+      '七天无忧',
+      '好评如潮',
+      '口碑爆款',
+    ];
+    return {
+      success: true,
+      copywriting: {
+        mainTitle: `${name}·${body?.mood ?? ''}`,
+        subTitle: `${body?.language ?? ''} ${body?.platform ?? ''}`.trim(),
+        sellingTags: tags.slice(0, 7),
+        cta: '立即抢购',
+        mood: '沉浸式',
+        rationale: `为 ${body?.main_image_type ?? ''} 而写`,
+      },
+    };
+  });
 }

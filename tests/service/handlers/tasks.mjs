@@ -138,7 +138,13 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     text === undefined && LANGUAGE_TASKS.has(taskType) ? state.answerQueues.get(taskType) : undefined;
   const scripted = queue && queue.length > 0 ? queue.shift() : undefined;
   state.tasks.set(id, task);
-  const { durationMs, fail, errorMessage } = state.taskBehaviour;
+  const { durationMs, errorMessage, failPromptText } = state.taskBehaviour;
+  // Failing every task, or only those whose prompt holds the given text.
+  const fail =
+    state.taskBehaviour.fail ||
+    (typeof failPromptText === 'string' &&
+      failPromptText !== '' &&
+      String(prompt ?? '').includes(failPromptText));
   const t1 = setTimeout(
     () => task.status === 'pending' && setStatus(state, task, 'processing'),
     Math.max(1, durationMs / 3),

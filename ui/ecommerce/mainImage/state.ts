@@ -75,6 +75,8 @@ export interface MainImageResult {
   localPath?: string;
   label: string;
   prompt: string;
+  /** The ratio the task was submitted at, for the nominal size written into the saved image. */
+  ratio?: string;
   status: 'running' | 'success' | 'failed';
   errorMessage?: string;
 }

@@ -3,6 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { authApi } from './auth';
 import { adminApi } from './admin';
 import { ordersApi } from './orders';
+import { mainImageApi } from './mainImage';
 import { presetsApi } from './presets';
 import { creativeExpand, optimizePrompt } from '../prompts';
 import { validatePlatformRules } from '../platformRules';
@@ -169,6 +170,33 @@ const rows: Row[] = [
     method: 'GET',
     path: '/presets/categories',
     reply: (r) => expect(r[0].code).toBe('apparel'),
+  },
+  {
+    name: 'requestMainImageCopywriting',
+    call: () =>
+      mainImageApi.requestMainImageCopywriting({
+        product_name: '蓝牙耳机',
+        product_description: '',
+        selling_points: ['降噪'],
+        platform: 'generic',
+        main_image_type: 'minimal_white',
+        mood: 'premium',
+        language: 'zh-CN',
+        model: '',
+      }),
+    method: 'POST',
+    path: '/main-image/copywriting',
+    body: [
+      'language',
+      'main_image_type',
+      'model',
+      'mood',
+      'platform',
+      'product_description',
+      'product_name',
+      'selling_points',
+    ],
+    reply: (r) => expect(r.sellingTags).toHaveLength(7),
   },
   {
     name: 'validatePlatformRules',
