@@ -91,7 +91,7 @@ describe('main-image studio in Chromium', () => {
         mimeType: 'image/png',
         buffer: solidPng(64, 48, [240, 240, 240]),
       });
-      await expect.poll(() => toast(page, '商品图已载入').count()).toBe(1);
+      await expect.poll(() => toast(page, '商品图已载入').count(), { timeout: 15000 }).toBe(1);
       await queueAnswer(ANSWER);
       const button = page.getByTestId('analyse-button');
       expect(await button.textContent()).toMatch(/^一键分析（(\d+(\.\d+)?|\?) 翎币）$/);

@@ -9,8 +9,27 @@ import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { getModelOptions, getModelsByCapability, modelNameOf } from '@core/catalogue/models-config';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
+import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
 import { FontTemplateSelector } from '@kit/controls';
+import { CopyLayoutCard } from './CopyLayoutCard';
+import { OutputPreviewCard } from './OutputPreviewCard';
+import {
+  applyTaskFailure,
+  applyTaskSuccess,
+  briefFor,
+  finalPromptState,
+  generateCopyFromAnalysis,
+  regenerateBrief,
+  reportPollGroups,
+  resetPressActivity,
+  usePressActivity,
+} from './press';
+import { buildFinalMainImagePrompt, buildMainImageNegativePrompt } from './prompt';
 import { ProductContextCard } from './ProductContextCard';
+import { PromptPreviewPanel } from './PromptPreviewPanel';
+import { PromptTemplateDrawer } from './PromptTemplateDrawer';
+import { StrategyBriefEditor } from './StrategyBriefEditor';
+import { upkeepStrategyPrompts } from './strategies';
 import {
   ANALYSIS_COST_KEY,
   generationEstimateInput,
@@ -40,7 +59,11 @@ export function MainImageStudio({ externalImageUrl }: MainImageStudioProps) {
   const strategy = useMainImageStore((s) => s.strategy);
   const output = useMainImageStore((s) => s.output);
   const fontConfig = useMainImageStore((s) => s.fontConfig);
-  const { patchProduct, patchStrategy, setMembers } = useMainImageStore.getState();
+  const results = useMainImageStore((s) => s.results);
+  const customNegative = useMainImageStore((s) => s.customNegative);
+  const activeVisualKeys = useMainImageStore((s) => s.activeVisualKeys);
+  const fidelity = usePressActivity((s) => s.fidelity);
+  const { patchProduct, patchStrategy, patchOutput, setMembers } = useMainImageStore.getState();
 
   const rootPath = useStore((s) => s.currentProject?.rootPath ?? null);
   const selectedLanguageModel = useStore((s) => s.selectedLanguageModel);
@@ -79,11 +102,54 @@ export function MainImageStudio({ externalImageUrl }: MainImageStudioProps) {
     if (Object.keys(patch).length > 0) patchProduct(patch);
   }, [analysisOptions, drawingOptions, selectedLanguageModel, selectedDrawingModel, patchProduct]);
 
-  // What follows from a stored analysis, once per mount.
+  // What follows from a stored analysis, once per mount; the fidelity options start from their defaults,
+  // and unfinished poll groups of the page are reported.
   useEffect(() => {
     const stored = useMainImageStore.getState().product.analysis;
     if (stored) applyDerivedSettings(stored);
+    resetPressActivity();
+    reportPollGroups();
   }, []);
+
+  // Every selected direction keeps a brief; a deselected one loses it.
+  useEffect(() => {
+    const state = useMainImageStore.getState();
+    const next = upkeepStrategyPrompts(state.output.strategyPrompts, output.abKeys, (key) =>
+      regenerateBrief(key, state),
+    );
+    if (next !== state.output.strategyPrompts) patchOutput({ strategyPrompts: next });
+  }, [output.abKeys, output.posterMode, product, strategy, patchOutput]);
+
+  // Waiting: every running entry is bound to the global task sync, at mount and whenever results change.
+  const sync = useGlobalTaskSync();
+  useEffect(() => {
+    for (const r of results) {
+      if (r.status !== 'running' || r.taskId === undefined) continue;
+      const { taskId, label, prompt } = r;
+      sync.bind(taskId, {
+        taskType: 'main_image',
+        prompt,
+        onSuccess: (task) => void applyTaskSuccess(task, label, prompt),
+        onFail: () => applyTaskFailure(taskId),
+      });
+    }
+  }, [results, sync]);
+
+  // The preview prompt of the first selected direction; a refusal is shown in its place.
+  const preview = useMemo(() => {
+    const state = useMainImageStore.getState();
+    const first = output.abKeys[0];
+    try {
+      const prompt = first
+        ? buildFinalMainImagePrompt(finalPromptState(state), first, briefFor(first, state))
+        : buildFinalMainImagePrompt(finalPromptState(state));
+      return { prompt, refusal: undefined };
+    } catch (e) {
+      return { prompt: '', refusal: e instanceof Error ? e.message : String(e) };
+    }
+    // The whole page state feeds the preview.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [product, strategy, output, fontConfig, fidelity]);
 
   // The gallery image, normalised again whenever its URL or the shop root changes.
   useEffect(() => {
@@ -130,7 +196,10 @@ export function MainImageStudio({ externalImageUrl }: MainImageStudioProps) {
         <Button
           icon={<ReloadOutlined />}
           title="重置页面（清除所有持久化状态）"
-          onClick={() => resetMainImagePage()}
+          onClick={() => {
+            resetPressActivity();
+            resetMainImagePage();
+          }}
           data-testid="main-image-reset"
         />
         <Typography.Text type="secondary">刷新</Typography.Text>
@@ -156,21 +225,41 @@ export function MainImageStudio({ externalImageUrl }: MainImageStudioProps) {
           />
         </Col>
         <Col flex="8 1 0" style={{ minWidth: 0 }}>
-          <StrategyDirectorCard />
-        </Col>
-        <Col flex="9 1 0" style={{ minWidth: 0 }}>
-          <Card
-            title="输出与预览"
-            size="small"
-            data-testid="output-preview-card"
-            data-task-count={generation.count}
-            data-estimate={generationEstimate.total}
-            data-balance={balance}
+          <StrategyDirectorCard
+            briefs={
+              <StrategyBriefEditor
+                keys={output.abKeys}
+                prompts={output.strategyPrompts}
+                onChange={(strategyPrompts) => patchOutput({ strategyPrompts })}
+                regenerateBrief={(key) => regenerateBrief(key)}
+              />
+            }
+            copy={
+              <CopyLayoutCard
+                value={strategy.copy}
+                onPatch={(patch) => patchStrategy((s) => ({ copy: { ...s.copy, ...patch } }))}
+                onGenerate={generateCopyFromAnalysis}
+              />
+            }
           />
         </Col>
+        <Col flex="9 1 0" style={{ minWidth: 0 }}>
+          <OutputPreviewCard estimate={generationEstimate.total} balance={balance} />
+        </Col>
       </Row>
-      <Card size="small" title="提示词预览" data-testid="prompt-preview-card" />
-      <div hidden data-testid="template-drawer-place" data-open={drawerOpen} />
+      <Card size="small" data-testid="prompt-preview-card">
+        <PromptPreviewPanel
+          prompt={preview.prompt}
+          refusal={preview.refusal}
+          negative={buildMainImageNegativePrompt(strategy, !!product.image)}
+          customNegative={customNegative}
+          onCustomNegativeChange={(text) => setMembers({ customNegative: text })}
+          sellingPoints={product.sellingPoints}
+          activeVisualKeys={activeVisualKeys}
+          onActiveVisualKeysChange={(keys) => setMembers({ activeVisualKeys: keys })}
+        />
+      </Card>
+      <PromptTemplateDrawer open={drawerOpen} onClose={() => setDrawerOpen(false)} />
     </div>
   );
 }

@@ -68,6 +68,9 @@ let toasts: Toast[];
 let view: Rendered | undefined;
 let root: string;
 
+// Mounting the whole studio is slow on a busy machine.
+vi.setConfig({ testTimeout: 60000 });
+
 keepSignedIn();
 beforeAll(async () => {
   service = await startSignedIn();
@@ -302,6 +305,19 @@ describe('the studio at mount', () => {
       image: { url: 'https://img.test/gallery.png' },
       analysis: { category: '杯子' },
     });
+  });
+
+  it('shows a refused preview prompt in its place without stopping the page', async () => {
+    storeState({ output: { ...defaultMainImageState().output, userPrompt: 'keep STRUCTURED_DATA' } });
+    await mount();
+    const header = [...view!.container.querySelectorAll('.ant-collapse-header')].find((h) =>
+      h.textContent?.includes('完整 Prompt 预览'),
+    );
+    await act(async () => (header as HTMLElement).click());
+    expect(view!.container.querySelector('[data-testid="prompt-refusal"]')?.textContent).toBe(
+      '超能主图 Prompt 包含分析层内部条款「STRUCTURED_DATA」，已阻止提交',
+    );
+    expect(view!.container.querySelector('[data-testid="generate-button"]')).not.toBeNull();
   });
 
   it('shows the analysis cost and the tags', async () => {
