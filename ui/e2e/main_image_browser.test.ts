@@ -7,6 +7,7 @@ import { join, resolve } from 'node:path';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { readPngMetadata } from '@media/fileSystem/pngText';
 import { solidPng } from './support/png';
 import { startService, type StandInService } from './standIn';
 
@@ -69,6 +70,52 @@ async function enterShop(page: Page): Promise<void> {
   await page.waitForURL(`${service.url}/home`);
 }
 
+/** Grants the open shop an origin-private folder, as if the seller had picked its directory. */
+async function grantShopFolder(page: Page): Promise<void> {
+  await page.evaluate(async (name) => {
+    const root = await (await navigator.storage.getDirectory()).getDirectoryHandle(name, { create: true });
+    await new Promise<void>((done, fail) => {
+      const open = indexedDB.open('keyval-store');
+      open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+      open.onerror = () => fail(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('keyval', 'readwrite');
+        tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+        tx.oncomplete = () => done();
+        tx.onerror = () => fail(tx.error);
+      };
+    });
+  }, SHOP_FOLDER);
+}
+
+/** The PNG files of a folder of the granted shop folder, as bytes. */
+async function shopPngs(page: Page, folder: string): Promise<Buffer[]> {
+  const files = await page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return [];
+      }
+      const out: string[] = [];
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file' || !name.endsWith('.png')) continue;
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        let bin = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out.push(btoa(bin));
+      }
+      return out;
+    },
+    { root: SHOP_FOLDER, folder },
+  );
+  return files.map((b) => Buffer.from(b, 'base64'));
+}
+
+const SHOP_FOLDER = 'amq-main-image-shop';
+
 const ANSWER = [
   '[品类] 蓝牙耳机 数码配件',
   '[材质] 塑料',
@@ -84,6 +131,7 @@ describe('main-image studio in Chromium', () => {
     try {
       const page = await context.newPage();
       await enterShop(page);
+      await grantShopFolder(page);
       await page.getByRole('menuitem', { name: '超能主图' }).click();
       await page.waitForURL(`${service.url}/ecommerce/main-image`);
       await page.getByTestId('product-file-input').setInputFiles({
@@ -118,6 +166,44 @@ describe('main-image studio in Chromium', () => {
       await expect
         .poll(() => page.getByTestId('selling-point-popover').locator('.ant-tabs-tab-active').textContent())
         .toBe('3C数码');
+
+      // Two directions at two sizes: four tasks, each image shown from its saved file as it finishes.
+      for (const key of ['selling_point', 'emotion']) await page.locator(`[data-strategy="${key}"]`).click();
+      await page.getByTestId('multi-size').click();
+      await page.getByTestId('multi-size-ratios').getByText('16:9', { exact: true }).click();
+      const generate = page.getByTestId('generate-button');
+      await expect.poll(() => generate.textContent()).toMatch(/^生成 2×2=4 张（(\d+(\.\d+)?|\?) 翎币）$/);
+      await generate.click();
+      const shown = page.getByTestId('result-thumbnails').locator('img');
+      await expect.poll(() => shown.count(), { timeout: 60000 }).toBe(4);
+      await expect
+        .poll(() => shown.evaluateAll((imgs) => imgs.every((i) => (i as HTMLImageElement).naturalWidth > 0)))
+        .toBe(true);
+      const sides = await shown.evaluateAll((imgs) =>
+        imgs.map((i) => [(i as HTMLImageElement).naturalWidth, (i as HTMLImageElement).naturalHeight]),
+      );
+      expect(sides.filter(([w, h]) => w > h)).toHaveLength(2);
+      expect(sides.filter(([w, h]) => w === h)).toHaveLength(2);
+      const stored = await page.evaluate(() =>
+        JSON.parse(localStorage.getItem('amq_main_image_state') ?? '{}'),
+      );
+      expect(stored.results.map((r: { label: string }) => r.label).sort()).toEqual(
+        ['强 CTR-16:9', '强 CTR-1:1', '高级艺术-16:9', '高级艺术-1:1'].sort(),
+      );
+      const srcs = await shown.evaluateAll((imgs) => imgs.map((i) => (i as HTMLImageElement).src));
+      for (const r of stored.results as { url: string }[]) expect(srcs).not.toContain(r.url);
+      const saved = (await shopPngs(page, '功能图/超能主图')).map((b) => readPngMetadata(b));
+      const tasks = [...(service.state as any).tasks.values()].filter(
+        (t: any) => t.taskType === 'main_image',
+      );
+      expect(saved.map((m) => m.size).sort()).toEqual(['1024x1024', '1024x1024', '1024x576', '1024x576']);
+      expect(saved.map((m) => m.prompt).sort()).toEqual(tasks.map((t: any) => t.prompt).sort());
+      for (const m of saved) {
+        expect(m.prompt).toMatch(/【(高级艺术|强 CTR)】目标：/);
+        expect(m.model).toBe(stored.product.drawingModel);
+        expect(JSON.parse(String(m.font_config)).enabled).toBe(true);
+        expect(m.negative_prompt).toBeUndefined();
+      }
 
       await page.reload();
       await expect

@@ -1,10 +1,12 @@
 // The main-image studio inside the real desktop host under Xvfb: a photo picked and staged as a PNG in the
-// shop folder, then analysed with a queued answer into tags and selling points.
+// shop folder, analysed with a queued answer into tags and selling points, then two directions at two sizes
+// generated and saved with their metadata into 功能图/超能主图.
 import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../tests/service/lib/png.mjs';
+import { readPngMetadata } from '@media/fileSystem/pngText';
 import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
 import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
@@ -69,6 +71,11 @@ async function until(s: WebDriverSession, what: string, body: string, args: unkn
 }
 
 const STAGING = '用户数据/staging/ecommerce-main-image';
+const GALLERY = '功能图/超能主图';
+const gallery = () => {
+  const dir = join(shopRoot, GALLERY);
+  return existsSync(dir) ? readdirSync(dir).filter((n) => n.endsWith('.png')) : [];
+};
 const staged = () => {
   const dir = join(shopRoot, STAGING);
   return existsSync(dir) ? readdirSync(dir).filter((n) => n.endsWith('.png')) : [];
@@ -105,5 +112,49 @@ describe('main-image studio inside the desktop host', () => {
     const product = JSON.parse(stored).product;
     expect(product.sellingPoints).toEqual(['降噪通话', '长续航', '无线连接']);
     expect(product.image.url).not.toMatch(/^blob:/);
+  });
+
+  it('generates two directions at 1:1 and 16:9 and saves four PNGs with their metadata', async () => {
+    const s = session!;
+    for (const key of ['selling_point', 'emotion'])
+      await run(s, `document.querySelector('[data-strategy="${key}"]').click()`);
+    await run(s, "byId('multi-size').click()");
+    await until(s, 'the ratio boxes', "return byId('multi-size-ratios')");
+    await run(
+      s,
+      `[...byId('multi-size-ratios').querySelectorAll('label')].find((l) => l.textContent === '16:9').click()`,
+    );
+    await until(
+      s,
+      'the button of four',
+      "return /^生成 2×2=4 张（(\\d+(\\.\\d+)?|\\?) 翎币）$/.test(byId('generate-button').textContent)",
+    );
+    const before = new Set(state().tasks.keys());
+    await run(s, "byId('generate-button').click()");
+    await waitFor('four saved files', async () => (gallery().length === 4 ? true : undefined), 90000);
+    await until(
+      s,
+      'four thumbnails shown from the files',
+      `const imgs = [...byId('result-thumbnails').querySelectorAll('img')];
+       return imgs.length === 4 && imgs.every((i) => i.complete && i.naturalWidth > 0 && i.src.startsWith('http://127.0.0.1:'));`,
+      [],
+      60000,
+    );
+    const tasks = [...state().tasks.values()].filter(
+      (t: any) => !before.has(t.id) && t.taskType === 'main_image',
+    );
+    expect(tasks).toHaveLength(4);
+    const metadata = gallery().map((name) => readPngMetadata(readFileSync(join(shopRoot, GALLERY, name))));
+    expect(metadata.map((m) => m.size).sort()).toEqual(['1024x1024', '1024x1024', '1024x576', '1024x576']);
+    expect(metadata.map((m) => m.prompt).sort()).toEqual(tasks.map((t: any) => t.prompt).sort());
+    const { product } = JSON.parse(
+      await run<string>(s, "return localStorage.getItem('amq_main_image_state')"),
+    );
+    for (const m of metadata) {
+      expect(m.prompt).toMatch(/【(高级艺术|强 CTR)】目标：/);
+      expect(m.model).toBe(product.drawingModel);
+      expect(JSON.parse(String(m.font_config)).enabled).toBe(true);
+      expect(m.negative_prompt).toBeUndefined();
+    }
   });
 });

@@ -221,6 +221,15 @@ export async function submitMainImages(
   }
 }
 
+/** The prompt recorded for a result without one: the final prompt without a direction (empty if refused). */
+function promptWithoutStrategy(state: MainImageState): string {
+  try {
+    return buildFinalMainImagePrompt(finalPromptState(state));
+  } catch {
+    return '';
+  }
+}
+
 /** The metadata of a saved image: its prompt, the custom negative text, model, nominal size, typography. */
 export function imageMetadata(
   prompt: string,
@@ -297,7 +306,12 @@ export async function applyTaskSuccess(task: RunningTask, label: string, prompt:
     let paths: Array<string | undefined> = [];
     if (root) {
       try {
-        paths = await saveEach(root, inputs, imageMetadata(prompt, ratio, useMainImageStore.getState()));
+        const latest = useMainImageStore.getState();
+        paths = await saveEach(
+          root,
+          inputs,
+          imageMetadata(prompt || promptWithoutStrategy(latest), ratio, latest),
+        );
       } catch (e) {
         console.warn('[MainImage] 全局物化保存失败:', e);
       }
@@ -380,7 +394,7 @@ export async function saveResultsToGallery(): Promise<void> {
     const groups = new Map<string, MainImageResult[]>();
     for (const r of state.results) {
       if (r.localPath) continue;
-      const prompt = r.prompt || buildFinalMainImagePrompt(finalPromptState(state));
+      const prompt = r.prompt || promptWithoutStrategy(state);
       groups.set(prompt, [...(groups.get(prompt) ?? []), r]);
     }
     const savedByUrl = new Map<string, string>();
