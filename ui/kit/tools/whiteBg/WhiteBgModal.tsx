@@ -6,10 +6,7 @@ import { formatCostShort, useCostEstimate } from '@core/catalogue/costEstimator'
 import { trackTask } from '@core/catalogue/costEstimator';
 import { getMe } from '@core/service/api/auth';
 import { useStore } from '@core/session/store';
-import { pollTask } from '@core/tasks/pollTask';
-import { submitTask } from '@core/tasks/unifiedSubmit';
-import { normalizeReferenceImageWithExif } from '@core/image/imageExif';
-import { downloadFile, saveToMaterial } from '@media/fileSystem';
+import { saveToMaterial } from '@media/fileSystem';
 import {
   PromptTemplateSelector,
   getAllTemplates,
@@ -19,7 +16,6 @@ import {
 import {
   DIALOG_SOFT_LIMIT_MS,
   SILENT_SOFT_LIMIT_MS,
-  WAIT_INTERVAL_MS,
   WHITE_BG_BUILTIN_PROMPT,
   WHITE_BG_MATERIAL,
   WHITE_BG_TASK_TYPE,
@@ -29,10 +25,10 @@ import {
   runSilentWhiteBg,
   saveUnsaved,
   savedFileName,
-  whiteBgResultOf,
   type PanelResult,
   type WhiteBgImage,
 } from './whiteBgModel';
+import { submitWhiteBg, waitResult } from './whiteBgSubmit';
 
 /** A gallery record as far as the tool reads it. */
 export interface WhiteBgRecord {
@@ -58,33 +54,6 @@ async function toolImages(records: WhiteBgRecord[]): Promise<WhiteBgImage[]> {
     if (url) out.push({ url, name: r.name || 'image.png' });
   }
   return out;
-}
-
-/** Submits one picture: the source as a product image (its upright PNG), else the address itself. */
-export async function submitWhiteBg(
-  image: WhiteBgImage,
-  prompt: string,
-): Promise<{ taskId: number | string; points: number }> {
-  let url = image.url;
-  try {
-    const bytes = await downloadFile(image.url);
-    const file = new File([bytes as BlobPart], image.name || 'image.png', { type: 'image/png' });
-    const normalized = await normalizeReferenceImageWithExif(file);
-    if (normalized?.dataUrl) url = normalized.dataUrl;
-  } catch (e) {
-    console.warn('[WhiteBg] 上传图片失败，尝试直接提交:', e);
-  }
-  const r = await submitTask({
-    taskType: WHITE_BG_TASK_TYPE,
-    prompt,
-    sizeValue: { ratio: 'auto' },
-    extra: { image_url: url, quality: 'high' },
-  });
-  return { taskId: r.taskId, points: r.pointsConsumed || 0 };
-}
-
-async function waitResult(taskId: number | string, limit: number): Promise<string | undefined> {
-  return whiteBgResultOf(await pollTask(taskId, { timeoutMs: limit, intervalMs: WAIT_INTERVAL_MS }));
 }
 
 export function WhiteBgModal({

@@ -13,6 +13,8 @@ export const WHITE_BG_TASK_TYPE = 'white_background';
 export const WHITE_BG_MATERIAL = '白底图';
 export const WHITE_BG_BUILTIN_PROMPT =
   '纯白色背景，商品主体完整清晰展示，柔光商业摄影风格，电商主图白底规范，背景纯白无杂色，保留商品自然质感和细节，边缘干净利落，高分辨率，8K画质，产品摄影布光';
+/** The built-in text under the name the batch white-background page uses. */
+export const WHITE_BG_DEFAULT_PROMPT = WHITE_BG_BUILTIN_PROMPT;
 export const SILENT_MODE_KEY = 'amq_whitebg_silent_mode';
 export const DIALOG_SOFT_LIMIT_MS = 120_000;
 export const SILENT_SOFT_LIMIT_MS = 180_000;

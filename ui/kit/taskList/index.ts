@@ -1,0 +1,16 @@
+// The result list of pages that keep one card per task: its store, the binding of its waiting tasks, the
+// result picture of a finished task and the texts the pages show.
+export {
+  REMOVED_TEXT,
+  UNSAVED_TEXT,
+  createSaveOnce,
+  createTaskListStore,
+  isWaiting,
+  resultImageOf,
+  useTaskListSync,
+  type ListTask,
+  type TaskListSlice,
+  type TaskListStoreOptions,
+  type TaskListSyncOptions,
+  type TaskListUpdate,
+} from './taskList';
