@@ -4,7 +4,7 @@
 import { HttpError } from '../lib/router.mjs';
 import { resultFileName, typedResult, resultRecipe } from '../lib/pictures.mjs';
 import { resultFormatOf } from '../lib/resultFormats.mjs';
-import { recordToolRequest } from '../lib/toolRequests.mjs';
+import { recordDrawing, recordToolRequest } from '../lib/toolRequests.mjs';
 
 const LANGUAGE_TASKS = new Set([
   'image_analysis',
@@ -309,6 +309,7 @@ export default function register(r, { state, ws }) {
         prompt: body?.prompt ?? body?.user_prompt,
         params: body,
       });
+      recordDrawing(state, taskType, body, task.id);
       return { task_id: task.id, points_consumed: cost, status: task.status };
     });
   }

@@ -514,6 +514,7 @@ export function createState(options = {}) {
     generatedMetadata: new Map(),
     requests: [], // the last requests seen, for tests
     outpaints: [], // size and pads of every outpainting
+    drawings: [], // bodies of the product scene drawings (main_poster, feature_image, white_background)
     inpaints: [], // mask size, white area and white box of every inpainting
     billingRecords: [], // {id, userId, createdAt, kind, pointsCost, pointsRefunded, taskId, taskType, metadata}
     nextBillingId: 1,

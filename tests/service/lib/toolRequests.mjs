@@ -38,6 +38,41 @@ export function maskSummary(mask) {
   return { width: mask.width, height: mask.height, white, grey, box };
 }
 
+/** The drawing types whose bodies are recorded in `state.drawings`. */
+export const RECORDED_DRAWINGS = new Set(['main_poster', 'feature_image', 'white_background']);
+const DRAWING_FIELDS = [
+  'mode',
+  'position_id',
+  'position_label',
+  'quality',
+  'aspect_ratio',
+  'resolution',
+  'model',
+];
+
+/**
+ * Records a product scene drawing: its prompt and negative prompt, its main image, its references in order
+ * (address and type) and the page's own fields, with the id of the task it became.
+ */
+export function recordDrawing(state, taskType, body, taskId) {
+  if (!RECORDED_DRAWINGS.has(taskType)) return;
+  const refs = Array.isArray(body?.reference_images) ? body.reference_images : [];
+  const extra = {};
+  for (const k of DRAWING_FIELDS) if (body?.[k] !== undefined) extra[k] = body[k];
+  state.drawings.push({
+    taskId,
+    taskType,
+    prompt: String(body?.prompt ?? ''),
+    negativePrompt: body?.negative_prompt ?? null,
+    imageUrl: body?.image_url ?? null,
+    references: refs.map((r) => ({
+      url: typeof r === 'string' ? r : (r?.url ?? null),
+      type: typeof r === 'string' ? null : (r?.type ?? null),
+    })),
+    extra,
+  });
+}
+
 /** Records the tool request of a task body in the state (`state.outpaints`, `state.inpaints`). */
 export function recordToolRequest(state, taskType, body) {
   if (taskType === 'outpaint') {
