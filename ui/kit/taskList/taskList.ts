@@ -15,7 +15,7 @@ export const REMOVED_TEXT = '已从显示区移除';
 export interface ListTask {
   status?: string;
   taskId?: string | number;
-  [field: string]: unknown;
+  prompt?: string;
 }
 
 export type TaskListUpdate<T> = T[] | ((current: T[]) => T[]);
@@ -131,7 +131,7 @@ export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions
       bind(task.taskId, {
         taskNo: options.taskNo(task.taskId),
         taskType: options.taskType,
-        prompt: typeof task.prompt === 'string' ? task.prompt : '',
+        prompt: task.prompt ?? '',
         onSuccess: (running) => {
           const entry = current(taskId);
           if (entry) void latest.current.onSuccess(entry, running);
