@@ -1,0 +1,86 @@
+// The buyer-show page's task list, kept under "amq_buyer_show_tasks", with the ids and titles of its entries
+// and the metadata a saved picture carries.
+import { createTaskListStore } from '@kit/taskList';
+import { CHOICE_TABLES, labelOf, type BuyerShowChoices } from './buyerShowPrompts';
+
+export const BUYER_SHOW_TASKS_KEY = 'amq_buyer_show_tasks';
+export const BUYER_SHOW_PAGE_KEY = 'buyer-show';
+export const BUYER_SHOW_FOLDER = 'maijiaxiu-shengcheng';
+export const BUYER_SHOW_ROUTE = '/ecommerce/feature-image';
+export const BUYER_SHOW_TASK_TYPE = 'feature_image';
+export const PRODUCTS_KEY = 'buyerShow:productImages';
+export const REFERENCES_KEY = 'buyerShow:referenceImages';
+export const MAX_PRODUCT_IMAGES = 4;
+export const MAX_REFERENCE_IMAGES = 4;
+
+export type BuyerShowTask = {
+  id: string;
+  title: string;
+  prompt: string;
+  status: 'queued' | 'running' | 'success' | 'failed';
+  taskId?: string | number;
+  imageUrl?: string;
+  localPath?: string;
+  savedAt?: string;
+  error?: string;
+};
+
+/** The stored form: an in-memory address is never stored. */
+export const storedBuyerShowTasks = (tasks: BuyerShowTask[]): BuyerShowTask[] =>
+  tasks.map((t) => (t.imageUrl?.startsWith('blob:') ? { ...t, imageUrl: '' } : t));
+
+export const useBuyerShowStore = createTaskListStore<BuyerShowTask>({
+  storageKey: BUYER_SHOW_TASKS_KEY,
+  idOf: (t) => t.id,
+  stored: storedBuyerShowTasks,
+});
+
+const base36 = (n: number) => {
+  let s = '';
+  while (s.length < n) s += Math.random().toString(36).slice(2);
+  return s.slice(0, n);
+};
+
+export const buyerTaskId = (index: number, now = Date.now()) => `buyer-${now}-${index}-${base36(4)}`;
+export const galleryEntryId = (now = Date.now()) => `edit-${now}-${base36(4)}`;
+export const buyerTaskTitle = (index: number, count: number) =>
+  count > 1 ? '买家秀-' + (index + 1) : '买家秀';
+
+export interface BuyerShowMetadataInput {
+  prompt: string;
+  negativePrompt: string;
+  model: string;
+  aspectRatio: string;
+  resolution: string;
+  productCount: number;
+  referenceCount: number;
+  choices: BuyerShowChoices;
+  now?: Date;
+}
+
+/** The PNG text metadata of a saved buyer-show picture: the settings, and each choice by its label. */
+export function buyerShowMetadata(m: BuyerShowMetadataInput): Record<string, string> {
+  const label = (key: keyof BuyerShowChoices) => labelOf(CHOICE_TABLES[key], m.choices[key]);
+  return {
+    taskType: BUYER_SHOW_TASK_TYPE,
+    prompt: m.prompt,
+    negative_prompt: m.negativePrompt,
+    model: m.model,
+    aspect_ratio: m.aspectRatio,
+    size: m.resolution,
+    resolution: m.resolution,
+    product_images: String(m.productCount),
+    reference_images: String(m.referenceCount),
+    buyerRole: label('buyerRole'),
+    age: label('age'),
+    gender: label('gender'),
+    region: label('region'),
+    scene: label('scene'),
+    shooting: label('shooting'),
+    shot: label('shot'),
+    emotion: label('emotion'),
+    platform: label('platform'),
+    realism: label('realism'),
+    created_at: (m.now ?? new Date()).toISOString(),
+  };
+}
