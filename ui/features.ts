@@ -26,6 +26,9 @@ import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
 import { placeholdersManifest } from '@tasks/placeholders/manifest';
 import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
+import { fusionManifest } from '@ecommerce/scenes/fusion/manifest';
+import { buyerShowManifest } from '@ecommerce/scenes/buyerShow/manifest';
+import { whiteBgManifest } from '@ecommerce/scenes/whiteBg/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -52,4 +55,7 @@ export const FEATURES: readonly FeatureManifest[] = [
   workflowManifest,
   placeholdersManifest,
   modelLibraryManifest,
+  fusionManifest,
+  buyerShowManifest,
+  whiteBgManifest,
 ];

@@ -11,7 +11,7 @@ export const MAX_SOURCES = 12;
 export const WHITE_BG_FOLDER = 'baidi-tu';
 export const WHITE_BG_TASK_NO = 'WBG-';
 
-export interface WhiteBgTask {
+export type WhiteBgTask = {
   id: string;
   sourceUrl: string;
   sourceName: string;
@@ -22,7 +22,7 @@ export interface WhiteBgTask {
   localPath?: string;
   savedAt?: string;
   error?: string;
-}
+};
 
 const isBlob = (u: unknown) => typeof u === 'string' && u.startsWith('blob:');
 

@@ -1,0 +1,12 @@
+// The batch white-background page "白底图" ("/ecommerce/white-background"); its results go into the
+// materials folder "白底图", its gallery folder is "baidi-tu".
+import type { FeatureManifest } from '@core/app/manifest';
+
+export const whiteBgManifest: FeatureManifest = {
+  id: 'whiteBg',
+  routes: [{ path: '/ecommerce/white-background', guards: 'shop', load: () => import('./WhiteBgPage') }],
+  menu: { group: 'image-processing-group', label: '  白底图', gateKey: 'white_background' },
+  galleryDir: 'baidi-tu',
+  pageKeys: { sessionPrefixes: ['pm_white-bg'] },
+  state: { storageKey: 'amq_white_bg_tasks' },
+};
