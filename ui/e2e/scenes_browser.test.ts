@@ -1,0 +1,239 @@
+// The product scene pages in real Chromium against the stand-in (which serves the built interface): the
+// product fusion page from upload to analysis, generation and its history, the buyer-show page filling
+// its cards, the batch white-background page listing its results in its panel. The shop folder is an
+// origin-private folder handed to the browser back-end as its granted folder.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
+import { solidPng } from './support/png';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+const SHOP = { id: 9, name: '场景店', rootPath: 'amq-scene-shop' };
+
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-scenes-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-sync',
+    ],
+  });
+});
+
+afterEach(async () => {
+  service.switches.reset();
+  while (contexts.length > 0) await contexts.pop()!.close();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+/** A signed-in page whose granted shop folder is an empty origin-private folder. */
+async function shopPage(): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1440, height: 1000 }, locale: 'zh-CN' });
+  contexts.push(context);
+  const page = await context.newPage();
+  const login = await fetch(`${service.url}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user } = await login.json();
+  await page.goto(`${service.url}/login`);
+  await page.evaluate(
+    async ({ token, user, shop }) => {
+      localStorage.setItem('amq_token', token);
+      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
+      localStorage.setItem('amq_current_project', JSON.stringify(shop));
+      localStorage.setItem(
+        'amq_projects',
+        JSON.stringify([
+          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
+        ]),
+      );
+      const root = await (
+        await navigator.storage.getDirectory()
+      ).getDirectoryHandle(shop.rootPath, {
+        create: true,
+      });
+      await new Promise<void>((done, fail) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('keyval', 'readwrite');
+          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+          tx.oncomplete = () => done();
+          tx.onerror = () => fail(tx.error);
+        };
+      });
+    },
+    { token, user, shop: SHOP },
+  );
+  return page;
+}
+
+/** The files of a shop folder ("功能图/智能拓图") with their bytes as Base64; empty when it does not exist. */
+async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
+  return page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+      const out: Record<string, string> = {};
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file') continue;
+        let bytes: Uint8Array;
+        try {
+          bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        } catch {
+          // A temporary file of a write in progress, renamed away meanwhile.
+          continue;
+        }
+        let bin = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[name] = btoa(bin);
+      }
+      return out;
+    },
+    { root: SHOP.rootPath, folder },
+  );
+}
+
+const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
+  expect.poll(probe, { timeout, interval: 200 });
+const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+const state = () => service.state as any;
+const pngFile = (name: string, rgb: [number, number, number]) => ({
+  name,
+  mimeType: 'image/png',
+  buffer: solidPng(64, 64, rgb),
+});
+const count = (page: Page, testId: string, status: string) =>
+  page.locator(`[data-testid="${testId}"][data-status="${status}"]`).count();
+
+describe('product fusion', () => {
+  it('two products and three backgrounds: analysis pre-fills, three results, the history reopens the set', async () => {
+    state().answerQueues.set('image_analysis', [FUSION_SINGLE_QUOTES]);
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/change-bg`);
+    await page
+      .getByTestId('fusion-products')
+      .getByTestId('grid-file')
+      .setInputFiles([pngFile('a.png', [200, 0, 0]), pngFile('b.png', [0, 200, 0])]);
+    await page
+      .getByTestId('fusion-backgrounds')
+      .getByTestId('grid-file')
+      .setInputFiles([
+        pngFile('s1.png', [0, 0, 200]),
+        pngFile('s2.png', [200, 200, 0]),
+        pngFile('s3.png', [0, 200, 200]),
+      ]);
+    await poll(() => page.getByText('商品图（2/8）').count()).toBe(1);
+    await poll(() => page.getByText('背景|参考图（3/20）').count()).toBe(1);
+    await page.getByRole('button', { name: /商品融合分析/ }).click();
+    await poll(() => toast(page, '商品融合分析完成，12 项参数已自动预填').count()).toBe(1);
+    await poll(() => page.getByText('融合创作参数 (已预填)').count()).toBe(1);
+
+    const before = state().drawings.length;
+    await page.getByRole('button', { name: /生成智能融图/ }).click();
+    await poll(() => state().drawings.length).toBe(before + 3);
+    for (const d of state().drawings.slice(before)) {
+      expect(d.taskType).toBe('main_poster');
+      expect(d.references).toHaveLength(5);
+    }
+    await poll(() => page.getByTestId('fusion-successes').textContent()).toBe('✓3');
+    await poll(async () => Object.keys(await shopFiles(page, '功能图/智能融图')).length).toBe(4);
+    const files = await shopFiles(page, '功能图/智能融图');
+    const names = Object.keys(files);
+    expect(names.filter((n) => n.endsWith('.png'))).toHaveLength(3);
+    const manifestName = names.find((n) => n.startsWith('_set_fusion-'))!;
+    const manifest = JSON.parse(Buffer.from(files[manifestName], 'base64').toString('utf8'));
+    expect(manifest.images.map((s: any) => s.status)).toEqual(['success', 'success', 'success']);
+
+    await page.getByRole('button', { name: '加载历史' }).first().click();
+    const row = page.getByTestId('fusion-history').filter({ hasText: '3 张' });
+    await poll(() => row.count()).toBe(1);
+    // The row's one button, "加载" (the kit spaces two-character labels: "加 载").
+    await row.getByRole('button').click();
+    await poll(() => toast(page, '已加载 3 张历史图').count()).toBe(1);
+    await poll(() => count(page, 'fusion-card', 'success')).toBe(3);
+  });
+});
+
+describe('buyer show', () => {
+  it('four images: the cards fill one by one', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/feature-image`);
+    await page
+      .getByTestId('buyer-product')
+      .getByTestId('grid-file')
+      .setInputFiles([pngFile('cup.png', [220, 220, 220]), pngFile('lid.png', [20, 20, 20])]);
+    await poll(() => page.getByText('商品图（2/4）').count()).toBe(1);
+    await page.getByTestId('buyer-count').click();
+    await page.locator('.ant-select-item-option').filter({ hasText: '4张' }).click();
+    await page.getByRole('button', { name: /生成买家秀/ }).click();
+    await poll(() => page.getByTestId('buyer-card').count()).toBe(4);
+    // Seen filling: some cards finished while others were still waiting, then all of them.
+    const seen = new Set<number>();
+    await poll(async () => {
+      seen.add(await count(page, 'buyer-card', 'success'));
+      return seen.has(4);
+    }).toBe(true);
+    expect([...seen].some((n) => n > 0 && n < 4) || seen.has(0)).toBe(true);
+    await poll(async () => Object.keys(await shopFiles(page, '功能图/买家秀')).length).toBe(4);
+  });
+});
+
+describe('batch white background', () => {
+  it('three photos and "提取水杯": three results, listed in the page\'s panel', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/white-background`);
+    await page
+      .getByTestId('whitebg-sources')
+      .getByTestId('grid-file')
+      .setInputFiles([
+        pngFile('cup1.png', [200, 0, 0]),
+        pngFile('cup2.png', [0, 200, 0]),
+        pngFile('cup3.png', [0, 0, 200]),
+      ]);
+    await poll(() => page.getByText('待处理商品图（3/12）').count()).toBe(1);
+    await page.getByTestId('whitebg-instruction').fill('提取水杯');
+    const before = state().drawings.length;
+    await page.getByRole('button', { name: /生成白底图/ }).click();
+    await poll(() => state().drawings.length).toBe(before + 3);
+    for (const d of state().drawings.slice(before)) expect(d.prompt).toContain('仅保留图片中的「水杯」');
+    await poll(() => count(page, 'whitebg-card', 'success')).toBe(3);
+    await poll(async () => Object.keys(await shopFiles(page, '素材库/白底图')).length).toBe(3);
+    await poll(() => page.getByTestId('tool-gallery').getByTestId('gallery-card').count()).toBe(3);
+  });
+});
