@@ -25,9 +25,6 @@
 //   amq_tryon_page_state      try-on page state over its defaults; `analyzing`/`generating` false after a
 //                             load; tasks without a taskId: drafts dropped, queued/running ones failed with
 //                             "提交未完成（页面已重载），请重生成"
-//   amq_product_fusion_tasks  {tasks}: each version's `url` emptied when it has a `localPath` or is "blob:"
-//   amq_white_bg_tasks        {tasks}: `imageUrl` = `localPath` when present, else emptied when "blob:"
-//   amq_buyer_show_tasks      {tasks}: `imageUrl` emptied when "blob:"
 //   (each task-list setter merged its list into the stored object, read again before every write)
 import type { ComponentType } from 'react';
 import type { SlotFilling } from './slot';
