@@ -9,6 +9,9 @@ import { clientUpdateManifest } from '@core/account/update/manifest';
 import { shopsManifest } from '@core/account/shops/manifest';
 import { signInManifest } from '@core/account/signIn/manifest';
 import { mediaManifest } from '@media/manifest';
+import { fusionManifest } from '@ecommerce/scenes/fusion/manifest';
+import { buyerShowManifest } from '@ecommerce/scenes/buyerShow/manifest';
+import { whiteBgManifest } from '@ecommerce/scenes/whiteBg/manifest';
 import { mainImageManifest } from '@ecommerce/mainImage/manifest';
 import { expandManifest } from '@kit/tools/expand/manifest';
 import { inpaintManifest } from '@kit/tools/inpaint/manifest';
@@ -26,9 +29,6 @@ import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
 import { placeholdersManifest } from '@tasks/placeholders/manifest';
 import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
-import { fusionManifest } from '@ecommerce/scenes/fusion/manifest';
-import { buyerShowManifest } from '@ecommerce/scenes/buyerShow/manifest';
-import { whiteBgManifest } from '@ecommerce/scenes/whiteBg/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -38,6 +38,9 @@ export const FEATURES: readonly FeatureManifest[] = [
   usageManifest,
   clientUpdateManifest,
   mediaManifest,
+  fusionManifest,
+  buyerShowManifest,
+  whiteBgManifest,
   mainImageManifest,
   expandManifest,
   inpaintManifest,
@@ -55,7 +58,4 @@ export const FEATURES: readonly FeatureManifest[] = [
   workflowManifest,
   placeholdersManifest,
   modelLibraryManifest,
-  fusionManifest,
-  buyerShowManifest,
-  whiteBgManifest,
 ];
