@@ -227,6 +227,7 @@ describe('model persons', () => {
       await page.getByTestId('model-per-age').click();
       await page.locator('.ant-select-item-option').filter({ hasText: '2张' }).click();
       await poll(() => page.getByTestId('model-total').textContent()).toBe('4张');
+      await poll(() => page.getByTestId('model-generate').textContent()).toMatch(/^生成模特（\d+ 翎币）$/);
       const before = new Set((state().tasks as Map<number, unknown>).keys());
       await page.getByTestId('model-generate').click();
       await poll(() => toast(page, '已提交 4 个任务，结果生成后自动显示').count()).toBe(1);

@@ -173,6 +173,7 @@ function seedTaskTypes() {
     [11, 'product_fusion', '智能融图', 'drawing', 1, null],
     [12, 'outpaint', '扩图', 'drawing', 1, null],
     [13, 'text_generation', '文本生成', 'language', 1, 1006],
+    [14, 'model_library', '模特系统|生成模特', 'drawing', 1, null],
   ];
   return rows.map(([id, task_id, task_name, primary_model_type, level_multiplier, llm_model_id]) => ({
     id,

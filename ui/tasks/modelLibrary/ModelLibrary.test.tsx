@@ -1,6 +1,6 @@
 // The model-person page's wiring: a skin chosen by hand survives a market change and "重置" overwrites it,
-// eighteen persons show a red total and are refused before anything is submitted, three references
-// leave no "+" slot, and a card whose task is cancelled says so.
+// a 1K-only model brings the size down to 1K, eighteen persons show a red total and are refused before
+// anything is submitted, three references leave no "+" slot, and a card whose task is cancelled says so.
 import { App as AntApp, ConfigProvider } from 'antd';
 import { afterEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
@@ -57,6 +57,17 @@ describe('the model-person page', () => {
     await settle(20);
     expect(text()).toContain('单次最多生成 12 张，请减少年龄段或数量');
     expect(useModelSystemStore.getState().tasks).toEqual([]);
+  });
+
+  it('switches a 2K size to 1K for a model that draws 1K only', async () => {
+    sessionStorage.setItem('pm_model-system', JSON.stringify({ size: '2K' }));
+    useStore.setState({ selectedDrawingModel: 'nano-banana-2' } as any);
+    await show();
+    expect(shown('model-size')).toBe('2K');
+    await view!.unmount();
+    useStore.setState({ selectedDrawingModel: 'memefast/gpt-image-2' } as any);
+    await show();
+    expect(shown('model-size')).toBe('1K');
   });
 
   it('shows three references with their count and no "+" slot', async () => {

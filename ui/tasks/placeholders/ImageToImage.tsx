@@ -279,6 +279,8 @@ export default function ImageToImage() {
             <Tooltip key={t.key} title={t.tip}>
               <Button
                 type={enhanceType === t.key ? 'primary' : 'default'}
+                block
+                style={{ paddingInline: 4 }}
                 onClick={() => setEnhanceType(t.key)}
               >
                 {t.symbol} {t.label}

@@ -251,7 +251,12 @@ export default function TextToImage() {
         <div style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 6, marginTop: 6 }}>
           {TEXT_STYLES.map((s) => (
             <Tooltip key={s.key} title={s.label}>
-              <Button type={style === s.key ? 'primary' : 'default'} onClick={() => setStyle(s.key)}>
+              <Button
+                type={style === s.key ? 'primary' : 'default'}
+                block
+                style={{ paddingInline: 4 }}
+                onClick={() => setStyle(s.key)}
+              >
                 {s.symbol} {s.label}
               </Button>
             </Tooltip>
