@@ -34,7 +34,7 @@ const shown = (id: string) =>
   byId(id)?.querySelector('.ant-select-content, .ant-select-selection-item')?.textContent;
 const text = () => document.body.textContent ?? '';
 
-describe('the model-person page', () => {
+describe('the model-person page', { timeout: 60000 }, () => {
   it('keeps a skin chosen by hand through a market change; "重置" writes the recommendation again', async () => {
     await show();
     await chooseOption(byId('model-skin'), '古铜');

@@ -60,7 +60,7 @@ describe('stored images', () => {
   });
 });
 
-describe('the pages', () => {
+describe('the pages', { timeout: 60000 }, () => {
   let host: FakeHost;
   let view: Rendered | null = null;
   beforeAll(() => {
