@@ -314,6 +314,11 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
     socket.destroy();
   });
 
+  // Clients keep an idle connection for the advertised time less a second; a long time here keeps a loaded
+  // machine's late timers from reusing a connection the stand-in is just closing (ECONNRESET in a test).
+  server.keepAliveTimeout = 60_000;
+  server.headersTimeout = 66_000;
+
   const sockets = new Set();
   server.on('connection', (s) => {
     sockets.add(s);
