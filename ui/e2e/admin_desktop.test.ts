@@ -1,0 +1,199 @@
+// The admin console inside the real desktop host under Xvfb (WebKitWebDriver), against the stand-in on the
+// address compiled into the desktop build: the administrator signs in, creates a model in the editor and
+// raises the default drawing model's base price on the billing page, then signs out; the seller signs in,
+// enters a shop and sees the new model in the catalogue and the new estimate on the outpainting page.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { ARTIFACTS_DIR, HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import type { WebDriverSession } from './support/webdriver';
+import { startService, type StandInService } from './standIn';
+
+/** The desktop build talks to the stand-in on this port (STAND_IN_PORT at build time, else 18600). */
+const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
+const SHOP_NAME = '桌面管理店';
+
+const user = new HostUser();
+const driver = new HostDriver(user);
+const shopRoot = join(user.home, 'shops', SHOP_NAME);
+let service: StandInService;
+let session: WebDriverSession | undefined;
+
+beforeAll(async () => {
+  mkdirSync(shopRoot, { recursive: true });
+  service = await startService({ port: STAND_IN_PORT, quiet: true });
+  await user.startBus();
+  await driver.start();
+  session = await driver.openSession();
+});
+
+afterAll(async () => {
+  await session?.delete().catch(() => undefined);
+  driver.stop();
+  user.dispose();
+  await service?.close();
+});
+
+// Page helpers run inside the web view: set a field the way typing does, press a select open, find by text.
+const PAGE_HELPERS = `
+  const setValue = (el, value) => {
+    const proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const byPlaceholder = (scope, text) => scope.querySelector('input[placeholder="' + text + '"]');
+  const flat = (s) => (s || '').replace(/\\s/g, '');
+  const buttonByText = (scope, text) =>
+    [...scope.querySelectorAll('button')].find((b) => flat(b.textContent) === text);
+  const dialogNamed = (title) => [...document.querySelectorAll('.ant-modal')].find(
+    (m) => m.offsetParent !== null && (m.querySelector('.ant-modal-title')?.textContent ?? '').includes(title));
+  const press = (el) => el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
+`;
+
+async function run<T>(s: WebDriverSession, body: string, args: unknown[] = []): Promise<T> {
+  return s.execute<T>(`${PAGE_HELPERS}\n${body}`, args);
+}
+
+/** Waits until a page script answers a truthy value (WebDriver turns undefined into null). */
+async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = []): Promise<void> {
+  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), 30000);
+}
+
+const pathname = (s: WebDriverSession) => s.execute<string>('return location.pathname');
+
+async function signIn(s: WebDriverSession, username: string, password: string): Promise<void> {
+  await s.navigate(`${PAGE_ORIGIN}/login`);
+  await until(s, 'the sign-in form', "return byPlaceholder(document, '请输入密码')");
+  // A click that lands before the page is ready is sent again.
+  for (let attempt = 0; attempt < 3; attempt++) {
+    await run(
+      s,
+      `setValue(byPlaceholder(document, '手机号或邮箱'), arguments[0]);
+       setValue(byPlaceholder(document, '请输入密码'), arguments[1]);
+       document.querySelector('[data-testid="login-submit"]').click();`,
+      [username, password],
+    );
+    const done = await waitFor(
+      'the shop list',
+      async () => ((await pathname(s)) === '/projects' ? true : undefined),
+      8000,
+    ).catch(() => false);
+    if (done) return;
+  }
+  throw new Error(`${username} did not reach the shop list`);
+}
+
+/** Picks the shop from the local shop list, as the user does on the shop page. */
+async function enterShop(s: WebDriverSession): Promise<void> {
+  await s.execute(
+    `localStorage.setItem('amq_projects', JSON.stringify([{ id: 1, userId: 0, name: arguments[0],
+       platform: 'taobao', category: '', rootPath: arguments[1], createdAt: '', updatedAt: '' }]));
+     location.reload();`,
+    [SHOP_NAME, shopRoot],
+  );
+  await until(s, 'the shop card', "return buttonByText(document, '进入店铺')");
+  await run(s, "buttonByText(document, '进入店铺').click()");
+  await waitFor('the home page', async () => ((await pathname(s)) === '/home' ? true : undefined));
+}
+
+async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
+  mkdirSync(ARTIFACTS_DIR, { recursive: true });
+  writeFileSync(join(ARTIFACTS_DIR, `admin-desktop-${name}.png`), await s.screenshot());
+}
+
+const models = () => service.state.models as Array<Record<string, any>>;
+
+describe('the admin console inside the desktop host', () => {
+  it('the administrator creates a model and raises a price, then signs out', async () => {
+    const s = session!;
+    await signIn(s, 'admin', 'admin123');
+    await enterShop(s);
+
+    await s.navigate(`${PAGE_ORIGIN}/model-config`);
+    await until(s, 'the catalogue', 'return document.querySelector(\'[data-testid="alias-1001"]\')');
+    await run(s, "buttonByText(document, '新增模型').click()");
+    await until(s, 'the editor', "return dialogNamed('新增模型')?.querySelector('#model_name')");
+    await run(
+      s,
+      `const d = dialogNamed('新增模型');
+       setValue(d.querySelector('#model_name'), 'desktop-draw-1');
+       setValue(d.querySelector('#display_name'), '桌面绘图');
+       setValue(d.querySelector('#provider'), 'gsrai');`,
+    );
+    // Open the type selector and pick "绘图" (drawing), again until the selector shows it (a click during the
+    // opening animation can be lost on a loaded machine).
+    await until(
+      s,
+      'the type 绘图',
+      `const select = dialogNamed('新增模型').querySelector('#model_type').closest('.ant-select');
+       if (select.textContent.includes('绘图')) return true;
+       const option = [...document.querySelectorAll('.ant-select-item-option')].find(
+         (o) => o.textContent === '绘图' && o.offsetParent !== null);
+       if (option) option.click();
+       else press(select.querySelector('.ant-select-content, .ant-select-selector') ?? select);
+       return false;`,
+    );
+    await run(s, "dialogNamed('新增模型').querySelector('.ant-modal-footer .ant-btn-primary').click()");
+    await waitFor('the created model', async () =>
+      models().some((m) => m.model_name === 'desktop-draw-1') ? true : undefined,
+    );
+    const created = models().find((m) => m.model_name === 'desktop-draw-1')!;
+    expect(created).toMatchObject({ display_name: '桌面绘图', provider: 'gsrai', model_type: 'drawing' });
+    await until(
+      s,
+      'the new row',
+      "return document.querySelector('[data-testid=\"alias-' + arguments[0] + '\"]')",
+      [created.id],
+    );
+
+    await s.navigate(`${PAGE_ORIGIN}/admin/billing-rules`);
+    await until(s, 'the price box', 'return document.querySelector(\'[data-testid="billing-base-1001"]\')');
+    await run(
+      s,
+      `const box = document.querySelector('[data-testid="billing-base-1001"]');
+       setValue(box, '77');
+       buttonByText(box.closest('tr'), '确认').click();`,
+    );
+    await waitFor('the saved price', async () =>
+      models().find((m) => m.id === 1001)?.base_cost === 77 ? true : undefined,
+    );
+    expect(models().find((m) => m.id === 1001)!.billing.base_cost).toBe(77);
+    await keepScreenshot(s, 'billing');
+
+    await run(s, 'document.querySelector(\'[data-testid="user-block"]\').click()');
+    await until(
+      s,
+      'the user menu',
+      "return [...document.querySelectorAll('.ant-dropdown-menu-item')].find((i) => i.textContent.includes('退出登录'))",
+    );
+    await run(
+      s,
+      "[...document.querySelectorAll('.ant-dropdown-menu-item')].find((i) => i.textContent.includes('退出登录')).click()",
+    );
+    await waitFor('the sign-in page', async () => ((await pathname(s)) === '/login' ? true : undefined));
+    expect(await s.execute("return localStorage.getItem('amq_token')")).toBeNull();
+  });
+
+  it('the seller signs in, enters the shop and sees the new model and the new estimate', async () => {
+    const s = session!;
+    await signIn(s, 'seller', 'seller123');
+    await enterShop(s);
+    await waitFor('the reloaded catalogue', async () => {
+      const stored = JSON.parse(
+        (await s.execute<string | null>("return localStorage.getItem('modelConfigs')")) ?? '[]',
+      ) as Array<Record<string, unknown>>;
+      return stored.some((m) => m.model_name === 'desktop-draw-1') ? stored : undefined;
+    }).then((stored) => {
+      for (const m of stored) {
+        expect(m).not.toHaveProperty('api_key');
+        expect(m).not.toHaveProperty('api_headers');
+      }
+      expect(stored.find((m) => m.id === 1001)?.base_cost).toBe(77);
+    });
+
+    await s.navigate(`${PAGE_ORIGIN}/ecommerce/expand`);
+    // Outpainting bills the default drawing model at 1K: its base price times the multiplier 1.
+    await until(s, 'the new estimate', "return buttonByText(document, '智能拓图（77翎币）')");
+    await keepScreenshot(s, 'estimate');
+  });
+});
