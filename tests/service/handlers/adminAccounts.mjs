@@ -6,9 +6,16 @@ import { HttpError } from '../lib/router.mjs';
 const STATUSES = ['active', 'disabled', 'deactivated'];
 const PLAN_TYPES = ['monthly', 'yearly', 'topup'];
 
-/** The plans that "seed-defaults" adds when their code is missing (with `force` it also rewrites them). */
+/** The four plans that "seed-defaults" adds when their code is missing (`force` rewrites all but `code`). */
 const DEFAULT_PLANS = [
   { code: 'monthly-basic', name: '月度会员', planType: 'monthly', monthlyPrice: '99', includedPoints: 3000 },
+  {
+    code: 'monthly-pro',
+    name: '专业月度会员',
+    planType: 'monthly',
+    monthlyPrice: '199',
+    includedPoints: 8000,
+  },
   {
     code: 'yearly-basic',
     name: '年度会员',
@@ -63,8 +70,34 @@ const page = (list, query) => {
 };
 
 export default function register(r, { state }) {
-  state.pointTransactions = [];
-  let nextTransactionId = 1;
+  // Seeded ledger and consumption rows: one opening grant and one finished drawing per seeded buyer.
+  const buyers = state.users.filter((u) => u.username.startsWith('buyer'));
+  state.pointTransactions = buyers.map((u, i) => ({
+    id: i + 1,
+    createdAt: u.createdAt,
+    userId: u.id,
+    username: u.username,
+    type: 'bonus',
+    typeLabel: '赠送',
+    amount: u.points.balance,
+    balanceAfter: u.points.balance,
+    remark: '注册赠送',
+  }));
+  let nextTransactionId = state.pointTransactions.length + 1;
+  const seededConsumption = buyers.map((u, i) => ({
+    id: 100000 + i,
+    createdAt: u.createdAt,
+    userId: u.id,
+    username: u.username,
+    taskTypeLabel: '超能主图',
+    modelName: 'nano-banana-2',
+    resolution: '1K',
+    pointsCost: 10,
+    refunded: false,
+    pointsBefore: u.points.balance + 10,
+    pointsAfter: u.points.balance,
+    status: 'COMPLETED',
+  }));
   const userById = (id) => {
     const u = state.users.find((x) => String(x.id) === String(id));
     if (!u) throw new HttpError(404, '用户不存在');
@@ -199,6 +232,7 @@ export default function register(r, { state }) {
       refunded: b.kind === 'refunded',
       status: b.kind === 'refunded' ? 'REFUNDED' : 'COMPLETED',
     }));
+    list = [...list, ...seededConsumption];
     if (query.userId) list = list.filter((c) => String(c.userId) === String(query.userId));
     return { success: true, records: page(list, query), total: list.length };
   });
@@ -308,8 +342,11 @@ export default function register(r, { state }) {
 
   r.delete('/admin/subscription-plans/:id', ({ params, query }) => {
     const plan = planById(params.id);
-    if (query.hard === 'true') state.plans.splice(state.plans.indexOf(plan), 1);
-    else plan.isActive = false;
+    if (query.hard === 'true') {
+      if ((state.orders ?? []).some((o) => String(o.planId) === String(plan.id)))
+        throw new HttpError(400, '该套餐已被订单引用，无法物理删除');
+      state.plans.splice(state.plans.indexOf(plan), 1);
+    } else plan.isActive = false;
     return { success: true };
   });
 }

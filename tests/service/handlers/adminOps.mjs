@@ -16,6 +16,14 @@ async function formFields(req, body) {
 }
 
 const KEY_FIELDS = ['name', 'keyValue', 'groupId', 'isActive'];
+
+/** A key as lists show it: four and four characters around "****", only "****" under 16 characters. */
+export function maskedKey(value) {
+  const v = typeof value === 'string' ? value : '';
+  if (!v) return '';
+  return v.length < 16 ? '****' : v.slice(0, 4) + '****' + v.slice(-4);
+}
+const listed = (k) => ({ ...structuredClone(k), keyValue: maskedKey(k.keyValue) });
 const RUN_STATUSES = ['PENDING', 'RUNNING', 'SUCCESS', 'FAILED', 'CANCELLED'];
 
 export default function register(r, { state }) {
@@ -52,11 +60,13 @@ export default function register(r, { state }) {
     for (const k of state.apiKeys) if (k.groupId) counts.set(k.groupId, (counts.get(k.groupId) ?? 0) + 1);
     return { success: true, groups: [...counts].map(([name, key_count]) => ({ name, key_count })) };
   });
+  // Lists and write replies carry keys masked; only the read of one key answers it in clear.
   r.get('/admin/api-keys', ({ query }) => ({
     success: true,
-    keys: structuredClone(
-      query.groupId === undefined ? state.apiKeys : state.apiKeys.filter((k) => k.groupId === query.groupId),
-    ),
+    keys: (query.groupId === undefined
+      ? state.apiKeys
+      : state.apiKeys.filter((k) => k.groupId === query.groupId)
+    ).map(listed),
   }));
   r.get('/admin/api-keys/:id', ({ params }) => ({ success: true, key: structuredClone(findKey(params.id)) }));
   r.post('/admin/api-keys', ({ body }) => {
@@ -69,12 +79,12 @@ export default function register(r, { state }) {
       createdAt: new Date().toISOString(),
     };
     state.apiKeys.push(key);
-    return { success: true, key: structuredClone(key) };
+    return { success: true, key: listed(key) };
   });
   r.patch('/admin/api-keys/:id', ({ params, body }) => {
     const key = findKey(params.id);
     Object.assign(key, checkedKey({ ...body, id: key.id }, false));
-    return { success: true, key: structuredClone(key) };
+    return { success: true, key: listed(key) };
   });
   r.delete('/admin/api-keys/:id', ({ params }) => {
     const key = findKey(params.id);

@@ -207,11 +207,31 @@ const FUNCTION_ENTRY_KEYS = [
   'model_library',
 ];
 
+/** Accounts beyond the two that tests sign in with, so the admin lists page and filters for real. */
+export const BUYER_COUNT = 1100;
+
+/** Many accounts sharing one password hash (hashing each would slow every start of the stand-in). */
+function seedBuyers(count, firstId) {
+  const password = hashPassword('buyer123');
+  return Array.from({ length: count }, (_, i) => {
+    const n = String(i + 1).padStart(4, '0');
+    const user = seedUser(firstId + i, 'buyer' + n, null, {
+      nickname: '买家' + n,
+      phone: '137' + n.padStart(8, '0'),
+      createdAt: new Date(Date.UTC(2026, 0, 2) + i * 60000).toISOString(),
+    });
+    user.password = password;
+    user.points.balance = 100 + (i % 50) * 10;
+    user.points.resourcePack = i % 7 === 0 ? 500 : 0;
+    return user;
+  });
+}
+
 function seedUser(id, username, password, extra) {
   return {
     id,
     username,
-    password: hashPassword(password),
+    password: password === null ? null : hashPassword(password),
     nickname: username,
     phone: '',
     email: '',
@@ -401,10 +421,11 @@ export function createState(options = {}) {
       phone: '13800000001',
     }),
     seedUser(2, 'admin', adminPassword, { nickname: '管理员', email: 'admin@example.test', isAdmin: true }),
+    ...seedBuyers(BUYER_COUNT, 3),
   ];
   return {
     users,
-    nextUserId: 3,
+    nextUserId: 3 + BUYER_COUNT,
     sessions: new Map(), // token -> user id
     loginFailures: new Map(), // username -> {count, until}
     captchas: new Map(), // key -> {x, verified}

@@ -390,7 +390,7 @@ const rows: Row[] = [
     method: 'DELETE',
     path: () => `/admin/announcements/${ids.notice}`,
   },
-  // Points and accounts (user 1 is the seller; user 90 a throw-away account the test adds).
+  // Points and accounts (user 1 is the seller; user 5090 a throw-away account the test adds).
   {
     name: 'getPointsStats',
     call: () => adminApi.getPointsStats(),
@@ -448,18 +448,18 @@ const rows: Row[] = [
     name: 'updateUserStatus',
     call: () => {
       const seller = service.state.users[0];
-      service.state.users.push({ ...seller, id: 90, username: 'temp', points: { ...seller.points } });
-      return adminApi.updateUserStatus(90, { status: 'disabled', reason: '管理员操作：禁用' });
+      service.state.users.push({ ...seller, id: 5090, username: 'temp', points: { ...seller.points } });
+      return adminApi.updateUserStatus(5090, { status: 'disabled', reason: '管理员操作：禁用' });
     },
     method: 'PUT',
-    path: '/admin/points/user/90/status',
+    path: '/admin/points/user/5090/status',
     bodyIs: { status: 'disabled', reason: '管理员操作：禁用' },
   },
   {
     name: 'archiveUser',
-    call: () => adminApi.archiveUser(90, { reason: '测试' }),
+    call: () => adminApi.archiveUser(5090, { reason: '测试' }),
     method: 'POST',
-    path: '/admin/points/user/90/archive',
+    path: '/admin/points/user/5090/archive',
     bodyIs: { reason: '测试' },
   },
   {
@@ -467,23 +467,23 @@ const rows: Row[] = [
     call: () => adminApi.getArchivedUsers(),
     method: 'GET',
     path: '/admin/points/archived',
-    reply: (r) => expect(r.items.map((u: any) => u.userId)).toEqual([90]),
+    reply: (r) => expect(r.items.map((u: any) => u.userId)).toEqual([5090]),
   },
   {
     name: 'permanentlyDeleteArchivedUser',
-    call: () => adminApi.permanentlyDeleteArchivedUser(90),
+    call: () => adminApi.permanentlyDeleteArchivedUser(5090),
     method: 'DELETE',
-    path: '/admin/points/archived/90',
+    path: '/admin/points/archived/5090',
   },
   {
     name: 'hardDeleteUser',
     call: () => {
       const seller = service.state.users[0];
-      service.state.users.push({ ...seller, id: 91, username: 'temp2', points: { ...seller.points } });
-      return adminApi.hardDeleteUser(91);
+      service.state.users.push({ ...seller, id: 5091, username: 'temp2', points: { ...seller.points } });
+      return adminApi.hardDeleteUser(5091);
     },
     method: 'DELETE',
-    path: '/admin/points/user/91',
+    path: '/admin/points/user/5091',
     reply: (r) => expect(r.message).toContain('temp2'),
   },
   // Function entries.
