@@ -1,7 +1,8 @@
 // The admin console inside the real desktop host under Xvfb (WebKitWebDriver), against the stand-in on the
 // address compiled into the desktop build: the administrator signs in, creates a model in the editor and
 // raises the default drawing model's base price on the billing page, then signs out; the seller signs in,
-// enters a shop and sees the new model in the catalogue and the new estimate on the outpainting page.
+// enters a shop and sees the new model in the catalogue and the new estimate on the outpainting page. Then
+// the administrator switches the white-background page off for users, and the seller's menu lacks it.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -96,6 +97,28 @@ async function enterShop(s: WebDriverSession): Promise<void> {
   await waitFor('the home page', async () => ((await pathname(s)) === '/home' ? true : undefined));
 }
 
+async function signOut(s: WebDriverSession): Promise<void> {
+  await run(s, 'document.querySelector(\'[data-testid="user-block"]\').click()');
+  await until(
+    s,
+    'the user menu',
+    "return [...document.querySelectorAll('.ant-dropdown-menu-item')].find((i) => i.textContent.includes('退出登录'))",
+  );
+  await run(
+    s,
+    "[...document.querySelectorAll('.ant-dropdown-menu-item')].find((i) => i.textContent.includes('退出登录')).click()",
+  );
+  await waitFor('the sign-in page', async () => ((await pathname(s)) === '/login' ? true : undefined));
+  expect(await s.execute("return localStorage.getItem('amq_token')")).toBeNull();
+}
+
+const menuHas = (s: WebDriverSession, label: string) =>
+  run<boolean>(
+    s,
+    "return [...document.querySelectorAll('.ant-menu-item')].some((i) => i.textContent.includes(arguments[0]))",
+    [label],
+  );
+
 async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
   mkdirSync(ARTIFACTS_DIR, { recursive: true });
   writeFileSync(join(ARTIFACTS_DIR, `admin-desktop-${name}.png`), await s.screenshot());
@@ -160,18 +183,7 @@ describe('the admin console inside the desktop host', () => {
     expect(models().find((m) => m.id === 1001)!.billing.base_cost).toBe(77);
     await keepScreenshot(s, 'billing');
 
-    await run(s, 'document.querySelector(\'[data-testid="user-block"]\').click()');
-    await until(
-      s,
-      'the user menu',
-      "return [...document.querySelectorAll('.ant-dropdown-menu-item')].find((i) => i.textContent.includes('退出登录'))",
-    );
-    await run(
-      s,
-      "[...document.querySelectorAll('.ant-dropdown-menu-item')].find((i) => i.textContent.includes('退出登录')).click()",
-    );
-    await waitFor('the sign-in page', async () => ((await pathname(s)) === '/login' ? true : undefined));
-    expect(await s.execute("return localStorage.getItem('amq_token')")).toBeNull();
+    await signOut(s);
   });
 
   it('the seller signs in, enters the shop and sees the new model and the new estimate', async () => {
@@ -191,9 +203,47 @@ describe('the admin console inside the desktop host', () => {
       expect(stored.find((m) => m.id === 1001)?.base_cost).toBe(77);
     });
 
+    // The white-background page is open to users before the third case switches it off.
+    await until(
+      s,
+      'the menu',
+      "return [...document.querySelectorAll('.ant-menu-item')].some((i) => i.textContent.includes('超能主图'))",
+    );
+    expect(await menuHas(s, '白底图')).toBe(true);
+
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/expand`);
     // Outpainting bills the default drawing model at 1K: its base price times the multiplier 1.
     await until(s, 'the new estimate', "return buttonByText(document, '智能拓图（77翎币）')");
     await keepScreenshot(s, 'estimate');
+  });
+
+  it('the administrator switches the white-background page off, and the seller menu lacks it', async () => {
+    const s = session!;
+    await signOut(s);
+    await signIn(s, 'admin', 'admin123');
+    await enterShop(s);
+    await s.navigate(`${PAGE_ORIGIN}/admin/function-entries`);
+    await until(
+      s,
+      'the switch',
+      'return document.querySelector(\'[data-testid="entry-open-white_background"][aria-checked="true"]\')',
+    );
+    await run(s, 'document.querySelector(\'[data-testid="entry-open-white_background"]\').click()');
+    await until(s, 'the closed switch', "return document.body.innerText.includes('已关闭用户访问')");
+    expect(
+      (service.state.functionEntries as Record<string, { is_open_to_users: boolean }>).white_background
+        .is_open_to_users,
+    ).toBe(false);
+    await signOut(s);
+
+    await signIn(s, 'seller', 'seller123');
+    await enterShop(s);
+    await until(
+      s,
+      'the menu',
+      "return [...document.querySelectorAll('.ant-menu-item')].some((i) => i.textContent.includes('超能主图'))",
+    );
+    expect(await menuHas(s, '白底图')).toBe(false);
+    await keepScreenshot(s, 'menu-without-white-background');
   });
 });
