@@ -1,0 +1,515 @@
+// The provider-key page: keys and their groups, and every model with its provider settings and group.
+// Keys arrive masked; the eye asks the service for one key and keeps it only while it is shown. The edit
+// box starts empty and replaces the stored key only when something is typed. No key reaches a console
+// line, the storage or an address.
+import { useCallback, useEffect, useState } from 'react';
+import {
+  App as AntApp,
+  AutoComplete,
+  Button,
+  Card,
+  Input,
+  InputNumber,
+  Popconfirm,
+  Select,
+  Space,
+  Table,
+  Tag,
+  Tooltip,
+} from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { EyeInvisibleOutlined, EyeOutlined } from '@ant-design/icons';
+import { adminApi } from '@core/service/api/admin';
+import { getModelIcon } from '@kit/controls';
+import {
+  addKeyBody,
+  addKeyError,
+  editKeyBody,
+  groupControls,
+  groupTagLabel,
+  iconChoices,
+  maskKey,
+  modelCountOf,
+  modelDraft,
+  modelDraftBody,
+  permissionLabel,
+  type KeyGroup,
+} from './apiKeysModel';
+
+type Rec = Record<string, any>;
+type KeyEdit = { id: unknown; name: string; keyValue: string; groupId: string };
+
+const emptyRow = { name: '', keyValue: '', groupId: '' };
+
+export default function AdminApiKeys() {
+  const { message } = AntApp.useApp();
+  const [keys, setKeys] = useState<Rec[]>([]);
+  const [groups, setGroups] = useState<KeyGroup[]>([]);
+  const [models, setModels] = useState<Rec[]>([]);
+  const [adding, setAdding] = useState(false);
+  const [row, setRow] = useState(emptyRow);
+  const [edit, setEdit] = useState<KeyEdit | null>(null);
+  const [revealed, setRevealed] = useState<Record<string, string>>({});
+  const [modelEdit, setModelEdit] = useState<{ id: unknown; draft: Rec } | null>(null);
+
+  const loadKeys = useCallback(async () => {
+    try {
+      const reply = await adminApi.getApiKeys();
+      setKeys(Array.isArray(reply?.keys) ? reply.keys : []);
+    } catch {
+      setKeys([]);
+    }
+  }, []);
+  const loadGroups = useCallback(async () => {
+    try {
+      const reply = await adminApi.getKeyGroups();
+      if (Array.isArray(reply?.groups)) setGroups(reply.groups);
+    } catch {
+      // The group line stays as it was.
+    }
+  }, []);
+  const loadModels = useCallback(async () => {
+    try {
+      const reply = await adminApi.getModels();
+      if (Array.isArray(reply?.items)) setModels(reply.items as Rec[]);
+    } catch {
+      // The model table stays as it was.
+    }
+  }, []);
+
+  useEffect(() => {
+    void Promise.resolve().then(() => Promise.all([loadKeys(), loadGroups(), loadModels()]));
+  }, [loadKeys, loadGroups, loadModels]);
+
+  const afterKeyChange = () => Promise.all([loadKeys(), loadGroups()]);
+
+  const reveal = async (k: Rec) => {
+    const id = String(k.id);
+    if (revealed[id] !== undefined) {
+      setRevealed(({ [id]: _gone, ...rest }) => rest);
+      return;
+    }
+    try {
+      const reply = await adminApi.getApiKey(k.id);
+      const value = reply?.key?.keyValue;
+      if (typeof value === 'string') setRevealed((r) => ({ ...r, [id]: value }));
+      else message.error('获取 Key 失败');
+    } catch {
+      message.error('获取 Key 失败');
+    }
+  };
+
+  const add = async () => {
+    const err = addKeyError(row, keys);
+    if (err) {
+      message.error(err);
+      return;
+    }
+    try {
+      await adminApi.createApiKey(addKeyBody(row));
+      message.success('添加成功');
+      setRow(emptyRow);
+      setAdding(false);
+      void afterKeyChange();
+    } catch {
+      message.error('添加失败');
+    }
+  };
+
+  const saveKey = async () => {
+    if (!edit) return;
+    const built = editKeyBody(edit, keys);
+    if ('error' in built) {
+      message.error(built.error);
+      return;
+    }
+    try {
+      await adminApi.updateApiKey(edit.id as number, built.body);
+      message.success('已更新');
+      setEdit(null);
+      void afterKeyChange();
+    } catch {
+      message.error('保存失败');
+    }
+  };
+
+  const removeKey = async (k: Rec) => {
+    try {
+      await adminApi.deleteApiKey(k.id);
+      message.success('已删除');
+      if (edit && String(edit.id) === String(k.id)) setEdit(null);
+      setRevealed(({ [String(k.id)]: _gone, ...rest }) => rest);
+      void afterKeyChange();
+    } catch {
+      message.error('删除失败');
+    }
+  };
+
+  const toggleKey = async (k: Rec) => {
+    try {
+      await adminApi.updateApiKey(k.id, { isActive: !k.isActive });
+      void loadKeys();
+    } catch {
+      message.error('更新失败');
+    }
+  };
+
+  const toggleModel = async (m: Rec) => {
+    try {
+      await adminApi.updateModel(m.id, { is_active: !m.is_active });
+      void loadModels();
+    } catch {
+      message.error('更新失败');
+    }
+  };
+
+  const saveModel = async () => {
+    if (!modelEdit) return;
+    try {
+      await adminApi.updateModel(modelEdit.id as number, modelDraftBody(modelEdit.draft));
+      message.success('模型已更新');
+      setModelEdit(null);
+      void loadModels();
+    } catch {
+      message.error('保存失败');
+    }
+  };
+
+  const groupOptions = groups.map((g) => ({ value: g.name, label: `${g.name} (${g.key_count ?? 0}个Key)` }));
+  const editingKey = (k: Rec) => !!edit && String(edit.id) === String(k.id);
+  const editingModel = (m: Rec) => !!modelEdit && String(modelEdit.id) === String(m.id);
+  const setDraft = (patch: Rec) => setModelEdit((e) => (e ? { ...e, draft: { ...e.draft, ...patch } } : e));
+  const providers = [...new Set(models.map((m) => m.provider).filter(Boolean))] as string[];
+  const addGroup = groupControls(row.groupId, groups);
+
+  const keyColumns: ColumnsType<Rec> = [
+    {
+      title: '名称',
+      key: 'name',
+      render: (_, k) =>
+        editingKey(k) ? (
+          <Input value={edit!.name} onChange={(e) => setEdit({ ...edit!, name: e.target.value })} />
+        ) : (
+          <b>{k.name}</b>
+        ),
+    },
+    {
+      title: 'API Key',
+      key: 'value',
+      render: (_, k) =>
+        editingKey(k) ? (
+          <Input.Password
+            data-testid="key-edit-value"
+            autoComplete="off"
+            placeholder="留空则保持原 Key"
+            value={edit!.keyValue}
+            onChange={(e) => setEdit({ ...edit!, keyValue: e.target.value })}
+          />
+        ) : (
+          <Space>
+            <code data-testid={`key-value-${k.id}`}>{revealed[String(k.id)] ?? maskKey(k.keyValue)}</code>
+            <Button
+              size="small"
+              type="text"
+              data-testid={`key-eye-${k.id}`}
+              icon={revealed[String(k.id)] !== undefined ? <EyeInvisibleOutlined /> : <EyeOutlined />}
+              onClick={() => void reveal(k)}
+            />
+          </Space>
+        ),
+    },
+    {
+      title: 'Key 组',
+      key: 'group',
+      render: (_, k) => {
+        if (editingKey(k))
+          return (
+            <Select
+              style={{ width: 180 }}
+              showSearch
+              placeholder="选择组名"
+              value={edit!.groupId || undefined}
+              options={groupOptions}
+              onChange={(v) => setEdit({ ...edit!, groupId: v ?? '' })}
+            />
+          );
+        if (!k.groupId) return <span style={{ color: '#999' }}>无分组</span>;
+        const n = modelCountOf(models, k.groupId);
+        return (
+          <Tag color="blue">
+            {k.groupId}
+            {n > 0 ? ` ${n}个模型` : ''}
+          </Tag>
+        );
+      },
+    },
+    {
+      title: '状态',
+      key: 'active',
+      render: (_, k) => (
+        <Tag color={k.isActive ? 'green' : 'red'} style={{ cursor: 'pointer' }} onClick={() => toggleKey(k)}>
+          {k.isActive ? '启用' : '禁用'}
+        </Tag>
+      ),
+    },
+    {
+      title: '创建时间',
+      key: 'createdAt',
+      render: (_, k) => (k.createdAt ? new Date(k.createdAt).toLocaleString('zh-CN') : '-'),
+    },
+    {
+      title: '操作',
+      key: 'ops',
+      render: (_, k) => (
+        <Space>
+          {editingKey(k) ? (
+            <Button size="small" type="primary" onClick={saveKey}>
+              保存
+            </Button>
+          ) : (
+            <Button
+              size="small"
+              onClick={() =>
+                // The key box starts empty: the stored key is replaced only by what is typed.
+                setEdit({ id: k.id, name: k.name ?? '', keyValue: '', groupId: k.groupId ?? '' })
+              }
+            >
+              编辑
+            </Button>
+          )}
+          <Popconfirm title="确认删除？" okText="删除" cancelText="取消" onConfirm={() => removeKey(k)}>
+            <Button size="small" danger>
+              删除
+            </Button>
+          </Popconfirm>
+        </Space>
+      ),
+    },
+  ];
+
+  const text = (m: Rec, field: string, shown: React.ReactNode) =>
+    editingModel(m) ? (
+      <Input value={modelEdit!.draft[field]} onChange={(e) => setDraft({ [field]: e.target.value })} />
+    ) : (
+      shown
+    );
+
+  const modelColumns: ColumnsType<Rec> = [
+    {
+      title: '图标',
+      key: 'icon',
+      render: (_, m) =>
+        editingModel(m) ? (
+          <Select
+            style={{ width: 160 }}
+            value={modelEdit!.draft.icon_type || undefined}
+            onChange={(v) => setDraft({ icon_type: v ?? '' })}
+            options={iconChoices(modelEdit!.draft.icon_type).map(([value, label]) => ({ value, label }))}
+          />
+        ) : (
+          getModelIcon(m.model_name, m.icon_type, 18)
+        ),
+    },
+    { title: '模型名', key: 'model_name', render: (_, m) => <code>{m.model_name}</code> },
+    { title: '显示名', key: 'alias', render: (_, m) => text(m, 'alias', m.alias || m.display_name) },
+    {
+      title: '品牌',
+      key: 'brand',
+      render: (_, m) => text(m, 'brand_alias', m.brand_alias ? <Tag>{m.brand_alias}</Tag> : null),
+    },
+    {
+      title: '供应商',
+      key: 'provider',
+      render: (_, m) =>
+        editingModel(m) ? (
+          <AutoComplete
+            style={{ width: 120 }}
+            value={modelEdit!.draft.provider}
+            options={providers.map((p) => ({ value: p }))}
+            onChange={(v) => setDraft({ provider: v })}
+          />
+        ) : (
+          <Tag color="purple">{m.provider}</Tag>
+        ),
+    },
+    {
+      title: 'Base URL',
+      key: 'base_url',
+      render: (_, m) =>
+        text(
+          m,
+          'base_url',
+          m.base_url ? (
+            <Tooltip title={m.base_url}>
+              <span style={{ color: '#999', maxWidth: 160, display: 'inline-block', overflow: 'hidden' }}>
+                {m.base_url}
+              </span>
+            </Tooltip>
+          ) : (
+            '-'
+          ),
+        ),
+    },
+    { title: 'API 端口', key: 'endpoint', render: (_, m) => text(m, 'api_endpoint', m.api_endpoint || '-') },
+    {
+      title: 'Key 组',
+      key: 'group',
+      render: (_, m) =>
+        editingModel(m) ? (
+          <Select
+            data-testid="model-group-choice"
+            style={{ width: 160 }}
+            allowClear
+            showSearch
+            value={modelEdit!.draft.group_key || undefined}
+            options={groups.map((g) => ({ value: g.name, label: g.name }))}
+            onChange={(v) => setDraft({ group_key: v ?? '' })}
+          />
+        ) : m.group_key ? (
+          <Tag color="blue">{m.group_key}</Tag>
+        ) : (
+          <span style={{ color: '#999' }}>默认 Key</span>
+        ),
+    },
+    {
+      title: '排序',
+      key: 'sort',
+      render: (_, m) =>
+        editingModel(m) ? (
+          <InputNumber
+            min={0}
+            value={modelEdit!.draft.sort_order}
+            onChange={(v) => setDraft({ sort_order: v ?? 0 })}
+          />
+        ) : (
+          (m.sort_order ?? 0)
+        ),
+    },
+    {
+      title: '权限',
+      key: 'visibility',
+      render: (_, m) =>
+        editingModel(m) ? (
+          <Select
+            style={{ width: 90 }}
+            value={modelEdit!.draft.visibility_mode === 'public' ? 'public' : 'private'}
+            onChange={(v) => setDraft({ visibility_mode: v })}
+            options={[
+              { value: 'public', label: '公开' },
+              { value: 'private', label: '私有' },
+            ]}
+          />
+        ) : (
+          <Tag color={m.visibility_mode === 'public' ? 'green' : 'orange'}>
+            {permissionLabel(m.visibility_mode)}
+          </Tag>
+        ),
+    },
+    {
+      title: '状态',
+      key: 'active',
+      render: (_, m) => (
+        <Tag
+          color={m.is_active ? 'green' : 'red'}
+          style={{ cursor: 'pointer' }}
+          onClick={() => toggleModel(m)}
+        >
+          {m.is_active ? '启' : '禁'}
+        </Tag>
+      ),
+    },
+    {
+      title: '操作',
+      key: 'ops',
+      render: (_, m) =>
+        editingModel(m) ? (
+          <Space>
+            <Button size="small" type="primary" onClick={saveModel}>
+              保存
+            </Button>
+            <Button size="small" onClick={() => setModelEdit(null)}>
+              取消
+            </Button>
+          </Space>
+        ) : (
+          <Button
+            size="small"
+            data-testid={`model-edit-${m.id}`}
+            onClick={() => setModelEdit({ id: m.id, draft: modelDraft(m) })}
+          >
+            编辑
+          </Button>
+        ),
+    },
+  ];
+
+  return (
+    <div style={{ padding: 24 }} data-testid="admin-api-keys">
+      <h2>API Key 管理</h2>
+      <Card
+        title="Key 管理"
+        extra={
+          <Button
+            onClick={() => {
+              setRow(emptyRow);
+              setAdding(!adding);
+            }}
+          >
+            {adding ? '取消' : '添加 Key'}
+          </Button>
+        }
+      >
+        <div style={{ marginBottom: 12 }}>
+          Key 组：
+          {groups.map((g) => (
+            <Tag color="blue" key={g.name}>
+              {groupTagLabel(g, models)}
+            </Tag>
+          ))}
+        </div>
+        {adding && (
+          <Space style={{ marginBottom: 12 }} wrap data-testid="key-add-row">
+            <Input
+              placeholder="名称"
+              value={row.name}
+              onChange={(e) => setRow({ ...row, name: e.target.value })}
+            />
+            <Input.Password
+              placeholder="API Key"
+              autoComplete="off"
+              value={row.keyValue}
+              onChange={(e) => setRow({ ...row, keyValue: e.target.value })}
+            />
+            <Select
+              style={{ width: 200 }}
+              placeholder="选择已有组"
+              showSearch
+              allowClear
+              value={addGroup.choice}
+              options={groupOptions}
+              onChange={(v) => setRow({ ...row, groupId: v ?? '' })}
+            />
+            <Input
+              placeholder="或输入新组名"
+              value={addGroup.box}
+              onChange={(e) => setRow({ ...row, groupId: e.target.value })}
+            />
+            <Button type="primary" onClick={add}>
+              添加
+            </Button>
+          </Space>
+        )}
+        <Table rowKey={(k) => String(k.id)} columns={keyColumns} dataSource={keys} pagination={false} />
+      </Card>
+      <Card title="模型关联" style={{ marginTop: 16 }}>
+        <Table
+          rowKey={(m) => String(m.id)}
+          columns={modelColumns}
+          dataSource={models}
+          pagination={false}
+          scroll={{ x: true }}
+        />
+      </Card>
+    </div>
+  );
+}
