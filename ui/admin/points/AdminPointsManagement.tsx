@@ -1,0 +1,818 @@
+// The points page: statistics, the account list with status changes and batches (one request at a time,
+// with how many are done), the recharge dialog (resource pack, monthly or yearly plans), the points
+// ledger and the consumption records.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import {
+  App as AntApp,
+  Button,
+  Card,
+  Col,
+  Input,
+  InputNumber,
+  Modal,
+  Row,
+  Select,
+  Space,
+  Statistic,
+  Table,
+  Tabs,
+  Tag,
+} from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import dayjs from 'dayjs';
+import { adminApi } from '@core/service/api/admin';
+import { progressLabel, runOneByOne } from '../shared/sequential';
+import {
+  BATCH_TEXTS,
+  STATUS_TAGS,
+  accountQuery,
+  batchOutcomeText,
+  cancelRequest,
+  deltaOfResult,
+  monthEndText,
+  monthlyQuotaText,
+  planTypeLabel,
+  resourceDoneText,
+  resourceRequest,
+  resultOfDelta,
+  statusActions,
+  subscriptionDoneText,
+  subscriptionRequest,
+  subscriptionSpan,
+  subscriptionSum,
+  thousands,
+  yearEndText,
+  type BatchKind,
+  type Period,
+  type StatusAction,
+} from './pointsAdmin';
+
+type Rec = Record<string, any>;
+type Progress = { done: number; total: number } | null;
+
+const dateTime = (v: unknown, f = 'YYYY-MM-DD HH:mm') =>
+  v && dayjs(String(v)).isValid() ? dayjs(String(v)).format(f) : '-';
+
+export default function AdminPointsManagement() {
+  const { message } = AntApp.useApp();
+  const [tab, setTab] = useState('accounts');
+  const [stats, setStats] = useState<Rec | null>(null);
+  const [reloadKey, setReloadKey] = useState(0);
+
+  const loadStats = useCallback(async () => {
+    try {
+      const r = await adminApi.getPointsStats();
+      if (r?.success) setStats(r);
+    } catch {
+      console.error('获取统计失败');
+    }
+  }, []);
+  useEffect(() => {
+    void Promise.resolve().then(loadStats);
+  }, [loadStats]);
+
+  const reloadAll = () => {
+    void loadStats();
+    setReloadKey((k) => k + 1);
+  };
+
+  const s = stats ?? {};
+  return (
+    <div style={{ padding: 24 }} data-testid="admin-points">
+      <h2 style={{ marginBottom: 0 }}>翎币管理</h2>
+      <div style={{ color: '#888', marginBottom: 16 }}>
+        管理员功能：查看和管理所有用户的翎币账户、翎币流水及消费记录。
+      </div>
+      <Row gutter={12} style={{ marginBottom: 16 }}>
+        <Col span={6}>
+          <Card size="small">
+            <Statistic title="账户总数" value={s.totalAccounts ?? 0} />
+          </Card>
+        </Col>
+        <Col span={6}>
+          <Card size="small">
+            <Statistic title="总翎币余额" value={s.totalBalance ?? 0} suffix="翎币" />
+            <div>包月用户数：{thousands(s.monthlySubscriptions)}</div>
+            <div>包年用户数：{thousands(s.yearlySubscriptions)}</div>
+            <div>资源包总额：{thousands(s.totalResourcePack)}</div>
+          </Card>
+        </Col>
+        <Col span={6}>
+          <Card size="small">
+            <Statistic title="今日消耗" value={s.todayConsumption ?? 0} suffix="翎币" />
+          </Card>
+        </Col>
+        <Col span={6}>
+          <Card size="small">
+            <Statistic title="近7日消费笔数" value={s.recentConsumeCount ?? 0} />
+            <Button size="small" onClick={() => void loadStats()}>
+              刷新统计
+            </Button>
+          </Card>
+        </Col>
+      </Row>
+      <Tabs
+        activeKey={tab}
+        onChange={setTab}
+        items={[
+          {
+            key: 'accounts',
+            label: '账户总览',
+            children: (
+              <AccountsTab
+                reloadKey={reloadKey}
+                onChanged={() => void loadStats()}
+                onRecharged={() => {
+                  reloadAll();
+                  setTab('accounts');
+                }}
+                message={message}
+              />
+            ),
+          },
+          { key: 'ledger', label: '翎币明细', children: <RecordsTab kind="ledger" /> },
+          { key: 'consumption', label: '消费记录', children: <RecordsTab kind="consumption" /> },
+        ]}
+      />
+    </div>
+  );
+}
+
+function AccountsTab({
+  reloadKey,
+  onChanged,
+  onRecharged,
+  message,
+}: {
+  reloadKey: number;
+  onChanged(): void;
+  onRecharged(): void;
+  message: ReturnType<typeof AntApp.useApp>['message'];
+}) {
+  const { modal } = AntApp.useApp();
+  const [rows, setRows] = useState<Rec[]>([]);
+  const [total, setTotal] = useState(0);
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState(20);
+  const [search, setSearch] = useState('');
+  const [status, setStatus] = useState<string | undefined>();
+  const [busyUser, setBusyUser] = useState<unknown>(null);
+  const [selected, setSelected] = useState<React.Key[]>([]);
+  const [progress, setProgress] = useState<Progress>(null);
+  const [recharging, setRecharging] = useState<Rec | null>(null);
+  const [archiving, setArchiving] = useState<Rec | null>(null);
+  const [tick, setTick] = useState(0);
+
+  useEffect(() => {
+    let live = true;
+    adminApi
+      .getPointAccounts(accountQuery(page, pageSize, search, status))
+      .then((r) => {
+        if (live && r?.success) {
+          setRows(Array.isArray(r.accounts) ? r.accounts : []);
+          setTotal(Number(r.total) || 0);
+        }
+      })
+      .catch(() => live && message.error('获取账户列表失败'));
+    return () => {
+      live = false;
+    };
+  }, [page, pageSize, search, status, reloadKey, tick, message]);
+
+  const reload = () => {
+    setTick((t) => t + 1);
+    onChanged();
+  };
+
+  const changeStatus = (a: Rec, act: StatusAction) => {
+    const verb = act.label;
+    modal.confirm({
+      title: `${verb}用户`,
+      content:
+        `确定要${verb}用户「${a.username}」吗？` + (act.to === 'deactivated' ? '注销后用户将无法登录。' : ''),
+      okText: '确定',
+      cancelText: '取消',
+      onOk: async () => {
+        setBusyUser(a.userId);
+        try {
+          const r = await adminApi.updateUserStatus(a.userId, { status: act.to, reason: act.reason });
+          if (r?.success) {
+            message.success(`用户已${verb}`);
+            reload();
+          }
+        } catch {
+          message.error(`${verb}失败`);
+        } finally {
+          setBusyUser(null);
+        }
+      },
+    });
+  };
+
+  const hardDelete = (a: Rec) =>
+    modal.confirm({
+      title: '永久删除用户',
+      content: `确定要彻底删除用户「${a.username}」吗？此操作不可恢复，会清除该用户的所有关联数据（任务、订单、翎币等）。`,
+      okText: '确认删除',
+      okButtonProps: { danger: true },
+      cancelText: '取消',
+      onOk: async () => {
+        try {
+          const r = await adminApi.hardDeleteUser(a.userId);
+          if (r?.success) {
+            message.success(String(r.message ?? ''));
+            reload();
+          }
+        } catch {
+          message.error('删除失败');
+        }
+      },
+    });
+
+  const batch = (kind: BatchKind) => {
+    const t = BATCH_TEXTS[kind];
+    const ids = [...selected];
+    modal.confirm({
+      title: t.title,
+      content: t.ask(ids.length),
+      okText: t.ok,
+      okButtonProps: { danger: kind === 'archive' },
+      cancelText: '取消',
+      onOk: async () => {
+        // A reply without success counts as failed, like a raised error.
+        const outcome = await runOneByOne(
+          ids,
+          async (id) =>
+            !!(
+              kind === 'archive'
+                ? await adminApi.archiveUser(id as number, { reason: t.reason })
+                : await adminApi.updateUserStatus(id as number, {
+                    status: kind === 'enable' ? 'active' : 'disabled',
+                    reason: t.reason,
+                  })
+            )?.success,
+          (done, all) => setProgress({ done, total: all }),
+        );
+        setProgress(null);
+        setSelected([]);
+        const result = batchOutcomeText(kind, outcome.ok.length, outcome.failed.length);
+        if (result.warn) message.warning(result.text);
+        else message.success(result.text);
+        reload();
+      },
+    });
+  };
+
+  const columns: ColumnsType<Rec> = [
+    { title: '用户名', dataIndex: 'username', key: 'username' },
+    { title: '帐户', key: 'contact', render: (_, a) => a.phone || a.email || '-' },
+    { title: '类型', key: 'plan', render: (_, a) => <Tag color="blue">{planTypeLabel(a.planType)}</Tag> },
+    {
+      title: '资源包',
+      key: 'pack',
+      render: (_, a) =>
+        a.resourcePack === undefined || a.resourcePack === null ? (
+          '-'
+        ) : (
+          <span style={{ color: 'green' }}>{thousands(a.resourcePack)}</span>
+        ),
+    },
+    { title: '月额度', key: 'quota', render: (_, a) => monthlyQuotaText(a) },
+    { title: '月尾期', key: 'monthEnd', render: (_, a) => monthEndText(a) },
+    { title: '年尾期', key: 'yearEnd', render: (_, a) => yearEndText(a) },
+    {
+      title: '状态',
+      key: 'status',
+      render: (_, a) => {
+        const t = STATUS_TAGS[a.status];
+        return t ? <Tag color={t.color}>{t.label}</Tag> : <Tag>{String(a.status ?? '')}</Tag>;
+      },
+    },
+    { title: '注册时间', key: 'createdAt', render: (_, a) => dateTime(a.createdAt) },
+    {
+      title: '操作',
+      key: 'ops',
+      render: (_, a) => {
+        const acts = statusActions(String(a.status ?? 'active'));
+        const busy = busyUser !== null && String(busyUser) === String(a.userId);
+        return (
+          <Space data-testid={`account-ops-${a.userId}`}>
+            <Button size="small" type="primary" onClick={() => setRecharging(a)}>
+              充值
+            </Button>
+            <Button
+              size="small"
+              danger={acts.status.danger}
+              loading={busy}
+              onClick={() => changeStatus(a, acts.status)}
+            >
+              {acts.status.label}
+            </Button>
+            <Button size="small" danger loading={busy} onClick={() => changeStatus(a, acts.deactivation)}>
+              {acts.deactivation.label}
+            </Button>
+            <Button
+              size="small"
+              danger
+              onClick={() => (a.status === 'archived' ? hardDelete(a) : setArchiving(a))}
+            >
+              {acts.remove}
+            </Button>
+          </Space>
+        );
+      },
+    },
+  ];
+
+  return (
+    <>
+      <Space style={{ marginBottom: 12 }} wrap>
+        <Input.Search
+          allowClear
+          placeholder="搜索用户ID/昵称/手机/邮箱"
+          onSearch={(v) => {
+            setSearch(v);
+            setPage(1);
+          }}
+          onChange={(e) => {
+            setSearch(e.target.value);
+            setPage(1);
+          }}
+        />
+        <Select
+          allowClear
+          style={{ width: 140 }}
+          placeholder="状态筛选"
+          value={status}
+          onChange={(v) => {
+            setStatus(v);
+            setPage(1);
+          }}
+          options={[
+            { value: 'active', label: '正常' },
+            { value: 'disabled', label: '已禁用' },
+            { value: 'deactivated', label: '已注销' },
+            { value: 'archived', label: '已归档' },
+          ]}
+        />
+        <Button onClick={reload}>刷新</Button>
+      </Space>
+      {selected.length > 0 && (
+        <Space style={{ marginBottom: 12 }} data-testid="account-batch-bar">
+          <span>已选择 {selected.length} 个账户</span>
+          <Button loading={!!progress} onClick={() => batch('enable')}>
+            {progressLabel('批量启用', progress)}
+          </Button>
+          <Button disabled={!!progress} onClick={() => batch('disable')}>
+            批量禁用
+          </Button>
+          <Button danger disabled={!!progress} onClick={() => batch('archive')}>
+            批量归档（删除）
+          </Button>
+          <Button disabled={!!progress} onClick={() => setSelected([])}>
+            取消选择
+          </Button>
+        </Space>
+      )}
+      <Table
+        rowKey={(a) => a.userId}
+        columns={columns}
+        dataSource={rows}
+        rowSelection={{ selectedRowKeys: selected, onChange: setSelected }}
+        pagination={{
+          current: page,
+          pageSize,
+          total,
+          showSizeChanger: true,
+          showQuickJumper: true,
+          showTotal: (n) => `共 ${n} 条`,
+          onChange: (p, size) => {
+            setPage(p);
+            setPageSize(size);
+          },
+        }}
+      />
+      {recharging && (
+        <RechargeDialog
+          account={recharging}
+          onClose={() => setRecharging(null)}
+          onDone={() => {
+            setRecharging(null);
+            onRecharged();
+          }}
+        />
+      )}
+      {archiving && (
+        <ArchiveDialog
+          account={archiving}
+          onClose={() => setArchiving(null)}
+          onDone={() => {
+            setArchiving(null);
+            reload();
+          }}
+        />
+      )}
+    </>
+  );
+}
+
+function ArchiveDialog({ account, onClose, onDone }: { account: Rec; onClose(): void; onDone(): void }) {
+  const { message } = AntApp.useApp();
+  const [reason, setReason] = useState('');
+  const archive = async () => {
+    try {
+      const r = await adminApi.archiveUser(account.userId, { reason: reason.trim() || '管理员手动归档' });
+      if (r?.success) {
+        message.success('用户已归档到历史记录');
+        onDone();
+      }
+    } catch {
+      message.error('归档失败');
+    }
+  };
+  return (
+    <Modal
+      open
+      title="归档用户"
+      okText="确认归档"
+      okButtonProps={{ danger: true }}
+      cancelText="取消"
+      onOk={archive}
+      onCancel={onClose}
+    >
+      <p>确定要归档用户「{account.username}」吗？</p>
+      <p>归档后：</p>
+      <p>- 用户无法登录</p>
+      <p>- 账户数据将移到历史记录中保留</p>
+      <p>- 翎币和消费记录等数据会保留快照</p>
+      <Input.TextArea
+        placeholder="归档原因（可选）"
+        value={reason}
+        onChange={(e) => setReason(e.target.value)}
+      />
+    </Modal>
+  );
+}
+
+function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose(): void; onDone(): void }) {
+  const { message } = AntApp.useApp();
+  const pack = Number(account.resourcePack) || 0;
+  const [delta, setDelta] = useState(0);
+  const [result, setResult] = useState(pack);
+  const [period, setPeriod] = useState<Period>('monthly');
+  const [points, setPoints] = useState(0);
+  const [count, setCount] = useState(1);
+  const [note, setNote] = useState(`充值 - ${account.username}`);
+  const [busy, setBusy] = useState<string | null>(null);
+  const quota = Number(account.monthlyQuota) || 0;
+
+  const send = async (what: string, call: () => Promise<any>, done: (r: Rec) => string) => {
+    setBusy(what);
+    try {
+      const r = await call();
+      if (!r?.success) {
+        message.error('操作失败');
+        return;
+      }
+      message.success(done(r));
+      onDone();
+    } catch {
+      message.error('充值失败');
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const span = useMemo(() => subscriptionSpan(period, count), [period, count]);
+
+  return (
+    <Modal open width={540} title={`充值 - ${account.username}`} footer={null} onCancel={onClose}>
+      <div data-testid="recharge-dialog">
+        <Card size="small" title="当前余额">
+          <div>总余额: {account.balance ?? 0} 翎币</div>
+          <div>资源包: {pack}</div>
+          {account.planType && (
+            <div>
+              月度剩余: {quota - (Number(account.monthlyConsumed) || 0)}/ {quota}
+            </div>
+          )}
+        </Card>
+        <Card size="small" title="资源包" style={{ marginTop: 8 }}>
+          <Space>
+            资源包: {pack} +
+            <InputNumber
+              data-testid="recharge-delta"
+              precision={0}
+              value={delta}
+              onChange={(v) => {
+                const d = Math.trunc(Number(v) || 0);
+                setDelta(d);
+                setResult(resultOfDelta(pack, d));
+              }}
+            />
+            =
+            <InputNumber
+              data-testid="recharge-result"
+              min={0}
+              precision={0}
+              value={result}
+              onChange={(v) => {
+                const next = Math.max(0, Math.trunc(Number(v) || 0));
+                setResult(next);
+                setDelta(deltaOfResult(pack, next));
+              }}
+            />
+            翎币
+          </Space>
+          {delta === 0 && <div style={{ color: '#999' }}>请填写新增数量</div>}
+          {pack + delta < 0 && (
+            <div data-testid="recharge-floor" style={{ color: '#fa8c16' }}>
+              资源包不能低于 0，扣减以服务端结果为准
+            </div>
+          )}
+          <Button
+            type="primary"
+            style={{ marginTop: 8 }}
+            disabled={delta === 0}
+            loading={busy === 'pack'}
+            onClick={() =>
+              send(
+                'pack',
+                () => adminApi.adjustPoints(resourceRequest(account.userId, delta, note)),
+                () => resourceDoneText(delta),
+              )
+            }
+          >
+            确认充值
+          </Button>
+        </Card>
+        <Card size="small" title="包月/包年" style={{ marginTop: 8 }}>
+          <Space wrap>
+            <Button type={period === 'monthly' ? 'primary' : 'default'} onClick={() => setPeriod('monthly')}>
+              包月
+            </Button>
+            <Button type={period === 'yearly' ? 'primary' : 'default'} onClick={() => setPeriod('yearly')}>
+              包年
+            </Button>
+            月度翎币
+            <InputNumber
+              data-testid="recharge-monthly-points"
+              min={0}
+              precision={0}
+              value={points}
+              onChange={(v) => setPoints(Math.max(0, Math.trunc(Number(v) || 0)))}
+            />
+            数量
+            <InputNumber
+              data-testid="recharge-count"
+              min={1}
+              max={60}
+              precision={0}
+              value={count}
+              onChange={(v) => setCount(Math.min(60, Math.max(1, Math.trunc(Number(v) || 1))))}
+            />
+            <span data-testid="recharge-sum">{subscriptionSum(period, points, count)}</span>
+          </Space>
+          <div data-testid="recharge-span" style={{ color: '#888', marginTop: 4 }}>
+            {span}
+          </div>
+          {points === 0 && <div style={{ color: '#999' }}>请填写月度翎币数量</div>}
+          <Space style={{ marginTop: 8 }}>
+            <Button
+              type="primary"
+              disabled={points === 0}
+              loading={busy === 'plan'}
+              onClick={() =>
+                send(
+                  'plan',
+                  () => adminApi.setSubscription(subscriptionRequest(account.userId, period, points, count)),
+                  (r) => subscriptionDoneText(period, r.monthlyQuota, count),
+                )
+              }
+            >
+              开通订阅
+            </Button>
+            {account.planType && (
+              <Button
+                danger
+                loading={busy === 'cancel'}
+                onClick={() =>
+                  send(
+                    'cancel',
+                    () => adminApi.setSubscription(cancelRequest(account.userId)),
+                    () => '订阅已取消',
+                  )
+                }
+              >
+                取消订阅
+              </Button>
+            )}
+          </Space>
+        </Card>
+        <Card size="small" title="备注说明" style={{ marginTop: 8 }}>
+          <Input placeholder="可选备注" value={note} onChange={(e) => setNote(e.target.value)} />
+        </Card>
+      </div>
+    </Modal>
+  );
+}
+
+const TX_TYPES = [
+  ['recharge', '充值'],
+  ['consume', '消费'],
+  ['refund', '退款'],
+  ['bonus', '赠送'],
+  ['manual_adjust', '手动调整'],
+];
+const CONSUMPTION_TYPES = [
+  ['main_image', '超能主图'],
+  ['detail_page', '详情页制作'],
+  ['background_removal', '背景移除'],
+  ['video', '视频生成'],
+  ['character', '角色生成'],
+  ['ecommerce_image', '电商图像'],
+  ['ecommerce_video', '电商视频'],
+];
+const TX_COLORS: Record<string, string> = {
+  充值: 'green',
+  消费: 'red',
+  退款: 'orange',
+  赠送: 'cyan',
+  手动调整: 'blue',
+};
+const RECORD_STATUS_COLORS: Record<string, string> = {
+  COMPLETED: 'green',
+  FAILED: 'red',
+  REFUNDED: 'orange',
+};
+
+function RecordsTab({ kind }: { kind: 'ledger' | 'consumption' }) {
+  const { message } = AntApp.useApp();
+  const [users, setUsers] = useState<Rec[]>([]);
+  const [rows, setRows] = useState<Rec[]>([]);
+  const [total, setTotal] = useState(0);
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState(20);
+  const [userId, setUserId] = useState<unknown>();
+  const [type, setType] = useState<string | undefined>();
+  const [dates, setDates] = useState({ start: '', end: '' });
+  const [tick, setTick] = useState(0);
+
+  useEffect(() => {
+    adminApi
+      .getPointAccounts({ pageSize: 1000 })
+      .then((r) => setUsers(Array.isArray(r?.accounts) ? r.accounts : []))
+      .catch(() => undefined);
+  }, []);
+
+  useEffect(() => {
+    let live = true;
+    const q: Rec = {
+      page,
+      pageSize,
+      userId,
+      startDate: dates.start || undefined,
+      endDate: dates.end || undefined,
+    };
+    if (kind === 'ledger') q.txType = type;
+    else q.taskType = type;
+    const call = kind === 'ledger' ? adminApi.getPointTransactions(q) : adminApi.getConsumptionRecords(q);
+    call
+      .then((r) => {
+        if (live && r?.success) {
+          setRows((kind === 'ledger' ? r.transactions : r.records) ?? []);
+          setTotal(Number(r.total) || 0);
+        }
+      })
+      .catch(() => live && message.error(kind === 'ledger' ? '获取翎币流水失败' : '获取消费记录失败'));
+    return () => {
+      live = false;
+    };
+    // Dates apply on "搜索" (tick) as well as when typed.
+  }, [kind, page, pageSize, userId, type, dates, tick, message]);
+
+  const userCell = (r: Rec) => `${r.username ?? ''} (UID:${r.userId})`;
+  const columns: ColumnsType<Rec> =
+    kind === 'ledger'
+      ? [
+          { title: '时间', key: 't', render: (_, r) => dateTime(r.createdAt, 'YYYY-MM-DD HH:mm:ss') },
+          { title: '用户', key: 'u', render: (_, r) => userCell(r) },
+          {
+            title: '类型',
+            key: 'type',
+            render: (_, r) => <Tag color={TX_COLORS[r.typeLabel] ?? 'default'}>{r.typeLabel}</Tag>,
+          },
+          {
+            title: '变动',
+            key: 'amount',
+            render: (_, r) =>
+              Number(r.amount) >= 0 ? (
+                <span style={{ color: 'green' }}>+{r.amount}</span>
+              ) : (
+                <span style={{ color: 'red' }}>{r.amount}</span>
+              ),
+          },
+          { title: '余额', key: 'balance', render: (_, r) => thousands(r.balanceAfter) },
+          { title: '备注', key: 'remark', render: (_, r) => r.remark || '-' },
+        ]
+      : [
+          { title: '时间', key: 't', render: (_, r) => dateTime(r.createdAt, 'YYYY-MM-DD HH:mm:ss') },
+          { title: '用户', key: 'u', render: (_, r) => userCell(r) },
+          { title: '任务类型', key: 'tt', render: (_, r) => <Tag color="blue">{r.taskTypeLabel}</Tag> },
+          { title: '模型', key: 'm', render: (_, r) => r.modelName || '-' },
+          { title: '分辨率', key: 'res', render: (_, r) => r.resolution || '-' },
+          {
+            title: '消耗翎币',
+            key: 'cost',
+            render: (_, r) =>
+              r.refunded ? (
+                <span style={{ color: '#999' }}>0</span>
+              ) : (
+                <b style={{ color: 'red' }}>-{r.pointsCost}</b>
+              ),
+          },
+          {
+            title: '退款',
+            key: 'refunded',
+            render: (_, r) => (r.refunded ? <Tag color="orange">已退款</Tag> : '-'),
+          },
+          {
+            title: '余额变化',
+            key: 'delta',
+            render: (_, r) => `${r.pointsBefore ?? ''} → ${r.pointsAfter ?? ''}`,
+          },
+          {
+            title: '状态',
+            key: 'status',
+            render: (_, r) => <Tag color={RECORD_STATUS_COLORS[r.status] ?? 'default'}>{r.status}</Tag>,
+          },
+        ];
+
+  return (
+    <>
+      <Space style={{ marginBottom: 12 }} wrap>
+        <Select
+          allowClear
+          showSearch
+          optionFilterProp="label"
+          style={{ width: 220 }}
+          placeholder="选择用户"
+          value={userId as any}
+          onChange={(v) => {
+            setUserId(v);
+            setPage(1);
+          }}
+          options={users.map((u) => ({ value: u.userId, label: `${u.username} (UID:${u.userId})` }))}
+        />
+        <Select
+          allowClear
+          style={{ width: 140 }}
+          placeholder={kind === 'ledger' ? '类型' : '任务类型'}
+          value={type}
+          onChange={setType}
+          options={(kind === 'ledger' ? TX_TYPES : CONSUMPTION_TYPES).map(([value, label]) => ({
+            value,
+            label,
+          }))}
+        />
+        <Input
+          style={{ width: 170 }}
+          placeholder="开始日期 YYYY-MM-DD"
+          value={dates.start}
+          onChange={(e) => setDates({ ...dates, start: e.target.value })}
+        />
+        <Input
+          style={{ width: 170 }}
+          placeholder="结束日期 YYYY-MM-DD"
+          value={dates.end}
+          onChange={(e) => setDates({ ...dates, end: e.target.value })}
+        />
+        <Button
+          type="primary"
+          onClick={() => {
+            setPage(1);
+            setTick((t) => t + 1);
+          }}
+        >
+          搜索
+        </Button>
+        <Button onClick={() => setTick((t) => t + 1)}>刷新</Button>
+      </Space>
+      <Table
+        rowKey={(r) => String(r.id)}
+        columns={columns}
+        dataSource={rows}
+        pagination={{
+          current: page,
+          pageSize,
+          total,
+          showSizeChanger: true,
+          onChange: (p, size) => {
+            setPage(p);
+            setPageSize(size);
+          },
+        }}
+      />
+    </>
+  );
+}
