@@ -1,0 +1,109 @@
+// The system-status page against the stand-in, signed in as the administrator: a whole restart schedules
+// the status reload at 3 s and the health and status at 15 s; a clean-up answered without success opens
+// "操作失败" with the reply's message and schedules nothing.
+import { App as AntApp, ConfigProvider } from 'antd';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { click, render, settle, type Rendered } from '@test/render';
+import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import SystemStatus from './SystemStatus';
+
+let service: StandIn;
+let view: Rendered | null = null;
+let adminToken = '';
+
+beforeAll(async () => {
+  service = await startStandIn();
+  adminToken = await tokenFor(service, 'admin', 'admin123');
+});
+afterAll(() => service.close());
+afterEach(async () => {
+  vi.restoreAllMocks();
+  service.state.settings.actionReplies = {};
+  await view?.unmount();
+  view = null;
+  document.body.innerHTML = '';
+});
+
+const until = async (check: () => boolean, what: string) => {
+  const deadline = Date.now() + 60000;
+  while (!check() && Date.now() < deadline) await settle(20);
+  if (!check()) throw new Error('timed out waiting for ' + what);
+};
+const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
+const button = (label: string, root: ParentNode = document) =>
+  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
+const gets = (path: string) =>
+  service.state.requests.filter((r: any) => r.method === 'GET' && r.path === path).length;
+
+async function mount() {
+  localStorage.setItem('amq_token', adminToken);
+  view = await render(
+    <ConfigProvider>
+      <AntApp>
+        <SystemStatus />
+      </AntApp>
+    </ConfigProvider>,
+  );
+  await until(() => !!document.querySelector('[data-testid="health-card"]'), 'the page');
+}
+
+/** The page's own timers of these delays, caught as they are set. */
+function catchTimers(delays: number[]) {
+  const caught: Array<{ ms: number; run: () => void }> = [];
+  const real = window.setTimeout.bind(window);
+  vi.spyOn(window, 'setTimeout').mockImplementation(((fn: () => void, ms?: number, ...rest: unknown[]) => {
+    if (ms !== undefined && delays.includes(ms)) {
+      caught.push({ ms, run: fn });
+      return 0;
+    }
+    return real(fn, ms, ...rest);
+  }) as typeof window.setTimeout);
+  return caught;
+}
+
+async function confirmIn(title: string) {
+  await until(
+    () => [...document.querySelectorAll('.ant-modal-confirm')].some((m) => m.textContent!.includes(title)),
+    'the confirmation',
+  );
+  const dialog = [...document.querySelectorAll('.ant-modal-confirm')].find((m) =>
+    m.textContent!.includes(title),
+  )!;
+  await click(button('确认', dialog));
+}
+
+describe('system status page', { timeout: 120000 }, () => {
+  it('a whole restart reloads the status at 3 s and the health and status at 15 s', async () => {
+    await mount();
+    const caught = catchTimers([3000, 15000]);
+    service.state.requests.length = 0;
+    await click(button('重启后台'));
+    await confirmIn('确认重启后台？');
+    await until(() => caught.length === 3, 'the scheduled reloads');
+    expect(service.state.systemActions.at(-1)).toBe('restart:all');
+    expect(caught.map((c) => c.ms)).toEqual([3000, 15000, 15000]);
+    for (const c of caught) c.run();
+    await until(() => gets('/system/status') === 2 && gets('/system/cloud_health') === 1, 'the reloads');
+  });
+
+  it('a clean-up without success opens "操作失败" with its message and schedules nothing', async () => {
+    service.state.settings.actionReplies = {
+      'clear:garbage': { success: false, message: '磁盘忙，稍后再试' },
+    };
+    service.state.settings.systemStatus.checks.disk ??= { label: '磁盘', status: 'ok', message: '' };
+    await mount();
+    await until(() => !!document.querySelector('[data-testid="check-disk"]'), 'the disk card');
+    const caught = catchTimers([3000, 15000]);
+    await click(button('一键清理', document.querySelector('[data-testid="check-disk"]')!));
+    await confirmIn('确认一键清理垃圾？');
+    await until(
+      () =>
+        [...document.querySelectorAll('.ant-modal-confirm')].some(
+          (m) => m.textContent!.includes('操作失败') && m.textContent!.includes('磁盘忙，稍后再试'),
+        ),
+      'the error dialog',
+    );
+    await settle(50);
+    expect(caught).toEqual([]);
+  });
+});
