@@ -7,3 +7,6 @@ declare const __CONTACT_HOST__: string;
 declare const __CONTACT_CARD_URL__: string;
 declare const __PAYMENT_SOCKET_BASE_URL__: string;
 declare const __SAMPLE_IMAGE_URL__: string;
+declare const __RELEASE_SERVER_USER__: string;
+declare const __RELEASE_SERVER_HOST__: string;
+declare const __RELEASE_SERVER_DIR__: string;

@@ -10,6 +10,10 @@ export const PUBLIC_SITE_URL: string = __PUBLIC_SITE_URL__;
 export const HELP_DOC_URL: string = __HELP_DOC_URL__;
 export const CONTACT_HOST: string = __CONTACT_HOST__;
 export const CONTACT_CARD_URL: string = __CONTACT_CARD_URL__;
+/** Operator settings of the release page's manual-copy hint: server account, address and installation folder. */
+export const RELEASE_SERVER_USER: string = __RELEASE_SERVER_USER__;
+export const RELEASE_SERVER_HOST: string = __RELEASE_SERVER_HOST__;
+export const RELEASE_SERVER_DIR: string = __RELEASE_SERVER_DIR__;
 
 /** Optional base of the payment websocket in a plain browser; empty: the page's own origin. */
 export const PAYMENT_SOCKET_BASE_URL: string = trimSlash(__PAYMENT_SOCKET_BASE_URL__);
