@@ -1,0 +1,80 @@
+// The style-preset page against the stand-in: a built-in preset is read-only; a seller's save is refused
+// by the service and the page shows its text.
+import { App as AntApp, ConfigProvider } from 'antd';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { click, render, settle, typeInto, type Rendered } from '@test/render';
+import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import TemplateManagement from './TemplateManagement';
+
+let service: StandIn;
+let view: Rendered | null = null;
+
+beforeAll(async () => {
+  service = await startStandIn();
+  service.state.presets.push({
+    id: 90,
+    name: '系统风格',
+    copyStructure: '固定',
+    isSystem: true,
+    width: 1024,
+    height: 1024,
+  });
+});
+afterAll(() => service.close());
+afterEach(async () => {
+  watcher.disconnect();
+  shown.clear();
+  await view?.unmount();
+  view = null;
+  document.body.innerHTML = '';
+});
+
+const until = async (check: () => boolean, what: string) => {
+  const deadline = Date.now() + 60000;
+  while (!check() && Date.now() < deadline) await settle(20);
+  if (!check()) throw new Error('timed out waiting for ' + what);
+};
+const shown = new Set<string>();
+const watcher = new MutationObserver(() => {
+  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
+});
+const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
+const button = (label: string, root: ParentNode = document) =>
+  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
+
+async function mount(token: string) {
+  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
+  localStorage.setItem('amq_token', token);
+  view = await render(
+    <ConfigProvider>
+      <AntApp>
+        <TemplateManagement />
+      </AntApp>
+    </ConfigProvider>,
+  );
+  await until(() => !!document.querySelector('[data-testid="preset-ops-90"]'), 'the list');
+}
+
+describe('style-preset page', { timeout: 120000 }, () => {
+  it('offers a built-in preset neither edit nor delete', async () => {
+    await mount(await tokenFor(service, 'admin', 'admin123'));
+    const ops = document.querySelector('[data-testid="preset-ops-90"]')!;
+    expect(button('编辑', ops).disabled).toBe(true);
+    expect(button('删除', ops)).toBeUndefined();
+    const own = document.querySelector('[data-testid="preset-ops-1"]')!;
+    expect(button('编辑', own).disabled).toBe(false);
+  });
+
+  it("shows the refusal of a seller's save", async () => {
+    await mount(await tokenFor(service));
+    await click(button('新建模板'));
+    await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the editor');
+    const editor = document.querySelector('[data-testid="preset-editor"]')!;
+    await typeInto(editor.querySelector('[id="name"]'), '卖家风格');
+    await typeInto(editor.querySelector('[id="copyStructure"]'), '品牌+卖点');
+    await click(button('保存'));
+    await until(() => shown.size > 0, 'the refusal');
+    expect(service.state.presets.some((p: any) => p.name === '卖家风格')).toBe(false);
+    expect([...shown]).toEqual(['需要管理员权限']);
+  });
+});

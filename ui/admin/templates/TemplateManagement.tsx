@@ -1,0 +1,213 @@
+// The style-preset page: the presets every user's pages read, created, edited and deleted here. Built-in
+// presets are read-only; the service's role check refuses a seller's writes and the page shows its text.
+import { useCallback, useEffect, useState } from 'react';
+import {
+  App as AntApp,
+  Button,
+  Drawer,
+  Form,
+  Input,
+  InputNumber,
+  Popconfirm,
+  Space,
+  Switch,
+  Table,
+} from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { apiClient } from '@core/service/apiClient';
+import { getPresets } from '@core/service/api/presets';
+import { serviceErrorText } from '@core/service/errors';
+import { presetBody, presetForm } from './templateModel';
+
+type Rec = Record<string, any>;
+
+export default function TemplateManagement() {
+  const { message } = AntApp.useApp();
+  const [presets, setPresets] = useState<Rec[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [editing, setEditing] = useState<Rec | 'new' | null>(null);
+  const [deleting, setDeleting] = useState<unknown>(null);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    try {
+      setPresets(await getPresets());
+    } catch {
+      message.error('加载预设失败');
+    } finally {
+      setLoading(false);
+    }
+  }, [message]);
+
+  useEffect(() => {
+    void Promise.resolve().then(load);
+  }, [load]);
+
+  const remove = async (p: Rec) => {
+    setDeleting(p.id);
+    try {
+      await apiClient.delete('/presets/' + encodeURIComponent(String(p.id)));
+      message.success('删除成功');
+      void load();
+    } catch (e) {
+      message.error(serviceErrorText(e, '删除失败'));
+    } finally {
+      setDeleting(null);
+    }
+  };
+
+  const columns: ColumnsType<Rec> = [
+    { title: 'ID', dataIndex: 'id', key: 'id' },
+    { title: '名称', dataIndex: 'name', key: 'name' },
+    { title: '文案结构', dataIndex: 'copyStructure', key: 'copy' },
+    { title: '布局', dataIndex: 'layout', key: 'layout' },
+    { title: '色彩', dataIndex: 'colorScheme', key: 'color' },
+    { title: '宽度', key: 'w', render: (_, p) => p.width ?? '-' },
+    { title: '高度', key: 'h', render: (_, p) => p.height ?? '-' },
+    { title: '系统', key: 'sys', render: (_, p) => (p.isSystem ? '是' : '否') },
+    {
+      title: '操作',
+      key: 'ops',
+      render: (_, p) => (
+        <Space data-testid={`preset-ops-${p.id}`}>
+          <Button size="small" disabled={!!p.isSystem} onClick={() => setEditing(p)}>
+            编辑
+          </Button>
+          {!p.isSystem && (
+            <Popconfirm title="确认删除？" okText="删除" cancelText="取消" onConfirm={() => remove(p)}>
+              <Button size="small" danger loading={deleting === p.id}>
+                删除
+              </Button>
+            </Popconfirm>
+          )}
+        </Space>
+      ),
+    },
+  ];
+
+  return (
+    <div style={{ padding: 24 }} data-testid="template-management">
+      <h2 style={{ marginBottom: 0 }}>模板管理</h2>
+      <div style={{ color: '#888', marginBottom: 12 }}>管理风格预设模板，包括创建、编辑、删除操作。</div>
+      <Space style={{ marginBottom: 12 }}>
+        <Button onClick={() => void load()}>刷新</Button>
+        <Button type="primary" onClick={() => setEditing('new')}>
+          新建模板
+        </Button>
+      </Space>
+      <Table
+        rowKey={(p) => String(p.id)}
+        loading={loading}
+        columns={columns}
+        dataSource={presets}
+        pagination={{ pageSize: 15 }}
+      />
+      {editing && (
+        <PresetEditor
+          record={editing === 'new' ? null : editing}
+          onClose={() => setEditing(null)}
+          onSaved={() => {
+            setEditing(null);
+            void load();
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+function PresetEditor({
+  record,
+  onClose,
+  onSaved,
+}: {
+  record: Rec | null;
+  onClose(): void;
+  onSaved(): void;
+}) {
+  const { message } = AntApp.useApp();
+  const [form] = Form.useForm();
+  const [busy, setBusy] = useState(false);
+
+  const save = async () => {
+    setBusy(true);
+    try {
+      const values = await form.validateFields();
+      const body = presetBody(values);
+      if (record) {
+        await apiClient.put('/presets/' + encodeURIComponent(String(record.id)), body);
+        message.success('更新成功');
+      } else {
+        await apiClient.post('/presets', body);
+        message.success('创建成功');
+      }
+      onSaved();
+    } catch (e) {
+      message.error(serviceErrorText(e, '保存失败', { validation: 'first' }));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const text = (name: string, label: string, placeholder: string, required?: string) => (
+    <Form.Item name={name} label={label} rules={required ? [{ required: true, message: required }] : []}>
+      <Input.TextArea autoSize placeholder={placeholder} />
+    </Form.Item>
+  );
+
+  return (
+    <Drawer
+      open
+      width={500}
+      title={record ? '编辑模板' : '新建模板'}
+      onClose={onClose}
+      extra={
+        <Space>
+          <Button onClick={onClose}>取消</Button>
+          <Button type="primary" loading={busy} onClick={save}>
+            保存
+          </Button>
+        </Space>
+      }
+    >
+      <Form form={form} layout="vertical" initialValues={presetForm(record)} data-testid="preset-editor">
+        <Form.Item name="name" label="模板名称" rules={[{ required: true, message: '请输入名称' }]}>
+          <Input placeholder="例如：清新风格" />
+        </Form.Item>
+        {text('copyStructure', '文案结构', '描述文案结构，如：品牌名+商品特点+行动号召', '请输入文案结构')}
+        {text('layout', '布局', '例如：左图右文、上下构图')}
+        {text('colorScheme', '色彩方案', '例如：明亮、暖色调、冷色调')}
+        {text('lighting', '光照', '例如：自然光、柔光、硬光')}
+        {text('forbiddenElements', '禁止元素', '描述需要避免的元素')}
+        {text('specs', '规格说明', '描述图片规格要求')}
+        {text('promptTemplate', '提示词模板', 'AI生成使用的提示词模板')}
+        {text('negativePrompt', '负面提示词', '不希望出现的元素')}
+        <Space>
+          <Form.Item
+            name="width"
+            label="宽度"
+            rules={[
+              { required: true, message: '请输入宽度' },
+              { type: 'number', min: 256, max: 4096, message: '宽度需在 256 到 4096 之间' },
+            ]}
+          >
+            <InputNumber />
+          </Form.Item>
+          <Form.Item
+            name="height"
+            label="高度"
+            rules={[
+              { required: true, message: '请输入高度' },
+              { type: 'number', min: 256, max: 4096, message: '高度需在 256 到 4096 之间' },
+            ]}
+          >
+            <InputNumber />
+          </Form.Item>
+          <Form.Item name="enabled" label="启用" valuePropName="checked">
+            <Switch />
+          </Form.Item>
+        </Space>
+      </Form>
+    </Drawer>
+  );
+}
