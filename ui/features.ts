@@ -20,6 +20,15 @@ import { commercialAnalysisManifest } from '@kit/tools/commercialAnalysis/manife
 import { modelConfigManifest } from '@admin/modelConfig/manifest';
 import { adminTaskTypesManifest } from '@admin/taskTypes/manifest';
 import { adminBillingRulesManifest } from '@admin/billingRules/manifest';
+import { adminApiKeysManifest } from '@admin/apiKeys/manifest';
+import { adminPointsManifest } from '@admin/points/manifest';
+import { functionEntriesManifest } from '@admin/functionEntries/manifest';
+import { adminAnnouncementsManifest } from '@admin/announcements/manifest';
+import { adminPlansManifest } from '@admin/plans/manifest';
+import { publishUpdateManifest } from '@admin/publishUpdate/manifest';
+import { systemStatusManifest } from '@admin/systemStatus/manifest';
+import { devManifest } from '@admin/dev/manifest';
+import { templatesManifest } from '@admin/templates/manifest';
 import { cropManifest } from '@kit/tools/crop/manifest';
 import { colorAdjustManifest } from '@kit/tools/colorAdjust/manifest';
 import { compareManifest } from '@kit/tools/compare/manifest';
@@ -49,6 +58,15 @@ export const FEATURES: readonly FeatureManifest[] = [
   modelConfigManifest,
   adminTaskTypesManifest,
   adminBillingRulesManifest,
+  adminApiKeysManifest,
+  adminPointsManifest,
+  functionEntriesManifest,
+  adminAnnouncementsManifest,
+  adminPlansManifest,
+  publishUpdateManifest,
+  systemStatusManifest,
+  devManifest,
+  templatesManifest,
   cropManifest,
   colorAdjustManifest,
   compareManifest,
