@@ -64,7 +64,11 @@ const pathname = (s: WebDriverSession) => s.execute<string>('return location.pat
 
 async function signIn(s: WebDriverSession, username: string, password: string): Promise<void> {
   await s.navigate(`${PAGE_ORIGIN}/login`);
-  await until(s, 'the sign-in form', "return byPlaceholder(document, '请输入密码')");
+  await until(
+    s,
+    'the sign-in form',
+    "return byPlaceholder(document, '请输入密码') && byPlaceholder(document, '手机号或邮箱')",
+  );
   // A click that lands before the page is ready is sent again.
   for (let attempt = 0; attempt < 3; attempt++) {
     await run(
@@ -74,24 +78,31 @@ async function signIn(s: WebDriverSession, username: string, password: string): 
        document.querySelector('[data-testid="login-submit"]').click();`,
       [username, password],
     );
+    // Signed in: the token is kept and the page has left the sign-in form (for the shop list, or the page
+    // a sign-out left behind).
     const done = await waitFor(
-      'the shop list',
-      async () => ((await pathname(s)) === '/projects' ? true : undefined),
+      'the signed-in page',
+      async () =>
+        (await s.execute<boolean>(
+          "return !!localStorage.getItem('amq_token') && location.pathname !== '/login'",
+        ))
+          ? true
+          : undefined,
       8000,
     ).catch(() => false);
     if (done) return;
   }
-  throw new Error(`${username} did not reach the shop list`);
+  throw new Error(`${username} did not sign in`);
 }
 
 /** Picks the shop from the local shop list, as the user does on the shop page. */
 async function enterShop(s: WebDriverSession): Promise<void> {
   await s.execute(
     `localStorage.setItem('amq_projects', JSON.stringify([{ id: 1, userId: 0, name: arguments[0],
-       platform: 'taobao', category: '', rootPath: arguments[1], createdAt: '', updatedAt: '' }]));
-     location.reload();`,
+       platform: 'taobao', category: '', rootPath: arguments[1], createdAt: '', updatedAt: '' }]));`,
     [SHOP_NAME, shopRoot],
   );
+  await s.navigate(`${PAGE_ORIGIN}/projects`);
   await until(s, 'the shop card', "return buttonByText(document, '进入店铺')");
   await run(s, "buttonByText(document, '进入店铺').click()");
   await waitFor('the home page', async () => ((await pathname(s)) === '/home' ? true : undefined));
