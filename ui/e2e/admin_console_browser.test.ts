@@ -1,0 +1,265 @@
+// The second half of the admin console in real Chromium against the stand-in, administrator and seller in
+// two browser contexts: function switches shape the seller's menu at the next sign-in; points granted on
+// the points page reach the seller's header at the next refresh (page clock); a disabled seller lands on
+// sign-in and is refused until enabled; a withdrawn plan leaves the recharge dialog; an announcement's
+// markup shows as text in the seller's bell after one poll and an admin alert never; a release reaches the
+// seller's update page; and no page text, console line or stored value holds a provider key in clear.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-admin2-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-sync',
+    ],
+  });
+});
+
+afterAll(async () => {
+  while (contexts.length > 0) await contexts.pop()!.close();
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+
+async function newPage(withClock = false): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
+  contexts.push(context);
+  const page = await context.newPage();
+  if (withClock) await page.clock.install();
+  return page;
+}
+
+async function signIn(page: Page, username: string, password: string): Promise<void> {
+  await page.goto(`${service.url}/login`);
+  await page.getByPlaceholder('手机号或邮箱').fill(username);
+  await page.getByPlaceholder('请输入密码').fill(password);
+  await page.getByTestId('login-submit').click();
+  await page.waitForURL(`${service.url}/projects`);
+  await page.evaluate(() =>
+    localStorage.setItem(
+      'amq_current_project',
+      JSON.stringify({ id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' }),
+    ),
+  );
+}
+
+async function signedIn(username: string, password: string, withClock = false): Promise<Page> {
+  const page = await newPage(withClock);
+  await signIn(page, username, password);
+  return page;
+}
+
+const menuItem = (page: Page, name: string) => page.getByRole('menuitem', { name });
+
+describe('admin console, part two', { timeout: 300000 }, () => {
+  it('function switches shape the seller menu at the next sign-in', async () => {
+    const admin = await signedIn('admin', 'admin123');
+    await admin.goto(`${service.url}/admin/function-entries`);
+    await admin.getByTestId('entry-open-white_background').click();
+    await toast(admin, '已关闭用户访问').first().waitFor();
+    await admin.getByTestId('entry-open-image_to_video').click();
+    await toast(admin, '已关闭用户访问').nth(1).waitFor();
+    // An entry of the registry's key "expand" opens the outpainting page's menu entry.
+    await admin.getByRole('button', { name: '添加功能入口' }).click();
+    const dialog = admin.locator('.ant-modal').filter({ hasText: '添加功能入口' });
+    await dialog.locator('[data-testid="feature-choice"]').click();
+    await admin.locator('.ant-select-item-option').filter({ hasText: '智能拓图（expand）' }).click();
+    await dialog.locator('button[role="switch"]').first().click();
+    await dialog.getByRole('button', { name: /创\s*建/ }).click();
+    await toast(admin, '创建成功').waitFor();
+
+    const seller = await signedIn('seller', 'seller123');
+    await seller.goto(`${service.url}/home`);
+    await expect.poll(() => menuItem(seller, '超能主图').count()).toBe(1);
+    expect(await seller.getByRole('menuitem').filter({ hasText: '白底图' }).count()).toBe(0);
+    expect(await menuItem(seller, '商品视频').count()).toBe(0);
+    expect(await menuItem(seller, '智能拓图').count()).toBe(1);
+  });
+
+  it('points granted reach the seller header at the next refresh; a disabled seller is refused until enabled', async () => {
+    const seller = await signedIn('seller', 'seller123', true);
+    await seller.goto(`${service.url}/home`);
+    await seller.getByTestId('home-page').waitFor();
+    const pack = () =>
+      seller
+        .getByText(/资源包: [\d,]+/)
+        .first()
+        .textContent();
+    const before = await pack();
+
+    const admin = await signedIn('admin', 'admin123');
+    await admin.goto(`${service.url}/admin/points`);
+    await admin
+      .getByTestId('account-ops-1')
+      .getByRole('button', { name: /充\s*值/ })
+      .click();
+    await admin
+      .locator('[data-testid="recharge-delta"] input, input[data-testid="recharge-delta"]')
+      .fill('500');
+    await admin.getByRole('button', { name: /确认充值/ }).click();
+    await toast(admin, '资源包充值成功: +500 翎币').waitFor();
+    expect(await pack()).toBe(before);
+    await seller.clock.fastForward(31000);
+    await expect
+      .poll(pack)
+      .toBe('资源包: ' + (service.state.users as any[])[0].points.resourcePack.toLocaleString('en-US'));
+
+    await admin
+      .getByTestId('account-ops-1')
+      .getByRole('button', { name: /禁\s*用/ })
+      .click();
+    await admin
+      .locator('.ant-modal-confirm')
+      .getByRole('button', { name: /确\s*定/ })
+      .click();
+    await toast(admin, '用户已禁用').waitFor();
+    await seller.clock.fastForward(31000);
+    await seller.waitForURL(`${service.url}/login`);
+    const again = await newPage();
+    await again.goto(`${service.url}/login`);
+    await again.getByPlaceholder('手机号或邮箱').fill('seller');
+    await again.getByPlaceholder('请输入密码').fill('seller123');
+    await again.getByTestId('login-submit').click();
+    await again.waitForTimeout(1500);
+    expect(again.url()).toBe(`${service.url}/login`);
+
+    await admin
+      .getByTestId('account-ops-1')
+      .getByRole('button', { name: /启\s*用/ })
+      .click();
+    await admin
+      .locator('.ant-modal-confirm')
+      .getByRole('button', { name: /确\s*定/ })
+      .click();
+    await toast(admin, '用户已启用').waitFor();
+    await signIn(again, 'seller', 'seller123');
+  });
+
+  it('a withdrawn plan leaves the seller recharge dialog', async () => {
+    const plans = service.state.plans as Array<{ id: number; name: string; isActive?: boolean }>;
+    const target = plans.find((p) => p.isActive !== false)!;
+    const admin = await signedIn('admin', 'admin123');
+    await admin.goto(`${service.url}/admin/subscription-plans`);
+    await admin
+      .getByTestId(`plan-ops-${target.id}`)
+      .getByRole('button', { name: /下\s*架/ })
+      .click();
+    await admin
+      .locator('.ant-popover')
+      .getByRole('button', { name: /下\s*架/ })
+      .click();
+    await toast(admin, '已下架').waitFor();
+
+    const seller = await signedIn('seller', 'seller123');
+    await seller.goto(`${service.url}/home`);
+    await seller.getByTestId('recharge-chip').click();
+    await seller.getByTestId('plan-card').first().waitFor();
+    const cards = await seller.getByTestId('plan-card').allTextContents();
+    expect(cards.some((t) => t.includes(target.name))).toBe(false);
+  });
+
+  it('an announcement shows as text in the seller bell after one poll, an admin alert never', async () => {
+    const seller = await signedIn('seller', 'seller123', true);
+    await seller.goto(`${service.url}/home`);
+    await seller.getByTestId('home-page').waitFor();
+    const dialogs: string[] = [];
+    seller.on('dialog', (d) => {
+      dialogs.push(d.message());
+      void d.dismiss();
+    });
+
+    const admin = await signedIn('admin', 'admin123');
+    await admin.goto(`${service.url}/admin/announcements`);
+    for (const [title, type] of [
+      ['<img src=x onerror=alert(1)>', '全员公告（所有用户可见）'],
+      ['仅管理员可见的告警', '管理员告警（仅管理员）'],
+    ]) {
+      await admin.getByRole('button', { name: '新建公告' }).click();
+      const editor = admin.locator('.ant-modal').filter({ hasText: '新建公告' });
+      await editor.locator('#title').fill(title);
+      await editor.locator('#content').fill('<img src=x onerror=alert(1)>');
+      if (type.startsWith('管理员')) {
+        await editor.locator('.ant-select').first().click();
+        await admin.locator('.ant-select-item-option').filter({ hasText: type }).click();
+      }
+      await editor.getByRole('button', { name: /创\s*建/ }).click();
+      await toast(admin, '公告已创建').last().waitFor();
+      await editor.waitFor({ state: 'hidden' });
+    }
+
+    await seller.clock.fastForward(31000);
+    await seller.getByTestId('notification-bell').click();
+    await expect.poll(() => seller.getByTestId('notice-row').count()).toBeGreaterThan(0);
+    const rows = await seller.getByTestId('notice-row').allTextContents();
+    expect(rows.some((r) => r.includes('<img src=x onerror=alert(1)>'))).toBe(true);
+    expect(rows.some((r) => r.includes('仅管理员可见的告警'))).toBe(false);
+    expect(await seller.locator('[data-testid="notice-row"] img[src="x"]').count()).toBe(0);
+    expect(dialogs).toEqual([]);
+  });
+
+  it('a published release reaches the seller update page', async () => {
+    const admin = await signedIn('admin', 'admin123');
+    await admin.goto(`${service.url}/admin/publish-update`);
+    await admin.locator('#version').fill('0.2.0');
+    await admin.locator('#body').fill('- 新增：管理后台');
+    await admin.getByRole('button', { name: /发布更新/ }).click();
+    await toast(admin, '版本 v0.2.0 发布完成').waitFor();
+    await admin.getByTestId('publish-result').getByText('版本 v0.2.0 发布成功').waitFor();
+
+    const seller = await signedIn('seller', 'seller123');
+    await seller.goto(`${service.url}/client-update`);
+    await seller.getByText('新版本 v0.2.0 发布').first().waitFor();
+  });
+
+  it('no page text, console line or stored value holds a provider key in clear', async () => {
+    const admin = await signedIn('admin', 'admin123');
+    const lines: string[] = [];
+    admin.on('console', (m) => lines.push(m.text()));
+    await admin.goto(`${service.url}/admin/api-keys`);
+    await admin.getByTestId('key-value-1').waitFor();
+    await admin.goto(`${service.url}/model-config`);
+    await admin.getByTestId('alias-1001').waitFor();
+    await admin.goto(`${service.url}/admin/api-keys`);
+    await admin.getByTestId('key-value-1').waitFor();
+    const keys = [
+      ...(service.state.apiKeys as Array<{ keyValue: string }>).map((k) => k.keyValue),
+      ...(service.state.models as Array<{ api_key?: string }>).map((m) => m.api_key).filter(Boolean),
+    ] as string[];
+    const text = await admin.evaluate(() => document.body.innerText);
+    const stored = await admin.evaluate(
+      () => JSON.stringify({ ...localStorage }) + JSON.stringify({ ...sessionStorage }),
+    );
+    for (const k of keys) {
+      expect(text).not.toContain(k);
+      expect(stored).not.toContain(k);
+      for (const l of lines) expect(l).not.toContain(k);
+    }
+  });
+});
