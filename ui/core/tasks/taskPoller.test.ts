@@ -287,6 +287,14 @@ describe('a poller tick', () => {
     expect(saved).toHaveLength(1);
   });
 
+  it('saves an all-purpose drawing that no page holds (a reload dropped its page) into its folder', async () => {
+    const { taskId } = await submitTask({ taskType: 'all_power_drawing', prompt: PROMPT });
+    await waitFor(() => service.state.tasks.get(taskId).status === 'completed');
+    await pollRunningTasks();
+    await waitFor(() => byId(taskId)?.resultData?.saved);
+    expect(saved.map((s) => s.category)).toEqual(['gallery/quanneng-huitu']);
+  });
+
   it('leaves a result held by its page alone; one let go unsaved lands in the folder the task names', async () => {
     const held = await submitTask({ taskType: 'outpaint', prompt: PROMPT });
     const left = await submitTask({ taskType: 'inpaint', prompt: PROMPT });

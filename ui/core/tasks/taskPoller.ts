@@ -26,7 +26,14 @@ export const GIVE_UP_MS = 300000;
 export const POINTS_CHANGE_LIMIT = 5000;
 export const GIVEN_UP_TEXT =
   '后端未找到对应任务（提交回执丢失，任务可能仍在生成，建议到图库确认后再决定是否重试）';
-const AUTO_SAVE_TYPES = new Set(['drawing', 'inpaint', 'outpaint', 'txt2img', 'img2img']);
+const AUTO_SAVE_TYPES = new Set([
+  'drawing',
+  'all_power_drawing',
+  'inpaint',
+  'outpaint',
+  'txt2img',
+  'img2img',
+]);
 const ACTIVE = new Set(['queued', 'running', 'pending', 'unconfirmed']);
 
 let started = false;
