@@ -38,6 +38,9 @@ import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
 import { placeholdersManifest } from '@tasks/placeholders/manifest';
 import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
+import { allPowerManifest } from '@drawing/allPower/manifest';
+import { drawingEngineManifest } from '@drawing/engine/manifest';
+import { postProcessManifest } from '@drawing/postProcessPage/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -76,4 +79,7 @@ export const FEATURES: readonly FeatureManifest[] = [
   workflowManifest,
   placeholdersManifest,
   modelLibraryManifest,
+  allPowerManifest,
+  drawingEngineManifest,
+  postProcessManifest,
 ];

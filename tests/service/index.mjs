@@ -293,7 +293,8 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
    * Replaces the announcements, administrator alerts or plans, and adds tasks and billing records for a
    * user named by `username` (default "seller").
    */
-  function seed({ announcements, adminAlerts, plans, tasks, billingRecords }) {
+  function seed({ announcements, adminAlerts, plans, tasks, billingRecords, models }) {
+    for (const m of Array.isArray(models) ? models : []) state.models.push(m);
     if (Array.isArray(announcements)) state.announcements = announcements;
     if (Array.isArray(adminAlerts)) state.adminAlerts = adminAlerts;
     if (Array.isArray(plans)) state.plans = plans;

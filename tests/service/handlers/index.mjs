@@ -17,6 +17,7 @@ import adminContent from './adminContent.mjs';
 import adminOps from './adminOps.mjs';
 import workflows from './workflows.mjs';
 import exportsGroup from './exports.mjs';
+import drawing from './drawing.mjs';
 
 export default [
   accounts,
@@ -37,4 +38,5 @@ export default [
   adminOps,
   workflows,
   exportsGroup,
+  drawing,
 ];

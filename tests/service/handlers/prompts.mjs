@@ -7,6 +7,7 @@ export default function register(r, { state }) {
     const prompt = String(body?.prompt ?? '').trim();
     if (!prompt) throw new HttpError(422, [{ loc: ['body', 'prompt'], msg: '提示词不能为空' }]);
     const english = body.output_language === 'en';
+    if (state.settings.emptyPromptAnswers) return { success: true, optimized_prompt: '' };
     return {
       success: true,
       optimized_prompt: english
@@ -25,7 +26,7 @@ export default function register(r, { state }) {
       taskType: 'creative',
       prompt,
       params: body,
-      text: `${prompt}${style}，画面层次丰富，光影自然`,
+      text: state.settings.emptyPromptAnswers ? '' : `${prompt}${style}，画面层次丰富，光影自然`,
     });
     return { task_id: task.id };
   });

@@ -2,7 +2,7 @@
 // pending to processing to completed (or failed, see `state.taskBehaviour`) on its own; image results are
 // PNG files served under "/api/v1/media/generated/", drawn from what the task asked for.
 import { HttpError } from '../lib/router.mjs';
-import { resultFileName, typedResult, resultRecipe } from '../lib/pictures.mjs';
+import { hostedBytes, resultFileName, typedResult, resultRecipe } from '../lib/pictures.mjs';
 import { resultFormatOf } from '../lib/resultFormats.mjs';
 import { recordDrawing, recordToolRequest } from '../lib/toolRequests.mjs';
 
@@ -138,13 +138,20 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     text === undefined && LANGUAGE_TASKS.has(taskType) ? state.answerQueues.get(taskType) : undefined;
   const scripted = queue && queue.length > 0 ? queue.shift() : undefined;
   state.tasks.set(id, task);
-  const { durationMs, errorMessage, failPromptText } = state.taskBehaviour;
+  const { errorMessage, failPromptText } = state.taskBehaviour;
   // Failing every task, or only those whose prompt holds the given text.
   const fail =
     state.taskBehaviour.fail ||
     (typeof failPromptText === 'string' &&
       failPromptText !== '' &&
       String(prompt ?? '').includes(failPromptText));
+  // A test may give each submission its own duration, taken in submission order.
+  const schedule = state.taskBehaviour.scheduleMs;
+  const durationMs =
+    Array.isArray(schedule) && schedule.length > 0
+      ? Number(schedule.shift())
+      : state.taskBehaviour.durationMs;
+  const results = Math.max(1, Math.floor(Number(state.taskBehaviour.resultCount) || 1));
   const t1 = setTimeout(
     () => task.status === 'pending' && setStatus(state, task, 'processing'),
     Math.max(1, durationMs / 3),
@@ -167,7 +174,9 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       const result = task.picture ? null : (text ?? scripted ?? `【商品分析】${prompt ?? ''}`);
       if (result === null && state.taskBehaviour.base64) {
         // Results answered as Base64 PNG data instead of paths.
-        const resultBase64 = [typedResult(task).bytes.toString('base64')];
+        const resultBase64 = Array.from({ length: results }, () =>
+          typedResult(task).bytes.toString('base64'),
+        );
         setStatus(state, task, 'completed', {
           resultLocalPaths: [],
           resultBase64,
@@ -175,10 +184,14 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
         });
         return;
       }
-      const name = resultFileName(task, 1);
+      const names = Array.from({ length: result === null ? results : 1 }, (_, i) =>
+        resultFileName(task, i + 1),
+      );
       if (result === null)
-        state.generatedMetadata.set(name, { prompt: task.prompt, taskType: task.taskType });
-      const paths = result !== null ? [result] : [`${origin}/api/v1/media/generated/${name}`];
+        for (const name of names)
+          state.generatedMetadata.set(name, { prompt: task.prompt, taskType: task.taskType });
+      const paths =
+        result !== null ? [result] : names.map((name) => `${origin}/api/v1/media/generated/${name}`);
       setStatus(state, task, 'completed', { resultLocalPaths: paths, finishedAt: new Date().toISOString() });
     }
   };
@@ -234,6 +247,14 @@ const SUBMIT_PATHS = [
   '/prompts/image-analysis',
   '/prompts/text-generation',
 ];
+
+/** The post-process endpoints read their `image_url` themselves: only pictures the service can read. */
+const READS_IMAGE_URL = new Set([
+  '/tasks/submit/inpaint',
+  '/tasks/submit/remove-background',
+  '/tasks/submit/background-replace',
+  '/tasks/submit/outpaint',
+]);
 
 const DEFAULT_TYPE = {
   '/tasks/submit/inpaint': 'inpaint',
@@ -301,6 +322,10 @@ export default function register(r, { state, ws }) {
   for (const p of SUBMIT_PATHS) {
     r.post(p, ({ body, user, origin }) => {
       const taskType = String(body?.task_type ?? body?.taskType ?? DEFAULT_TYPE[p] ?? 'drawing');
+      const source = body?.image_url;
+      if (READS_IMAGE_URL.has(p) && typeof source === 'string' && source && !hostedBytes(state, source)) {
+        throw new HttpError(400, '无法读取图片地址（请先上传图片）');
+      }
       recordToolRequest(state, taskType, body);
       const { task, cost } = createTask(state, {
         user,

@@ -402,6 +402,8 @@ export function defaultSettings() {
     updateCheck: { version: '0.1.0', date: '', body: '', download_url: '', history: [] },
     /** Connectivity tests of models fail: true for every model, or a list of model ids. */
     modelTestsFail: false,
+    /** POST /prompts/optimize and the creative expansion answer empty texts. */
+    emptyPromptAnswers: false,
     /** GET /tasks/records also answers the records grouped per user. */
     recordGroups: false,
     /** Started and advanced workflow runs are PAUSED instead of RUNNING. */
@@ -538,6 +540,8 @@ export function createState(options = {}) {
     outpaints: [], // size and pads of every outpainting
     drawings: [], // bodies of the product scene drawings (main_poster, feature_image, white_background)
     inpaints: [], // mask size, white area and white box of every inpainting
+    materialsCreated: [], // bodies of POST /materials/create
+    presignedUploads: [], // names handed out by POST /upload/presigned-url
     billingRecords: [], // {id, userId, createdAt, kind, pointsCost, pointsRefunded, taskId, taskType, metadata}
     nextBillingId: 1,
     /** Restarts and clears that administrators asked for, as "restart:celery", "clear:garbage". */

@@ -1,0 +1,96 @@
+// The post-process page against the stand-in: an extended canvas goes out at its new size with a hosted
+// source, a card waits for its task however long it takes, and a ninth card drops the oldest.
+import { act } from 'react';
+import { App as AntApp } from 'antd';
+import { MemoryRouter } from 'react-router-dom';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { useStore } from '@core/session/store';
+import { click, render, typeInto, type Rendered } from '@test/render';
+import { keepSignedIn, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
+import PostProcess from './PostProcess';
+
+let service: Awaited<ReturnType<typeof startSignedIn>>;
+let page: Rendered;
+const PNG =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
+
+keepSignedIn();
+beforeAll(async () => {
+  service = await startSignedIn();
+});
+afterAll(() => service.close());
+beforeEach(async () => {
+  await pointClientAt(service);
+  service.switches.reset();
+  Object.assign(service.state.taskBehaviour, { durationMs: 100, fail: false, scheduleMs: [] });
+  useStore.setState({ runningTasks: [], currentProject: null });
+  page = await render(
+    <AntApp>
+      <MemoryRouter>
+        <PostProcess />
+      </MemoryRouter>
+    </AntApp>,
+  );
+});
+afterEach(async () => {
+  await page.unmount();
+});
+
+const $ = (sel: string) => page.container.querySelector(sel) as HTMLElement | null;
+const radio = (label: string) =>
+  [...page.container.querySelectorAll('.ant-radio-button-wrapper')].find((e) => e.textContent === label);
+const cards = () => [...page.container.querySelectorAll('[data-testid="pp-card"]')] as HTMLElement[];
+
+/** Lets the page work (effects, timers, replies) until the probe holds. */
+async function until(probe: () => boolean, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  while (!probe()) {
+    if (Date.now() > end) throw new Error('condition not met in time');
+    await act(async () => new Promise((r) => setTimeout(r, 100)));
+  }
+}
+
+async function submitWith(source: string) {
+  await typeInto($('input[data-testid="pp-image-url"]'), source);
+  await click($('[data-testid="pp-submit"]'));
+}
+
+describe('the post-process page', () => {
+  it('extends a 1024×1024 canvas by 256 left and right to 1536×1024 with a hosted source', async () => {
+    await click(radio('扩展画布'));
+    await typeInto(
+      $('[data-testid="pp-extend-left"] input') ?? $('input[data-testid="pp-extend-left"]'),
+      '256',
+    );
+    await typeInto(
+      $('[data-testid="pp-extend-right"] input') ?? $('input[data-testid="pp-extend-right"]'),
+      '256',
+    );
+    expect($('[data-testid="pp-resolution-preview"]')?.textContent).toContain('扩展后 1536×1024');
+    await submitWith(PNG);
+    await until(() => requestsTo(service, '/tasks/submit/outpaint').length === 1);
+    const body = requestsTo(service, '/tasks/submit/outpaint')[0].body;
+    expect(body).toMatchObject({ width: 1536, height: 1024, extend_left: 256, extend_right: 256 });
+    expect(body.image_url).toMatch(/\/api\/v1\/media\/uploads\//);
+  });
+
+  it('waits for a task that finishes after 8 s and shows 已完成', { timeout: 30000 }, async () => {
+    service.state.taskBehaviour.scheduleMs = [8000];
+    await submitWith(PNG);
+    await until(() => cards().length === 1);
+    expect(cards()[0].dataset.status).toBe('queued');
+    await until(() => cards()[0].dataset.status === 'success', 20000);
+    expect(cards()[0].textContent).toContain('已完成');
+  });
+
+  it('keeps eight cards: a ninth submission drops the oldest', { timeout: 30000 }, async () => {
+    service.state.taskBehaviour.durationMs = 60000;
+    for (let i = 1; i <= 9; i++) {
+      await typeInto($('input[data-testid="pp-image-url"]'), PNG);
+      await click($('[data-testid="pp-submit"]'));
+      await until(() => !!cards()[0]?.textContent?.includes('后期结果 ' + i));
+    }
+    const names = cards().map((c) => c.querySelector('[data-testid="pp-card-name"]')?.textContent);
+    expect(names).toEqual([9, 8, 7, 6, 5, 4, 3, 2].map((n) => '后期结果 ' + n));
+  });
+});
