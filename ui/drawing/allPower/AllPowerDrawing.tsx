@@ -724,8 +724,8 @@ export default function AllPowerDrawing() {
           imageUrl={results[0]}
           projectRootPath={root}
           saveType="work"
-          onImageChange={(url) => {
-            if (url.startsWith('blob:') && !results.includes(url)) {
+          onImageChange={(url, saved) => {
+            if (saved && !results.includes(url)) {
               setRunState({ results: [...useAllPowerRun.getState().results, url] });
               setGalleryTab({ tab: 'works', category: '其它' });
               setGalleryKey((k) => k + 1);

@@ -166,8 +166,12 @@ async function materialize(task: RunningTask): Promise<void> {
   const items = taskResultItems(task.resultData);
   const alreadySaved = isSaved(task);
   const saved: string[] = [];
-  for (const item of items) {
-    const number = get().counter + 1;
+  // Numbers are taken when the task is reported, so results count in the order their tasks finished
+  // even while an earlier one is still downloading.
+  const first = get().counter + 1;
+  set({ counter: get().counter + items.length });
+  for (const [k, item] of items.entries()) {
+    const number = first + k;
     let shown: string;
     let bytes: Uint8Array | undefined;
     let url: string | undefined;
@@ -191,7 +195,7 @@ async function materialize(task: RunningTask): Promise<void> {
       }
     }
     const index = get().results.length;
-    set({ results: [...get().results, shown], counter: number });
+    set({ results: [...get().results, shown] });
     // A result the poller (or an earlier page life) already saved is shown, never written again.
     if (alreadySaved) continue;
     if (!ctx.saveRootPath) {

@@ -33,7 +33,8 @@ import { adjustedPng, cutCanvas, loadPicture, pngBytes } from './render';
 
 export interface DrawingPostProcessProps {
   imageUrl?: string | null;
-  onImageChange?: (url: string) => void;
+  /** `saved` is true for a result the editor saved (a loaded or picked picture is not). */
+  onImageChange?: (url: string, saved?: boolean) => void;
   projectRootPath?: string | null;
   saveType?: 'work' | 'material';
 }
@@ -242,11 +243,11 @@ export function DrawingPostProcess({
     if (gridOverlay.current) drawGridOverlay(gridOverlay.current, grid.cols, grid.rows, selected, hovered);
   }, [display, sel, grid, selected, hovered, tab, current]);
 
-  const showImage = (url: string) => {
+  const showImage = (url: string, saved = false) => {
     setCurrent(url);
     setSel(null);
     setSelected([]);
-    onImageChange?.(url);
+    onImageChange?.(url, saved);
   };
 
   /** Writes the results after the category dialog; the first becomes the current picture. */
@@ -268,7 +269,7 @@ export function DrawingPostProcess({
         .catch((e: unknown) => console.warn('[DrawingPostProcess] 素材登记失败:', e));
       if (!first) first = URL.createObjectURL(new Blob([item.bytes as BlobPart], { type: 'image/png' }));
     }
-    if (first) showImage(first);
+    if (first) showImage(first, true);
     return items.length;
   };
 

@@ -1,0 +1,410 @@
+// The drawing workbenches in real Chromium against the stand-in (which serves the built interface); the
+// shop folder is an origin-private folder handed to the browser back-end as its granted folder.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+import { solidPng } from './support/png';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
+
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+const contexts: BrowserContext[] = [];
+const state = () => service.state as any;
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-drawing-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-sync',
+    ],
+  });
+});
+
+afterEach(async () => {
+  service.switches.reset();
+  Object.assign(state().taskBehaviour, { durationMs: 300, scheduleMs: [] });
+  while (contexts.length > 0) await contexts.pop()!.close();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+/** A signed-in page whose granted shop folder is an empty origin-private folder. */
+async function shopPage(username = 'seller', password = 'seller123'): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 1100 }, locale: 'zh-CN' });
+  contexts.push(context);
+  const page = await context.newPage();
+  const login = await fetch(`${service.url}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username, password }),
+  });
+  const { access_token: token, user } = await login.json();
+  await page.goto(`${service.url}/login`);
+  await page.evaluate(
+    async ({ token, user, shop }) => {
+      localStorage.setItem('amq_token', token);
+      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
+      localStorage.setItem('amq_current_project', JSON.stringify(shop));
+      localStorage.setItem(
+        'amq_projects',
+        JSON.stringify([
+          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
+        ]),
+      );
+      const root = await (
+        await navigator.storage.getDirectory()
+      ).getDirectoryHandle(shop.rootPath, {
+        create: true,
+      });
+      await new Promise<void>((done, fail) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('keyval', 'readwrite');
+          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+          tx.oncomplete = () => done();
+          tx.onerror = () => fail(tx.error);
+        };
+      });
+    },
+    { token, user, shop: SHOP },
+  );
+  return page;
+}
+
+/** The files of a shop folder with their bytes as Base64; empty when it does not exist. */
+async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
+  return page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+      const out: Record<string, string> = {};
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file') continue;
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        let bin = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[name] = btoa(bin);
+      }
+      return out;
+    },
+    { root: SHOP.rootPath, folder },
+  );
+}
+
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 100 });
+
+/** A picture of four quadrants: (100,150,200) top left, then red, green and grey. */
+function quadrantPng(w: number, h: number): Buffer {
+  const data = Buffer.alloc(w * h * 3);
+  const colours = [
+    [100, 150, 200],
+    [220, 40, 40],
+    [40, 200, 60],
+    [128, 128, 128],
+  ];
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) data.set(colours[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)], (y * w + x) * 3);
+  return encodePng({ width: w, height: h, channels: 3, data });
+}
+
+/** 1000×500 in a 3×2 grid of colours, the columns split where the tiles are cut (333 and 666). */
+const CELL = [
+  [10, 20, 30],
+  [200, 10, 10],
+  [10, 200, 10],
+  [10, 10, 200],
+  [200, 200, 10],
+  [200, 10, 200],
+];
+function gridPng(): Buffer {
+  const w = 1000;
+  const h = 500;
+  const data = Buffer.alloc(w * h * 3);
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      const col = x < 333 ? 0 : x < 666 ? 1 : 2;
+      data.set(CELL[(y < 250 ? 0 : 3) + col], (y * w + x) * 3);
+    }
+  return encodePng({ width: w, height: h, channels: 3, data });
+}
+
+const pixel = (png: any, x: number, y: number) => {
+  const i = (y * png.width + x) * 4;
+  return [png.data[i], png.data[i + 1], png.data[i + 2]];
+};
+const decoded = (b64: string) => decodePng(Buffer.from(b64, 'base64'));
+
+async function chooseSelect(page: Page, testId: string, option: string) {
+  await page.getByTestId(testId).click();
+  await page
+    .locator('.ant-select-dropdown:visible .ant-select-item-option')
+    .filter({ hasText: option })
+    .first()
+    .click();
+}
+
+async function confirmCategory(page: Page, category?: string) {
+  const dialog = page.locator('.ant-modal:visible').filter({ hasText: '选择作品分类' });
+  await dialog.waitFor();
+  if (category) await chooseSelect(page, 'pp-category', category);
+  await dialog.locator('.ant-btn-primary').click();
+  await dialog.waitFor({ state: 'hidden' });
+}
+
+describe('the all-purpose drawing page', () => {
+  it(
+    'draws three variations finishing out of order, saved one by one as a set; a run left and rejoined saves once',
+    { timeout: 120000 },
+    async () => {
+      const page = await shopPage();
+      await page.goto(`${service.url}/all-power-drawing`);
+      await page.getByTestId('ap-prompt').waitFor();
+      await page.getByTestId('ap-asset-file').setInputFiles([
+        { name: 'a.png', mimeType: 'image/png', buffer: solidPng(300, 300, [200, 60, 60]) },
+        { name: 'b.png', mimeType: 'image/png', buffer: solidPng(300, 300, [60, 60, 200]) },
+      ]);
+      await poll(() => page.locator('[data-asset]').count()).toBe(2);
+      await page.getByTestId('ap-prompt').fill('@2 的配色，@1 的造型');
+      await chooseSelect(page, 'ap-layout', '道具设定图');
+      await poll(() => page.locator('[data-switch].ant-btn-primary').count()).toBe(6);
+      await page.locator('input[data-testid="ap-count"], [data-testid="ap-count"] input').first().fill('3');
+      // The three tasks finish out of order, a poller tick apart.
+      state().taskBehaviour.scheduleMs = [9000, 2000, 16000];
+      await page.getByTestId('ap-submit').click();
+      const seen = new Set<string>();
+      await poll(async () => {
+        const t =
+          (await page
+            .getByTestId('ap-position')
+            .textContent()
+            .catch(() => null)) ?? '';
+        if (t) seen.add(t);
+        return t;
+      }, 60000).toBe('3 / 3');
+      expect([...seen]).toEqual(expect.arrayContaining(['1 / 1', '2 / 2', '3 / 3']));
+      const set1 = await poll(
+        async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).sort(),
+        30000,
+      ).toHaveLength(3);
+      void set1;
+      const files = await shopFiles(page, '功能图/全能绘图');
+      const names = Object.keys(files).sort();
+      expect(names[0]).toMatch(/^超能-浏览器店-.+-默认尺寸-001-结果-001\.png$/);
+      expect(names.map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
+      for (const n of names) {
+        const bytes = Buffer.from(files[n], 'base64');
+        expect(bytes.includes(Buffer.from('[构图与视图要求]'))).toBe(true);
+        expect(bytes.includes(Buffer.from('画面用途/布局类型：道具设定图'))).toBe(true);
+      }
+      // The prompt referred to the second picture first, by its own hosted address.
+      const body = (state().requests as any[]).filter((r) => r.path === '/tasks/drawing').at(-1).body;
+      expect(body.prompt).toMatch(/\[ref:[^\]]+\] 的配色，\[ref:[^\]]+\] 的造型/);
+
+      // A second run, left while it runs and opened again from the menu: saved once, as set 002.
+      state().taskBehaviour.scheduleMs = [3000, 4000, 5000];
+      await page.getByTestId('ap-submit').click();
+      await poll(() => page.getByTestId('ap-submit').textContent()).toContain('生成中');
+      await page.getByRole('menuitem', { name: '首页' }).click();
+      await page.waitForURL(`${service.url}/home`);
+      await page.waitForTimeout(12000);
+      await page.getByRole('menuitem', { name: '全能绘图' }).click();
+      await page.waitForURL(`${service.url}/all-power-drawing`);
+      await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).length, 30000).toBe(6);
+      const second = Object.keys(await shopFiles(page, '功能图/全能绘图')).filter((n) =>
+        n.includes('-002-结果-'),
+      );
+      expect(second.sort().map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
+      await poll(() => page.getByTestId('ap-position').textContent()).toBe('3 / 3');
+      await page.waitForTimeout(6000);
+      expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toHaveLength(6);
+    },
+  );
+});
+
+describe('the canvas post-process editor', () => {
+  it('saves adjusted, cropped and tiled pixels computed per pixel', { timeout: 90000 }, async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/all-power-drawing`);
+    const editor = page.getByTestId('drawing-post-process');
+    await editor.waitFor();
+    await editor.evaluate((el: HTMLElement) => (el.style.width = '300px'));
+    await page
+      .getByTestId('pp-file')
+      .setInputFiles({ name: 'shop.png', mimeType: 'image/png', buffer: quadrantPng(600, 400) });
+
+    // Adjust: brightness 120, contrast 80, saturation 50.
+    for (const [id, key, n] of [
+      ['pp-brightness', 'ArrowRight', 20],
+      ['pp-contrast', 'ArrowLeft', 20],
+      ['pp-saturation', 'ArrowLeft', 50],
+    ] as const) {
+      await page.getByTestId(id).locator('.ant-slider-handle').focus();
+      for (let i = 0; i < n; i++) await page.keyboard.press(key);
+    }
+    await poll(() => page.getByTestId('pp-brightness').textContent()).toContain('120%');
+    await poll(() => page.getByTestId('pp-saturation').textContent()).toContain('50%');
+    await page.getByTestId('pp-adjust-save').click();
+    await confirmCategory(page, '海报图');
+    await poll(async () => Object.keys(await shopFiles(page, '作品库/海报图'))).toHaveLength(1);
+    const [adjName, adjBytes] = Object.entries(await shopFiles(page, '作品库/海报图'))[0];
+    expect(adjName).toMatch(/^调整_\d+_\d+\.png$/);
+    const adj = decoded(adjBytes);
+    expect([adj.width, adj.height]).toEqual([600, 400]);
+    pixel(adj, 20, 20).forEach((v, i) => expect(Math.abs(v - [142, 166, 190][i])).toBeLessThanOrEqual(1));
+    await poll(() => state().materialsCreated.length).toBe(1);
+    expect(state().materialsCreated[0]).toMatchObject({
+      name: adjName,
+      fileType: 'image/png',
+      fileSize: Buffer.from(adjBytes, 'base64').length,
+    });
+    expect(state().materialsCreated[0].localPath).toContain(adjName);
+
+    // Crop: a 3:2 drag of 90×90 display pixels inside the top-left quadrant.
+    await page
+      .getByTestId('pp-file')
+      .setInputFiles({ name: 'shop.png', mimeType: 'image/png', buffer: quadrantPng(600, 400) });
+    await page.getByRole('tab', { name: '裁切' }).click();
+    await editor.getByRole('button', { name: '3:2', exact: true }).click();
+    const overlay = page.getByTestId('pp-overlay');
+    await poll(async () => (await overlay.boundingBox())?.width ?? 0).toBeGreaterThan(290);
+    const box = (await overlay.boundingBox())!;
+    await page.mouse.move(box.x + 20, box.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 110, box.y + 95, { steps: 6 });
+    await page.mouse.up();
+    await poll(() => page.getByTestId('pp-selection').textContent()).toBe('选择区域: 90×60');
+    await page.getByTestId('pp-crop-save').click();
+    await confirmCategory(page);
+    await poll(async () => Object.keys(await shopFiles(page, '作品库/服装'))).toHaveLength(1);
+    const [cropName, cropBytes] = Object.entries(await shopFiles(page, '作品库/服装'))[0];
+    expect(cropName).toMatch(/^裁切_\d+_\d+\.png$/);
+    const crop = decoded(cropBytes);
+    expect([crop.width, crop.height]).toEqual([180, 120]);
+    expect(pixel(crop, 0, 0)).toEqual([100, 150, 200]);
+    expect(pixel(crop, 179, 119)).toEqual([100, 150, 200]);
+
+    // Tiles 2-1 and 1-2 of a 3×2 grid on 1000×500.
+    await page
+      .getByTestId('pp-file')
+      .setInputFiles({ name: 'grid.png', mimeType: 'image/png', buffer: gridPng() });
+    await page.getByRole('tab', { name: '宫格' }).click();
+    await editor.getByRole('button', { name: '2×3', exact: true }).click();
+    await poll(async () => (await overlay.boundingBox())?.height ?? 0).toBeGreaterThan(140);
+    const g = (await page.getByTestId('pp-overlay').boundingBox())!;
+    await page.mouse.click(g.x + 150, g.y + 37);
+    await page.mouse.click(g.x + 50, g.y + 112);
+    await poll(() => page.getByTestId('pp-grid-chosen').textContent()).toBe('已选: (2-1) (1-2)');
+    await page.getByTestId('pp-grid-selected').click();
+    const dialog = page.locator('.ant-modal:visible').filter({ hasText: '保存 2 张到作品库' });
+    await dialog.waitFor();
+    await dialog.locator('.ant-btn-primary').click();
+    await poll(async () =>
+      Object.keys(await shopFiles(page, '作品库/服装')).filter((n) => n.startsWith('宫格_')),
+    ).toHaveLength(2);
+    const tiles = Object.entries(await shopFiles(page, '作品库/服装')).filter(([n]) => n.startsWith('宫格_'));
+    for (const [name, b64] of tiles) {
+      const png = decoded(b64);
+      expect([png.width, png.height]).toEqual([333, 250]);
+      const want = name.startsWith('宫格_2-1_') ? CELL[1] : CELL[3];
+      expect(name).toMatch(/^宫格_(2-1|1-2)_\d+_\d+\.png$/);
+      expect(pixel(png, 0, 0)).toEqual(want);
+      expect(pixel(png, 332, 249)).toEqual(want);
+    }
+  });
+});
+
+describe('the drawing engine', () => {
+  it('sends a seller away with its message', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/drawing-engine`);
+    await page.getByText('无权访问：该功能仅限管理员使用').first().waitFor();
+    await poll(() => new URL(page.url()).pathname).not.toBe('/drawing-engine');
+  });
+
+  it(
+    "sends an administrator's brushed repaint as a binary mask of the submission size",
+    { timeout: 90000 },
+    async () => {
+      const nano = state().models.find((m: any) => m.model_name === 'nano-banana-2');
+      (service as any).seed({
+        models: [
+          {
+            ...nano,
+            id: 1031,
+            model_name: 'repaint-pro',
+            display_name: '重绘模型',
+            alias: '',
+            brand_alias: '',
+            is_default: false,
+            capabilities: ['text2img', 'inpaint'],
+            sort_order: 3,
+          },
+        ],
+      } as any);
+      const admin = state().users.find((u: any) => u.username === 'admin');
+      admin.points.balance = 100000;
+      const page = await shopPage('admin', 'admin123');
+      await page.goto(`${service.url}/drawing-engine`);
+      await page.getByTestId('de-prompt').waitFor();
+      await chooseSelect(page, 'de-model', '重绘模型');
+      await page
+        .getByTestId('ref-strip-file')
+        .setInputFiles({ name: 'p.png', mimeType: 'image/png', buffer: solidPng(400, 400, [90, 120, 40]) });
+      await page.locator('[data-mode="inpaint"]').click();
+      const pad = page.getByTestId('mask-input');
+      await pad.waitFor();
+      await poll(async () => (await pad.boundingBox())?.width ?? 0).toBeGreaterThan(100);
+      const b = (await pad.boundingBox())!;
+      await page.mouse.move(b.x + 40, b.y + 40);
+      await page.mouse.down();
+      await page.mouse.move(b.x + 120, b.y + 90, { steps: 12 });
+      await page.mouse.up();
+      await page.getByTestId('de-prompt').fill('把杯子换成红色');
+      const before = state().inpaints.length;
+      await page.getByTestId('de-submit').click();
+      // The reference's own size breaks the main-image rule: the warning lets it go anyway.
+      await page.getByRole('button', { name: '仍要生成' }).click();
+      await poll(() => state().inpaints.length).toBe(before + 1);
+      const mask = state().inpaints.at(-1);
+      const sent = (state().requests as any[]).filter((r) => r.path === '/tasks/submit/inpaint').at(-1).body;
+      expect(sent.width).toBeGreaterThan(0);
+      expect([mask.width, mask.height]).toEqual([sent.width, sent.height]);
+      expect(mask.grey).toBe(0);
+      expect(mask.white).toBeGreaterThan(0);
+      expect(mask.box.x0).toBeGreaterThan(0);
+    },
+  );
+});
