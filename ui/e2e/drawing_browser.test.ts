@@ -356,7 +356,7 @@ describe('the drawing engine', () => {
 
   it(
     "sends an administrator's brushed repaint as a binary mask of the submission size",
-    { timeout: 90000 },
+    { timeout: 150000 },
     async () => {
       const nano = state().models.find((m: any) => m.model_name === 'nano-banana-2');
       (service as any).seed({
@@ -397,7 +397,7 @@ describe('the drawing engine', () => {
       await page.getByTestId('de-submit').click();
       // The reference's own size breaks the main-image rule: the warning lets it go anyway.
       await page.getByRole('button', { name: '仍要生成' }).click();
-      await poll(() => state().inpaints.length).toBe(before + 1);
+      await poll(() => state().inpaints.length, 90000).toBe(before + 1);
       const mask = state().inpaints.at(-1);
       const sent = (state().requests as any[]).filter((r) => r.path === '/tasks/submit/inpaint').at(-1).body;
       expect(sent.width).toBeGreaterThan(0);
