@@ -264,6 +264,11 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
         if (k !== 'reset') state.taskAvailability[k] = v === true;
       return sendJson(res, 200, state.taskAvailability);
     }
+    if (p === '/__stand-in/position-behaviour' && req.method === 'POST') {
+      if (body?.reset) state.positionBehaviour.clear();
+      for (const [id, b] of Object.entries(body?.positions ?? {})) state.positionBehaviour.set(id, b ?? {});
+      return sendJson(res, 200, { positions: Object.fromEntries(state.positionBehaviour) });
+    }
     if (p === '/__stand-in/task-behaviour' && req.method === 'POST') {
       Object.assign(state.taskBehaviour, body ?? {});
       return sendJson(res, 200, state.taskBehaviour);

@@ -5,6 +5,7 @@ import { HttpError } from '../lib/router.mjs';
 import { hostedBytes, resultFileName, typedResult, resultRecipe } from '../lib/pictures.mjs';
 import { resultFormatOf } from '../lib/resultFormats.mjs';
 import { recordDrawing, recordToolRequest } from '../lib/toolRequests.mjs';
+import { analysisAnswer, coverageKeys } from '../lib/setAnswers.mjs';
 
 const LANGUAGE_TASKS = new Set([
   'image_analysis',
@@ -95,7 +96,10 @@ export function seedBillingRecord(state, { username, ...fields }) {
 const RECORD_STATUS = { completed: 'success', processing: 'running', pending: 'queued' };
 
 /** Creates a task for a user, charges its points and schedules its progress. */
-export function createTask(state, { user, origin, taskType, prompt, params, text }) {
+export function createTask(state, { user, origin, taskType, prompt, params, text, behaviour }) {
+  // A position's own behaviour (set by tests per `position_id`) over the service-wide one.
+  const own = behaviour ?? {};
+  const taskBehaviour = { ...state.taskBehaviour, ...own };
   const cost = POINTS_PER_TASK;
   if (user.points.balance < cost) throw new HttpError(400, '积分不足，请充值后再试');
   user.points.balance -= cost;
@@ -131,27 +135,28 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     // What the result picture is drawn from; kept out of the task's JSON records.
     Object.defineProperty(task, 'picture', { value: resultRecipe(state, taskType, params) });
     // The form the result answers in, fixed when the task is submitted.
-    Object.defineProperty(task, 'resultFormat', { value: resultFormatOf(state.taskBehaviour) });
+    Object.defineProperty(task, 'resultFormat', { value: resultFormatOf(taskBehaviour) });
   }
   // A language task answers the next scripted answer of its type, taken when it is submitted.
   const queue =
     text === undefined && LANGUAGE_TASKS.has(taskType) ? state.answerQueues.get(taskType) : undefined;
-  const scripted = queue && queue.length > 0 ? queue.shift() : undefined;
+  let scripted = queue && queue.length > 0 ? queue.shift() : undefined;
+  // A set page's creative analysis answers every position key that its prompt asks for.
+  if (scripted === undefined && taskType === 'image_analysis' && coverageKeys(prompt).length > 0)
+    scripted = analysisAnswer(coverageKeys(prompt));
   state.tasks.set(id, task);
-  const { errorMessage, failPromptText } = state.taskBehaviour;
+  const { errorMessage, failPromptText } = taskBehaviour;
   // Failing every task, or only those whose prompt holds the given text.
   const fail =
-    state.taskBehaviour.fail ||
+    taskBehaviour.fail ||
     (typeof failPromptText === 'string' &&
       failPromptText !== '' &&
       String(prompt ?? '').includes(failPromptText));
   // A test may give each submission its own duration, taken in submission order.
   const schedule = state.taskBehaviour.scheduleMs;
   const durationMs =
-    Array.isArray(schedule) && schedule.length > 0
-      ? Number(schedule.shift())
-      : state.taskBehaviour.durationMs;
-  const results = Math.max(1, Math.floor(Number(state.taskBehaviour.resultCount) || 1));
+    Array.isArray(schedule) && schedule.length > 0 ? Number(schedule.shift()) : taskBehaviour.durationMs;
+  const results = Math.max(1, Math.floor(Number(taskBehaviour.resultCount) || 1));
   const t1 = setTimeout(
     () => task.status === 'pending' && setStatus(state, task, 'processing'),
     Math.max(1, durationMs / 3),
@@ -172,7 +177,7 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       setStatus(state, task, 'failed', { errorMessage, finishedAt: new Date().toISOString() });
     } else {
       const result = task.picture ? null : (text ?? scripted ?? `【商品分析】${prompt ?? ''}`);
-      if (result === null && state.taskBehaviour.base64) {
+      if (result === null && taskBehaviour.base64) {
         // Results answered as Base64 PNG data instead of paths.
         const resultBase64 = Array.from({ length: results }, () =>
           typedResult(task).bytes.toString('base64'),
@@ -190,8 +195,10 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       if (result === null)
         for (const name of names)
           state.generatedMetadata.set(name, { prompt: task.prompt, taskType: task.taskType });
+      // An address that fails to download: the file was never kept.
+      const served = (name) => (taskBehaviour.brokenUrl ? `missing-${name}` : name);
       const paths =
-        result !== null ? [result] : names.map((name) => `${origin}/api/v1/media/generated/${name}`);
+        result !== null ? [result] : names.map((name) => `${origin}/api/v1/media/generated/${served(name)}`);
       setStatus(state, task, 'completed', { resultLocalPaths: paths, finishedAt: new Date().toISOString() });
     }
   };
@@ -320,21 +327,29 @@ export default function register(r, { state, ws }) {
   };
 
   for (const p of SUBMIT_PATHS) {
-    r.post(p, ({ body, user, origin }) => {
+    r.post(p, ({ body, user, origin, req }) => {
       const taskType = String(body?.task_type ?? body?.taskType ?? DEFAULT_TYPE[p] ?? 'drawing');
       const source = body?.image_url;
       if (READS_IMAGE_URL.has(p) && typeof source === 'string' && source && !hostedBytes(state, source)) {
         throw new HttpError(400, '无法读取图片地址（请先上传图片）');
       }
       recordToolRequest(state, taskType, body);
+      const behaviour = state.positionBehaviour.get(String(body?.position_id ?? ''));
+      if (behaviour?.refuse) throw new HttpError(behaviour.status ?? 400, behaviour.detail ?? '该位置被拒绝');
       const { task, cost } = createTask(state, {
         user,
         origin,
         taskType,
         prompt: body?.prompt ?? body?.user_prompt,
         params: body,
+        behaviour,
       });
       recordDrawing(state, taskType, body, task.id);
+      if (behaviour?.dropReply) {
+        // The task exists and is charged; its reply never arrives.
+        req.socket.destroy();
+        return undefined;
+      }
       return { task_id: task.id, points_consumed: cost, status: task.status };
     });
   }

@@ -104,6 +104,21 @@ function seedModels() {
       request_mapping: { width: 'width', height: 'height' },
     },
     {
+      // A drawing model that the set pages leave out of their drawing list.
+      id: 1011,
+      model_name: 'seedream-4',
+      display_name: 'Seedream 4',
+      alias: '',
+      brand_alias: '',
+      provider: 'volcengine',
+      model_type: 'drawing',
+      capabilities: ['text2img', 'img2img'],
+      is_active: true,
+      is_default: false,
+      sort_order: 7,
+      billing: billing('per_call', 20, 0, 1),
+    },
+    {
       id: 1010,
       model_name: 'internal-test-draw',
       display_name: '内部测试模型',
@@ -530,6 +545,11 @@ export function createState(options = {}) {
     nextBatchId: 1,
     /** How a submitted task behaves: time to finish and whether it fails. */
     taskBehaviour: { durationMs: 300, fail: false, errorMessage: '生成失败', resultFormat: 'png' },
+    /**
+     * Behaviour of drawing tasks by their `position_id` (set pages): {durationMs, fail, errorMessage,
+     * base64, brokenUrl (an address that fails to download), refuse (+ status, detail), dropReply}.
+     */
+    positionBehaviour: new Map(),
     /** Scripted answers of the language tasks, a queue per task type, taken one per submitted task. */
     answerQueues: new Map(), // task type -> [answer text]
     /** Task types reported as switched off or on in /task-types/available, over the types' own state. */

@@ -1,0 +1,116 @@
+// Answers of the set pages' creative analysis: by default one JSON object that covers every position key
+// named on the prompt's "方向 key 必须全覆盖：" line, and damaged forms of such an answer as language
+// models produce them (cut in the middle of a string, a trailing comma, each direction wrapped in its own
+// braces, directions as an array keyed by `direction_id`, a code fence).
+
+export const COVERAGE_LINE = '方向 key 必须全覆盖：';
+
+/** The position keys of the coverage line of a prompt ([] when it has none). */
+export function coverageKeys(prompt) {
+  const text = String(prompt ?? '');
+  const at = text.indexOf(COVERAGE_LINE);
+  if (at < 0) return [];
+  const line = text.slice(at + COVERAGE_LINE.length).split('\n')[0];
+  return line
+    .split(/[,，]/)
+    .map((k) => k.trim())
+    .filter(Boolean);
+}
+
+export function sampleProduct() {
+  return {
+    productName: '保温杯',
+    category: '水杯',
+    targetAudience: '上班族',
+    sellingPoints: ['长效保温', '轻量杯身'],
+    materials: ['316不锈钢'],
+    craftDetails: ['激光刻字'],
+    detailFeatures: ['防漏杯盖'],
+    designStyle: '简约',
+    scenes: ['办公室', '户外'],
+    functions: ['保温12小时'],
+    specs: [{ name: '容量', value: '500', unit: 'ml' }],
+    comparisonPoints: ['更轻'],
+    brandStory: '',
+    packaging: '礼盒',
+    afterSalePolicy: '',
+    styleNote: '',
+    colorScheme: '白色',
+  };
+}
+
+export function sampleBrief(key) {
+  return {
+    goal: key,
+    consumerIntent: `${key} 的消费目标`,
+    productFactsToUse: ['长效保温', '316不锈钢'],
+    visualFocus: `${key} 视觉焦点`,
+    styleApplication: '干净明亮',
+    compositionSuggestion: '居中构图',
+    lightingStrategy: '柔光',
+    colorStrategy: '白蓝',
+    backgroundStrategy: '纯色',
+    layoutStrategy: '上标题下商品',
+    textStrategy: '短标题「一杯暖一天」',
+    productPreservation: '严格保持',
+    productScale: '70%',
+    categoryStrategy: '水杯',
+    marketingPsychology: '安心',
+    avoid: ['不要杂乱背景'],
+  };
+}
+
+export function sampleStyle() {
+  return {
+    scene: '办公桌',
+    space: '明亮空间',
+    lighting: '自然光',
+    composition: '居中',
+    color: '白',
+    emotion: '安心',
+    photography: '商业摄影',
+    props: '笔记本',
+    layoutMotifs: '留白',
+    cinematicScenario: '',
+    premiumCues: '',
+    productIntegrationMethod: '放置',
+    people: [],
+  };
+}
+
+/** The full answer for these keys. */
+export function analysisAnswer(keys) {
+  const directions = Object.fromEntries(keys.map((k) => [k, sampleBrief(k)]));
+  return (
+    '【STRUCTURED_DATA】\n' +
+    JSON.stringify({ product: sampleProduct(), styleDNA: sampleStyle(), directions }, null, 1)
+  );
+}
+
+/** Damaged forms of the answer for these keys (analysis keys given where a form uses them). */
+export function damagedAnswers(keys, analysisKeys = keys) {
+  const full = JSON.stringify({
+    product: sampleProduct(),
+    styleDNA: sampleStyle(),
+    directions: Object.fromEntries(keys.map((k) => [k, sampleBrief(k)])),
+  });
+  const cutAt = full.indexOf('长效保温', full.indexOf('"directions"')) + 2;
+  const wrapped =
+    '{"product":' +
+    JSON.stringify(sampleProduct()) +
+    ',"directions":{' +
+    keys.map((k) => `{"${k}":${JSON.stringify(sampleBrief(k))}}`).join(',') +
+    '}}';
+  return {
+    cutMidString: '【STRUCTURED_DATA】' + full.slice(0, cutAt),
+    trailingComma: '【STRUCTURED_DATA】' + full.slice(0, -2) + ',}}',
+    wrappedDirections: '【STRUCTURED_DATA】\n' + wrapped,
+    directionIdArray:
+      '【STRUCTURED_DATA】' +
+      JSON.stringify({
+        product: sampleProduct(),
+        directions: analysisKeys.map((k) => ({ direction_id: k, ...sampleBrief(k) })),
+      }),
+    fenced: '```json\n' + full + '\n```',
+  };
+}

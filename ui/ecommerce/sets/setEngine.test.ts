@@ -1,0 +1,437 @@
+// The set engine against the stand-in over HTTP, with a shop folder on disk behind the fake host: what the
+// manifest, the folder and the board hold after runs, regenerations, inpaint registrations, saves and a
+// reload in the middle of a run.
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import type { StandIn } from '@test/standIn';
+import {
+  keepSignedIn,
+  pointClientAt,
+  requestsTo,
+  startSignedIn,
+  waitFor,
+  type Toast,
+} from '@test/taskHarness';
+import { useStore, loadRunningTasks } from '@core/session/store';
+import { clearPagePersistence } from '@core/shop/usePageMemory';
+import { pollRunningTasks, reconcileOrphanTasks } from '@core/tasks/taskPoller';
+import { taskStream } from '@core/tasks/taskStream';
+import {
+  createSetEngine,
+  OPEN_SETS_PREFIX,
+  type SetEngine,
+  type SetEngineProfile,
+  type SetPosition,
+  type SetRunRequest,
+} from './setEngine';
+
+let service: StandIn;
+let host: FakeHost;
+let root: string;
+let toasts: Toast[];
+let shop = 0;
+keepSignedIn();
+
+beforeAll(async () => {
+  service = await startSignedIn();
+  host = installFakeHost();
+});
+afterAll(async () => {
+  taskStream.disconnect();
+  host.dispose();
+  await service.close();
+});
+beforeEach(async () => {
+  ({ toasts } = await pointClientAt(service));
+  service.state.requests.length = 0;
+  service.switches.reset();
+  service.state.positionBehaviour.clear();
+  service.state.taskBehaviour.durationMs = 200;
+  root = join(host.dir, `shop${++shop}`);
+  useStore.setState({ runningTasks: [], currentProject: { id: 's', name: '小店', rootPath: root } as any });
+});
+let engines: SetEngine[] = [];
+afterEach(() => {
+  for (const e of engines) e.dispose();
+  engines = [];
+});
+
+const PROFILE: SetEngineProfile = {
+  pageKey: 'test-set',
+  route: '/ecommerce/main-poster',
+  galleryDir: 'zhutu-haibao',
+  taskType: 'main_poster',
+  finalizedEvent: 'test-set-finalized',
+  fallbackRoot: '/nowhere',
+  groupPrefix: 'insp',
+  logTag: '[test]',
+  pollOptions: { timeoutMs: 300000, intervalMs: 100, preferWebSocket: false },
+  regeneratePollOptions: { timeoutMs: 300000, intervalMs: 100, preferWebSocket: false },
+  reconcileIntervalMs: 100,
+};
+const engine = () => {
+  const e = createSetEngine(PROFILE);
+  engines.push(e);
+  return e;
+};
+
+const folder = () => join(root, '功能图', '主图海报');
+const manifestOf = (groupId: string) =>
+  JSON.parse(readFileSync(join(folder(), `_set_${groupId}.json`), 'utf8'));
+const pngs = () => (existsSync(folder()) ? readdirSync(folder()).filter((n) => n.endsWith('.png')) : []);
+/** Every image file anywhere in the shop (the poller would save into another folder). */
+function allImages(dir = root): string[] {
+  if (!existsSync(dir)) return [];
+  return readdirSync(dir).flatMap((n) => {
+    const p = join(dir, n);
+    return statSync(p).isDirectory() ? allImages(p) : /\.(png|jpe?g)$/.test(n) ? [p] : [];
+  });
+}
+
+const positions = (...ids: string[]): SetPosition[] =>
+  ids.map((id) => ({ positionId: id, positionLabel: `位置${id}` }));
+
+function run(ids: string[], over: Partial<SetRunRequest> = {}): SetRunRequest {
+  return {
+    rootPath: root,
+    storeName: '小店',
+    positions: positions(...ids),
+    titleParts: {
+      feature: '主图海报',
+      storeName: '小店',
+      platformOrMode: '通用',
+      setName: '杯',
+      structureLabel: '电商',
+    },
+    header: { platform: '通用' },
+    submission: (p) => ({
+      taskType: 'main_poster',
+      prompt: `画 ${p.positionId}`,
+      model: 'nano-banana-2',
+      extra: { position_id: p.positionId, position_label: p.positionLabel },
+    }),
+    metadata: (p, ctx) => ({
+      prompt: ctx.prompt,
+      position_id: p.positionId,
+      group_id: ctx.groupId,
+      set_title: ctx.title,
+    }),
+    ...over,
+  };
+}
+const behave = (id: string, b: Record<string, unknown>) => service.state.positionBehaviour.set(id, b);
+const polls = (taskId: string) =>
+  service.state.requests.filter(
+    (r: any) => r.path === `/tasks/${taskId}/poll` || r.path === `/tasks/${taskId}`,
+  );
+
+describe('a generation run', () => {
+  it('writes every slot at once, fails a refused position without waiting for it, and fills the rest', async () => {
+    behave('b', { refuse: true });
+    const e = engine();
+    await e.generate(run(['a', 'b', 'c']));
+    const { groupId, tasks } = e.board.get();
+    expect(tasks.map((t) => [t.positionId, t.status, t.error])).toEqual([
+      ['a', 'success', undefined],
+      ['b', 'failed', '提交失败'],
+      ['c', 'success', undefined],
+    ]);
+    const m = manifestOf(groupId!);
+    expect(m.taskType).toBe('main_poster');
+    expect(m.images.map((s: any) => [s.positionId, s.status, s.imageSeq, s.error])).toEqual([
+      ['a', 'success', 1, undefined],
+      ['b', 'failed', 2, '提交失败'],
+      ['c', 'success', 3, undefined],
+    ]);
+    // Both results finished at about the same moment; both are registered, each with its own file.
+    expect(
+      m.images
+        .filter((s: any) => s.fileName)
+        .map((s: any) => s.fileName)
+        .sort(),
+    ).toEqual(pngs().sort());
+    expect(pngs()).toHaveLength(2);
+    expect(m.images[0].taskId).toBe(tasks[0].taskId);
+    expect(typeof tasks[0].taskId).toBe('string');
+    // Three submissions, one refused; only the two accepted tasks are waited for.
+    expect(requestsTo(service, '/tasks/drawing')).toHaveLength(3);
+    const polled = new Set(
+      service.state.requests.flatMap((r: any) => /^\/tasks\/(\d+)(\/poll)?$/.exec(r.path)?.[1] ?? []),
+    );
+    expect([...polled].sort()).toEqual([tasks[0].taskId, tasks[2].taskId].sort());
+    expect(toasts.some((t) => t.content === '已提交 2 个位置，结果到达后自动显示')).toBe(true);
+  });
+
+  it('saves the remote address when the download fails, and a Base64 result without keeping a data address', async () => {
+    behave('broken', { brokenUrl: true });
+    behave('b64', { base64: true });
+    const e = engine();
+    await e.generate(run(['broken', 'b64']));
+    const [broken, b64] = e.board.get().tasks;
+    expect(broken.status).toBe('success');
+    expect(broken.versions[0].originUrl).toMatch(/\/media\/generated\/missing-/);
+    expect(broken.error).toBe('生成成功，但自动保存失败；远程链接可能不可达');
+    const m = manifestOf(e.board.get().groupId!);
+    expect(m.images[0]).toMatchObject({ status: 'save_failed', error: '图片生成成功，但保存到本地失败' });
+    expect(b64.status).toBe('success');
+    expect(b64.versions[0].localPath).toMatch(/\.png$/);
+    expect(b64.versions[0].url).toBe('');
+    expect(JSON.stringify(e.board.get())).not.toContain('data:image');
+    expect(m.images[1].status).toBe('success');
+  });
+
+  it('lets a superseded run fill its own set while only the newer run changes the list', async () => {
+    behave('slow', { durationMs: 1200 });
+    const e = engine();
+    const first = e.generate(run(['slow']));
+    await waitFor(() => e.board.get().tasks.length === 1);
+    const firstGroup = e.board.get().groupId!;
+    await e.generate(run(['a']));
+    const secondGroup = e.board.get().groupId!;
+    await first;
+    expect(e.board.get().groupId).toBe(secondGroup);
+    expect(e.board.get().tasks.map((t) => t.positionId)).toEqual(['a']);
+    expect(manifestOf(firstGroup).images[0]).toMatchObject({ positionId: 'slow', status: 'success' });
+    expect(manifestOf(firstGroup).images[0].fileName).toMatch(/\.png$/);
+  });
+
+  it('leaves every result to the engine: the global poller saves nothing of a set', async () => {
+    behave('a', { durationMs: 600 });
+    const e = engine();
+    const done = e.generate(run(['a', 'b']));
+    await waitFor(() => e.board.get().tasks.length === 2);
+    for (let i = 0; i < 6; i++) {
+      await pollRunningTasks();
+      await new Promise((r) => setTimeout(r, 150));
+    }
+    await done;
+    await pollRunningTasks();
+    await new Promise((r) => setTimeout(r, 200));
+    expect(allImages().map((p) => p.startsWith(folder()))).toEqual([true, true]);
+  });
+
+  it('reconciles a submission whose reply was lost instead of calling it failed', async () => {
+    behave('lost', { dropReply: true });
+    const e = engine();
+    const done = e.generate(run(['lost']));
+    await waitFor(() => e.board.get().tasks[0]?.status === 'unconfirmed');
+    // The poller adopts the service's task for the placeholder.
+    await waitFor(async () => {
+      await reconcileOrphanTasks();
+      return e.board.get().tasks[0]?.status !== 'unconfirmed';
+    }, 5000).catch(() => undefined);
+    for (let i = 0; i < 20 && e.board.get().tasks[0]?.status === 'unconfirmed'; i++) {
+      await reconcileOrphanTasks();
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await done;
+    const [task] = e.board.get().tasks;
+    expect(task.status).toBe('success');
+    expect(manifestOf(e.board.get().groupId!).images[0]).toMatchObject({
+      status: 'success',
+      taskId: task.taskId,
+    });
+    await pollRunningTasks();
+    await new Promise((r) => setTimeout(r, 200));
+    expect(allImages()).toHaveLength(1);
+  });
+});
+
+describe('reload in the middle of a run', () => {
+  it('finishes the rest into the same manifest from a new store and engine, none twice', async () => {
+    behave('c', { durationMs: 1000 });
+    behave('d', { durationMs: 1000 });
+    const a = engine();
+    void a.generate(run(['a', 'b', 'c', 'd']));
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 2, 5000);
+    const groupId = a.board.get().groupId!;
+    // The document goes: its engine stops, the reload reset clears the pages' state, the store is read again.
+    a.dispose();
+    clearPagePersistence();
+    useStore.setState({ runningTasks: loadRunningTasks() });
+    expect(localStorage.getItem(OPEN_SETS_PREFIX + 'test-set')).toContain(groupId);
+
+    const b = engine();
+    expect(b.board.get().tasks).toEqual([]);
+    b.resumeOpenSets();
+    await waitFor(() => {
+      try {
+        return manifestOf(groupId).images.every((s: any) => s.status === 'success');
+      } catch {
+        return false;
+      }
+    }, 5000);
+    for (let i = 0; i < 4; i++) await pollRunningTasks();
+    await new Promise((r) => setTimeout(r, 300));
+    const m = manifestOf(groupId);
+    expect(m.images.map((s: any) => s.positionId)).toEqual(['a', 'b', 'c', 'd']);
+    expect(new Set(m.images.map((s: any) => s.fileName)).size).toBe(4);
+    expect(pngs()).toHaveLength(4);
+    expect(allImages()).toHaveLength(4);
+    expect(b.board.get().tasks).toEqual([]);
+    await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
+  });
+});
+
+describe('after a run', () => {
+  it('awaits a restored task once whether its id is text or a number', async () => {
+    const e = engine();
+    service.state.taskBehaviour.durationMs = 300;
+    await e.generate(run(['a']));
+    const groupId = e.board.get().groupId!;
+    const [done] = e.board.get().tasks;
+    // A second task of the same set still running, restored twice with its id in both forms.
+    const { taskId } = await (
+      await import('@core/tasks/unifiedSubmit')
+    ).submitTask({
+      taskType: 'main_poster',
+      prompt: 'x',
+      extra: { position_id: 'b' },
+    });
+    const id = String(taskId);
+    const queued = { ...done, positionId: 'b', taskId: id, status: 'queued' as const, versions: [] };
+    e.board.set({ groupId, tasks: [done, queued] });
+    service.state.requests.length = 0;
+    e.resume([queued, { ...queued, taskId: Number(id) as unknown as string }]);
+    e.resume(e.board.get().tasks);
+    await waitFor(() => e.board.get().tasks[1].status !== 'queued' || polls(id).length > 0);
+    await new Promise((r) => setTimeout(r, 600));
+    const starts = service.state.requests.filter((r: any) => r.path === `/tasks/${id}/poll`);
+    // One wait: its polls are one series, never two at the same time.
+    const times = starts.map((r: any) => r.at);
+    for (let i = 1; i < times.length; i++) expect(times[i] - times[i - 1]).toBeGreaterThanOrEqual(50);
+    expect(starts.length).toBeGreaterThan(0);
+  });
+
+  it('fails a regeneration whose manifest was deleted', async () => {
+    const e = engine();
+    await e.generate(run(['a']));
+    const groupId = e.board.get().groupId!;
+    const { rmSync } = await import('node:fs');
+    rmSync(join(folder(), `_set_${groupId}.json`));
+    await e.regenerate({
+      rootPath: root,
+      positionId: 'a',
+      position: positions('a')[0],
+      titleParts: {},
+      submission: run(['a']).submission,
+      metadata: run(['a']).metadata,
+    });
+    expect(e.board.get().tasks[0]).toMatchObject({
+      status: 'failed',
+      error: '套图元数据不存在，无法原位重试',
+    });
+  });
+
+  it('regenerates a position in place: a second version and its slot updated', async () => {
+    const e = engine();
+    await e.generate(run(['a', 'b']));
+    const groupId = e.board.get().groupId!;
+    const before = manifestOf(groupId).images[1].fileName;
+    await e.regenerate({
+      rootPath: root,
+      positionId: 'b',
+      position: positions('a', 'b')[1],
+      titleParts: {},
+      submission: run(['b']).submission,
+      metadata: run(['b']).metadata,
+    });
+    const b = e.board.get().tasks[1];
+    expect(b.versions).toHaveLength(2);
+    expect(b.currentVersion).toBe(1);
+    const slot = manifestOf(groupId).images[1];
+    expect(slot.fileName).not.toBe(before);
+    expect(slot.fileName).toBe(b.versions[1].fileName);
+    expect(pngs()).toHaveLength(3);
+  });
+
+  it('deletes an inpainted file whose registration fails, and registers one that succeeds', async () => {
+    const e = engine();
+    await e.generate(run(['a']));
+    const groupId = e.board.get().groupId!;
+    const fileName = 'inpainted.png';
+    const write = () => host.write(root, 'gallery/zhutu-haibao', fileName, new Uint8Array([137, 80, 78, 71]));
+    const savedPath = write();
+    // The manifest cannot be written: the write fails in the host.
+    host.before = (cmd, args) => {
+      if (cmd === 'save_file' && String(args.req?.file_name).startsWith('_set_')) throw '写入失败';
+    };
+    await e.registerInpaint('a', { savedPath, fileName, saveFolder: 'gallery/zhutu-haibao' }, root);
+    host.before = () => undefined;
+    expect(existsSync(savedPath)).toBe(false);
+    expect(toasts.some((t) => t.content === '局部重绘结果登记到套图失败，已删除未登记的新图，请重试')).toBe(
+      true,
+    );
+
+    write();
+    await e.registerInpaint('a', { savedPath, fileName, saveFolder: 'gallery/zhutu-haibao' }, root);
+    expect(manifestOf(groupId).images[0]).toMatchObject({
+      fileName,
+      status: 'success',
+      localPath: savedPath,
+    });
+    expect(existsSync(savedPath)).toBe(true);
+  });
+
+  it('deletes an inpainted file when no set is open', async () => {
+    const e = engine();
+    const savedPath = host.write(root, 'gallery/zhutu-haibao', 'x.png', new Uint8Array([137, 80]));
+    e.board.set({
+      groupId: null,
+      tasks: [
+        {
+          positionId: 'a',
+          positionLabel: 'A',
+          taskId: '',
+          status: 'success',
+          versions: [],
+          currentVersion: 0,
+          prompt: '',
+        },
+      ],
+    });
+    await e.registerInpaint('a', { savedPath, fileName: 'x.png' }, root);
+    expect(existsSync(savedPath)).toBe(false);
+  });
+
+  it('"保存到作品库" on a run\'s set counts the saved slots and saves the unsaved ones', async () => {
+    behave('broken', { brokenUrl: true });
+    const e = engine();
+    await e.generate(run(['a', 'broken']));
+    const groupId = e.board.get().groupId!;
+    // The result address works again now (a proxy that was down).
+    const generated = e.board.get().tasks[1].versions[0].originUrl!;
+    e.board.update((tasks) =>
+      tasks.map((t) =>
+        t.positionId === 'broken'
+          ? { ...t, versions: [{ ...t.versions[0], originUrl: generated.replace('missing-', '') }] }
+          : t,
+      ),
+    );
+    toasts.length = 0;
+    await e.saveToWorks({
+      rootPath: root,
+      storeName: '小店',
+      titleParts: {},
+      header: { platform: '淘宝' },
+      metadata: (t, ctx) => ({ prompt: ctx.prompt, position_id: t.positionId }),
+    });
+    const m = manifestOf(groupId);
+    expect(m.platform).toBe('淘宝');
+    expect(m.images.map((s: any) => s.status)).toEqual(['success', 'success']);
+    expect(pngs()).toHaveLength(2);
+    expect(toasts.map((t) => t.content)).toContain('已保存 2 张到作品库');
+  });
+
+  it('removes a slot, and the manifest with its last slot', async () => {
+    const e = engine();
+    await e.generate(run(['a', 'b']));
+    const groupId = e.board.get().groupId!;
+    await e.removeSlot(root, groupId, 'a');
+    expect(manifestOf(groupId).images.map((s: any) => s.positionId)).toEqual(['b']);
+    await e.removeSlot(root, groupId, 'b');
+    expect(existsSync(join(folder(), `_set_${groupId}.json`))).toBe(false);
+  });
+});

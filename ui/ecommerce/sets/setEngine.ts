@@ -1,0 +1,1247 @@
+// The set engine behind every set page: one drawing task per position, all submitted together and waited
+// for together, each result saved into the page's gallery folder as it arrives and registered in the set's
+// manifest; resuming after a remount or a reload, regenerating one position in place, registering an
+// inpainted picture, saving a set again and removing a slot. A page gives its differences as a profile
+// (constants, the submission of one position, naming, metadata, policies); the engine holds the current
+// set ("board") that the page shows.
+//
+// Rules that hold for every page:
+// - every manifest write of a set runs through one queue per group id, so read-merge-write cycles of one
+//   manifest never overlap;
+// - task ids are held and compared as decimal text;
+// - a run's tasks are marked saved in the running-task store as soon as they exist, so the global poller
+//   never saves a second copy elsewhere; the unfinished positions of every run are kept under a local key
+//   that the reload reset leaves alone, and are finished into their set after a reload;
+// - a run started later makes an earlier one stop changing the list, but the earlier run still saves what
+//   it was paid for into its own set;
+// - Base64 results are saved and shown from a blob address; no data address is kept in the list.
+import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
+import { submitTask } from '@core/tasks/unifiedSubmit';
+import { pollTask, type PollOptions, type PollResult } from '@core/tasks/pollTask';
+import { markResultSaved } from '@core/tasks/taskPoller';
+import { showToast } from '@core/tasks/taskToast';
+import { useStore } from '@core/session/store';
+import { localStore } from '@core/session/storage';
+import { deleteFile, readFile, saveFile } from '@core/shop/projectFs';
+import { downloadFile, emitGalleryUpdated, saveImage, type PngMetadata } from '@media/fileSystem';
+import {
+  buildSetImageFileName,
+  buildSetTitleBase,
+  compareSlots,
+  createKeyedSerialQueue,
+  detectImageExt,
+  formatSeqNo,
+  nextSetSequence,
+  readManifestFile,
+  setManifestFileName,
+  upsertSetManifest,
+  type SetManifest,
+  type SetSlot,
+  type SetTitleParts,
+} from '@media/galleryNaming';
+import type { LayoutAssignment } from './setLayoutPlan';
+
+// ---------- records ----------
+
+export type PositionStatus = 'queued' | 'running' | 'success' | 'failed' | 'unconfirmed';
+
+export interface ResultVersion {
+  /** Display address; empty once the file is saved locally (it is rebuilt from `localPath`). */
+  url: string;
+  localPath?: string;
+  /** The service's result address when the file was not saved. */
+  originUrl?: string;
+  createdAt: string;
+  prompt: string;
+  fileName?: string;
+}
+
+export interface SetPositionTask {
+  positionId: string;
+  positionLabel: string;
+  /** Decimal text; empty when the submission failed. */
+  taskId: string;
+  status: PositionStatus;
+  versions: ResultVersion[];
+  currentVersion: number;
+  prompt: string;
+  layout?: LayoutAssignment;
+  error?: string;
+  regenerating?: boolean;
+  /** Placeholder id of a submission whose reply was lost (status "unconfirmed"). */
+  tempId?: string;
+}
+
+/** One position of a run, in set order (its sequence number is its place, from 1). */
+export interface SetPosition {
+  positionId: string;
+  positionLabel: string;
+  layout?: LayoutAssignment;
+}
+
+export interface PositionContext {
+  groupId: string;
+  seq: number;
+  title: string;
+}
+
+/** The slice of a position's saved-image metadata that the engine fills in. */
+export interface MetadataContext extends PositionContext {
+  prompt: string;
+  layout?: LayoutAssignment;
+  regenerated: boolean;
+}
+
+export type DownloadFallback = 'remote-url' | 'base64-or-fail';
+export type AnnouncePolicy = 'every-write' | 'run-slots';
+
+export interface SetEngineProfile {
+  /** Key of the page's unfinished sets ("amq_open_sets:" + it). */
+  pageKey: string;
+  route: string;
+  galleryDir: string;
+  /** Task-type stamp of the manifest. */
+  taskType: string;
+  finalizedEvent: string;
+  fallbackRoot: string;
+  groupPrefix: string;
+  /** Log tags: general, run, save and inpaint. */
+  logTag: string;
+  runLogTag?: string;
+  saveLogTag?: string;
+  inpaintLogTag?: string;
+  /** When the manifest announces itself to the gallery panels. */
+  announce?: AnnouncePolicy;
+  /** What a run does when the download of an http(s) result fails. */
+  downloadFallback?: DownloadFallback;
+  /** Slot order of the manifest. */
+  compareSlots?: (a: SetSlot, b: SetSlot) => number;
+  /** A set image's file name. */
+  fileName?: (title: string, label: string, seq: number, ext: string) => string;
+  /** Waits of runs and resumes. */
+  pollOptions?: PollOptions;
+  /** Waits of regenerations. */
+  regeneratePollOptions?: PollOptions;
+  /** Pause between two looks for a lost receipt, and how long to look. */
+  reconcileIntervalMs?: number;
+  reconcileLimitMs?: number;
+  /** Writes the board wherever the page keeps it (session storage), at every change. */
+  persist?: (state: BoardState) => void;
+  /** Errors of the service (the insufficient-points dialog). */
+  onServiceError?: (message: string) => void;
+}
+
+export interface SetRunRequest {
+  rootPath?: string;
+  storeName?: string;
+  positions: SetPosition[];
+  titleParts: SetTitleParts;
+  /** Manifest header fields of the page (`groupId`, `createdAt`, `title` are the engine's). */
+  header: Record<string, unknown>;
+  /** The submission of one position (prompt, images, size, extra); may throw to refuse it. */
+  submission: (position: SetPosition, ctx: PositionContext) => Promise<SubmitTaskInput> | SubmitTaskInput;
+  /** A guard over every submission before any goes out: a text refuses the whole run. */
+  guard?: (inputs: SubmitTaskInput[]) => string | undefined;
+  metadata: (position: SetPosition, ctx: MetadataContext) => PngMetadata;
+}
+
+// ---------- the board: the set the page shows ----------
+
+export interface BoardState {
+  tasks: SetPositionTask[];
+  groupId: string | null;
+  generating: boolean;
+  saving: boolean;
+}
+
+export interface SetBoard {
+  get(): BoardState;
+  set(patch: Partial<BoardState>): void;
+  update(fn: (tasks: SetPositionTask[]) => SetPositionTask[]): void;
+  subscribe(listener: () => void): () => void;
+}
+
+function createBoard(persist?: (state: BoardState) => void): SetBoard {
+  let state: BoardState = { tasks: [], groupId: null, generating: false, saving: false };
+  const listeners = new Set<() => void>();
+  const emit = (tasksChanged: boolean) => {
+    if (tasksChanged && persist) {
+      try {
+        persist(state);
+      } catch {
+        // storage errors are ignored
+      }
+    }
+    for (const l of [...listeners]) l();
+  };
+  return {
+    get: () => state,
+    set(patch) {
+      state = { ...state, ...patch };
+      emit('tasks' in patch || 'groupId' in patch);
+    },
+    update(fn) {
+      state = { ...state, tasks: fn(state.tasks) };
+      emit(true);
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+// ---------- helpers ----------
+
+const idText = (id: unknown): string =>
+  id === undefined || id === null ? '' : typeof id === 'number' ? String(id) : String(id).trim();
+
+const base36 = (n: number) =>
+  Array.from({ length: n }, () => Math.floor(Math.random() * 36).toString(36)).join('');
+
+export function makeGroupId(prefix: string, now = Date.now()): string {
+  return `${prefix}-${now}-${base36(6)}`;
+}
+
+/** Group ids as they reach the page from outside (an address): letters, digits, "-" and "_" only. */
+export const isSafeGroupId = (id: unknown): id is string =>
+  typeof id === 'string' && /^[A-Za-z0-9_-]{1,120}$/.test(id);
+
+/** The part of a file name after its last slash or backslash. */
+export const baseName = (name: unknown): string =>
+  String(name ?? '')
+    .split(/[\\/]/)
+    .pop() ?? '';
+
+const isHttp = (url: string) => /^https?:\/\//i.test(url);
+
+const errorText = (e: unknown, fallback: string): string => {
+  const detail = (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
+  if (typeof detail === 'string' && detail) return detail;
+  if (e instanceof Error && e.message) return e.message;
+  if (typeof e === 'string' && e) return e;
+  return fallback;
+};
+
+function base64Bytes(text: string): Uint8Array {
+  const b64 = text.startsWith('data:') ? text.slice(text.indexOf(',') + 1) : text;
+  const bin = atob(b64);
+  const out = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+  return out;
+}
+
+const blobUrlOf = (bytes: Uint8Array) => {
+  try {
+    return URL.createObjectURL(new Blob([bytes as BlobPart], { type: 'image/png' }));
+  } catch {
+    return '';
+  }
+};
+
+/** The first result of a wait: an image address, else the first Base64 text as a PNG data address. */
+export function firstResult(result: PollResult): { url?: string; base64?: string } {
+  const url = result.imageUrls?.find((u) => typeof u === 'string' && u !== '');
+  const b64 = result.base64Data?.find((b) => typeof b === 'string' && b !== '');
+  const base64 = b64 ? (b64.startsWith('data:') ? b64 : `data:image/png;base64,${b64}`) : undefined;
+  return { url, base64 };
+}
+
+/** What a finished result is saved from and shown as. */
+interface Fetched {
+  bytes?: Uint8Array;
+  /** Passed to saveImage when there are no bytes. */
+  url?: string;
+  display: string;
+  remote?: string;
+}
+
+// ---------- unfinished sets, kept across reloads ----------
+
+export interface OpenPosition {
+  positionId: string;
+  positionLabel: string;
+  taskId: string;
+  seq: number;
+  prompt: string;
+  layout?: LayoutAssignment;
+  metadata: PngMetadata;
+}
+
+export interface OpenSet {
+  groupId: string;
+  rootPath: string;
+  storeName: string;
+  title: string;
+  header: Record<string, unknown>;
+  startedAt: string;
+  positions: OpenPosition[];
+}
+
+export const OPEN_SETS_PREFIX = 'amq_open_sets:';
+
+// One queue per group id for every manifest write of every set page.
+const manifestQueue = createKeyedSerialQueue();
+
+// ---------- the engine ----------
+
+export interface RegenerateRequest {
+  rootPath?: string;
+  storeName?: string;
+  positionId: string;
+  /** The position in set order, with its layout (planned by the page when the task has none). */
+  position: SetPosition;
+  titleParts: SetTitleParts;
+  submission: (position: SetPosition, ctx: PositionContext) => Promise<SubmitTaskInput> | SubmitTaskInput;
+  metadata: (position: SetPosition, ctx: MetadataContext) => PngMetadata;
+  /** The group id of the run the position came from, when it is still known. */
+  runGroupId?: string | null;
+}
+
+export interface InpaintSaved {
+  savedPath: string;
+  fileName: string;
+  /** The category path the dialog saved into (for the deletion). */
+  saveFolder?: string;
+  sourcePath?: string;
+  auto?: boolean;
+}
+
+export interface SaveAgainRequest {
+  rootPath?: string;
+  storeName?: string;
+  titleParts: SetTitleParts;
+  header: Record<string, unknown>;
+  metadata: (task: SetPositionTask, ctx: MetadataContext) => PngMetadata;
+}
+
+export interface SetEngine {
+  readonly profile: SetEngineProfile;
+  readonly board: SetBoard;
+  readonly categoryPath: string;
+  newGroupId(): string;
+  generate(run: SetRunRequest): Promise<void>;
+  regenerate(req: RegenerateRequest): Promise<void>;
+  registerInpaint(positionId: string, saved: InpaintSaved, rootPath?: string): Promise<void>;
+  saveToWorks(req: SaveAgainRequest): Promise<void>;
+  removeSlot(rootPath: string, groupId: string, positionId: string): Promise<void>;
+  /** Waits once for each queued or running task of the list that nobody waits for yet. */
+  resume(tasks: readonly SetPositionTask[], rootPath?: string): void;
+  /** Finishes the unfinished sets of earlier documents (after a reload) into their manifests. */
+  resumeOpenSets(): void;
+  updateManifest(
+    rootPath: string,
+    groupId: string,
+    header: Partial<SetManifest>,
+    slot?: SetSlot,
+  ): Promise<SetManifest>;
+  readManifest(rootPath: string, groupId: string): Promise<SetManifest | null>;
+  isHandled(taskId: unknown): boolean;
+  /** Ends this engine's work: no further saves, writes or board changes (a document being left). */
+  dispose(): void;
+}
+
+export function createSetEngine(profile: SetEngineProfile): SetEngine {
+  const board = createBoard(profile.persist);
+  const categoryPath = `gallery/${profile.galleryDir}`;
+  const handled = new Set<string>();
+  const resumed = new Set<string>();
+  const tag = profile.logTag;
+  const runTag = profile.runLogTag ?? tag;
+  const saveTag = profile.saveLogTag ?? tag;
+  const inpaintTag = profile.inpaintLogTag ?? tag;
+  const pollOptions: PollOptions = profile.pollOptions ?? {
+    timeoutMs: 300000,
+    intervalMs: 2500,
+    preferWebSocket: false,
+  };
+  const regenPoll: PollOptions = profile.regeneratePollOptions ?? {
+    timeoutMs: 300000,
+    intervalMs: 2500,
+    preferWebSocket: true,
+  };
+  const fileNameOf = profile.fileName ?? buildSetImageFileName;
+  const compare = profile.compareSlots ?? compareSlots;
+  const announceEvery = (profile.announce ?? 'every-write') === 'every-write';
+  const openKey = OPEN_SETS_PREFIX + profile.pageKey;
+  let runCounter = 0;
+  let disposed = false;
+  let openSetsResumed = false;
+
+  const rootOf = (root?: string) => (root && root.trim() ? root : profile.fallbackRoot);
+
+  // --- manifest ---
+  const updateManifest = (
+    rootPath: string,
+    groupId: string,
+    header: Partial<SetManifest>,
+    slot?: SetSlot,
+    announce = announceEvery,
+  ) =>
+    manifestQueue(groupId, async () => {
+      if (disposed) throw new Error('engine disposed');
+      return upsertSetManifest({
+        rootPath,
+        galleryDir: profile.galleryDir,
+        groupId,
+        header,
+        slot,
+        taskType: profile.taskType,
+        compare,
+        announce,
+      });
+    });
+
+  const readManifest = async (rootPath: string, groupId: string): Promise<SetManifest | null> => {
+    const m = await readManifestFile(rootPath, categoryPath, setManifestFileName(groupId));
+    return m ? ({ ...m, images: Array.isArray(m.images) ? m.images : [] } as unknown as SetManifest) : null;
+  };
+
+  const slotUpdate = async (rootPath: string, groupId: string, slot: SetSlot) => {
+    try {
+      await updateManifest(rootPath, groupId, { groupId }, slot);
+      if (!announceEvery) {
+        // The set's own announcement: the manifest's name, after a run's slot update that succeeded.
+        emitGalleryUpdated({
+          rootPath,
+          tab: 'gallery',
+          category: profile.galleryDir,
+          path: setManifestFileName(groupId),
+        });
+      }
+      return true;
+    } catch (e) {
+      console.warn(`${tag} 更新套图槽位失败:`, slot.positionId, groupId, e);
+      return false;
+    }
+  };
+
+  // --- board ---
+  /** Applies a change to a position of the board while the board shows that set. */
+  const patchBoard = (groupId: string, positionId: string, fn: (t: SetPositionTask) => SetPositionTask) => {
+    if (disposed || board.get().groupId !== groupId) return;
+    board.update((tasks) => tasks.map((t) => (t.positionId === positionId ? fn(t) : t)));
+  };
+
+  // --- unfinished sets ---
+  const readOpenSets = (): OpenSet[] => {
+    const v = localStore.getJson(openKey);
+    return Array.isArray(v) ? (v as OpenSet[]).filter((s) => s && isSafeGroupId(s.groupId)) : [];
+  };
+  const writeOpenSets = (sets: OpenSet[]) => {
+    const left = sets.filter((s) => s.positions.length > 0);
+    if (left.length === 0) localStore.remove(openKey);
+    else localStore.setJson(openKey, left);
+  };
+  const addOpenSet = (set: OpenSet) => {
+    if (set.positions.length === 0) return;
+    writeOpenSets([...readOpenSets().filter((s) => s.groupId !== set.groupId), set]);
+  };
+  const addOpenPosition = (set: Omit<OpenSet, 'positions' | 'header'>, pos: OpenPosition) => {
+    const sets = readOpenSets();
+    const known = sets.find((s) => s.groupId === set.groupId);
+    if (known) known.positions.push(pos);
+    else sets.push({ ...set, header: {}, positions: [pos] });
+    writeOpenSets(sets);
+  };
+  const closeOpenPosition = (groupId: string, taskId: string) => {
+    const sets = readOpenSets();
+    const set = sets.find((s) => s.groupId === groupId);
+    if (!set) return;
+    set.positions = set.positions.filter((p) => idText(p.taskId) !== taskId);
+    writeOpenSets(sets);
+  };
+
+  // --- results ---
+  /** The bytes and display address of a result, by the page's download policy. */
+  async function fetchResult(result: { url?: string; base64?: string }, logText: string): Promise<Fetched> {
+    const { url, base64 } = result;
+    if (url && isHttp(url)) {
+      try {
+        const bytes = await downloadFile(url);
+        return { bytes, display: blobUrlOf(bytes), remote: url };
+      } catch (e) {
+        if (profile.downloadFallback === 'base64-or-fail') {
+          if (base64) {
+            const bytes = base64Bytes(base64);
+            return { bytes, display: blobUrlOf(bytes), remote: url };
+          }
+          throw new Error('图片下载失败，绘图结果代理不可达');
+        }
+        console.warn(logText, e);
+        return { url, display: url, remote: url };
+      }
+    }
+    const data = url ?? base64 ?? '';
+    if (data.startsWith('data:')) {
+      const bytes = base64Bytes(data);
+      return { bytes, display: blobUrlOf(bytes) };
+    }
+    return { url: data, display: data, remote: data };
+  }
+
+  async function saveResult(
+    rootPath: string,
+    storeName: string,
+    fetched: Fetched,
+    fileName: string,
+    ctx: PositionContext & { label: string },
+    metadata: PngMetadata,
+  ): Promise<string> {
+    return saveImage({
+      rootPath,
+      ...(fetched.bytes ? { imageData: fetched.bytes } : { imageUrl: fetched.url }),
+      route: profile.route,
+      subDir: profile.galleryDir,
+      storeName,
+      uniqueGroupPrefix: ctx.groupId,
+      pageIndex: ctx.seq,
+      pageLabel: ctx.label,
+      fileName,
+      metadata,
+    });
+  }
+
+  const claim = (taskId: string) => {
+    handled.add(taskId);
+    resumed.add(taskId);
+    // The page saves this result itself: the global poller leaves it alone.
+    markResultSaved(taskId, []);
+  };
+
+  /** Waits for one position of a set and saves its result; answers the page-task change. */
+  async function finishPosition(
+    set: { groupId: string; rootPath: string; storeName: string; title: string; startedAt: string },
+    pos: OpenPosition,
+    isLatest: () => boolean,
+  ): Promise<void> {
+    const { groupId, rootPath } = set;
+    const taskId = idText(pos.taskId);
+    const label = pos.positionLabel;
+    const fail = async (message: string) => {
+      patchBoard(groupId, pos.positionId, (t) => ({ ...t, status: 'failed', error: message }));
+      await slotUpdate(rootPath, groupId, {
+        positionId: pos.positionId,
+        positionLabel: label,
+        status: 'failed',
+        error: message,
+        taskId,
+      });
+    };
+    try {
+      const result = await pollTask(taskId, pollOptions);
+      if (disposed) return;
+      if (!result.success) {
+        const message = result.error || '生成失败';
+        if (/积分不足|Insufficient points/i.test(message)) profile.onServiceError?.(message);
+        await fail(message);
+        return;
+      }
+      const first = firstResult(result);
+      if (!first.url && !first.base64) {
+        await fail('无结果');
+        return;
+      }
+      const fetched = await fetchResult(
+        first,
+        `${tag} 结果图预下载失败，不把 provider 成功任务判为生成失败:`,
+      );
+      if (disposed) return;
+      const ext = detectImageExt(first.url ?? first.base64, fetched.bytes);
+      const fileName = fileNameOf(set.title, label, pos.seq, ext);
+      let savedPath = '';
+      try {
+        savedPath = await saveResult(
+          rootPath,
+          set.storeName,
+          fetched,
+          fileName,
+          { groupId, seq: pos.seq, title: set.title, label },
+          pos.metadata,
+        );
+      } catch (e) {
+        console.warn(`${runTag} saveImage failed:`, e);
+      }
+      if (disposed) return;
+      const savedName = baseName(savedPath);
+      const registered = await slotUpdate(rootPath, groupId, {
+        positionId: pos.positionId,
+        positionLabel: label,
+        fileName: savedName,
+        prompt: pos.prompt,
+        taskId,
+        imageSeq: pos.seq,
+        setTitle: set.title,
+        status: savedName ? 'success' : 'save_failed',
+        error: savedName ? undefined : '图片生成成功，但保存到本地失败',
+        ...(pos.layout ? { layout: pos.layout } : {}),
+      });
+      // A manifest that could not take the slot leaves the saved image as a single file of the gallery;
+      // the position itself succeeded.
+      if (!registered) console.warn(`${tag} 图片已保存但未登记进套图:`, pos.positionId, savedPath);
+      resumed.add(taskId);
+      if (!isLatest()) return;
+      const version: ResultVersion = {
+        // A saved file is shown from its path; an unsaved Base64 result from its blob address only.
+        url: savedPath ? '' : fetched.display,
+        localPath: savedPath || undefined,
+        originUrl: savedPath ? undefined : fetched.remote,
+        createdAt: set.startedAt,
+        prompt: pos.prompt,
+        ...(savedName ? { fileName: savedName } : {}),
+      };
+      patchBoard(groupId, pos.positionId, (t) => ({
+        ...t,
+        status: 'success',
+        taskId,
+        versions: [version],
+        currentVersion: 0,
+        prompt: pos.prompt,
+        error: savedPath ? undefined : '生成成功，但自动保存失败；远程链接可能不可达',
+      }));
+    } catch (e) {
+      if (disposed) return;
+      const message = errorText(e, '生成失败');
+      if (/积分不足|Insufficient points/i.test(message)) profile.onServiceError?.(message);
+      await fail(message);
+    } finally {
+      if (!disposed) closeOpenPosition(groupId, taskId);
+    }
+  }
+
+  /** Looks for the fate of lost receipts in the running-task store until each is known or time is up. */
+  async function reconcile(
+    set: { groupId: string; rootPath: string; storeName: string; title: string; startedAt: string },
+    waiting: Array<{ tempId: string; pos: Omit<OpenPosition, 'taskId'> }>,
+    isLatest: () => boolean,
+  ): Promise<void> {
+    const interval = profile.reconcileIntervalMs ?? 4000;
+    const limit = profile.reconcileLimitMs ?? 360000;
+    const start = Date.now();
+    showToast('info', `有 ${waiting.length} 张的提交回执未收到，正在与后端核对，完成后会自动显示`);
+    const open = new Map(waiting.map((w) => [w.tempId, w]));
+    const finishing: Promise<void>[] = [];
+    while (open.size > 0 && !disposed && Date.now() - start < limit) {
+      await new Promise((r) => setTimeout(r, interval));
+      const running = useStore.getState().runningTasks;
+      for (const [tempId, w] of [...open]) {
+        const adopted = running.find(
+          (t) => t.reconciledFrom === tempId && typeof t.id === 'number' && Number.isFinite(t.id),
+        );
+        const lost = running.find((t) => String(t.id) === tempId && t.status === 'failed');
+        if (adopted) {
+          open.delete(tempId);
+          const taskId = idText(adopted.id);
+          claim(taskId);
+          patchBoard(set.groupId, w.pos.positionId, (t) => ({
+            ...t,
+            status: 'running',
+            taskId,
+            tempId: undefined,
+            error: undefined,
+          }));
+          const pos: OpenPosition = { ...w.pos, taskId };
+          addOpenPosition(set, pos);
+          finishing.push(finishPosition(set, pos, isLatest).finally(() => handled.delete(taskId)));
+        } else if (lost || !running.some((t) => String(t.id) === tempId || t.reconciledFrom === tempId)) {
+          open.delete(tempId);
+          const message = (lost?.errorMessage as string) || '提交未成功';
+          patchBoard(set.groupId, w.pos.positionId, (t) => ({
+            ...t,
+            status: 'failed',
+            tempId: undefined,
+            error: message,
+          }));
+          await slotUpdate(set.rootPath, set.groupId, {
+            positionId: w.pos.positionId,
+            status: 'failed',
+            error: message,
+          });
+        }
+      }
+    }
+    await Promise.all(finishing);
+  }
+
+  // --- a generation run ---
+  async function generate(run: SetRunRequest): Promise<void> {
+    const myRun = ++runCounter;
+    const isLatest = () => myRun === runCounter && !disposed;
+    const groupId = makeGroupId(profile.groupPrefix);
+    const rootPath = rootOf(run.rootPath);
+    const storeName = run.storeName ?? '';
+    const startedAt = new Date().toISOString();
+    board.set({ groupId, tasks: [], generating: true });
+
+    let title: string;
+    try {
+      const base = buildSetTitleBase(run.titleParts);
+      title = `${base}-${formatSeqNo(await nextSetSequence(rootPath, profile.galleryDir, categoryPath, base))}`;
+    } catch {
+      title = buildSetTitleBase(run.titleParts) + '-001';
+    }
+    const positions = run.positions.map((p, i) => ({ ...p, seq: i + 1 }));
+
+    // Every submission is built first, so a guard can refuse the whole run before anything goes out.
+    const prepared: Array<{ input?: SubmitTaskInput; error?: string }> = await Promise.all(
+      positions.map(async (p) => {
+        try {
+          return { input: await run.submission(p, { groupId, seq: p.seq, title }) };
+        } catch (e) {
+          return { error: errorText(e, '提交失败') };
+        }
+      }),
+    );
+    const refusal = run.guard?.(prepared.flatMap((p) => (p.input ? [p.input] : [])));
+    if (refusal) {
+      board.set({ generating: false });
+      showToast('error', refusal);
+      return;
+    }
+
+    const submitted = await Promise.all(
+      prepared.map(async (p) => {
+        if (!p.input) return { taskId: '', error: p.error };
+        try {
+          const reply = await submitTask(p.input);
+          const taskId = idText(reply.taskId);
+          if (taskId) claim(taskId);
+          return { taskId };
+        } catch (e) {
+          const tempId = (e as { __amqkTempId?: unknown })?.__amqkTempId;
+          if (typeof tempId === 'string' && tempId) {
+            // The service may have taken it: its result must not be saved by anyone else either.
+            useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
+            return { taskId: '', tempId };
+          }
+          const message = errorText(e, '提交失败');
+          if (/积分不足|Insufficient points/i.test(message)) profile.onServiceError?.(message);
+          return { taskId: '', error: '提交失败' };
+        }
+      }),
+    );
+    const prompts = prepared.map((p) => p.input?.prompt ?? '');
+    const metadataOf = (i: number) =>
+      run.metadata(positions[i], {
+        groupId,
+        seq: positions[i].seq,
+        title,
+        prompt: prompts[i],
+        layout: positions[i].layout,
+        regenerated: false,
+      });
+
+    const tasks: SetPositionTask[] = positions.map((p, i) => {
+      const s = submitted[i];
+      return {
+        positionId: p.positionId,
+        positionLabel: p.positionLabel,
+        taskId: s.taskId,
+        status: s.taskId ? 'queued' : s.tempId ? 'unconfirmed' : 'failed',
+        versions: [],
+        currentVersion: 0,
+        prompt: prompts[i],
+        ...(p.layout ? { layout: p.layout } : {}),
+        ...(s.taskId || s.tempId ? {} : { error: '提交失败' }),
+        ...(s.tempId ? { tempId: s.tempId } : {}),
+      };
+    });
+    if (isLatest()) board.set({ tasks, generating: false });
+    const accepted = submitted.filter((s) => s.taskId).length;
+    showToast('info', `已提交 ${accepted} 个位置，结果到达后自动显示`);
+
+    const set = { groupId, rootPath, storeName, title, startedAt };
+    const open: OpenPosition[] = positions.flatMap((p, i) =>
+      submitted[i].taskId
+        ? [
+            {
+              positionId: p.positionId,
+              positionLabel: p.positionLabel,
+              taskId: submitted[i].taskId,
+              seq: p.seq,
+              prompt: prompts[i],
+              ...(p.layout ? { layout: p.layout } : {}),
+              metadata: metadataOf(i),
+            },
+          ]
+        : [],
+    );
+    addOpenSet({ ...set, header: run.header, positions: open });
+
+    try {
+      await updateManifest(rootPath, groupId, {
+        ...run.header,
+        groupId,
+        createdAt: startedAt,
+        title,
+        images: positions.map((p, i) => ({
+          positionId: p.positionId,
+          positionLabel: p.positionLabel,
+          fileName: '',
+          prompt: prompts[i],
+          ...(p.layout ? { layout: p.layout } : {}),
+          imageSeq: p.seq,
+          setTitle: title,
+          taskId: submitted[i].taskId,
+          status: submitted[i].taskId || submitted[i].tempId ? 'queued' : 'failed',
+          ...(submitted[i].taskId || submitted[i].tempId ? {} : { error: '提交失败' }),
+        })),
+      });
+    } catch (e) {
+      console.warn(`${runTag} 初始化套图 JSON 失败:`, e);
+    }
+
+    const waits: Promise<void>[] = open.map((pos) => finishPosition(set, pos, isLatest));
+    const lost = positions.flatMap((p, i) => {
+      const tempId = submitted[i].tempId;
+      if (!tempId) return [];
+      return [
+        {
+          tempId,
+          pos: {
+            positionId: p.positionId,
+            positionLabel: p.positionLabel,
+            seq: p.seq,
+            prompt: prompts[i],
+            ...(p.layout ? { layout: p.layout } : {}),
+            metadata: metadataOf(i),
+          },
+        },
+      ];
+    });
+    if (lost.length > 0) waits.push(reconcile(set, lost, isLatest));
+    await Promise.all(waits);
+    for (const s of submitted) if (s.taskId) handled.delete(s.taskId);
+    if (!disposed) window.dispatchEvent(new CustomEvent(profile.finalizedEvent, { detail: { groupId } }));
+  }
+
+  // --- regeneration of one position ---
+  async function regenerate(req: RegenerateRequest): Promise<void> {
+    const { positionId } = req;
+    const start = new Date().toISOString();
+    const groupOfBoard = board.get().groupId;
+    const setBoardTask = (fn: (t: SetPositionTask) => SetPositionTask) =>
+      board.update((tasks) => tasks.map((t) => (t.positionId === positionId ? fn(t) : t)));
+    setBoardTask((t) => ({ ...t, regenerating: true, status: 'running' }));
+    try {
+      const groupId = req.runGroupId || groupOfBoard || '';
+      const provisional = { groupId, seq: 1, title: '' };
+      const input = await req.submission(req.position, provisional);
+      const prompt = input.prompt ?? '';
+      const reply = await submitTask(input);
+      const taskId = idText(reply.taskId);
+      if (taskId) claim(taskId);
+      const result = await pollTask(taskId, regenPoll);
+      if (!result.success) throw new Error(result.error || '生成失败');
+      const first = firstResult(result);
+      if (!first.url && !first.base64) throw new Error('空结果');
+      const fetched = await fetchResult(
+        first,
+        `${tag} 重绘结果图预下载失败，不把 provider 成功任务判为生成失败:`,
+      );
+      if (!req.rootPath) throw new Error('项目目录不存在，无法原位重试');
+      const manifest = groupId ? await readManifest(req.rootPath, groupId) : null;
+      if (!manifest || !Array.isArray(manifest.images) || manifest.images.length === 0) {
+        throw new Error('套图元数据不存在，无法原位重试');
+      }
+      const slot = manifest.images.find((s) => s && s.positionId === positionId);
+      if (!slot) throw new Error('套图槽位不存在：' + positionId);
+      const seq = Number(slot.imageSeq) || 1;
+      let title = typeof manifest.title === 'string' && manifest.title ? manifest.title : '';
+      if (!title) {
+        const base = buildSetTitleBase(req.titleParts);
+        title = `${base}-${formatSeqNo(await nextSetSequence(req.rootPath, profile.galleryDir, categoryPath, base))}`;
+      }
+      const label = req.position.positionLabel;
+      const ext = detectImageExt(first.url ?? first.base64, fetched.bytes);
+      const metadata = req.metadata(req.position, {
+        groupId,
+        seq,
+        title,
+        prompt,
+        layout: req.position.layout,
+        regenerated: true,
+      });
+      const savedPath = await saveResult(
+        req.rootPath,
+        req.storeName ?? '',
+        fetched,
+        fileNameOf(title, label, seq, ext),
+        { groupId, seq, title, label },
+        metadata,
+      );
+      const savedName = baseName(savedPath);
+      if (!savedName) throw new Error('重试结果未得到实际文件名');
+      await updateManifest(
+        req.rootPath,
+        groupId,
+        { groupId },
+        {
+          positionId,
+          fileName: savedName,
+          prompt,
+          imageSeq: seq,
+          ...(req.position.layout ? { layout: req.position.layout } : {}),
+          setTitle: title,
+          taskId,
+          status: 'success',
+          error: '',
+        },
+      );
+      resumed.add(taskId);
+      handled.delete(taskId);
+      setBoardTask((t) => {
+        const versions = [
+          ...t.versions,
+          { url: '', localPath: savedPath, createdAt: start, prompt, fileName: savedName },
+        ];
+        return {
+          ...t,
+          taskId,
+          status: 'success',
+          regenerating: false,
+          error: undefined,
+          versions,
+          currentVersion: versions.length - 1,
+          prompt,
+        };
+      });
+      showToast('success', '重新生成完成');
+    } catch (e) {
+      const message = errorText(e, '生成失败');
+      if (/积分不足|Insufficient points/i.test(message)) profile.onServiceError?.(message);
+      setBoardTask((t) => ({ ...t, status: 'failed', regenerating: false, error: message }));
+      showToast('error', message);
+    }
+  }
+
+  // --- an inpainted picture of a position ---
+  async function registerInpaint(positionId: string, saved: InpaintSaved, rootPath?: string): Promise<void> {
+    const { savedPath, fileName } = saved;
+    const state = board.get();
+    const task = state.tasks.find((t) => t.positionId === positionId);
+    if (!savedPath || !fileName || !task) return;
+    const old = task.versions[task.currentVersion];
+    const version: ResultVersion = {
+      url: '',
+      localPath: savedPath,
+      originUrl: old?.originUrl || old?.url || undefined,
+      createdAt: new Date().toISOString(),
+      prompt: old?.prompt || task.prompt,
+      fileName: baseName(fileName),
+    };
+    board.update((tasks) =>
+      tasks.map((t) => {
+        if (t.positionId !== positionId) return t;
+        const versions = [...t.versions];
+        if (versions.length === 0) versions.push(version);
+        else versions[t.currentVersion] = version;
+        return { ...t, versions, status: 'success', error: undefined };
+      }),
+    );
+    const groupId = state.groupId;
+    const removeNewFile = async () => {
+      if (!rootPath) return;
+      try {
+        await deleteFile(rootPath, saved.saveFolder || categoryPath, baseName(fileName));
+        console.warn(`${inpaintTag} 已回删未登记的重绘图文件:`, savedPath);
+      } catch (e) {
+        console.warn(`${inpaintTag} 回删重绘图文件失败:`, e);
+      }
+    };
+    if (!rootPath || !groupId) {
+      console.warn(`${inpaintTag} 缺少 rootPath/groupId，无法写回套图，回删重绘图文件`, {
+        rootPath,
+        groupId,
+        positionId,
+        fileName,
+        savedPath,
+      });
+      await removeNewFile();
+      showToast('error', '局部重绘缺少套图上下文，已删除未登记的新图，请联系管理员');
+      return;
+    }
+    try {
+      await updateManifest(
+        rootPath,
+        groupId,
+        { groupId },
+        {
+          positionId,
+          positionLabel: task.positionLabel,
+          fileName: baseName(fileName),
+          status: 'success',
+          localPath: savedPath,
+          updatedAt: new Date().toISOString(),
+          inpaintFrom: old?.localPath || saved.sourcePath || '',
+        },
+      );
+      setTimeout(
+        () =>
+          showToast(
+            'success',
+            saved.auto ? '局部重绘结果已自动保存并替换当前图位' : '局部重绘结果已替换当前图位',
+          ),
+        0,
+      );
+    } catch (e) {
+      console.warn(`${inpaintTag} 写回套图失败，回删重绘图文件（避免散图）:`, {
+        positionId,
+        fileName,
+        error: errorText(e, ''),
+      });
+      await removeNewFile();
+      showToast('error', '局部重绘结果登记到套图失败，已删除未登记的新图，请重试');
+    }
+  }
+
+  // --- "保存到作品库" ---
+  async function saveToWorks(req: SaveAgainRequest): Promise<void> {
+    const state = board.get();
+    if (!req.rootPath) {
+      showToast('warning', '请先选择项目目录');
+      return;
+    }
+    const rootPath = req.rootPath;
+    const successful = state.tasks.filter((t) => t.status === 'success' && t.versions.length > 0);
+    if (successful.length === 0) {
+      showToast('warning', '没有可保存的生成结果');
+      return;
+    }
+    board.set({ saving: true });
+    try {
+      const groupId = state.groupId || makeGroupId(profile.groupPrefix);
+      if (!state.groupId) board.set({ groupId });
+      const existing = await readManifest(rootPath, groupId);
+      let title = typeof existing?.title === 'string' && existing.title ? existing.title : '';
+      if (!title) {
+        const base = buildSetTitleBase(req.titleParts);
+        title = `${base}-${formatSeqNo(await nextSetSequence(rootPath, profile.galleryDir, categoryPath, base))}`;
+      }
+      const createdAt =
+        typeof existing?.createdAt === 'string' ? existing.createdAt : new Date().toISOString();
+      const { images: _old, ...existingHeader } = existing ?? { groupId, images: [] };
+      const header = { ...existingHeader, ...req.header, groupId, createdAt, title };
+      const slots = existing?.images ?? [];
+      const slotOf = (id: string) => slots.find((s) => s.positionId === id);
+      const isSavedSlot = (s: SetSlot | undefined) => !!s && s.status === 'success' && !!baseName(s.fileName);
+
+      // The set's slots, written first: a run's set keeps its slots; a set without slots gets one per
+      // successful position, in order.
+      try {
+        await updateManifest(rootPath, groupId, {
+          ...header,
+          images:
+            slots.length > 0
+              ? slots
+              : successful.map((t, i) => {
+                  const v = t.versions[t.currentVersion];
+                  const name = baseName(v?.localPath);
+                  return {
+                    positionId: t.positionId,
+                    positionLabel: t.positionLabel,
+                    fileName: name,
+                    prompt: v?.prompt || t.prompt,
+                    imageSeq: i + 1,
+                    setTitle: title,
+                    status: name ? 'success' : 'saving',
+                  };
+                }),
+        });
+      } catch (e) {
+        console.warn(`${saveTag} 初始化 manifest 失败:`, e);
+      }
+
+      let count = 0;
+      for (let i = 0; i < successful.length; i++) {
+        const t = successful[i];
+        const v = t.versions[t.currentVersion] ?? t.versions[0];
+        const slot = slotOf(t.positionId);
+        if (v?.localPath && (slots.length === 0 || isSavedSlot(slot))) {
+          count++;
+          continue;
+        }
+        const source = v?.originUrl || v?.url || '';
+        if (!source) continue;
+        let bytes: Uint8Array | undefined;
+        try {
+          bytes = await downloadFile(source);
+        } catch {
+          bytes = undefined;
+        }
+        const seq = Number(slot?.imageSeq) || i + 1;
+        const prompt = v?.prompt || t.prompt;
+        try {
+          const savedPath = await saveImage({
+            rootPath,
+            ...(bytes ? { imageData: bytes } : { imageUrl: source }),
+            route: profile.route,
+            subDir: profile.galleryDir,
+            storeName: req.storeName ?? '',
+            uniqueGroupPrefix: groupId,
+            pageIndex: seq,
+            pageLabel: t.positionLabel,
+            fileName: fileNameOf(title, t.positionLabel, seq, detectImageExt(source, bytes)),
+            metadata: req.metadata(t, { groupId, seq, title, prompt, layout: t.layout, regenerated: false }),
+          });
+          const name = baseName(savedPath);
+          try {
+            await updateManifest(rootPath, groupId, header, {
+              positionId: t.positionId,
+              positionLabel: t.positionLabel,
+              fileName: name,
+              prompt,
+              imageSeq: seq,
+              setTitle: title,
+              status: 'success',
+              error: '',
+            });
+            count++;
+            board.update((tasks) =>
+              tasks.map((x) =>
+                x.positionId === t.positionId
+                  ? {
+                      ...x,
+                      error: undefined,
+                      versions: x.versions.map((y, j) =>
+                        j === x.currentVersion ? { ...y, url: '', localPath: savedPath, fileName: name } : y,
+                      ),
+                    }
+                  : x,
+              ),
+            );
+          } catch (e) {
+            console.warn(`${saveTag} 登记槽位失败（图片已落盘但未登记，可能成散图，请重试保存）:`, e);
+          }
+        } catch (e) {
+          console.warn(`${saveTag} 保存失败:`, e);
+        }
+      }
+      if (count === 0) showToast('error', '保存失败');
+      else showToast('success', `已保存 ${count} 张到作品库`);
+    } finally {
+      board.set({ saving: false });
+    }
+  }
+
+  // --- removal of a slot ---
+  async function removeSlot(rootPath: string, groupId: string, positionId: string): Promise<void> {
+    await manifestQueue(groupId, async () => {
+      const m = await readManifest(rootPath, groupId);
+      if (!m) return;
+      const images = m.images.filter((s) => s.positionId !== positionId);
+      const file = setManifestFileName(groupId);
+      if (images.length === 0) {
+        await deleteFile(rootPath, categoryPath, file);
+        return;
+      }
+      await saveFile(
+        rootPath,
+        categoryPath,
+        file,
+        new TextEncoder().encode(JSON.stringify({ ...m, images })),
+      );
+    });
+  }
+
+  // --- resume ---
+  function resume(tasks: readonly SetPositionTask[], rootPath?: string): void {
+    for (const task of tasks) {
+      if (task.status !== 'queued' && task.status !== 'running') continue;
+      const id = idText(task.taskId);
+      if (!id || resumed.has(id) || handled.has(id)) continue;
+      resumed.add(id);
+      const groupAtStart = board.get().groupId;
+      void (async () => {
+        const result = await pollTask(id, pollOptions);
+        if (disposed) return;
+        if (!result.success) {
+          board.update((list) =>
+            list.map((t) =>
+              t.positionId === task.positionId && t.status !== 'success'
+                ? { ...t, status: 'failed', error: result.error || '生成失败' }
+                : t,
+            ),
+          );
+          return;
+        }
+        if (handled.has(id)) return; // its run saves it
+        handled.add(id);
+        const root = rootPath;
+        const groupId = groupAtStart ?? board.get().groupId;
+        if (!root || !groupId) return;
+        const m = await readManifest(root, groupId);
+        const slot = m?.images.find((s) => s.positionId === task.positionId);
+        const name = baseName(slot?.fileName);
+        if (!name) return;
+        try {
+          await readFile(root, categoryPath, name);
+        } catch {
+          return;
+        }
+        const localPath = `${root}/${categoryPath}/${name}`;
+        patchBoard(groupId, task.positionId, (t) => {
+          const versions = [
+            ...t.versions,
+            { url: '', localPath, createdAt: new Date().toISOString(), prompt: t.prompt, fileName: name },
+          ];
+          return { ...t, status: 'success', error: undefined, versions, currentVersion: versions.length - 1 };
+        });
+      })();
+    }
+  }
+
+  function resumeOpenSets(): void {
+    if (openSetsResumed) return;
+    openSetsResumed = true;
+    const sets = readOpenSets();
+    for (const set of sets) {
+      const positions = set.positions.filter((p) => !handled.has(idText(p.taskId)));
+      for (const p of positions) {
+        const id = idText(p.taskId);
+        handled.add(id);
+        resumed.add(id);
+      }
+      void (async () => {
+        // A position whose file is already registered was saved before the reload.
+        const m = await readManifest(set.rootPath, set.groupId).catch(() => null);
+        await Promise.all(
+          positions.map((p) => {
+            const slot = m?.images.find((s) => s.positionId === p.positionId);
+            if (
+              slot &&
+              slot.status === 'success' &&
+              baseName(slot.fileName) &&
+              idText(slot.taskId) === idText(p.taskId)
+            ) {
+              closeOpenPosition(set.groupId, idText(p.taskId));
+              return Promise.resolve();
+            }
+            return finishPosition(set, p, () => !disposed);
+          }),
+        );
+        for (const p of positions) handled.delete(idText(p.taskId));
+      })();
+    }
+  }
+
+  return {
+    profile,
+    board,
+    categoryPath,
+    newGroupId: () => makeGroupId(profile.groupPrefix),
+    generate,
+    regenerate,
+    registerInpaint,
+    saveToWorks,
+    removeSlot,
+    resume,
+    resumeOpenSets,
+    updateManifest: (rootPath, groupId, header, slot) => updateManifest(rootPath, groupId, header, slot),
+    readManifest,
+    isHandled: (id) => handled.has(idText(id)),
+    dispose() {
+      disposed = true;
+    },
+  };
+}
