@@ -22,6 +22,7 @@ import { markResultSaved } from '@core/tasks/taskPoller';
 import { showToast } from '@core/tasks/taskToast';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
+import { toPhysicalPath } from '@core/shop/featureRegistry';
 import { deleteFile, readFile, saveFile } from '@core/shop/projectFs';
 import { downloadFile, emitGalleryUpdated, saveImage, type PngMetadata } from '@media/fileSystem';
 import {
@@ -266,6 +267,8 @@ export interface OpenPosition {
   prompt: string;
   layout?: LayoutAssignment;
   metadata: PngMetadata;
+  /** The file already saved for it (its slot may still be unregistered). */
+  savedFile?: string;
 }
 
 export interface OpenSet {
@@ -437,6 +440,14 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     if (set.positions.length === 0) return;
     writeOpenSets([...readOpenSets().filter((s) => s.groupId !== set.groupId), set]);
   };
+  /** Notes the saved file of an open position at once, so a reload registers it instead of saving again. */
+  const markOpenSaved = (groupId: string, taskId: string, savedFile: string) => {
+    const sets = readOpenSets();
+    const pos = sets.find((s) => s.groupId === groupId)?.positions.find((p) => idText(p.taskId) === taskId);
+    if (!pos) return;
+    pos.savedFile = savedFile;
+    writeOpenSets(sets);
+  };
   const addOpenPosition = (set: Omit<OpenSet, 'positions' | 'header'>, pos: OpenPosition) => {
     const sets = readOpenSets();
     const known = sets.find((s) => s.groupId === set.groupId);
@@ -564,6 +575,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       }
       if (disposed) return;
       const savedName = baseName(savedPath);
+      if (savedName) markOpenSaved(groupId, taskId, savedName);
       const registered = await slotUpdate(rootPath, groupId, {
         positionId: pos.positionId,
         positionLabel: label,
@@ -1179,7 +1191,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         } catch {
           return;
         }
-        const localPath = `${root}/${categoryPath}/${name}`;
+        const localPath = `${root}/${toPhysicalPath(categoryPath)}/${name}`;
         patchBoard(groupId, task.positionId, (t) => {
           const versions = [
             ...t.versions,
@@ -1189,6 +1201,24 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         });
       })();
     }
+  }
+
+  /** The slot of a position whose file was saved before the reload but not registered. */
+  async function registerSaved(set: OpenSet, p: OpenPosition): Promise<void> {
+    const name = baseName(p.savedFile);
+    await slotUpdate(set.rootPath, set.groupId, {
+      positionId: p.positionId,
+      positionLabel: p.positionLabel,
+      fileName: name,
+      prompt: p.prompt,
+      taskId: idText(p.taskId),
+      imageSeq: p.seq,
+      setTitle: set.title,
+      status: 'success',
+      error: undefined,
+      ...(p.layout ? { layout: p.layout } : {}),
+    });
+    closeOpenPosition(set.groupId, idText(p.taskId));
   }
 
   function resumeOpenSets(): void {
@@ -1217,6 +1247,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
               closeOpenPosition(set.groupId, idText(p.taskId));
               return Promise.resolve();
             }
+            if (p.savedFile) return registerSaved(set, p);
             return finishPosition(set, p, () => !disposed);
           }),
         );
