@@ -36,6 +36,7 @@ import { detailTextManifest } from '@kit/tools/detailText/manifest';
 import { taskRecordsManifest } from '@tasks/records/manifest';
 import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
+import { mainPosterManifest } from '@ecommerce/setPlanning/manifest';
 import { placeholdersManifest } from '@tasks/placeholders/manifest';
 import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
 import { allPowerManifest } from '@drawing/allPower/manifest';
@@ -82,4 +83,5 @@ export const FEATURES: readonly FeatureManifest[] = [
   allPowerManifest,
   drawingEngineManifest,
   postProcessManifest,
+  mainPosterManifest,
 ];

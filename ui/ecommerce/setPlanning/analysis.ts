@@ -1,0 +1,463 @@
+// The creative analysis of the main-image and poster page: its prompts, the reading of its answer into a
+// product profile, a style description and one brief per position, and the editable texts of an analysis
+// (the summary in the prompt box, the brief of one position) with their parsing back.
+import {
+  directionEntries,
+  findStructuredJson,
+  markerEnd,
+  member,
+  specText,
+  toList,
+  toSpecs,
+  toText,
+} from '../sets/analysisJson';
+import { STYLE_DNA_LABELS, personText, type StyleDescription } from '../sets/promptBlocks';
+import type { ReferencePerson } from '../sets/setLayoutPlan';
+import { scanBalancedObject } from '@kit/json';
+import { DIRECTION_TASKS } from './positionTexts';
+import {
+  BRIEF_TEXT_FIELDS,
+  PROFILE_LIST_FIELDS,
+  PROFILE_TEXT_FIELDS,
+  emptyBrief,
+  emptyProfile,
+  type DirectionBrief,
+  type MainPosterPreset,
+  type ProductProfile,
+  type SetPositionDef,
+} from './positions';
+
+// ---------- prompts ----------
+
+const ANALYST = [
+  '你是一名资深电商视觉策划与商品分析师。',
+  '商品事实只能从商品图中识别：外观、材质、结构、颜色、Logo、细节、功能和卖点；风格/人物/场景参考图只用于提取场景、空间、光影、构图、色彩、版式和人物/道具关系，不得把参考图中的商品当作当前商品。',
+  '无法从图片确认的内容写“无法从图片确认”，不要编造。',
+  '只输出“【STRUCTURED_DATA】”后紧跟一个合法 JSON 对象，不要输出其它文字。JSON 含三部分：',
+  '- product：productName, category, targetAudience, sellingPoints, materials, craftDetails, detailFeatures, designStyle, scenes, functions, specs, comparisonPoints, brandStory, packaging, afterSalePolicy, styleNote, colorScheme（共17个字段）；',
+  '- styleDNA：scene, space, lighting, composition, color, emotion, photography, props, layoutMotifs, cinematicScenario, premiumCues, productIntegrationMethod, people（共13个字段；people 每人尽量给出 gender, age, ethnicityOrRegion, hairstyle, outfit, action）；',
+  '- directions：必须覆盖全部方向 key，每个方向含 goal, consumerIntent, productFactsToUse, visualFocus, styleApplication, compositionSuggestion, lightingStrategy, colorStrategy, backgroundStrategy, layoutStrategy, textStrategy, productPreservation, productScale, categoryStrategy, marketingPsychology, avoid（共16个字段），任何字段不得为空。',
+  'specs 为 {name, value, unit} 数组，覆盖物理尺寸、材质成分、颜色、工艺、核心性能和认证；禁止结构性数量：抽屉数/层板数/支撑腿数/门数/座位数/刀头数/档位数（例外：门数=冰箱SKU、座位数=汽车SKU时才输出）。',
+  '所有画面必须明亮通透，禁止暗调、低照度或剪影效果。',
+  'productFactsToUse 列出 3-8 条具体商品事实；textStrategy 每张图至少给出一个极简标题或一句核心文案，文案来自分析结果而不是方向名称。',
+].join('\n');
+
+const POSTER_SYSTEM_BLOCK = [
+  '【通用海报模式 - 户外大画幅策略 - 最高优先级】',
+  '每张海报只有一个商品主角、一个视觉动作或隐喻、一个核心利益点和一个远距离可读的标题；标题2-6个字。',
+  'poster_params 只用1-3个已确认事实，以大数字表达。',
+  '不得编造印刷 DPI、CMYK、物理尺寸或字体文件。',
+].join('\n');
+
+export function analysisSystemPrompt(preset: MainPosterPreset): string {
+  return preset.id === 'control' ? ANALYST + '\n\n' + POSTER_SYSTEM_BLOCK : ANALYST;
+}
+
+const POSTER_USER_BLOCK = [
+  '【通用海报户外大画幅传播规则 - 高优先级】',
+  '三秒识别：每张海报远距离扫视三秒内能读懂商品、主标题和一个核心信息。',
+  '统一视觉系统：整组海报共享高对比的主色、光源方向、字体气质和视觉世界观。',
+  '标题：每个方向给出一个2-6字的主标题，最多一行副标题。',
+  '例外：poster_specs 只用1-3个已确认参数做大数字；poster_promo 只使用用户已提供的活动信息。',
+].join('\n');
+
+const SHOP_DIVISION = [
+  '【电商主图八方向分工 - 高优先级】',
+  'hero_scene 完整商品与完整海报版式；selling_detail 最强视觉记忆点；use_case 典型使用氛围；brand_kv 一个加工工艺细节；comparison 一种材料或原料；function 一个功能发生瞬间；combo 套装/配件/包装关系；hot_ctr 一个抓眼点击理由。',
+  '严禁串味：工艺图不讲材料，材料图不讲工艺，功能图不做氛围大片，组合图不复制完整海报站位，爆款图不编造价格销量，氛围图不讲功能流程。',
+].join('\n');
+
+const POSTER_DIVISION = [
+  '【通用海报独立表现规则 - 高优先级】',
+  '每张海报独立成立、互不重复：品牌KV、卖点隐喻、场景满意瞬间、材质感官、参数大事实、活动主题、社媒审美和创意记忆点各自承担唯一任务。',
+].join('\n');
+
+export function buildAnalysisPrompt(
+  productCount: number,
+  styleCount: number,
+  promptText: string,
+  preset: MainPosterPreset,
+  styleMode: 'reference' | 'reuse',
+): string {
+  const lines = [
+    '图片数组协议：模型不会自动理解图片业务功能，必须严格按以下顺序解释输入图片。',
+    '图片顺序：1-' + productCount + '=商品图，只识别当前商品真实外观/材质/结构/功能/卖点。',
+  ];
+  if (styleCount > 0) {
+    lines.push(
+      `${productCount + 1}-${productCount + styleCount}=风格/人物/场景图，只提取场景、空间、光影、构图、色彩、版式、人物与道具关系，不识别为当前商品。`,
+      '风格图模式：' +
+        (styleMode === 'reuse'
+          ? '复用——风格图会直接进入绘图，请提取可复用的人物、空间、道具和光影元素，并指出照搬参考商品、品牌、文字的风险。'
+          : '参考——绘图只使用提取出的 StyleDNA 文本，只提取抽象视觉语言，不提取人物身份、服装、精确构图、商品、品牌、Logo或文字。'),
+    );
+  } else {
+    lines.push('无风格/人物/场景图。');
+  }
+  lines.push('当前生成方向版本：' + preset.label + '。');
+  if (preset.id === 'control') lines.push(POSTER_USER_BLOCK);
+  lines.push('方向 key 必须全覆盖：' + preset.positions.map((p) => p.key).join(','));
+  lines.push('短版方向定义：' + preset.positions.map((p) => `${p.key}(${p.analysisKey})`).join('，') + '。');
+  lines.push(
+    '视觉系统要求：先建立一套统一视觉系统（主辅色、光源方向、场景世界观、字体气质、商品占比范围、文案密度），再为每个方向分配一个不可替代的任务；相邻方向不得重复同一完整商品站位、机位、人物动作、场景或卖点。',
+  );
+  lines.push(preset.id === 'control' ? POSTER_DIVISION : SHOP_DIVISION);
+  lines.push('方向级目标边界：');
+  for (const p of preset.positions) lines.push(`${p.key}(${p.analysisKey})：${DIRECTION_TASKS[p.key] ?? ''}`);
+  lines.push('每个方向的 brief 只写本方向使用的商品事实、视觉焦点、风格应用和避让项，不写其它方向的内容。');
+  const supplement = promptText.trim();
+  if (supplement && !promptText.includes('【方向消费信息】')) lines.push('补充：' + supplement.slice(0, 250));
+  return lines.join('\n');
+}
+
+export const ANALYSIS_USER_PREFIX =
+  '注意：请完整分析所有图片中的商品外观、材质、结构、颜色、Logo、细节等全部视觉信息，不要忽略任何内容，不要简化描述。';
+
+// ---------- reading the answer ----------
+
+export function normalizeProfile(raw: unknown): ProductProfile {
+  const o = raw && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
+  const p = emptyProfile();
+  for (const f of PROFILE_TEXT_FIELDS) p[f] = toText(member(o, f));
+  for (const f of PROFILE_LIST_FIELDS) p[f] = toList(member(o, f));
+  p.specs = toSpecs(member(o, 'specs'));
+  return p;
+}
+
+export const emptyStyle = (): StyleDescription => ({
+  scene: '',
+  space: '',
+  lighting: '',
+  composition: '',
+  color: '',
+  emotion: '',
+  photography: '',
+  props: '',
+  layoutMotifs: '',
+  cinematicScenario: '',
+  premiumCues: '',
+  productIntegrationMethod: '',
+  people: [],
+});
+
+export function normalizeStyle(raw: unknown): StyleDescription | null {
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
+  const o = raw as Record<string, unknown>;
+  const s = emptyStyle();
+  for (const [k] of STYLE_DNA_LABELS) (s as unknown as Record<string, unknown>)[k] = toText(member(o, k));
+  const people = member(o, 'people');
+  s.people = Array.isArray(people)
+    ? people.filter((x) => x && typeof x === 'object').map((x) => x as ReferencePerson)
+    : [];
+  return s;
+}
+
+export function normalizeBrief(raw: Record<string, unknown>, fallbackGoal: string): DirectionBrief {
+  const b = emptyBrief(toText(member(raw, 'goal')) || fallbackGoal);
+  for (const f of BRIEF_TEXT_FIELDS) b[f] = toText(member(raw, f));
+  b.productFactsToUse = toList(member(raw, 'productFactsToUse'));
+  b.avoid = toList(member(raw, 'avoid'));
+  return b;
+}
+
+export interface StructuredAnalysis {
+  product: ProductProfile;
+  styleDNA: StyleDescription | null;
+  directions: Record<string, DirectionBrief> | null;
+}
+
+/** The structured analysis of an answer, or null when no JSON is found. */
+export function parseStructuredAnalysis(
+  text: string,
+  positions: readonly SetPositionDef[],
+): StructuredAnalysis | null {
+  try {
+    const keys = positions.flatMap((p) => [p.key, p.analysisKey]);
+    const found = findStructuredJson(text, { keys });
+    if (!found) return null;
+    const product = normalizeProfile(
+      found.product && typeof found.product === 'object' ? found.product : found,
+    );
+    const styleDNA = normalizeStyle(found.styleDNA ?? found.style_dna ?? found.styleDna);
+    const entries = directionEntries(found.directions, positions);
+    let directions: Record<string, DirectionBrief> | null = null;
+    if (found.directions !== undefined) {
+      directions = {};
+      for (const p of positions) {
+        const e = entries.get(p.key);
+        if (e) directions[p.key] = normalizeBrief(e, p.analysisKey);
+      }
+    }
+    return { product, styleDNA, directions };
+  } catch (e) {
+    console.debug('[main-poster] structured analysis parse failed', text.length, e);
+    return null;
+  }
+}
+
+/** The style description of the "【StyleDNA】" text section, read line by line. */
+export function styleFromText(text: string): StyleDescription | null {
+  const at = text.indexOf('【StyleDNA】');
+  if (at < 0) return null;
+  const s = emptyStyle();
+  let any = false;
+  for (const line of text.slice(at + '【StyleDNA】'.length).split('\n')) {
+    const m = /^\s*[-•]?\s*([^:：]+)[:：]\s*(.*)$/.exec(line);
+    if (!m) {
+      if (line.trim().startsWith('【')) break;
+      continue;
+    }
+    const [, label, value] = m;
+    const v = value.trim();
+    if (label.includes('场景') && !label.includes('空间')) s.scene = v;
+    else if (label.includes('空间')) s.space = v;
+    else if (label.includes('光线')) s.lighting = v;
+    else if (label.includes('构图')) s.composition = v;
+    else if (label.includes('色彩')) s.color = v;
+    else if (label.includes('情绪')) s.emotion = v;
+    else if (label.includes('摄影')) s.photography = v;
+    else if (label.includes('模特')) {
+      const words = v.split(/\s+/).filter(Boolean);
+      s.people = [{ gender: words[0], age: words[1], style: words.slice(2).join(' ') }];
+    } else continue;
+    any = true;
+  }
+  return any ? s : null;
+}
+
+/** A text with its "【STRUCTURED_DATA】" marker and following JSON object cut out. */
+export function stripStructuredJson(text: string): string {
+  const markers = ['【STRUCTURED_DATA】', 'STRUCTURED_DATA'];
+  let out = text;
+  for (const m of markers) {
+    const at = out.indexOf(m);
+    if (at < 0) continue;
+    const brace = out.indexOf('{', at);
+    const end = brace >= 0 ? scanBalancedObject(out, brace) : -1;
+    out = out.slice(0, at) + (end >= 0 ? out.slice(end + 1) : brace >= 0 ? '' : out.slice(at + m.length));
+  }
+  return out.trim();
+}
+
+/** The prompt-box text of an answer without a product profile. */
+export function fallbackAnalysisText(text: string): string {
+  const found = findStructuredJson(text, { keys: [] });
+  if (found) {
+    const p = normalizeProfile(found.product && typeof found.product === 'object' ? found.product : found);
+    const parts: string[] = [];
+    if (p.productName) parts.push('产品名称：' + p.productName);
+    if (p.category) parts.push('品类：' + p.category);
+    if (p.sellingPoints.length)
+      parts.push('核心卖点：\n' + p.sellingPoints.map((s, i) => `${i + 1}. ${s}`).join('\n'));
+    if (parts.length) return parts.join('\n\n');
+  }
+  const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
+  return (
+    stripped || '分析已完成，但数据格式无法解析为结构化内容。可以尝试重新分析或在提示词框中输入补充描述。'
+  );
+}
+
+// ---------- the editable summary ----------
+
+const numbered = (list: readonly string[]) => list.map((s, i) => `${i + 1}. ${s}`).join('\n');
+
+const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
+  ['消费目标', (b) => b.consumerIntent || b.goal],
+  ['使用商品事实', (b) => b.productFactsToUse.join('；')],
+  ['视觉焦点', (b) => b.visualFocus],
+  ['风格应用', (b) => b.styleApplication],
+  ['构图建议', (b) => b.compositionSuggestion],
+  ['灯光策略', (b) => b.lightingStrategy],
+  ['色彩策略', (b) => b.colorStrategy],
+  ['背景策略', (b) => b.backgroundStrategy],
+  ['版式策略', (b) => b.layoutStrategy],
+  ['文案策略', (b) => b.textStrategy],
+  ['商品保真', (b) => b.productPreservation],
+  ['商品占比', (b) => b.productScale],
+  ['品类策略', (b) => b.categoryStrategy],
+  ['营销心理', (b) => b.marketingPsychology],
+  ['避免', (b) => b.avoid.join('；')],
+];
+
+export function renderDirectionBrief(brief: DirectionBrief): string {
+  return BRIEF_LINES.map(([label, get]) => `${label}：${get(brief)}`).join('\n');
+}
+
+/** The value after "label：" on the first line that starts with the label, or undefined. */
+function labelled(text: string, label: string): string | undefined {
+  for (const line of text.split('\n')) {
+    const t = line.trim();
+    if (t.startsWith(label + '：') || t.startsWith(label + ':')) return t.slice(label.length + 1).trim();
+  }
+  return undefined;
+}
+
+const splitList = (v: string | undefined) =>
+  (v ?? '')
+    .split(/[\n;；]/)
+    .map((s) => s.replace(/^\s*\d+\s*[.、]\s*/, '').trim())
+    .filter(Boolean);
+
+const BRIEF_FIELD_OF: Readonly<Record<string, keyof DirectionBrief>> = {
+  视觉焦点: 'visualFocus',
+  风格应用: 'styleApplication',
+  构图建议: 'compositionSuggestion',
+  灯光策略: 'lightingStrategy',
+  色彩策略: 'colorStrategy',
+  背景策略: 'backgroundStrategy',
+  版式策略: 'layoutStrategy',
+  文案策略: 'textStrategy',
+  商品保真: 'productPreservation',
+  商品占比: 'productScale',
+  品类策略: 'categoryStrategy',
+  营销心理: 'marketingPsychology',
+};
+
+/** The brief of the fifteen-line text over the current brief. */
+export function parseDirectionBrief(text: string, current: DirectionBrief): DirectionBrief {
+  const b: DirectionBrief = { ...current };
+  b.consumerIntent = labelled(text, '消费目标') || current.consumerIntent;
+  for (const [label, field] of Object.entries(BRIEF_FIELD_OF))
+    (b as unknown as Record<string, unknown>)[field] = labelled(text, label) ?? '';
+  b.productFactsToUse = splitList(labelled(text, '使用商品事实'));
+  b.avoid = splitList(labelled(text, '避免'));
+  return b;
+}
+
+/** Whether a field value is only a label: up to 12 characters of a label and a colon, nothing after it. */
+const LABEL_ONLY = /^[\u4e00-\u9fa5A-Za-z0-9_，、]{1,12}[:：]$/;
+export function hasLabelOnlyField(brief: DirectionBrief): boolean {
+  const values = [...BRIEF_TEXT_FIELDS.map((f) => brief[f]), ...brief.productFactsToUse, ...brief.avoid];
+  return values.some((v) => LABEL_ONLY.test(String(v ?? '').trim()));
+}
+
+export function renderAnalysisSummary(
+  profile: ProductProfile,
+  style: StyleDescription | null,
+  briefs: Record<string, DirectionBrief> | null,
+  positions: readonly SetPositionDef[],
+): string {
+  const sections: string[] = [];
+  const section = (title: string, body: string) => {
+    if (body.trim()) sections.push(`【${title}】\n${body}`);
+  };
+  section(
+    '商品基础信息',
+    [
+      profile.productName && '产品名称：' + profile.productName,
+      profile.category && '产品品类：' + profile.category,
+      profile.targetAudience && '目标人群：' + profile.targetAudience,
+    ]
+      .filter(Boolean)
+      .join('\n'),
+  );
+  section('商品核心卖点', numbered(profile.sellingPoints));
+  section('材质', profile.materials.join('；'));
+  section('工艺细节', profile.craftDetails.join('；'));
+  section('细节特征', numbered(profile.detailFeatures));
+  section('设计风格', profile.designStyle);
+  section('使用场景', profile.scenes.join('；'));
+  section('功能用途', numbered(profile.functions));
+  section('规格参数', profile.specs.map(specText).join('\n'));
+  section('对比优势', numbered(profile.comparisonPoints));
+  section('品牌故事', profile.brandStory);
+  section('包装配件', profile.packaging);
+  section('售后保障', profile.afterSalePolicy);
+  section('色彩方案', profile.colorScheme);
+  section('视觉风格建议', profile.styleNote);
+  if (style) {
+    const lines = STYLE_DNA_LABELS.map(([k, label]) => `${label}：${String(style[k] ?? '')}`);
+    if (style.people.length) lines.push('模特特征：' + style.people.map((p) => personText(p)).join('、'));
+    sections.push('【风格参考】\n' + lines.join('\n'));
+  }
+  if (briefs && Object.keys(briefs).length > 0) {
+    const blocks = positions
+      .filter((p) => briefs[p.key])
+      .map((p) => `【${p.key}(${p.analysisKey})】\n${renderDirectionBrief(briefs[p.key])}`);
+    sections.push('【方向消费信息】\n' + blocks.join('\n\n'));
+  }
+  return sections.join('\n\n');
+}
+
+export interface ParsedSummary {
+  profile: ProductProfile;
+  style: StyleDescription | null;
+  briefs: Record<string, DirectionBrief>;
+}
+
+function sectionBody(text: string, title: string): string | undefined {
+  const at = text.indexOf(`【${title}】`);
+  if (at < 0) return undefined;
+  const rest = text.slice(at + title.length + 2);
+  const next = rest.search(/\n【[^】]+】/);
+  return (next < 0 ? rest : rest.slice(0, next)).trim();
+}
+
+/** The summary text parsed back over the current analysis; null for texts that are not a summary. */
+export function parseAnalysisSummary(
+  text: string,
+  current: {
+    profile: ProductProfile;
+    style: StyleDescription | null;
+    briefs: Record<string, DirectionBrief>;
+  },
+  positions: readonly SetPositionDef[],
+): ParsedSummary | null {
+  if (!text.includes('【方向消费信息】') && !text.includes('【商品基础信息】')) return null;
+  const profile: ProductProfile = { ...current.profile };
+  const basic = sectionBody(text, '商品基础信息');
+  if (basic !== undefined) {
+    profile.productName = labelled(basic, '产品名称') ?? profile.productName;
+    profile.category = labelled(basic, '产品品类') ?? labelled(basic, '品类') ?? profile.category;
+    profile.targetAudience = labelled(basic, '目标人群') ?? profile.targetAudience;
+  }
+  const points = sectionBody(text, '商品核心卖点');
+  if (points !== undefined) profile.sellingPoints = splitList(points);
+  const afterSale = sectionBody(text, '售后保障');
+  if (afterSale !== undefined) profile.afterSalePolicy = afterSale;
+  const specs = sectionBody(text, '规格参数');
+  if (specs !== undefined) profile.specs = toSpecs(specs);
+
+  let style = current.style;
+  const styleAt = text.indexOf('【风格参考】');
+  if (styleAt >= 0) {
+    let body = text.slice(styleAt + '【风格参考】'.length);
+    const stop = body.indexOf('【方向消费信息】');
+    if (stop >= 0) body = body.slice(0, stop);
+    const next = body.search(/\n【[^】]+】/);
+    if (next >= 0) body = body.slice(0, next);
+    const s = { ...(style ?? emptyStyle()) };
+    for (const [k, label] of STYLE_DNA_LABELS) {
+      const v = labelled(body, label);
+      if (v !== undefined) (s as unknown as Record<string, unknown>)[k] = v;
+    }
+    style = s;
+  }
+
+  const briefs: Record<string, DirectionBrief> = { ...current.briefs };
+  let foundBlock = false;
+  const dirAt = text.indexOf('【方向消费信息】');
+  if (dirAt >= 0) {
+    const dirText = text.slice(dirAt);
+    const headingAt = (p: SetPositionDef) => {
+      const hits = [`【${p.key}(${p.analysisKey})】`, `【${p.key}】`, `【${p.analysisKey}】`]
+        .map((h) => ({ at: dirText.indexOf(h), len: h.length }))
+        .filter((h) => h.at >= 0);
+      return hits.sort((a, b) => a.at - b.at)[0];
+    };
+    const located = positions.map((p) => ({ p, h: headingAt(p) }));
+    located.forEach(({ p, h }, i) => {
+      if (!h) return;
+      const later = located
+        .slice(i + 1)
+        .map((x) => x.h?.at)
+        .filter((at): at is number => at !== undefined && at > h.at);
+      const end = later.length ? Math.min(...later) : dirText.length;
+      const block = dirText.slice(h.at + h.len, end);
+      briefs[p.key] = parseDirectionBrief(block, briefs[p.key] ?? emptyBrief(p.analysisKey));
+      foundBlock = true;
+    });
+  }
+  if (!foundBlock && basic === undefined) return null;
+  return { profile, style, briefs };
+}
