@@ -17,7 +17,6 @@ import {
   looksLikeStructuredAnalysis,
 } from '@core/shop/usePageMemory';
 import { pollTask } from '@core/tasks/pollTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
 import { showToast } from '@core/tasks/taskToast';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { ModelSelect } from '@kit/controls';
@@ -472,7 +471,6 @@ export default function EcommerceMainPoster() {
         images: [...productImages, ...styleImages],
         extra: { system_prompt: analysisSystemPrompt(preset), output_language: outputLanguage },
       });
-      markResultSaved(taskId, []);
       const result = await pollTask(taskId, { timeoutMs: 180000, intervalMs: 3000 });
       if (!result.success) throw new Error(result.error || '分析失败');
       const raw: unknown = result.resultText ?? result.imageUrls?.[0] ?? '';

@@ -273,6 +273,42 @@ describe('reload in the middle of a run', () => {
     expect(b.board.get().tasks).toEqual([]);
     await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
   });
+
+  it('registers a file saved just before the reload instead of saving it again', async () => {
+    const groupId = 'insp-1-abcdef';
+    host.write(root, 'gallery/zhutu-haibao', 'saved.png', new Uint8Array([137, 80, 78, 71]));
+    host.write(
+      root,
+      'gallery/zhutu-haibao',
+      `_set_${groupId}.json`,
+      JSON.stringify({ groupId, title: 't', images: [{ positionId: 'a', status: 'queued', imageSeq: 1 }] }),
+    );
+    const open = {
+      groupId,
+      rootPath: root,
+      storeName: '',
+      title: 't',
+      header: {},
+      startedAt: '',
+      positions: [
+        {
+          positionId: 'a',
+          positionLabel: 'A',
+          taskId: '999999',
+          seq: 1,
+          prompt: 'p',
+          metadata: {},
+          savedFile: 'saved.png',
+        },
+      ],
+    };
+    localStorage.setItem(OPEN_SETS_PREFIX + 'test-set', JSON.stringify([open]));
+    engine().resumeOpenSets();
+    await waitFor(() => manifestOf(groupId).images[0].status === 'success');
+    expect(manifestOf(groupId).images[0]).toMatchObject({ fileName: 'saved.png', taskId: '999999' });
+    expect(pngs()).toEqual(['saved.png']);
+    expect(polls('999999')).toEqual([]);
+  });
 });
 
 describe('after a run', () => {
@@ -433,5 +469,68 @@ describe('after a run', () => {
     expect(manifestOf(groupId).images.map((s: any) => s.positionId)).toEqual(['b']);
     await e.removeSlot(root, groupId, 'b');
     expect(existsSync(join(folder(), `_set_${groupId}.json`))).toBe(false);
+  });
+});
+
+describe('the detail-set policies', () => {
+  const detail = () => {
+    const e = createSetEngine({ ...PROFILE, inpaintPolicy: 'check-folder', saveAgainPolicy: 'resave-all' });
+    engines.push(e);
+    return e;
+  };
+
+  it('refuses an inpainted file saved outside the set folder, and finds the set when none is open', async () => {
+    const e = detail();
+    await e.generate(run(['a']));
+    const groupId = e.board.get().groupId!;
+    const outside = host.write(root, 'gallery/jubu-xiufu', 'x.png', new Uint8Array([137, 80]));
+    await e.registerInpaint(
+      'a',
+      { savedPath: outside, fileName: 'x.png', saveFolder: 'gallery/jubu-xiufu' },
+      root,
+    );
+    expect(toasts.map((t) => t.content)).toContain(
+      '局部重绘图片已保存到 gallery/jubu-xiufu，与当前套图目录 gallery/zhutu-haibao 不一致，未登记到套图（避免产生散图）',
+    );
+    expect(existsSync(outside)).toBe(true);
+
+    const inside = host.write(root, 'gallery/zhutu-haibao', 'y.png', new Uint8Array([137, 80]));
+    e.board.set({ groupId: null });
+    await e.registerInpaint(
+      'a',
+      { savedPath: inside, fileName: 'y.png', saveFolder: 'gallery/zhutu-haibao' },
+      root,
+    );
+    expect(manifestOf(groupId).images[0]).toMatchObject({
+      fileName: 'y.png',
+      status: 'success',
+      imageSeq: 1,
+    });
+  });
+
+  it('"保存到作品库" without a set saves every successful image again and writes a new manifest', async () => {
+    const e = detail();
+    await e.generate(run(['a', 'b']));
+    const before = pngs().length;
+    e.board.set({ groupId: null });
+    e.board.update((tasks) =>
+      tasks.map((t) => ({
+        ...t,
+        versions: t.versions.map((v) => ({ ...v, url: 'data:image/png;base64,iVBORw0KGgo=' })),
+      })),
+    );
+    await e.saveToWorks({
+      rootPath: root,
+      titleParts: { setName: '新' },
+      header: {},
+      metadata: (t) => ({ position_id: t.positionId }),
+    });
+    const groupId = e.board.get().groupId!;
+    expect(manifestOf(groupId).images.map((s: any) => [s.positionId, s.status, s.imageSeq])).toEqual([
+      ['a', 'success', 1],
+      ['b', 'success', 2],
+    ]);
+    expect(pngs().length).toBe(before + 2);
+    expect(toasts.map((t) => t.content)).toContain('已保存 2 张到作品库');
   });
 });

@@ -23,7 +23,7 @@ import { showToast } from '@core/tasks/taskToast';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
 import { toPhysicalPath } from '@core/shop/featureRegistry';
-import { deleteFile, readFile, saveFile } from '@core/shop/projectFs';
+import { deleteFile, listGalleryFiles, readFile, saveFile } from '@core/shop/projectFs';
 import { downloadFile, emitGalleryUpdated, saveImage, type PngMetadata } from '@media/fileSystem';
 import {
   buildSetImageFileName,
@@ -94,6 +94,17 @@ export interface MetadataContext extends PositionContext {
 }
 
 export type DownloadFallback = 'remote-url' | 'base64-or-fail';
+/**
+ * What an inpainted picture's registration does: "delete-unregistered" deletes a new file that cannot be
+ * registered; "check-folder" refuses a file saved outside the set's folder, looks for the set when none is
+ * open, and never deletes.
+ */
+export type InpaintPolicy = 'delete-unregistered' | 'check-folder';
+/**
+ * "保存到作品库" of a set without slots: "register-each" registers each image as it is saved;
+ * "resave-all" saves every successful image anew, then writes all slots in one cycle.
+ */
+export type SaveAgainPolicy = 'register-each' | 'resave-all';
 export type AnnouncePolicy = 'every-write' | 'run-slots';
 
 export interface SetEngineProfile {
@@ -115,6 +126,8 @@ export interface SetEngineProfile {
   announce?: AnnouncePolicy;
   /** What a run does when the download of an http(s) result fails. */
   downloadFallback?: DownloadFallback;
+  inpaintPolicy?: InpaintPolicy;
+  saveAgainPolicy?: SaveAgainPolicy;
   /** Slot order of the manifest. */
   compareSlots?: (a: SetSlot, b: SetSlot) => number;
   /** A set image's file name. */
@@ -368,6 +381,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   const announceEvery = (profile.announce ?? 'every-write') === 'every-write';
   const openKey = OPEN_SETS_PREFIX + profile.pageKey;
   let runCounter = 0;
+  let lastRunGroupId: string | null = null;
   let disposed = false;
   let openSetsResumed = false;
 
@@ -683,6 +697,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     const rootPath = rootOf(run.rootPath);
     const storeName = run.storeName ?? '';
     const startedAt = new Date().toISOString();
+    lastRunGroupId = groupId;
     board.set({ groupId, tasks: [], generating: true });
 
     let title: string;
@@ -927,6 +942,105 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     }
   }
 
+  const replaceCurrentVersion = (positionId: string, version: ResultVersion, prompt?: string) =>
+    board.update((tasks) =>
+      tasks.map((t) => {
+        if (t.positionId !== positionId) return t;
+        const versions = [...t.versions];
+        if (versions.length === 0) versions.push(version);
+        else versions[t.currentVersion] = version;
+        return { ...t, versions, status: 'success', error: undefined, ...(prompt ? { prompt } : {}) };
+      }),
+    );
+
+  /** The folder part of a path below the shop root ("" when it is not below it). */
+  const folderBelowRoot = (path: string | undefined, root: string) => {
+    const dir = String(path ?? '').replace(/\\/g, '/');
+    const r = root.replace(/\\/g, '/').replace(/\/+$/, '');
+    if (!r || !dir.startsWith(r + '/')) return '';
+    const rel = dir.slice(r.length + 1);
+    return rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : '';
+  };
+
+  /** The inpaint registration that refuses a file saved outside the set's folder and never deletes. */
+  async function registerInpaintChecked(
+    task: SetPositionTask,
+    version: ResultVersion,
+    saved: InpaintSaved,
+    rootPath?: string,
+  ): Promise<void> {
+    const root = rootPath ?? '';
+    const folder =
+      String(saved.saveFolder ?? '')
+        .replace(/\\/g, '/')
+        .replace(/^\/+|\/+$/g, '') ||
+      folderBelowRoot(saved.sourcePath, root) ||
+      folderBelowRoot(saved.savedPath, root);
+    if (folder && toPhysicalPath(folder) !== toPhysicalPath(categoryPath)) {
+      console.warn(`${inpaintTag} 图片落盘目录与 _set_ 目录不一致，拒绝登记（不产生散图）`);
+      showToast(
+        'error',
+        `局部重绘图片已保存到 ${folder}，与当前套图目录 ${categoryPath} 不一致，未登记到套图（避免产生散图）`,
+      );
+      return;
+    }
+    const prompt = task.prompt || version.prompt;
+    replaceCurrentVersion(
+      task.positionId,
+      {
+        ...version,
+        url: saved.savedPath.startsWith('http') ? saved.savedPath : 'file://' + saved.savedPath,
+        prompt,
+      },
+      prompt,
+    );
+    if (!root) {
+      showToast('error', '局部重绘缺少套图上下文，新图未登记到套图，请联系管理员');
+      return;
+    }
+    let groupId = board.get().groupId;
+    if (!groupId) {
+      console.warn(`${inpaintTag} 缺少 rootPath/groupId，尝试恢复...`);
+      groupId = lastRunGroupId;
+      if (!groupId) {
+        try {
+          for (const e of await listGalleryFiles(root, profile.galleryDir)) {
+            if (e.is_dir || !e.name.startsWith('_set_') || !e.name.endsWith('.json')) continue;
+            const id = e.name.slice('_set_'.length, -'.json'.length);
+            const m = await readManifest(root, id);
+            if (m?.images.some((x) => x.positionId === task.positionId)) {
+              groupId = id;
+              break;
+            }
+          }
+        } catch {
+          groupId = null;
+        }
+      }
+      if (!groupId) {
+        showToast('error', '局部重绘缺少套图上下文，新图未登记到套图，请联系管理员');
+        return;
+      }
+      console.warn(`${inpaintTag} 已恢复 groupId 并写回套图:`, groupId);
+    }
+    const m = await readManifest(root, groupId);
+    const old = m?.images.find((x) => x.positionId === task.positionId);
+    try {
+      await updateManifest(root, groupId, m ? { ...m } : { groupId, taskType: profile.taskType }, {
+        positionId: task.positionId,
+        positionLabel: task.positionLabel,
+        fileName: baseName(saved.fileName),
+        prompt,
+        imageSeq: old?.imageSeq,
+        setTitle: typeof m?.title === 'string' ? m.title : undefined,
+        status: 'success',
+        error: '',
+      });
+    } catch (e) {
+      console.warn(`${inpaintTag} 写回套图失败:`, e);
+    }
+  }
+
   // --- an inpainted picture of a position ---
   async function registerInpaint(positionId: string, saved: InpaintSaved, rootPath?: string): Promise<void> {
     const { savedPath, fileName } = saved;
@@ -942,15 +1056,11 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       prompt: old?.prompt || task.prompt,
       fileName: baseName(fileName),
     };
-    board.update((tasks) =>
-      tasks.map((t) => {
-        if (t.positionId !== positionId) return t;
-        const versions = [...t.versions];
-        if (versions.length === 0) versions.push(version);
-        else versions[t.currentVersion] = version;
-        return { ...t, versions, status: 'success', error: undefined };
-      }),
-    );
+    if (profile.inpaintPolicy === 'check-folder') {
+      await registerInpaintChecked(task, version, saved, rootPath);
+      return;
+    }
+    replaceCurrentVersion(positionId, version);
     const groupId = state.groupId;
     const removeNewFile = async () => {
       if (!rootPath) return;
@@ -1007,6 +1117,109 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     }
   }
 
+  /** Every successful image saved anew, then all slots written in one cycle. */
+  async function resaveAll(
+    req: SaveAgainRequest,
+    rootPath: string,
+    groupId: string,
+    title: string,
+    header: Record<string, unknown>,
+    successful: SetPositionTask[],
+  ): Promise<void> {
+    const savedSlots: SetSlot[] = [];
+    for (let i = 0; i < successful.length; i++) {
+      const t = successful[i];
+      const v = t.versions[t.currentVersion] ?? t.versions[0];
+      const source = v?.url || v?.originUrl || '';
+      if (!source) continue;
+      let bytes: Uint8Array | undefined;
+      if (isHttp(source) || source.startsWith('blob:') || source.startsWith('data:')) {
+        try {
+          bytes = await downloadFile(source);
+        } catch (e) {
+          console.warn(`${tag} 保存到作品库下载失败:`, e);
+        }
+      }
+      const prompt = v?.prompt || t.prompt;
+      try {
+        const savedPath = await saveImage({
+          rootPath,
+          ...(bytes ? { imageData: bytes } : { imageUrl: source }),
+          route: profile.route,
+          subDir: profile.galleryDir,
+          storeName: req.storeName ?? '',
+          uniqueGroupPrefix: groupId,
+          pageIndex: i + 1,
+          pageLabel: t.positionLabel,
+          fileName: fileNameOf(title, t.positionLabel, i + 1, detectImageExt(source, bytes)),
+          metadata: req.metadata(t, {
+            groupId,
+            seq: i + 1,
+            title,
+            prompt,
+            layout: t.layout,
+            regenerated: false,
+          }),
+        });
+        savedSlots.push({
+          positionId: t.positionId,
+          positionLabel: t.positionLabel,
+          fileName: baseName(savedPath),
+          prompt,
+          imageSeq: i + 1,
+          setTitle: title,
+          status: 'success',
+          error: '',
+        });
+      } catch (e) {
+        console.warn(`${saveTag} 保存失败:`, e);
+      }
+    }
+    if (savedSlots.length === 0) {
+      showToast('error', '保存失败');
+      return;
+    }
+    const tasks = board.get().tasks;
+    try {
+      await manifestQueue(groupId, async () => {
+        const m = await readManifest(rootPath, groupId);
+        let slots: SetSlot[] =
+          m && m.images.length > 0
+            ? [...m.images]
+            : tasks.map((t, i) => ({
+                positionId: t.positionId,
+                positionLabel: t.positionLabel,
+                fileName: '',
+                prompt: t.prompt,
+                imageSeq: i + 1,
+                setTitle: title,
+                status: t.status,
+                ...(t.error ? { error: t.error } : {}),
+              }));
+        for (const given of savedSlots) {
+          const at = slots.findIndex((x) => x.positionId === given.positionId);
+          if (at >= 0) slots[at] = { ...slots[at], ...given };
+          else slots.push(given);
+        }
+        slots = slots.sort((a, b) => (Number(a.imageSeq) || 0) - (Number(b.imageSeq) || 0));
+        const manifest = { ...header, groupId, taskType: profile.taskType, images: slots };
+        await saveFile(
+          rootPath,
+          categoryPath,
+          setManifestFileName(groupId),
+          new TextEncoder().encode(JSON.stringify(manifest)),
+        );
+      });
+      showToast('success', `已保存 ${savedSlots.length} 张到作品库`);
+    } catch (e) {
+      console.warn(`${tag} 保存到作品库 _set_ 套图登记文件写盘失败（图片文件已保存但未登记进套图）:`, e);
+      showToast(
+        'warning',
+        `图片文件已保存 ${savedSlots.length} 张，但 _set_ 套图登记文件写盘失败，未登记到作品库（标记失败，不误报成功）`,
+      );
+    }
+  }
+
   // --- "保存到作品库" ---
   async function saveToWorks(req: SaveAgainRequest): Promise<void> {
     const state = board.get();
@@ -1037,6 +1250,10 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       const slots = existing?.images ?? [];
       const slotOf = (id: string) => slots.find((s) => s.positionId === id);
       const isSavedSlot = (s: SetSlot | undefined) => !!s && s.status === 'success' && !!baseName(s.fileName);
+      if (profile.saveAgainPolicy === 'resave-all' && (!state.groupId || slots.length === 0)) {
+        await resaveAll(req, rootPath, groupId, title, header, successful);
+        return;
+      }
 
       // The set's slots, written first: a run's set keeps its slots; a set without slots gets one per
       // successful position, in order.
