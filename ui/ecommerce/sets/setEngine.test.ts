@@ -140,6 +140,8 @@ describe('a generation run', () => {
     ]);
     const m = manifestOf(groupId!);
     expect(m.taskType).toBe('main_poster');
+    // The header of the run survives every slot update.
+    expect(m).toMatchObject({ groupId, platform: '通用', title: '主图海报-小店-通用-杯-电商-001' });
     expect(m.images.map((s: any) => [s.positionId, s.status, s.imageSeq, s.error])).toEqual([
       ['a', 'success', 1, undefined],
       ['b', 'failed', 2, '提交失败'],

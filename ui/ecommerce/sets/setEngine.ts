@@ -397,11 +397,14 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   ) =>
     manifestQueue(groupId, async () => {
       if (disposed) throw new Error('engine disposed');
+      // The set's header stays as written: a slot update passes only the fields it changes.
+      const existing = await readManifestFile(rootPath, categoryPath, setManifestFileName(groupId));
+      const { images: _images, ...kept } = existing ?? {};
       return upsertSetManifest({
         rootPath,
         galleryDir: profile.galleryDir,
         groupId,
-        header,
+        header: { ...kept, ...header },
         slot,
         taskType: profile.taskType,
         compare,
