@@ -1,0 +1,209 @@
+// The main-image and poster set page inside the real desktop host under Xvfb: a set of eight generated,
+// saved into 功能图/主图海报 with its metadata and manifest, a reload in the middle of a run, and one position
+// regenerated in place.
+import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { solidPng } from './support/png';
+import type { WebDriverSession } from './support/webdriver';
+import { startService, type StandInService } from './standIn';
+
+const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
+const SHOP_KEYS = [
+  'hero_scene',
+  'selling_detail',
+  'use_case',
+  'brand_kv',
+  'comparison',
+  'function',
+  'combo',
+  'hot_ctr',
+];
+const user = new HostUser();
+const driver = new HostDriver(user);
+const shopRoot = join(user.home, 'shops', '套图店');
+const folder = join(shopRoot, '功能图', '主图海报');
+let service: StandInService;
+let session: WebDriverSession | undefined;
+const state = () => service.state as any;
+
+beforeAll(async () => {
+  mkdirSync(shopRoot, { recursive: true });
+  service = await startService({ port: STAND_IN_PORT });
+  state().taskBehaviour.durationMs = 400;
+  await user.startBus();
+  await driver.start();
+  session = await driver.openSession();
+  const login = await fetch(`http://127.0.0.1:${STAND_IN_PORT}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user: who } = await login.json();
+  await session.navigate(`${PAGE_ORIGIN}/login`);
+  await waitFor('the entry page', async () =>
+    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+  await session.execute(
+    `localStorage.setItem('amq_token', arguments[0]);
+     localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
+     localStorage.setItem('amq_current_project', JSON.stringify({ id: 5, name: '套图店', rootPath: arguments[2] }));`,
+    [token, who, shopRoot],
+  );
+});
+
+afterAll(async () => {
+  await session?.delete().catch(() => undefined);
+  driver.stop();
+  user.dispose();
+  await service?.close();
+});
+
+const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
+  s.execute<T>(
+    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
+     const buttonOf = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
+     const putFiles = (id, files) => {
+       const dt = new DataTransfer();
+       for (const [name, b64] of files) dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name, { type: 'image/png' }));
+       const input = byId(id);
+       input.files = dt.files;
+       input.dispatchEvent(new Event('change', { bubbles: true }));
+     };
+     ${body}`,
+    args,
+  );
+
+async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
+  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
+}
+
+const pngs = () => (existsSync(folder) ? readdirSync(folder).filter((n) => n.endsWith('.png')) : []);
+const manifestFiles = () =>
+  existsSync(folder) ? readdirSync(folder).filter((n) => n.startsWith('_set_')) : [];
+const manifest = (name: string) => JSON.parse(readFileSync(join(folder, name), 'utf8'));
+
+/** The iTXt/tEXt text chunks of a PNG file. */
+function pngText(path: string): Record<string, string> {
+  const b = readFileSync(path);
+  const out: Record<string, string> = {};
+  for (let at = 8; at + 8 <= b.length;) {
+    const len = b.readUInt32BE(at);
+    const type = b.toString('latin1', at + 4, at + 8);
+    const data = b.subarray(at + 8, at + 8 + len);
+    if (type === 'tEXt') {
+      const z = data.indexOf(0);
+      out[data.toString('latin1', 0, z)] = data.toString('latin1', z + 1);
+    } else if (type === 'iTXt') {
+      const z = data.indexOf(0);
+      const key = data.toString('utf8', 0, z);
+      let p = z + 3;
+      p = data.indexOf(0, p) + 1;
+      p = data.indexOf(0, p) + 1;
+      out[key] = data.toString('utf8', p);
+    }
+    at += 12 + len;
+  }
+  return out;
+}
+
+async function prepare(s: WebDriverSession) {
+  await s.navigate(`${PAGE_ORIGIN}/ecommerce/main-poster`);
+  await until(s, 'the page', "return byId('product-images-input')");
+  await run(s, "[...document.querySelectorAll('a')].find((a) => a.textContent === '清空所有').click()");
+  await until(s, 'an empty form', "return document.body.textContent.includes('商品图（0/8）')");
+  await run(s, "putFiles('product-images-input', arguments[0])", [
+    [
+      ['a.png', solidPng(64, 64, [200, 60, 60]).toString('base64')],
+      ['b.png', solidPng(64, 64, [60, 60, 200]).toString('base64')],
+    ],
+  ]);
+  await until(s, 'two product photos', "return document.body.textContent.includes('商品图（2/8）')");
+  await until(
+    s,
+    'the analysis button',
+    "const b = buttonOf('创意分析'); if (b && !b.disabled) { b.click(); return true; }",
+  );
+  await until(s, 'the analysis', "return !byId('generate')?.disabled", [], 60000);
+  await run(s, "byId('select-all-positions').click()");
+  await until(s, 'eight positions', "return byId('enabled-count')?.textContent === '已选 8'");
+}
+
+describe('the main-image and poster set page inside the desktop host', () => {
+  it('saves eight PNGs with their metadata and a manifest of eight slots, and regenerates one in place', async () => {
+    const s = session!;
+    await prepare(s);
+    await run(s, "byId('generate').click()");
+    await until(s, '✓8', "return byId('set-success')?.textContent === '✓8'", [], 90000);
+    expect(pngs()).toHaveLength(8);
+    const [name] = manifestFiles();
+    const m = manifest(name);
+    expect(name).toBe(`_set_${m.groupId}.json`);
+    expect(m.images.map((x: any) => [x.positionId, x.status])).toEqual(SHOP_KEYS.map((k) => [k, 'success']));
+    expect(m.images.every((x: any) => x.layout && typeof x.layout.id === 'string')).toBe(true);
+    for (const slot of m.images) {
+      const meta = pngText(join(folder, slot.fileName));
+      expect(meta).toMatchObject({ position_id: slot.positionId, group_id: m.groupId, set_title: m.title });
+    }
+
+    // Regenerate 爆款 from its card's menu.
+    const before = m.images.find((x: any) => x.positionId === 'hot_ctr').fileName;
+    await run(
+      s,
+      "byId('set-card-hot_ctr').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 50, clientY: 50 }))",
+    );
+    await until(
+      s,
+      'the card menu',
+      "const i = [...document.querySelectorAll('.ant-dropdown-menu-item')].find((x) => x.textContent === '重新生成' && x.offsetParent); if (i) { i.click(); return true; }",
+    );
+    await waitFor(
+      'the regenerated slot',
+      async () => {
+        const slot = manifest(name).images.find((x: any) => x.positionId === 'hot_ctr');
+        return slot.fileName !== before ? true : undefined;
+      },
+      60000,
+    );
+    await until(
+      s,
+      'two versions',
+      "return byId('set-card-hot_ctr')?.querySelectorAll('[aria-label^=\"版本\"]').length === 2",
+    );
+    expect(pngs()).toHaveLength(9);
+  });
+
+  it('finishes a run across a reload and reopens the whole set', async () => {
+    const s = session!;
+    await prepare(s);
+    for (const key of SHOP_KEYS.slice(3)) state().positionBehaviour.set(key, { durationMs: 6000 });
+    const known = new Set(manifestFiles());
+    await run(s, "byId('generate').click()");
+    await until(s, '✓3', "return byId('set-success')?.textContent === '✓3'", [], 60000);
+    await s.execute('location.reload()');
+    await until(
+      s,
+      'an empty page',
+      "return document.body.textContent.includes('生成结果将显示在这里')",
+      [],
+      30000,
+    );
+    const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
+    await waitFor(
+      'all eight slots',
+      async () =>
+        manifest(name).images.filter((x: any) => x.status === 'success').length === 8 ? true : undefined,
+      60000,
+    );
+    await run(s, "buttonOf('加载历史套图').click()");
+    await until(
+      s,
+      'the history entry',
+      `const row = byId('history-' + arguments[0]); const b = row && [...row.querySelectorAll('button')].find((x) => x.textContent.includes('加载')); if (b) { b.click(); return true; }`,
+      [manifest(name).groupId],
+    );
+    await until(s, '✓8', "return byId('set-success')?.textContent === '✓8'", [], 30000);
+    state().positionBehaviour.clear();
+  });
+});
