@@ -33,6 +33,8 @@ import { cropManifest } from '@kit/tools/crop/manifest';
 import { colorAdjustManifest } from '@kit/tools/colorAdjust/manifest';
 import { compareManifest } from '@kit/tools/compare/manifest';
 import { detailTextManifest } from '@kit/tools/detailText/manifest';
+import { whiteBgManifest } from '@kit/tools/whiteBg/manifest';
+import { drawingHelpersManifest } from '@kit/drawing/manifest';
 import { taskRecordsManifest } from '@tasks/records/manifest';
 import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
@@ -75,6 +77,8 @@ export const FEATURES: readonly FeatureManifest[] = [
   colorAdjustManifest,
   compareManifest,
   detailTextManifest,
+  whiteBgManifest,
+  drawingHelpersManifest,
   taskRecordsManifest,
   resultsManifest,
   workflowManifest,

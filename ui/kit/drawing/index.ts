@@ -50,8 +50,10 @@ export {
   fitToPng,
   fitToSize,
   loadBitmap,
+  loadImageElement,
   resolutionFileName,
   type CropBox,
+  type Drawable,
   type ResolutionPreset,
   type ResolutionSize,
 } from './resolution';

@@ -29,6 +29,14 @@ describe('conversion geometry', () => {
       dw: 800,
       dh: 400,
     });
+    // The crop page's 1080×1920 cover of a square picture: scaled by 1.92, cut at both sides.
+    expect(fitPlacement(1000, 1000, 1080, 1920, true)).toEqual({
+      scale: 1.92,
+      dx: -420,
+      dy: 0,
+      dw: 1920,
+      dh: 1920,
+    });
   });
 
   it('holds a crop box partly outside the picture inside it', () => {

@@ -1,6 +1,6 @@
 // Resolution conversion of existing pictures: the preset sizes the gallery offers, the canvas work that
-// renders a converted copy (fitted, or a crop box scaled), and the converted copy's name. The geometry is
-// kept in plain functions so it is checked without a canvas.
+// renders a converted copy (fitted, or a crop box scaled), and the converted copy's name; also the picture
+// loading the canvas pages share. The geometry is kept in plain functions so it is checked without a canvas.
 
 export interface ResolutionSize {
   w: number;
@@ -41,6 +41,19 @@ export const RESOLUTION_PRESETS: readonly ResolutionPreset[] = Object.freeze([
 export const CANVAS_CONTEXT_TEXT = '无法创建画布上下文';
 export const EXPORT_FAILED_TEXT = '导出图片失败';
 export const MAX_TARGET_SIDE = 20000;
+
+export type Drawable = ImageBitmap | HTMLImageElement | HTMLCanvasElement;
+
+/** Loads a picture through an image element (display addresses that fetch cannot read, data URLs). */
+export function loadImageElement(url: string): Promise<HTMLImageElement> {
+  return new Promise((resolve, reject) => {
+    const img = new Image();
+    img.crossOrigin = 'anonymous';
+    img.onload = () => resolve(img);
+    img.onerror = () => reject(new Error('图片加载失败'));
+    img.src = url;
+  });
+}
 
 /** Fetches a picture and decodes it into a bitmap. */
 export async function loadBitmap(url: string): Promise<ImageBitmap> {

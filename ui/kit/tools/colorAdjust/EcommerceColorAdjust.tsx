@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { App as AntApp, Button, Select, Slider, Space, Tag, Tooltip } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
 import { usePageMemory, pageReset } from '@core/shop/usePageMemory';
-import { loadImageElement } from '@kit/drawing/resize';
+import { loadImageElement } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
 import { ToolGallery } from '../ToolGallery';
 import { DropZone, ResultView, SaveToWorksButton, TutorialCard, saveCanvas } from '../toolParts';

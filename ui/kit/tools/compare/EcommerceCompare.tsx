@@ -14,7 +14,7 @@ import {
   normalizeReferenceImage,
 } from '@core/tasks/referenceImageNormalizer';
 import { fitPlacement } from '@kit/drawing/resolution';
-import { loadImageElement } from '@kit/drawing/resize';
+import { loadImageElement } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
 import { GuideText } from '../GuideText';
 import { COMPARE_GUIDE } from '../guides';

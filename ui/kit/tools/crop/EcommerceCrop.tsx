@@ -4,8 +4,7 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } f
 import { App as AntApp, Button, InputNumber, Modal, Select, Space, Tag, Tooltip } from 'antd';
 import { LockOutlined, QuestionCircleOutlined, ReloadOutlined, UnlockOutlined } from '@ant-design/icons';
 import { usePageMemory, pageReset } from '@core/shop/usePageMemory';
-import { cropAndScale, fitToSize, type CropBox } from '@kit/drawing/resolution';
-import { loadImageElement } from '@kit/drawing/resize';
+import { cropAndScale, fitToSize, loadImageElement, type CropBox } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
 import { GuideText } from '../GuideText';
 import { CROP_GUIDE } from '../guides';

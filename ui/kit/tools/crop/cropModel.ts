@@ -1,6 +1,6 @@
 // The crop page's settings: the platform presets, the locked ratio between width and height, and the free
 // crop box kept inside the picture.
-import type { CropBox } from '@kit/drawing/resize';
+import type { CropBox } from '@kit/drawing/resolution';
 
 export type CropMode = 'free' | 'fixed' | 'platform';
 

@@ -1,7 +1,6 @@
 // @vitest-environment node
 // The settings and pixel work of the crop, colour and comparison pages.
 import { describe, expect, it } from 'vitest';
-import { clampCropBox, fitGeometry } from '@kit/drawing/resize';
 import { DEFAULT_CROP_SETTINGS, changeSide, choosePlatform, cropSizeLabel, dragBox } from './cropModel';
 import {
   DEFAULT_COLOR_SETTINGS,
@@ -25,29 +24,10 @@ describe('crop settings', () => {
     expect(cropSizeLabel({ ...douyin, cropMode: 'free' })).toBe('拖拽裁剪框调整');
   });
 
-  it('covers the target and cuts the centre for a preset, or fits inside', () => {
-    // A 1000×1000 picture for the 1080×1920 cover: scaled by 1.92 and cut at both sides.
-    expect(fitGeometry(1000, 1000, 1080, 1920, true)).toEqual({
-      width: 1080,
-      height: 1920,
-      dx: -420,
-      dy: 0,
-      dw: 1920,
-      dh: 1920,
-    });
-    expect(fitGeometry(1000, 500, 800, 800, false)).toMatchObject({ dw: 800, dh: 400, dy: 200 });
-  });
-
   it('keeps the free box inside the picture when dragged or resized', () => {
     const box = { x: 100, y: 100, w: 600, h: 600 };
     expect(dragBox(box, 'move', 500, -500, 1000, 1000)).toEqual({ x: 400, y: 0, w: 600, h: 600 });
     expect(dragBox(box, 'resize', 900, -700, 1000, 1000)).toEqual({ x: 100, y: 100, w: 900, h: 8 });
-    expect(clampCropBox({ x: -5, y: 990, w: 5000, h: 50 }, 1000, 1000)).toEqual({
-      x: 0,
-      y: 990,
-      w: 1000,
-      h: 10,
-    });
   });
 });
 

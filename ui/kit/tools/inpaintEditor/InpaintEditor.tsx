@@ -11,7 +11,7 @@ import { holdResultSave, markResultSaved } from '@core/tasks/taskPoller';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { downloadFile } from '@media/fileSystem';
 import { waitTaskResult } from '@kit/drawing';
-import { loadImageElement } from '@kit/drawing/resize';
+import { loadImageElement } from '@kit/drawing/resolution';
 import { saveToolFile } from '../toolFiles';
 import {
   DEFAULT_INPAINT_FOLDER,
@@ -32,6 +32,8 @@ import { base64Of, composeInpaintResult, maskFromLayer, redraw, resizeTo, scaleM
 export interface InpaintEditorProps {
   imageUrl: string;
   originalFilePath?: string;
+  /** The shop folder results are saved into: the current shop's when left out. */
+  rootPath?: string;
   onSaved?: (result: InpaintSavedResult) => void | Promise<void>;
 }
 
@@ -76,9 +78,10 @@ export function InpaintEditor(props: InpaintEditorProps) {
   return <EditorBody key={props.imageUrl + '\n' + (props.originalFilePath ?? '')} {...props} />;
 }
 
-function EditorBody({ imageUrl, originalFilePath, onSaved }: InpaintEditorProps) {
+function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEditorProps) {
   const { message } = AntApp.useApp();
-  const root = useStore((s) => s.currentProject?.rootPath ?? '');
+  const shopRoot = useStore((s) => s.currentProject?.rootPath ?? '');
+  const root = rootPath || shopRoot;
   const cost = useCostEstimate('inpaint', { count: 1 });
   const [tool, setTool] = useState<InpaintTool>('box');
   const [brush, setBrush] = useState(30);

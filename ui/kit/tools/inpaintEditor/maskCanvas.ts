@@ -1,6 +1,6 @@
 // The canvas side of inpainting: the black-and-white mask at a given size from the painted layer, the image
 // redrawn at the submission size, and the composition of a result with the source outside the mask.
-import { loadImageElement, type Drawable } from '@kit/drawing/resize';
+import { loadImageElement, type Drawable } from '@kit/drawing/resolution';
 import { binarizeMask, composePixels, thresholdMask, type Box } from './inpaintPlan';
 
 function context(canvas: HTMLCanvasElement, what: string): CanvasRenderingContext2D {
