@@ -1,13 +1,18 @@
 // The gallery pages in real Chromium against the stand-in (which serves the built interface): the shop
 // folder is an origin-private folder handed to the browser back-end as its granted folder. Import, preview,
-// an inert Markdown report, the hand-over of "添加商品图" from "作品库", and a folder of 5,000 records that
-// the virtualised grid shows with a bounded number of cards down to the last one.
+// an inert Markdown report, the hand-over of "添加商品图" from "作品库", a folder of 5,000 records that
+// the virtualised grid shows with a bounded number of cards down to the last one, and the tools of higher
+// rooms the panel opens: inpainting beside the source, a resolution copy, white backgrounds of a selection.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
 import { solidPng } from './support/png';
 import { startService, type StandInService } from './standIn';
 
@@ -127,6 +132,41 @@ const b64 = (buf: Buffer) => buf.toString('base64');
 const poll = <T>(probe: () => Promise<T> | T) => expect.poll(probe, { timeout: 30000, interval: 100 });
 const cards = (page: Page) => page.getByTestId('gallery-card');
 const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+const state = () => service.state as any;
+
+/** The files of a shop folder ("功能图/全能绘图") with their bytes as Base64; empty when it does not exist. */
+async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
+  return page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+      const out: Record<string, string> = {};
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file') continue;
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        let bin = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[name] = btoa(bin);
+      }
+      return out;
+    },
+    { root: SHOP.rootPath, folder },
+  );
+}
+
+/** A 1000×1000 picture: red on the left half, blue on the right. */
+function twoColourPng(): Buffer {
+  const w = 1000;
+  const data = Buffer.alloc(w * w * 3);
+  for (let y = 0; y < w; y++)
+    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
+  return encodePng({ width: w, height: w, channels: 3, data });
+}
 
 describe('the gallery pages in a browser', () => {
   it('imports a picture, previews it, and renders a Markdown report without running its script', async () => {
@@ -210,5 +250,105 @@ describe('the gallery pages in a browser', () => {
         .locator(`[data-name="${last}"] img`)
         .evaluate((img: HTMLImageElement) => img.src.startsWith('blob:') && img.complete),
     ).toBe(true);
+  });
+
+  it('repaints a gallery picture in the inpainting dialog and saves the result beside its source', async () => {
+    const page = await shopPage({
+      files: [{ folder: '功能图/全能绘图/春季', name: 'two.png', base64: b64(twoColourPng()) }],
+    });
+    await page.goto(`${service.url}/gallery`);
+    await poll(() => page.getByTestId('gallery-folder').count()).toBe(1);
+    await page.getByTestId('gallery-folder').click();
+    await poll(() => cards(page).count()).toBe(1);
+    await cards(page).first().click({ button: 'right' });
+    const entry = page.getByRole('menuitem', { name: /^局部重绘/ });
+    await poll(() => entry.getAttribute('aria-disabled')).not.toBe('true');
+    await entry.click();
+    const image = page.getByTestId('inpaint-image');
+    await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
+    const box = (await image.boundingBox())!;
+    await page.mouse.move(box.x + 10, box.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
+    await page.mouse.up();
+    await page.getByTestId('inpaint-prompt').fill('replace the corner');
+    const before = state().inpaints.length;
+    await page.getByTestId('inpaint-submit').click();
+    await poll(() => state().inpaints.length).toBe(before + 1);
+    expect(state().inpaints.at(-1)).toMatchObject({ width: 1008, height: 1008, grey: 0 });
+    // Saved into the source's own folder under its name, and listed by the panel.
+    await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图/春季')).sort()).toEqual([
+      'two.png',
+      'two_inpaint_1.png',
+    ]);
+    const png = decodePng(
+      Buffer.from((await shopFiles(page, '功能图/全能绘图/春季'))['two_inpaint_1.png'], 'base64'),
+    );
+    expect([png.width, png.height]).toEqual([1000, 1000]);
+    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    expect(at(100, 100)).toEqual(INPAINT_COLOUR);
+    expect(at(900, 900)).toEqual([30, 30, 220]);
+    expect(Object.keys(await shopFiles(page, '功能图/局部修复'))).toEqual([]);
+    await page.locator('.ant-modal-close').click();
+    await poll(() => page.locator('[data-name="two_inpaint_1.png"]').count()).toBe(1);
+  });
+
+  it('converts a picture to a preset size as a PNG copy beside it', async () => {
+    const page = await shopPage({
+      files: [
+        { folder: '功能图/全能绘图', name: 'photo.png', base64: b64(solidPng(600, 400, [0, 90, 200])) },
+      ],
+    });
+    await page.goto(`${service.url}/gallery`);
+    await poll(() => cards(page).count()).toBe(1);
+    await cards(page).first().click({ button: 'right' });
+    // Each sub-menu is opened by hovering its row and used once its opening animation has ended.
+    for (const row of ['转换分辨率', /^1:1/]) {
+      await page.getByRole('menuitem', { name: row }).hover();
+      await page.waitForTimeout(400);
+    }
+    await page.getByRole('menuitem', { name: '800×800' }).click();
+    await poll(() => toast(page, '已生成 photo_800x800.png').count()).toBe(1);
+    const copy = (await shopFiles(page, '功能图/全能绘图'))['photo_800x800.png'];
+    const png = decodePng(Buffer.from(copy, 'base64'));
+    expect([png.width, png.height]).toEqual([800, 800]);
+    await poll(() => cards(page).count()).toBe(2);
+  });
+
+  it('turns three selected pictures into white-background pictures in 素材库/白底图, with progress', async () => {
+    const colours: Array<[number, number, number]> = [
+      [200, 0, 0],
+      [0, 160, 0],
+      [0, 0, 200],
+    ];
+    const page = await shopPage({
+      files: colours.map((c, i) => ({
+        folder: '功能图/全能绘图',
+        name: `item${i + 1}.png`,
+        base64: b64(solidPng(64, 64, c)),
+      })),
+    });
+    await page.goto(`${service.url}/gallery`);
+    await poll(() => cards(page).count()).toBe(3);
+    await page.getByRole('button', { name: '全选' }).click();
+    const batch = page.getByRole('button', { name: '批量白底图 (3)' });
+    await poll(() => batch.isEnabled()).toBe(true);
+    const before = state().requests.length;
+    await batch.click();
+    await page.getByTestId('whitebg-start').click();
+    await poll(() => page.getByTestId('whitebg-progress').count()).toBe(1);
+    await poll(() => page.locator('.ant-modal-title').textContent()).toContain('已完成');
+    expect(await page.getByTestId('whitebg-progress').textContent()).toContain('3 / 3');
+    const submitted = state()
+      .requests.slice(before)
+      .filter((r: any) => r.path === '/tasks/drawing' && r.body?.taskType === 'white_background');
+    expect(submitted).toHaveLength(3);
+    expect(submitted[0].body).toMatchObject({ quality: 'high' });
+    await page.getByTestId('whitebg-close').click();
+    await poll(async () => Object.keys(await shopFiles(page, '素材库/白底图'))).toHaveLength(3);
+    for (const bytes of Object.values(await shopFiles(page, '素材库/白底图'))) {
+      const png = decodePng(Buffer.from(bytes, 'base64'));
+      expect([png.width, png.height]).toEqual([64, 64]);
+    }
   });
 });

@@ -179,6 +179,8 @@ describe('outpainting', () => {
     expect(name).toMatch(/^outpaint_\d+\.png$/);
     const png = decodePng(Buffer.from(bytes, 'base64'));
     expect([png.width, png.height]).toEqual([1424, 800]);
+    // The page's gallery panel lists the finished outpainting.
+    await poll(() => page.locator(`[data-testid="gallery-card"][data-name="${name}"]`).count()).toBe(1);
     // Past a poller tick, nothing was copied into the all-purpose folder.
     await page.waitForTimeout(6000);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
@@ -303,6 +305,63 @@ describe('image analysis', () => {
     // Nobody else wrote a report: the page's task was marked saved.
     await page.waitForTimeout(6000);
     expect(state().savedTextFiles).toEqual([]);
+  });
+});
+
+describe('detail text', () => {
+  it('sends the picked picture and a gallery picture as the form picture, and saves the text as UTF-8', async () => {
+    state().answerQueues.set('detail_text', ['【详情文案】保温杯，304 不锈钢', '【详情文案】第二稿']);
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/detail-text`);
+    await page
+      .locator('.ant-upload input[type=file]')
+      .setInputFiles({ name: 'cup.png', mimeType: 'image/png', buffer: solidPng(120, 90, [20, 160, 90]) });
+    await poll(() => toast(page, '商品图片上传成功').count()).toBe(1);
+    await page.getByPlaceholder('输入商品描述').fill('保温杯');
+    await page.getByTestId('detail-run').click();
+    await poll(() => page.getByTestId('detail-result').textContent()).toContain('304 不锈钢');
+    expect(state().detailTexts.at(-1)).toMatchObject({
+      fields: { text_content: '保温杯', supplementary_mode: 'true', output_language: 'zh' },
+      image: { type: 'image/png', size: { width: 120, height: 90 } },
+    });
+
+    // A picture taken from the page's gallery panel is sent as its bytes too.
+    await page.evaluate(
+      async ({ root, b64 }) => {
+        let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+        for (const part of ['功能图', 'xiangqing-wenan'])
+          dir = await dir.getDirectoryHandle(part, { create: true });
+        const out = await (await dir.getFileHandle('shelf.png', { create: true })).createWritable();
+        await out.write(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+        await out.close();
+      },
+      { root: SHOP.rootPath, b64: solidPng(50, 40, [90, 90, 200]).toString('base64') },
+    );
+    await page.reload();
+    const card = page.locator('[data-testid="gallery-card"][data-name="shelf.png"]');
+    await poll(() => card.count()).toBe(1);
+    await card.click({ button: 'right' });
+    await page.getByRole('menuitem', { name: '添加商品图' }).click();
+    await poll(() => toast(page, '已从图库添加商品图片').count()).toBe(1);
+    const before = state().detailTexts.length;
+    await page.getByTestId('detail-run').click();
+    await poll(() => state().detailTexts.length).toBe(before + 1);
+    expect(state().detailTexts.at(-1).image).toMatchObject({ size: { width: 50, height: 40 } });
+    await poll(() => page.getByTestId('detail-result').textContent()).toContain('第二稿');
+
+    await page.getByTestId('save-to-works').click();
+    const texts = async () =>
+      Object.entries(await shopFiles(page, '功能图/xiangqing-wenan')).filter(([n]) => n.endsWith('.txt'));
+    await poll(async () => (await texts()).length).toBe(1);
+    const [[file, text]] = await texts();
+    expect(file).toMatch(/^detail_text_\d+\.txt$/);
+    expect(Buffer.from(text, 'base64').toString('utf8')).toBe('【详情文案】第二稿');
+
+    // A missing endpoint is an error, never invented copy.
+    service.switches.set({ path: '/submit/generate-detail-text', status: 404, detail: 'Not Found' });
+    await page.getByTestId('detail-run').click();
+    await poll(() => toast(page, '详情页文字服务不可用').count()).toBe(1);
+    expect(await toast(page, '模拟数据').count()).toBe(0);
   });
 });
 
