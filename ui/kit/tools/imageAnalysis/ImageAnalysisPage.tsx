@@ -18,7 +18,6 @@ import {
   Collapse,
   Input,
   Modal,
-  Popconfirm,
   Select,
   Space,
   Spin,
@@ -48,14 +47,7 @@ import { usePageMemory } from '@core/shop/usePageMemory';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { ModelSelect } from '@kit/controls';
-import {
-  addCustomTemplate,
-  deleteCustomTemplate,
-  getAllTemplates,
-  setDefaultTemplate,
-  updateCustomTemplate,
-  type FeatureTemplate,
-} from '@kit/drawing';
+import { getAllTemplates, setDefaultTemplate, type FeatureTemplate } from '@kit/drawing';
 import { GuideText } from '../GuideText';
 import { ANALYSIS_GUIDE } from '../guides';
 import { ToolGallery } from '../ToolGallery';
@@ -73,6 +65,7 @@ import {
   type AnalysisConversation,
 } from './analysisModel';
 import { linkTarget, renderMarkdown } from './markdown';
+import { TemplateManager } from './TemplateManager';
 
 export const ANALYSIS_FOLDER = 'image-analysis';
 const K = {
@@ -806,6 +799,7 @@ export default function ImageAnalysisPage() {
       <TemplateManager
         open={manageOpen}
         onClose={() => setManageOpen(false)}
+        featureKey={FEATURE_KEY}
         templates={templates}
         prompt={prompt}
         chosenId={templateId}
@@ -817,136 +811,5 @@ export default function ImageAnalysisPage() {
         }}
       />
     </div>
-  );
-}
-
-function TemplateManager({
-  open,
-  onClose,
-  templates,
-  prompt,
-  chosenId,
-  reload,
-  choose,
-}: {
-  open: boolean;
-  onClose: () => void;
-  templates: FeatureTemplate[];
-  prompt: string;
-  chosenId: string | null;
-  reload: (keep?: string | null) => Promise<void>;
-  choose: (id: string | null) => void;
-}) {
-  const { message } = AntApp.useApp();
-  const [name, setName] = useState('');
-  const [editing, setEditing] = useState<{ id: string | null; name: string; content: string } | null>(null);
-  const custom = templates.filter((t) => t.source === 'custom');
-  return (
-    <Modal title="管理模板" open={open} width={520} footer={null} onCancel={onClose}>
-      {editing ? (
-        <Space direction="vertical" style={{ width: '100%' }}>
-          <div>模板名称</div>
-          <Input value={editing.name} onChange={(e) => setEditing({ ...editing, name: e.target.value })} />
-          <div>提示词内容</div>
-          <Input.TextArea
-            rows={6}
-            value={editing.content}
-            onChange={(e) => setEditing({ ...editing, content: e.target.value })}
-          />
-          <Space>
-            <Button
-              type="primary"
-              onClick={async () => {
-                if (!editing.name.trim()) {
-                  message.warning('请输入模板名称');
-                  return;
-                }
-                if (editing.id) {
-                  updateCustomTemplate(FEATURE_KEY, editing.id, {
-                    name: editing.name.trim(),
-                    content: editing.content,
-                  });
-                } else addCustomTemplate(FEATURE_KEY, editing.name.trim(), editing.content);
-                await reload(chosenId);
-                message.success(editing.id ? '模板已更新' : '模板已创建');
-                setEditing(null);
-              }}
-            >
-              保存
-            </Button>
-            <Button onClick={() => setEditing(null)}>取消</Button>
-          </Space>
-        </Space>
-      ) : (
-        <Space direction="vertical" style={{ width: '100%' }}>
-          <Space.Compact style={{ width: '100%' }}>
-            <Input placeholder="输入模板名称" value={name} onChange={(e) => setName(e.target.value)} />
-            <Button
-              disabled={!name.trim() || !prompt.trim()}
-              onClick={async () => {
-                const n = name.trim();
-                if (custom.some((t) => t.name === n)) {
-                  message.warning('模板「' + n + '」已存在');
-                  return;
-                }
-                const t = addCustomTemplate(FEATURE_KEY, n, prompt);
-                await reload(t.id);
-                choose(t.id);
-                setName('');
-                message.success('自定义模板「' + n + '」已保存');
-              }}
-            >
-              添加
-            </Button>
-          </Space.Compact>
-          {custom.length === 0 && <div style={{ color: '#999' }}>暂无自定义模板，点击上方按钮创建</div>}
-          {custom.map((t) => (
-            <div key={t.id} style={{ borderBottom: '1px solid #f0f0f0', padding: '6px 0' }}>
-              <Space>
-                <Tooltip title={t.isDefault ? '当前默认' : '设为默认'}>
-                  {t.isDefault ? (
-                    <StarFilled style={{ color: '#faad14' }} />
-                  ) : (
-                    <StarOutlined
-                      onClick={async () => {
-                        setDefaultTemplate(FEATURE_KEY, t.id);
-                        await reload(chosenId);
-                        message.success('已设为默认');
-                      }}
-                    />
-                  )}
-                </Tooltip>
-                <b>{t.name}</b>
-                <EditOutlined onClick={() => setEditing({ id: t.id, name: t.name, content: t.content })} />
-                <Popconfirm
-                  title="确认删除此模板？"
-                  onConfirm={async () => {
-                    deleteCustomTemplate(FEATURE_KEY, t.id);
-                    const rest = templates.filter((x) => x.id !== t.id);
-                    const next = chosenId === t.id ? (rest[0]?.id ?? null) : chosenId;
-                    await reload(next);
-                    choose(next);
-                    message.success('已删除');
-                  }}
-                >
-                  <DeleteOutlined />
-                </Popconfirm>
-              </Space>
-              <div
-                style={{
-                  color: '#666',
-                  fontSize: 12,
-                  whiteSpace: 'pre-wrap',
-                  maxHeight: 36,
-                  overflow: 'hidden',
-                }}
-              >
-                {t.content}
-              </div>
-            </div>
-          ))}
-        </Space>
-      )}
-    </Modal>
   );
 }

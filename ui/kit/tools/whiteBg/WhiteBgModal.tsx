@@ -70,6 +70,11 @@ export function WhiteBgModal({
   const [images, setImages] = useState<WhiteBgImage[] | null>(null);
   const running = useRef(false);
   const shown = useRef(false);
+  // The callbacks of the latest render: a parent that renders again (new callbacks) must not cancel the run.
+  const latest = useRef({ onCancel, onSuccess, message });
+  useEffect(() => {
+    latest.current = { onCancel, onSuccess, message };
+  });
 
   useEffect(() => {
     let alive = true;
@@ -88,9 +93,11 @@ export function WhiteBgModal({
   // Silent: one run per showing, guarded against a second one at a time.
   useEffect(() => {
     if (!silent || !visible || !images || shown.current || running.current) return;
-    shown.current = true;
     const timer = setTimeout(async () => {
+      if (shown.current || running.current) return;
+      shown.current = true;
       running.current = true;
+      const { message } = latest.current;
       const key = 'whitebg-silent';
       try {
         message.loading({ content: '白底图静默处理中，共 ' + images.length + ' 张...', key, duration: 0 });
@@ -111,8 +118,8 @@ export function WhiteBgModal({
             }),
         );
         message.success({ content: run.message, key });
-        onSuccess?.();
-        onCancel();
+        latest.current.onSuccess?.();
+        latest.current.onCancel();
       } catch (e) {
         message.error({ content: (e as Error)?.message || '静默处理失败', key });
       } finally {
@@ -120,7 +127,7 @@ export function WhiteBgModal({
       }
     }, 50);
     return () => clearTimeout(timer);
-  }, [silent, visible, images, rootPath, message, onCancel, onSuccess]);
+  }, [silent, visible, images, rootPath]);
 
   if (silent || !visible || !images || images.length === 0) return null;
   return (
