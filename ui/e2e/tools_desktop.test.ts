@@ -1,6 +1,7 @@
-// The first image tools inside the real desktop host under Xvfb: outpainting, inpainting and image analysis
-// against the stand-in, their results checked on disk in the shop folder.
-import { mkdirSync, readFileSync, readdirSync, existsSync } from 'node:fs';
+// The first image tools inside the real desktop host under Xvfb: outpainting, inpainting (on its page and
+// from the gallery) and image analysis against the stand-in, their results checked on disk in the shop
+// folder.
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
@@ -76,6 +77,15 @@ async function until(s: WebDriverSession, what: string, body: string, args: unkn
   await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
 }
 
+/** A 1000×1000 picture: red on the left half, blue on the right. */
+function twoColourPng(): Buffer {
+  const w = 1000;
+  const data = Buffer.alloc(w * w * 3);
+  for (let y = 0; y < w; y++)
+    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
+  return encodePng({ width: w, height: w, channels: 3, data });
+}
+
 const filesIn = (folder: string) => {
   const dir = join(shopRoot, folder);
   return existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : [];
@@ -127,21 +137,21 @@ describe('image tools inside the desktop host', () => {
     expect(name).toMatch(/^outpaint_\d+\.png$/);
     const png = decodePng(readFileSync(join(shopRoot, '功能图/智能拓图', name)));
     expect([png.width, png.height]).toEqual([1424, 800]);
+    await until(
+      s,
+      'the panel listing the outpainting',
+      `return !!document.querySelector('[data-testid="gallery-card"][data-name="' + arguments[0] + '"]')`,
+      [name],
+    );
     await new Promise((r) => setTimeout(r, 6000));
     expect(filesIn('功能图/全能绘图')).toEqual([]);
   });
 
   it('repaints a boxed corner with a black-and-white mask and saves the composed result beside its name', async () => {
     const s = session!;
-    const w = 1000;
-    const data = Buffer.alloc(w * w * 3);
-    for (let y = 0; y < w; y++)
-      for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/inpaint`);
     await until(s, 'the inpainting page', "return byId('inpaint-file')");
-    await run(s, "putFile('inpaint-file', 'two.png', arguments[0])", [
-      encodePng({ width: w, height: w, channels: 3, data }).toString('base64'),
-    ]);
+    await run(s, "putFile('inpaint-file', 'two.png', arguments[0])", [twoColourPng().toString('base64')]);
     await until(
       s,
       'the picture',
@@ -173,6 +183,62 @@ describe('image tools inside the desktop host', () => {
     expect(at(100, 100)).toEqual(INPAINT_COLOUR);
     expect(at(400, 100)).toEqual([220, 30, 30]);
     expect(at(900, 900)).toEqual([30, 30, 220]);
+  });
+
+  it('repaints a gallery picture opened for editing and saves the result beside its source', async () => {
+    const s = session!;
+    const folder = join(shopRoot, '功能图', '全能绘图');
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, 'shelf.png'), twoColourPng());
+    await s.navigate(`${PAGE_ORIGIN}/gallery`);
+    await until(
+      s,
+      'the gallery card',
+      'return !!document.querySelector(\'[data-testid="gallery-card"][data-name="shelf.png"]\')',
+    );
+    await run(
+      s,
+      `const card = document.querySelector('[data-testid="gallery-card"][data-name="shelf.png"]');
+       const r = card.getBoundingClientRect();
+       card.dispatchEvent(new MouseEvent('contextmenu', {
+         bubbles: true, cancelable: true, clientX: r.left + 20, clientY: r.top + 20 }));`,
+    );
+    await until(
+      s,
+      'the inpainting entry',
+      `const item = [...document.querySelectorAll('[role="menuitem"]')].find((m) => m.textContent.startsWith('局部重绘'));
+       if (!item || item.getAttribute('aria-disabled') === 'true') return false;
+       item.click();
+       return true;`,
+    );
+    await until(
+      s,
+      'the picture in the editor',
+      "const i = byId('inpaint-image'); return i && i.complete && i.naturalWidth === 1000",
+    );
+    await run(
+      s,
+      `const layer = byId('inpaint-layer');
+       const img = byId('inpaint-image').getBoundingClientRect();
+       const at = (type, dx, dy) => layer.dispatchEvent(new PointerEvent(type, {
+         bubbles: true, clientX: img.left + dx, clientY: img.top + dy, pointerId: 1 }));
+       at('pointerdown', 10, 10); at('pointermove', 60, 60); at('pointermove', 110, 110); at('pointerup', 110, 110);
+       setValue(byId('inpaint-prompt'), 'replace the corner');`,
+    );
+    const before = state().inpaints.length;
+    await run(s, "byId('inpaint-submit').click()");
+    await waitFor('the inpainting', async () => (state().inpaints.length > before ? true : undefined), 60000);
+    await waitFor(
+      'the repaint beside its source',
+      async () => (filesIn('功能图/全能绘图').includes('shelf_inpaint_1.png') ? true : undefined),
+      60000,
+    );
+    const png = decodePng(readFileSync(join(folder, 'shelf_inpaint_1.png')));
+    expect([png.width, png.height]).toEqual([1000, 1000]);
+    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    expect(at(100, 100)).toEqual(INPAINT_COLOUR);
+    expect(at(900, 900)).toEqual([30, 30, 220]);
+    expect(filesIn('功能图/局部修复')).not.toContain('shelf_inpaint_1.png');
   });
 
   it('analyses a picture without running the script in its report and logs it into 功能图/image-analysis', async () => {
