@@ -273,13 +273,17 @@ describe('inpainting from the gallery', () => {
     await page.getByRole('menuitem', { name: '编辑图片' }).click();
     const image = page.getByTestId('inpaint-image');
     await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
+    // The panel lies below the editor: back up to the picture before painting.
+    await image.scrollIntoViewIfNeeded();
     const box = (await image.boundingBox())!;
     await page.mouse.move(box.x + 10, box.y + 10);
     await page.mouse.down();
     await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
     await page.mouse.up();
     await page.getByTestId('inpaint-prompt').fill('replace the corner');
+    const before = state().inpaints.length;
     await page.getByTestId('inpaint-submit').click();
+    await poll(() => state().inpaints.length).toBe(before + 1);
     await poll(async () => Object.keys(await shopFiles(page, '功能图/局部修复/春季')).sort()).toEqual([
       'shelf.png',
       'shelf_inpaint_1.png',

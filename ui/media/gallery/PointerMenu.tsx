@@ -1,7 +1,7 @@
 // A menu opened at the pointer over a transparent layer (cards, folder cards and the grid's background):
 // it closes on Escape, a click outside it, a right click elsewhere, or a scroll; choosing an entry closes
-// it first.
-import { useEffect, useMemo } from 'react';
+// it first. Opened near the window's right or bottom edge, it moves left or up to stay inside the window.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { Menu, type MenuProps } from 'antd';
 import type { GalleryMenuEntry, MenuClick } from './galleryContextMenu';
@@ -44,9 +44,18 @@ export function PointerMenu({ state, onClose }: { state: PointerMenuState | null
       window.removeEventListener('scroll', onClose, true);
     };
   }, [state, onClose]);
+  const box = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState({ w: 240, h: 80 });
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!state || !el) return;
+    const r = el.getBoundingClientRect();
+    // The menu's own size is known once it is drawn.
+    if (r.width > 0 && r.height > 0) setSize({ w: Math.ceil(r.width), h: Math.ceil(r.height) });
+  }, [state]);
   if (!state || typeof document === 'undefined') return null;
-  const left = Math.min(state.x, Math.max(0, window.innerWidth - 240));
-  const top = Math.min(state.y, Math.max(0, window.innerHeight - 80));
+  const left = Math.min(state.x, Math.max(0, window.innerWidth - size.w));
+  const top = Math.min(state.y, Math.max(0, window.innerHeight - size.h));
   return createPortal(
     <div
       data-testid="pointer-menu-layer"
@@ -58,6 +67,7 @@ export function PointerMenu({ state, onClose }: { state: PointerMenuState | null
       }}
     >
       <div
+        ref={box}
         style={{
           position: 'fixed',
           left,
