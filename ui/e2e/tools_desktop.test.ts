@@ -216,6 +216,13 @@ describe('image tools inside the desktop host', () => {
       'the picture in the editor',
       "const i = byId('inpaint-image'); return i && i.complete && i.naturalWidth === 1000",
     );
+    // The dialog's opening animation has ended (the picture no longer moves) before the box is drawn.
+    await until(
+      s,
+      'the dialog at rest',
+      "return !document.querySelector('.ant-zoom-appear, .ant-zoom-enter, .ant-zoom-appear-active, .ant-zoom-enter-active')",
+    );
+    await new Promise((r) => setTimeout(r, 300));
     await run(
       s,
       `const layer = byId('inpaint-layer');
