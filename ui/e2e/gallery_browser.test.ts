@@ -266,6 +266,8 @@ describe('the gallery pages in a browser', () => {
     await entry.click();
     const image = page.getByTestId('inpaint-image');
     await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
+    // The dialog's opening animation has ended before the box is drawn.
+    await poll(() => page.locator('.ant-zoom-appear, .ant-zoom-enter').count()).toBe(0);
     const box = (await image.boundingBox())!;
     await page.mouse.move(box.x + 10, box.y + 10);
     await page.mouse.down();
