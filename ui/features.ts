@@ -33,7 +33,7 @@ import { cropManifest } from '@kit/tools/crop/manifest';
 import { colorAdjustManifest } from '@kit/tools/colorAdjust/manifest';
 import { compareManifest } from '@kit/tools/compare/manifest';
 import { detailTextManifest } from '@kit/tools/detailText/manifest';
-import { whiteBgManifest } from '@kit/tools/whiteBg/manifest';
+import { galleryWhiteBgManifest } from '@kit/tools/whiteBg/manifest';
 import { drawingHelpersManifest } from '@kit/drawing/manifest';
 import { taskRecordsManifest } from '@tasks/records/manifest';
 import { resultsManifest } from '@tasks/results/manifest';
@@ -77,7 +77,7 @@ export const FEATURES: readonly FeatureManifest[] = [
   colorAdjustManifest,
   compareManifest,
   detailTextManifest,
-  whiteBgManifest,
+  galleryWhiteBgManifest,
   drawingHelpersManifest,
   taskRecordsManifest,
   resultsManifest,

@@ -3,8 +3,8 @@ import type { FeatureManifest } from '@core/app/manifest';
 import { fillSlot } from '@core/app/slot';
 import { galleryWhiteBgSlot } from '@media/gallery/toolSlots';
 
-export const whiteBgManifest: FeatureManifest = {
-  id: 'whiteBg',
+export const galleryWhiteBgManifest: FeatureManifest = {
+  id: 'galleryWhiteBg',
   slots: [
     fillSlot(galleryWhiteBgSlot, () => import('./GalleryWhiteBgDialog').then((m) => m.GalleryWhiteBgDialog)),
   ],
