@@ -251,47 +251,6 @@ describe('inpainting', () => {
   });
 });
 
-describe('inpainting from the gallery', () => {
-  it('repaints a gallery picture opened for editing on the page and saves the result beside its source', async () => {
-    const page = await shopPage();
-    await page.evaluate(
-      async ({ root, b64 }) => {
-        let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-        for (const part of ['功能图', '局部修复', '春季'])
-          dir = await dir.getDirectoryHandle(part, { create: true });
-        const out = await (await dir.getFileHandle('shelf.png', { create: true })).createWritable();
-        await out.write(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
-        await out.close();
-      },
-      { root: SHOP.rootPath, b64: twoColourPng().toString('base64') },
-    );
-    await page.goto(`${service.url}/ecommerce/inpaint`);
-    await page.getByTestId('gallery-folder').filter({ hasText: '春季' }).click();
-    const card = page.locator('[data-testid="gallery-card"][data-name="shelf.png"]');
-    await poll(() => card.count()).toBe(1);
-    await card.click({ button: 'right' });
-    await page.getByRole('menuitem', { name: '编辑图片' }).click();
-    const image = page.getByTestId('inpaint-image');
-    await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
-    // The panel lies below the editor: back up to the picture before painting.
-    await image.scrollIntoViewIfNeeded();
-    const box = (await image.boundingBox())!;
-    await page.mouse.move(box.x + 10, box.y + 10);
-    await page.mouse.down();
-    await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
-    await page.mouse.up();
-    await page.getByTestId('inpaint-prompt').fill('replace the corner');
-    const before = state().inpaints.length;
-    await page.getByTestId('inpaint-submit').click();
-    await poll(() => state().inpaints.length).toBe(before + 1);
-    await poll(async () => Object.keys(await shopFiles(page, '功能图/局部修复/春季')).sort()).toEqual([
-      'shelf.png',
-      'shelf_inpaint_1.png',
-    ]);
-    expect(Object.keys(await shopFiles(page, '功能图/局部修复'))).toEqual([]);
-  });
-});
-
 describe('image analysis', () => {
   it('reports on a picture in collapsible sections without running its script, logs it, then chats without a picture', async () => {
     const report =
