@@ -340,8 +340,13 @@ describe('detail text', () => {
     await page.reload();
     const card = page.locator('[data-testid="gallery-card"][data-name="shelf.png"]');
     await poll(() => card.count()).toBe(1);
-    await card.click({ button: 'right' });
-    await page.getByRole('menuitem', { name: '添加商品图' }).click();
+    // The panel may list the folder again just then: open the menu until it shows.
+    const addItem = page.getByRole('menuitem', { name: '添加商品图' });
+    await poll(async () => {
+      if ((await addItem.count()) === 0) await card.click({ button: 'right' });
+      return addItem.count();
+    }).toBe(1);
+    await addItem.click();
     await poll(() => toast(page, '已从图库添加商品图片').count()).toBe(1);
     const before = state().detailTexts.length;
     await page.getByTestId('detail-run').click();
