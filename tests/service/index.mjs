@@ -269,6 +269,19 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
       for (const [id, b] of Object.entries(body?.positions ?? {})) state.positionBehaviour.set(id, b ?? {});
       return sendJson(res, 200, { positions: Object.fromEntries(state.positionBehaviour) });
     }
+    if (p === '/__stand-in/task-failures') {
+      if (req.method === 'DELETE' || body?.reset) {
+        state.taskFailures.length = 0;
+        state.taskTypeCounts.clear();
+      }
+      // Tasks are counted from the moment the rules are set.
+      if (req.method === 'POST' && Array.isArray(body?.rules)) {
+        state.taskFailures.push(...body.rules);
+        state.taskTypeCounts.clear();
+      }
+      return sendJson(res, 200, { rules: state.taskFailures });
+    }
+    if (p === '/__stand-in/compose-requests') return sendJson(res, 200, { requests: state.composeRequests });
     if (p === '/__stand-in/task-behaviour' && req.method === 'POST') {
       Object.assign(state.taskBehaviour, body ?? {});
       return sendJson(res, 200, state.taskBehaviour);

@@ -40,12 +40,31 @@ export default function register(r, { state }) {
   r.get(
     '/media/generated/:name',
     ({ params }) => {
+      const media = state.generatedMedia.get(params.name);
+      if (media) return { __binary: true, type: media.type, bytes: media.bytes };
       const result = resultFileTyped(state, params.name);
       if (!result) throw new HttpError(404, '文件不存在');
       return { __binary: true, type: result.type, bytes: result.bytes };
     },
     { auth: 'none', cors: false },
   );
+
+  // The plain browser's final composition: the request is recorded and answered as the host would answer
+  // it (the stand-in composes nothing; the page only shows the answer).
+  r.post('/media/compose-final-video', ({ body }) => {
+    state.composeRequests.push(body);
+    const shots = Array.isArray(body?.shots) ? body.shots : [];
+    if (shots.length === 0) throw new HttpError(400, '至少需要 1 个已保存到本地的分镜视频才能合成');
+    const narration = shots.some((s) => s?.narration_path) || Boolean(body.global_narration_path);
+    const music = Boolean(body.background_music_path);
+    return {
+      output_path: `${body.output_category ?? '功能图/商品视频'}/${body.output_file_name ?? '图生视频-完整成片.mp4'}`,
+      mode: music ? 'compose_with_bgm' : narration ? 'compose_with_narration' : 'concat_only',
+      input_count: shots.length,
+      has_narration: narration,
+      has_background_music: music,
+    };
+  });
 
   // The service's image proxy, for pages that cannot read a hosted file themselves. The stand-in reaches
   // no other host: it answers its own uploads and results only, anything else is refused.

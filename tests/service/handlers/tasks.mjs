@@ -6,6 +6,8 @@ import { hostedBytes, resultFileName, typedResult, resultRecipe } from '../lib/p
 import { resultFormatOf } from '../lib/resultFormats.mjs';
 import { recordDrawing, recordToolRequest } from '../lib/toolRequests.mjs';
 import { analysisAnswer, coverageKeys } from '../lib/setAnswers.mjs';
+import { isMediaTask, mediaResult } from '../lib/media.mjs';
+import { storyboardAnswer } from '../lib/storyboardAnswers.mjs';
 
 const LANGUAGE_TASKS = new Set([
   'image_analysis',
@@ -97,6 +99,9 @@ const RECORD_STATUS = { completed: 'success', processing: 'running', pending: 'q
 
 /** Creates a task for a user, charges its points and schedules its progress. */
 export function createTask(state, { user, origin, taskType, prompt, params, text, behaviour }) {
+  const failure = takeTaskFailure(state, taskType);
+  if (failure?.stage === 'submit')
+    throw new HttpError(failure.status ?? 500, failure.errorMessage ?? '提交失败');
   // A position's own behaviour (set by tests per `position_id`) over the service-wide one.
   const own = behaviour ?? {};
   const taskBehaviour = { ...state.taskBehaviour, ...own };
@@ -131,7 +136,7 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     taskType,
     pointsAfter: user.points.balance,
   });
-  if (text === undefined && !LANGUAGE_TASKS.has(taskType)) {
+  if (text === undefined && !LANGUAGE_TASKS.has(taskType) && !isMediaTask(taskType)) {
     // What the result picture is drawn from; kept out of the task's JSON records.
     Object.defineProperty(task, 'picture', { value: resultRecipe(state, taskType, params) });
     // The form the result answers in, fixed when the task is submitted.
@@ -140,18 +145,25 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
   // A language task answers the next scripted answer of its type, taken when it is submitted.
   const queue =
     text === undefined && LANGUAGE_TASKS.has(taskType) ? state.answerQueues.get(taskType) : undefined;
-  let scripted = queue && queue.length > 0 ? queue.shift() : undefined;
+  let scripted =
+    queue && queue.length > 0
+      ? queue.shift()
+      : text === undefined && LANGUAGE_TASKS.has(taskType)
+        ? storyboardAnswer(state, taskType, params)
+        : undefined;
   // A set page's creative analysis answers every position key that its prompt asks for.
   if (scripted === undefined && taskType === 'image_analysis' && coverageKeys(prompt).length > 0)
     scripted = analysisAnswer(coverageKeys(prompt));
   state.tasks.set(id, task);
-  const { errorMessage, failPromptText } = taskBehaviour;
-  // Failing every task, or only those whose prompt holds the given text.
+  const { failPromptText } = taskBehaviour;
+  // Failing every task, those whose prompt holds the given text, or those a failure rule names.
   const fail =
     taskBehaviour.fail ||
     (typeof failPromptText === 'string' &&
       failPromptText !== '' &&
-      String(prompt ?? '').includes(failPromptText));
+      String(prompt ?? '').includes(failPromptText)) ||
+    (failure !== undefined && failure.stage !== 'submit');
+  const errorMessage = failure?.errorMessage ?? taskBehaviour.errorMessage;
   // A test may give each submission its own duration, taken in submission order.
   const schedule = state.taskBehaviour.scheduleMs;
   const durationMs =
@@ -175,6 +187,20 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
         pointsAfter: user.points.balance,
       });
       setStatus(state, task, 'failed', { errorMessage, finishedAt: new Date().toISOString() });
+    } else if (isMediaTask(taskType)) {
+      // A clip or a sound: a real file made with ffmpeg, served under the generated files.
+      mediaResult(taskType, params).then(
+        (media) => {
+          if (task.status === 'cancelled') return;
+          const name = `task-${id}.${media.ext}`;
+          state.generatedMedia.set(name, media);
+          setStatus(state, task, 'completed', {
+            resultLocalPaths: [`${origin}/api/v1/media/generated/${name}`],
+            finishedAt: new Date().toISOString(),
+          });
+        },
+        (e) => setStatus(state, task, 'failed', { errorMessage: String(e.message ?? e) }),
+      );
     } else {
       const result = task.picture ? null : (text ?? scripted ?? `【商品分析】${prompt ?? ''}`);
       if (result === null && taskBehaviour.base64) {
@@ -216,6 +242,21 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     },
   });
   return { task, cost };
+}
+
+/**
+ * The failure rule that applies to the next task of a type (`state.taskFailures`: {taskType, after = 0,
+ * times = 1, stage: "submit" | "result", errorMessage, status}): tasks of the type are counted, the first
+ * `after` pass, the next `times` fail at submission (an HTTP error) or when they end.
+ */
+function takeTaskFailure(state, taskType) {
+  const seen = (state.taskTypeCounts.get(taskType) ?? 0) + 1;
+  state.taskTypeCounts.set(taskType, seen);
+  return state.taskFailures.find((r) => {
+    if (r.taskType !== taskType) return false;
+    const after = r.after ?? 0;
+    return seen > after && seen <= after + (r.times ?? 1);
+  });
 }
 
 function pollReply(state, task) {

@@ -158,6 +158,53 @@ function seedModels() {
       sort_order: 40,
       billing: billing('param', 20, 0, 1),
     },
+    // Video models of the capability table (rows 1, 2 and 4; seed-video-1 above has no row), a language
+    // model that also reads videos, a speech model and the two music models of the product-video page.
+    ...[
+      [1102, 'runninghub-sora2-image-to-video', 'Sora2 图生视频', 41],
+      [1103, 'runninghub-voe3.1-pro-image-to-video', 'VOE3.1 Pro 图生视频', 42],
+      [1104, 'runninghub-seedance-2.0-multimodal-video', 'Seedance 2.0 多模态视频', 43],
+    ].map(([id, model_name, display_name, sort_order]) => ({
+      id,
+      model_name,
+      display_name,
+      provider: 'runninghub',
+      model_type: 'video',
+      capabilities: ['img2video', 'reference_image_video'],
+      is_active: true,
+      is_default: false,
+      sort_order,
+      billing: billing('param', 20, 0, 1),
+    })),
+    {
+      id: 1007,
+      model_name: 'gemini-vision-pro',
+      display_name: 'Gemini Vision Pro',
+      provider: 'gsrai',
+      model_type: 'language',
+      capabilities: ['vision', 'chat', 'image_analysis', 'video_analysis'],
+      is_active: true,
+      is_default: false,
+      sort_order: 31,
+      billing: billing('per_call', 5, 2, 1),
+    },
+    ...[
+      [1301, 'minimax-speech-02', '口播语音', 'minimax', 60],
+      [1302, 'suno-v5.5-single', 'Suno 灵感', 'suno', 61],
+      [1303, 'suno-v5.5-custom', 'Suno 歌词', 'suno', 62],
+    ].map(([id, model_name, display_name, icon_type, sort_order]) => ({
+      id,
+      model_name,
+      display_name,
+      provider: 'runninghub',
+      model_type: 'audio',
+      icon_type,
+      capabilities: ['audio_generation'],
+      is_active: true,
+      is_default: false,
+      sort_order,
+      billing: billing('per_call', 10, 0, 1),
+    })),
     {
       id: 1201,
       model_name: 'retired-model',
@@ -189,6 +236,9 @@ function seedTaskTypes() {
     [12, 'outpaint', '扩图', 'drawing', 1, null],
     [13, 'text_generation', '文本生成', 'language', 1, 1006],
     [14, 'model_library', '模特系统|生成模特', 'drawing', 1, null],
+    [15, 'video_clone_analysis', '商品视频|视频复刻分析', 'language', 1, 1007],
+    [16, 'tts_speech', '商品视频|口播语音', 'audio', 1, null],
+    [17, 'music_generation', '商品视频|背景音乐', 'audio', 1, null],
   ];
   return rows.map(([id, task_id, task_name, primary_model_type, level_multiplier, llm_model_id]) => ({
     id,
@@ -219,6 +269,8 @@ const FUNCTION_ENTRY_KEYS = [
   'feature_image',
   'white_background',
   'image_to_video',
+  // The menu's switch of the product-video page; the registry calls it "image_to_video".
+  'video',
   'model_library',
 ];
 
@@ -400,6 +452,11 @@ export function defaultSettings() {
   return {
     /** `gateway_type` of GET /orders/plans. */
     gatewayType: 'wechat',
+    /**
+     * The storyboard answer fixture (a file of tests/fixtures/storyboard) a language task of each analysis
+     * kind answers, over the intact defaults of lib/storyboardAnswers.mjs.
+     */
+    storyboardFixtures: {},
     /** Orders are created without `qr_url` (the page then asks GET /orders/{id}/qr). */
     omitQr: false,
     /** Pays every new order by itself after this many milliseconds (0: never). */
@@ -552,6 +609,10 @@ export function createState(options = {}) {
     positionBehaviour: new Map(),
     /** Scripted answers of the language tasks, a queue per task type, taken one per submitted task. */
     answerQueues: new Map(), // task type -> [answer text]
+    taskFailures: [], // {taskType, after, times, stage, errorMessage}
+    taskTypeCounts: new Map(),
+    generatedMedia: new Map(), // file name -> {type, bytes}
+    composeRequests: [],
     /** Task types reported as switched off or on in /task-types/available, over the types' own state. */
     taskAvailability: {},
     /** What each generated result file was drawn for, by file name (the metadata the service can tell). */
