@@ -44,6 +44,7 @@ import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
 import { allPowerManifest } from '@drawing/allPower/manifest';
 import { drawingEngineManifest } from '@drawing/engine/manifest';
 import { postProcessManifest } from '@drawing/postProcessPage/manifest';
+import { productVideoManifest } from '@video/productVideo/manifest';
 
 export const FEATURES: readonly FeatureManifest[] = [
   signInManifest,
@@ -88,4 +89,5 @@ export const FEATURES: readonly FeatureManifest[] = [
   drawingEngineManifest,
   postProcessManifest,
   mainPosterManifest,
+  productVideoManifest,
 ];

@@ -72,7 +72,8 @@ export default function register(r, { state }) {
     const address = String(query.url ?? '');
     if (!/^https?:\/\//i.test(address)) throw new HttpError(400, '无效的图片地址');
     const generated = /\/api\/v1\/media\/generated\/([^/?#]+)/.exec(address);
-    const typed = generated ? resultFileTyped(state, decodeURIComponent(generated[1])) : null;
+    const name = generated ? decodeURIComponent(generated[1]) : '';
+    const typed = generated ? (state.generatedMedia.get(name) ?? resultFileTyped(state, name)) : null;
     const bytes = typed?.bytes ?? hostedBytes(state, address);
     if (!bytes) throw new HttpError(400, '只能代理本服务的图片地址');
     const type =

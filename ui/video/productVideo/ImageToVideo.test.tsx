@@ -1,0 +1,80 @@
+// The product-video page in the page's own document: the mode switch, the composition button, page memory
+// across a route change.
+import { App as AntApp } from 'antd';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { click, render, settle } from '@test/render';
+import { useStore } from '@core/session/store';
+import { sessionStore } from '@core/session/storage';
+import { makeShot } from '../storyboard/testShot';
+import ImageToVideo from './ImageToVideo';
+import { initialProductVideoState, pv, setPv, useProductVideoStore } from './productVideoStore';
+
+const page = () => (
+  <AntApp>
+    <ImageToVideo />
+  </AntApp>
+);
+const button = (root: HTMLElement, text: string) =>
+  [...root.querySelectorAll('button')].find((b) => b.textContent?.replace(/\s/g, '').startsWith(text));
+
+beforeEach(() => {
+  useStore.setState({ currentProject: null });
+  useProductVideoStore.setState(initialProductVideoState());
+});
+afterEach(() => sessionStore.remove('pm_image-to-video'));
+
+describe('product-video page', () => {
+  it('clone mode hides the directions, the total duration and the director settings', async () => {
+    const r = await render(page());
+    await settle();
+    expect(r.container.querySelector('[data-testid="directions-card"]')).not.toBeNull();
+    expect(r.container.querySelector('[data-testid="total-duration"]')).not.toBeNull();
+    await click([...r.container.querySelectorAll('label')].find((l) => l.textContent === '视频复刻'));
+    await settle();
+    expect(r.container.querySelector('[data-testid="directions-card"]')).toBeNull();
+    expect(r.container.querySelector('[data-testid="total-duration"]')).toBeNull();
+    expect(r.container.textContent).not.toContain('高级导演参数');
+    expect(r.container.querySelector('[data-testid="reference-videos"]')).not.toBeNull();
+    expect(button(r.container, '分解成分镜')).toBeDefined();
+    await r.unmount();
+  });
+
+  it('"合成完整视频" stays disabled while only another set has clips', async () => {
+    setPv({
+      cloneShots: [
+        makeShot({ id: 'product_demo-A-1', index: 1 }),
+        { ...makeShot({ id: 'ugc_seed-B-1', index: 2 }), videoLocalPath: '/shop/v.mp4' },
+      ],
+    });
+    const r = await render(page());
+    await settle();
+    expect(button(r.container, '合成完整视频')?.disabled).toBe(true);
+    setPv({ activeSetId: 'ugc_seed-B' });
+    await settle();
+    expect(button(r.container, '合成完整视频')?.disabled).toBe(false);
+    await r.unmount();
+  });
+
+  it('keeps the storyboard and models across a route change, without busy flags', async () => {
+    const r = await render(page());
+    await settle();
+    setPv({
+      cloneShots: [makeShot({ id: 'product_demo-A-1' })],
+      selectedVideoModel: '1103',
+      analyzingProduct: true,
+    });
+    await settle();
+    await r.unmount();
+    // A run that ends while the seller is elsewhere lands in the slice.
+    setPv({ analyzingProduct: false, storyboardWarnings: ['w'] });
+    const again = await render(page());
+    await settle();
+    expect(pv().cloneShots.map((s) => s.id)).toEqual(['product_demo-A-1']);
+    expect(pv().selectedVideoModel).toBe('1103');
+    expect(pv().storyboardWarnings).toEqual(['w']);
+    const stored = JSON.parse(sessionStore.get('pm_image-to-video') ?? '{}');
+    expect(stored.cloneShots).toHaveLength(1);
+    expect(stored.submitting).toBeUndefined();
+    await again.unmount();
+  });
+});

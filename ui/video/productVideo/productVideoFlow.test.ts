@@ -1,0 +1,330 @@
+// The product-video page's runs against the stand-in service, with the shop folder on a real disk through
+// the fake host: analyses, keyframes, clips, speech and music, composition and the reset.
+import { existsSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import type { StandIn } from '@test/standIn';
+import {
+  keepSignedIn,
+  pointClientAt,
+  requestsTo,
+  startSignedIn,
+  waitFor,
+  type Toast,
+} from '@test/taskHarness';
+import { useStore } from '@core/session/store';
+import { localStore, sessionStore } from '@core/session/storage';
+import { taskStream } from '@core/tasks/taskStream';
+import { setPngConverter } from '@core/tasks/unifiedSubmit';
+import { readFileAsDataUrl } from '../storyboard';
+import { makeShot } from '../storyboard/testShot';
+import * as actions from './productVideoActions';
+import { initialProductVideoState, pv, setPv, useProductVideoStore } from './productVideoStore';
+import type { PageShot } from './pageTypes';
+
+let service: StandIn;
+let host: FakeHost;
+let root: string;
+let toasts: Toast[];
+let n = 0;
+keepSignedIn();
+
+const PNG =
+  'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+const massDir = () => join(root, '功能图', 'MASS-半成品');
+const control = (path: string, body: unknown) =>
+  fetch(`${service.url}/__stand-in/${path}`, { method: 'POST', body: JSON.stringify(body) });
+const texts = () => toasts.map((t) => String(t.content));
+
+beforeAll(async () => {
+  // jsdom draws no pictures: images are uploaded as they are.
+  setPngConverter((blob) => readFileAsDataUrl(blob));
+  service = await startSignedIn();
+  host = installFakeHost();
+});
+afterAll(async () => {
+  taskStream.disconnect();
+  host.dispose();
+  await service.close();
+});
+beforeEach(async () => {
+  ({ toasts } = await pointClientAt(service));
+  root = join(host.dir, `shop${++n}`);
+  localStorage.setItem('modelConfigs', JSON.stringify(service.state.models));
+  useStore.setState({
+    modelConfigs: service.state.models,
+    taskTypeConfigs: service.state.taskTypes,
+    runningTasks: [],
+    currentProject: { id: 1, name: '小店', rootPath: root },
+  });
+  useProductVideoStore.setState({
+    ...initialProductVideoState(),
+    hydrated: true,
+    productImages: [PNG],
+    selectedImageAnalysisModel: '1006',
+    selectedVideoAnalysisModel: '1007',
+    selectedDrawingModel: '1001',
+    selectedVideoModel: '1103',
+    selectedSpeechModel: '1301',
+    selectedMusicModel: '1302',
+  });
+  service.state.requests.length = 0;
+  service.state.taskBehaviour.durationMs = 60;
+  for (const w of Object.values(actions.WAITS)) w.intervalMs = 100;
+  // The host downloads result files natively, as the real one does.
+  host.answer = (cmd, args) =>
+    cmd === 'download_bytes'
+      ? fetch(args.url).then(async (r) => new Uint8Array(await r.arrayBuffer()))
+      : undefined;
+  await fetch(`${service.url}/__stand-in/task-failures`, { method: 'DELETE' });
+  await fetch(`${service.url}/__stand-in/settings`, { method: 'DELETE' });
+});
+
+/** Three shots of one set, tied to a fresh video set on disk. */
+async function threeShots(durations = ['6', '6', '6']): Promise<PageShot[]> {
+  setPv({
+    cloneShots: durations.map((d, i) =>
+      makeShot({
+        id: `product_demo-A-S${i + 1}`,
+        index: i + 1,
+        title: `镜头${i + 1}`,
+        duration: d,
+        staticPrompt: `明亮客厅桌面上的雾白保温杯，第${i + 1}镜的静态画面，柔和自然光照亮杯身`,
+        motionPrompt: `0~3s 镜头缓慢推近保温杯｜3~6s 手按下杯盖按键，杯盖弹开`,
+      }),
+    ),
+  });
+  const { assignVideoSets } = await import('./videoSet');
+  const tied = await assignVideoSets(
+    {
+      root,
+      shopName: '小店',
+      source: { mode: '', ratio: '', resolution: '', totalDuration: '', modelName: '' },
+    },
+    pv().cloneShots,
+    pv().directions,
+  );
+  setPv({ cloneShots: tied, activeSetId: '' });
+  return tied;
+}
+
+const manifestOf = (shot: PageShot) =>
+  JSON.parse(readFileSync(join(massDir(), `_video_set_${shot.videoSetGroupId}.json`), 'utf8'));
+
+describe('analyses', () => {
+  it('the merged analysis sends the first 7 images and writes the set files, then the next number', async () => {
+    setPv({ productImages: [PNG, PNG, PNG, PNG], refImages: [PNG, PNG, PNG, PNG] });
+    await actions.handleAnalyzeProduct();
+    const [body] = requestsTo(service, '/prompts/image-analysis').map((r) => r.body);
+    expect(body.taskType).toBe('image_analysis');
+    expect(body.images).toHaveLength(7);
+    expect(body.params.analysisKind).toBe('image_to_video_merged_analysis');
+    expect(body.params.imageRoles).toEqual([
+      ...Array(4).fill('product_reference'),
+      ...Array(4).fill('style_reference'),
+    ]);
+    const s = pv();
+    expect(s.cloneShots.map((x) => x.title)).toEqual(['工位开盖', '保温结果']);
+    expect(s.activeDirectionId).toBe('product_demo');
+    const files = readdirSync(massDir());
+    for (const suffix of ['文件分镜表.json', '音频参数.json'])
+      expect(files).toContain(`套视频名-小店-产品演示-001-${suffix}`);
+    expect(manifestOf(s.cloneShots[0]).title).toBe('套视频名-小店-产品演示-001');
+    // The first set's files are gone, its manifest stays: the next analysis takes 002.
+    for (const f of files) if (!f.startsWith('_video_set_')) rmSync(join(massDir(), f));
+    await actions.handleAnalyzeProduct();
+    expect(manifestOf(pv().cloneShots[0]).title).toBe('套视频名-小店-产品演示-002');
+    expect(texts()).toContain('已生成 1 个方向，2 个分镜');
+  });
+
+  it('a damaged answer warns and keeps the old storyboard', async () => {
+    const old = await threeShots();
+    await control('settings', { storyboardFixtures: { image_to_video_merged_analysis: 'merged-prose.txt' } });
+    await actions.handleAnalyzeProduct();
+    expect(pv().cloneShots.map((x) => x.id)).toEqual(old.map((x) => x.id));
+    expect(pv().storyboardWarnings.some((w) => w.startsWith('商品分析完成但分镜编排解析失败：'))).toBe(true);
+  });
+
+  it('a reference video whose length cannot be read submits nothing', async () => {
+    setPv({ mode: 'video_clone', referenceVideos: [{ name: 'v.mp4', localPath: '', url: '' }] });
+    await actions.handleAnalyzeClone();
+    expect(requestsTo(service, '/tasks/submit/video-clone-analysis')).toHaveLength(0);
+    expect(texts()).toContain('无法读取参考视频时长，请重新上传参考视频');
+    expect(pv().storyboardWarnings[0]).toMatch(/^无法获取参考视频真实时长/);
+  });
+
+  it('optimising without directions in the answer changes nothing', async () => {
+    const old = await threeShots();
+    setPv({ shotDirectionReviewResult: { overall_score: 80 } });
+    await control('settings', { storyboardFixtures: { storyboard_optimize_text_only: 'review-intact.txt' } });
+    await actions.handleOneClickOptimize();
+    expect(pv().cloneShots).toEqual(old);
+    expect(texts().some((t) => t.startsWith('分镜优化完成'))).toBe(false);
+  });
+});
+
+describe('keyframes and clips', () => {
+  it('draws the third keyframe unanchored when the second fails', async () => {
+    const shots = await threeShots();
+    await control('task-failures', {
+      rules: [{ taskType: 'drawing', after: 1, times: 1, errorMessage: '绘图失败' }],
+    });
+    await actions.handleGenerateStoryboardImages();
+    const drawings = requestsTo(service, '/tasks/drawing').map((r) => r.body);
+    expect(drawings.map((b) => b.params.scene_anchor_url === null)).toEqual([true, false, true]);
+    expect(pv().storyboardWarnings).toContain(
+      '分镜 3「镜头3」:上一分镜(2)关键帧未完成,本镜作为场景首帧独立绘制',
+    );
+    expect(texts()).toContain('已按顺序完成 2/3 个关键帧');
+    const m = manifestOf(shots[0]);
+    expect(m.shots.map((x: any) => x.statuses.storyboardImage)).toEqual(['success', 'failed', 'success']);
+    expect(existsSync(join(massDir(), m.shots[0].files.storyboardImage))).toBe(true);
+    // The page claimed every keyframe: the poller saves no copy of its own.
+    expect(useStore.getState().runningTasks.every((t) => t.resultData?.saved === true)).toBe(true);
+  });
+
+  it('sends a 7 s shot as 8 s on a model of 8 s only, with one warning', async () => {
+    const shots = await threeShots(['7', '8', '6']);
+    for (const s of shots)
+      setPv({
+        cloneShots: pv().cloneShots.map((x) =>
+          x.id === s.id ? { ...x, previewRemoteUrl: PNG, selected: x.index === 1 } : x,
+        ),
+      });
+    await actions.handleSubmit();
+    const [body] = requestsTo(service, '/tasks/submit/image-to-video').map((r) => r.body);
+    expect(body.duration).toBe(8);
+    expect(body.params.effectiveDuration).toBe(8);
+    expect(texts().filter((t) => t.startsWith('部分模型不支持原分镜时长'))).toEqual([
+      '部分模型不支持原分镜时长，已按最接近的支持时长继续提交：1. 镜头1：7s→8s',
+    ]);
+    await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
+    expect(manifestOf(shots[0]).shots[0].statuses.shotVideo).toBe('success');
+  });
+
+  it('a failing second submission drafts shot 3 and still saves shot 1', async () => {
+    await threeShots(['8', '8', '8']);
+    setPv({ cloneShots: pv().cloneShots.map((x) => ({ ...x, previewRemoteUrl: PNG })) });
+    await control('task-failures', {
+      rules: [{ taskType: 'image_to_video', after: 1, stage: 'submit', errorMessage: '提交被拒' }],
+    });
+    await actions.handleSubmit();
+    expect(pv().cloneShots.map((x) => x.status)).toEqual(['video_generating', 'draft', 'draft']);
+    expect(texts()).toContain('提交被拒');
+    await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
+    expect(pv().cloneShots[0].videoLocalPath).toMatch(/视频片段\.mp4$/);
+  });
+});
+
+describe('speech and music', () => {
+  it('a restored speech entry is saved as the direction narration', async () => {
+    const shots = await threeShots();
+    const { taskId } = await (
+      await import('@core/tasks/unifiedSubmit')
+    ).submitTask({
+      taskType: 'tts_speech',
+      prompt: '你好',
+      model: '1301',
+    });
+    // As page memory restores it: a waiting entry nobody watches yet.
+    setPv({
+      tasks: [
+        {
+          id: taskId,
+          label: '口播｜产品演示',
+          status: 'TTS已提交，等待音频生成',
+          outputKind: 'internal',
+          kind: 'speech',
+          directionId: 'product_demo',
+        },
+      ],
+    });
+    actions.reattachWaitingEntries();
+    await waitFor(() => pv().tasks.length === 0, 20000);
+    const d = pv().directions.find((x) => x.id === 'product_demo')!;
+    expect(d.audioLocalPath).toMatch(/方向口播\.mp3$/);
+    expect(pv().cloneShots.every((x) => !x.videoLocalPath)).toBe(true);
+    const m = manifestOf(shots[0]);
+    expect([m.audio.globalAudioStatus, m.audio.globalAudioFileName]).toEqual([
+      'success',
+      d.audioLocalPath!.split('/').pop(),
+    ]);
+  });
+
+  it('lyrics music sends the tags 流行,民谣 to the custom model without a billing id', async () => {
+    await threeShots();
+    setPv({
+      directions: pv().directions.map((d) =>
+        d.id === 'product_demo'
+          ? {
+              ...d,
+              musicMode: 'lyrics',
+              musicTitle: '夏天',
+              globalMusicDesc: '[Verse]啦啦',
+              musicStyleDesc: '流行，民谣',
+            }
+          : d,
+      ),
+    });
+    await actions.handleGenerateMusicForActiveDirection();
+    const [body] = requestsTo(service, '/tasks/submit/tts-speech').map((r) => r.body);
+    expect(body.params.tags).toBe('流行,民谣');
+    expect(body.billing_task_id).toBeUndefined();
+    expect(String(body.model_id)).toBe('1303');
+    expect(texts()).toContain('歌词模式音乐已提交（目标时长 18 秒）');
+  });
+});
+
+describe('composition and reset', () => {
+  it('a shot with its own narration means no global narration; the film is recorded', async () => {
+    const shots = await threeShots();
+    const clip = (name: string) => host.write(root, 'gallery/mass-banchengpin', name, 'x');
+    setPv({
+      cloneShots: pv().cloneShots.map((x, i) => ({
+        ...x,
+        selected: i < 2,
+        videoLocalPath: clip(`${i}.mp4`),
+        audioLocalPath: i === 0 ? clip('0.mp3') : undefined,
+      })),
+      directions: pv().directions.map((d) =>
+        d.id === 'product_demo' ? { ...d, audioLocalPath: clip('n.mp3') } : d,
+      ),
+    });
+    const sent: any[] = [];
+    host.answer = (cmd, args) => {
+      if (cmd !== 'compose_final_video') return undefined;
+      sent.push(args.req);
+      return {
+        output_path: join(root, '功能图', '商品视频', args.req.output_file_name),
+        mode: 'compose_with_narration',
+        input_count: 2,
+        has_narration: true,
+        has_background_music: false,
+      };
+    };
+    await actions.handleAssemble();
+    expect(sent).toHaveLength(1);
+    expect(sent[0].global_narration_path).toBeUndefined();
+    expect(sent[0].shots.map((x: any) => x.index)).toEqual([1, 2]);
+    expect(sent[0].output_file_name).toBe('套视频名-小店-产品演示-001-完整成片.mp4');
+    expect(manifestOf(shots[0]).finalVideoStatus).toBe('success');
+    expect(pv().tasks[0]).toMatchObject({ label: '完整成片（2镜头｜含口播）', outputKind: 'final_work' });
+  });
+
+  it('the reset keeps every page running tasks and clears the page', () => {
+    localStore.set('amq_running_tasks', JSON.stringify([{ id: 7, taskType: 'drawing', status: 'running' }]));
+    sessionStore.set('pm_image-to-video', '{"mode":"video_clone"}');
+    sessionStore.set('imageToVideo:productImages', '["x"]');
+    sessionStore.set('pm_other-page', '{}');
+    let reloaded = false;
+    actions.handleReset(() => {
+      reloaded = true;
+    });
+    expect(reloaded).toBe(true);
+    expect(localStore.get('amq_running_tasks')).toContain('"id":7');
+    expect(sessionStore.get('pm_image-to-video')).toBeNull();
+    expect(sessionStore.get('imageToVideo:productImages')).toBeNull();
+    expect(sessionStore.get('pm_other-page')).toBeNull();
+  });
+});
