@@ -55,6 +55,32 @@ describe('product-video page', () => {
     await r.unmount();
   });
 
+  it('a fresh slice takes its models from page memory, not the first options', async () => {
+    const models = [
+      { id: 1101, model_name: 'seed-video-1', model_type: 'video', is_active: true, sort_order: 1 },
+      {
+        id: 1102,
+        model_name: 'runninghub-sora2-image-to-video',
+        model_type: 'video',
+        is_active: true,
+        sort_order: 2,
+      },
+    ];
+    localStorage.setItem('modelConfigs', JSON.stringify(models));
+    useStore.setState({ modelConfigs: models as any });
+    sessionStore.set(
+      'pm_image-to-video',
+      JSON.stringify({ selectedVideoModel: '1102', submitting: { x: true } }),
+    );
+    const r = await render(page());
+    await settle();
+    expect(pv().selectedVideoModel).toBe('1102');
+    expect(pv().submitting).toEqual({});
+    await r.unmount();
+    localStorage.removeItem('modelConfigs');
+    useStore.setState({ modelConfigs: [] });
+  });
+
   it('keeps the storyboard and models across a route change, without busy flags', async () => {
     const r = await render(page());
     await settle();

@@ -215,6 +215,20 @@ describe('keyframes and clips', () => {
     await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
     expect(pv().cloneShots[0].videoLocalPath).toMatch(/视频片段\.mp4$/);
   });
+
+  it('a gallery card dropped on a row is read from the shop folder, not through the service', async () => {
+    const [shot] = await threeShots();
+    host.write(root, 'gallery/tusheng-shipin', 'card.png', Buffer.from(PNG.split(',')[1], 'base64'));
+    const file = await actions.readGallerySnapshot({
+      path: 'gallery/tusheng-shipin/card.png',
+      name: 'card.png',
+      category: 'tusheng-shipin',
+    });
+    await actions.handleDropStoryboardImage(shot.id, file);
+    expect(pv().cloneShots[0].status).toBe('storyboard_done');
+    expect(existsSync(join(massDir(), shot.videoSetFiles!.storyboardImage))).toBe(true);
+    expect(service.state.requests.some((r: any) => r.path.startsWith('/proxy/read-image'))).toBe(false);
+  });
 });
 
 describe('speech and music', () => {

@@ -191,20 +191,22 @@ export function useProductVideoPage() {
 
   // Default model choices.
   useEffect(() => {
+    // The slice as it is now: page memory may have just restored the choices.
+    const cur = pv();
     const patch: Partial<ProductVideoState> = {};
     const has = (list: { value: string }[], v: string) => list.some((o) => o.value === v);
-    if (!s.selectedVideoModel && options.video.length > 0)
+    if (!cur.selectedVideoModel && options.video.length > 0)
       patch.selectedVideoModel = (
         options.video.find((o) => o.label.includes('参考图')) ?? options.video[0]
       ).value;
-    if (!has(options.imageAnalysis, s.selectedImageAnalysisModel) && options.imageAnalysis.length > 0) {
+    if (!has(options.imageAnalysis, cur.selectedImageAnalysisModel) && options.imageAnalysis.length > 0) {
       const configured = configuredModel('image_analysis');
       patch.selectedImageAnalysisModel = has(options.imageAnalysis, configured)
         ? configured
         : options.imageAnalysis[0].value;
     }
     if (options.videoAnalysis.length > 0) {
-      const v = s.selectedVideoAnalysisModel;
+      const v = cur.selectedVideoAnalysisModel;
       const match = options.videoAnalysis.find((o) => o.value === v || (v && o._modelName === v));
       if (match) {
         if (match.value !== v) patch.selectedVideoAnalysisModel = match.value;
@@ -215,13 +217,13 @@ export function useProductVideoPage() {
           : options.videoAnalysis[0].value;
       }
     }
-    if (!has(options.drawing, s.selectedDrawingModel) && options.drawing.length > 0) {
+    if (!has(options.drawing, cur.selectedDrawingModel) && options.drawing.length > 0) {
       const configured = configuredModel('drawing');
       patch.selectedDrawingModel = has(options.drawing, configured) ? configured : options.drawing[0].value;
     }
-    if (!s.selectedCloneModel && options.clone[0]) patch.selectedCloneModel = options.clone[0].value;
-    if (!s.selectedSpeechModel && options.speech[0]) patch.selectedSpeechModel = options.speech[0].value;
-    if (!s.selectedMusicModel && options.music[0]) patch.selectedMusicModel = options.music[0].value;
+    if (!cur.selectedCloneModel && options.clone[0]) patch.selectedCloneModel = options.clone[0].value;
+    if (!cur.selectedSpeechModel && options.speech[0]) patch.selectedSpeechModel = options.speech[0].value;
+    if (!cur.selectedMusicModel && options.music[0]) patch.selectedMusicModel = options.music[0].value;
     if (Object.keys(patch).length > 0) setPv(patch);
   }, [options, s.hydrated]);
 
