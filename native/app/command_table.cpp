@@ -42,7 +42,10 @@ std::optional<shell::Answer> dispatch_command(const ipc::CommandTable& table, co
   // The program takes its own commands only from its main window.
   if (caller.label() != kMainWindow) return shell::Answer::fail(shell::refusal_text(call.command));
   const ipc::Payload payload = call.raw_body ? ipc::Payload{*call.raw_body} : ipc::Payload{call.args};
-  const ipc::CallContext context{&app, &caller, host.file_server_port};
+  shell::Window* window = &caller;  // windows live as long as the application
+  const ipc::CallContext context{
+      &app, &caller, host.file_server_port,
+      [window](const std::string& event, const ipc::Json& payload) { window->post_emit(event, payload); }};
   std::optional<ipc::Reply> reply = table.dispatch(call.command, payload, context);
   if (!reply) return std::nullopt;
   switch (reply->kind) {

@@ -33,6 +33,8 @@ struct CallContext {
   shell::App* app = nullptr;        // the application (`quit_app`)
   shell::Window* window = nullptr;  // the calling window (`toggle_devtools`)
   std::uint16_t file_server_port = 0;
+  // Sends an event to the calling page from any thread (a long command's progress); unset in tests.
+  std::function<void(const std::string& event, const Json& payload)> notify;
 };
 
 // The answer to a call: a JSON value, raw bytes, or an error text.

@@ -97,8 +97,10 @@ class Window {
   virtual bool is_devtools_open() const = 0;
   virtual void open_devtools() = 0;
   virtual void close_devtools() = 0;
-  // Sends an event to the page's listeners of that event name.
+  // Sends an event to the page's listeners of that event name (main loop only).
   virtual void emit(const std::string& event, const nlohmann::json& payload) = 0;
+  // The same from any thread: the event is delivered from the main loop.
+  virtual void post_emit(const std::string& event, const nlohmann::json& payload) { emit(event, payload); }
   // The address the web view shows now.
   virtual std::string current_url() const = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "video/compose.h"
 #include "video_fixture.h"
 
@@ -90,6 +92,31 @@ TEST_F(Compose, OneSilentShotBecomesAFilmWithASoundTrack) {
   EXPECT_NEAR(p.duration(), 1.0, 0.1);
   EXPECT_TRUE(fs::is_empty(runs()));  // the run folder is gone
   EXPECT_EQ(gallery_names(), (std::vector<std::string>{"图生视频-完整成片.mp4"}));
+}
+
+TEST_F(Compose, EachNormalisedShotIsReportedToThePage) {
+  make_clip(shop / "a.mp4", {.seconds = 0.3});
+  make_clip(shop / "b.mp4", {.seconds = 0.3});
+  make_clip(shop / "c.mp4", {.seconds = 0.3});
+  std::mutex lock;
+  std::vector<std::pair<std::string, Json>> events;
+  ipc::CallContext context;
+  context.notify = [&](const std::string& event, const Json& payload) {
+    std::lock_guard<std::mutex> hold(lock);
+    events.emplace_back(event, payload);
+  };
+  ipc::CommandTable table;
+  video::register_video_commands(table, cmd.env);
+  auto r = table.dispatch(
+      "compose_final_video",
+      ipc::Payload{req({shot(1, shop / "a.mp4"), shot(2, shop / "b.mp4"), shot(3, shop / "c.mp4")})},
+      context);
+  ASSERT_TRUE(r && !r->is_error()) << (r ? r->error : "not found");
+  ASSERT_EQ(events.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(events[k].first, "video:compose-progress");
+    EXPECT_EQ(events[k].second, (Json{{"done", k + 1}, {"total", 3}}));
+  }
 }
 
 TEST_F(Compose, ShotsAreNormalisedAndJoinedInIndexOrder) {

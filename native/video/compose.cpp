@@ -165,8 +165,8 @@ Result<double> media_duration(const std::string& ffmpeg, const std::string& path
   return value;
 }
 
-Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoRequest& req,
-                                                    const VideoEnv& env) {
+Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoRequest& req, const VideoEnv& env,
+                                                    const ComposeProgress& progress) {
   if (req.shots.empty()) return Error{"至少需要 1 个已保存到本地的分镜视频才能合成"};
   if (req.shots.size() > 50) return Error{"单次最多合成 50 个视频片段"};
 
@@ -224,8 +224,11 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
     music = std::get<fs::path>(checked);
   }
 
-  run_side_by_side(jobs,
-                   [&](ShotJob& job) { job.outcome = normalise_shot(job, ffmpeg, ffprobe, narration_gain); });
+  std::atomic<std::size_t> done{0};
+  run_side_by_side(jobs, [&](ShotJob& job) {
+    job.outcome = normalise_shot(job, ffmpeg, ffprobe, narration_gain);
+    if (!job.outcome.failed && progress) progress(done.fetch_add(1) + 1, jobs.size());
+  });
   // The first failure in storyboard order is the one reported, as if the shots had run one after another.
   std::vector<fs::path> shot_files;
   for (const auto& job : jobs) {

@@ -19,7 +19,14 @@ void register_video_commands(ipc::CommandTable& table, const VideoEnv& env) {
       "mix_video_audio", [env](const MixVideoAudioRequest& r) { return mix_video_audio(r, env); },
       ipc::record_arg("req", &decode_mix_video_audio_request));
   table.add(
-      "compose_final_video", [env](const ComposeFinalVideoRequest& r) { return compose_final_video(r, env); },
+      "compose_final_video",
+      [env](const ipc::CallContext& call, const ComposeFinalVideoRequest& r) {
+        // Each normalised shot is reported to the page, which shows "n/total" while the film is made.
+        auto notify = call.notify;
+        return compose_final_video(r, env, [notify](std::size_t done, std::size_t total) {
+          if (notify) notify(kComposeProgressEvent, ipc::Json{{"done", done}, {"total", total}});
+        });
+      },
       ipc::record_arg("req", &decode_compose_final_video_request));
 }
 

@@ -215,6 +215,20 @@ class GtkShellWindow final : public Window {
     for (const auto& l : events_.reached(event, cfg_.label))
       run_callback(l.handler, event_message(l, payload));
   }
+  void post_emit(const std::string& event, const json& payload) override {
+    struct Event {
+      GtkShellWindow* window;
+      std::string name;
+      json payload;
+    };
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<Event> e(static_cast<Event*>(data));
+          e->window->emit(e->name, e->payload);
+          return G_SOURCE_REMOVE;
+        },
+        new Event{this, event, payload});
+  }
   std::string current_url() const override {
     const char* uri = alive() ? webkit_web_view_get_uri(view_) : nullptr;
     return uri != nullptr ? uri : "";
