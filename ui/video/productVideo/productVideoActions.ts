@@ -926,6 +926,15 @@ async function keyframeUrlFor(shot: PageShot): Promise<{ url: string; source: st
   throw new Error(`分镜 ${shot.index}「${shot.title}」关键帧首图校验失败`);
 }
 
+/**
+ * The roles of a clip's images. A model that takes one image gets the keyframe alone: no product
+ * reference fits, and the roles of the keyframe are all there is to say.
+ */
+function videoReferenceRoles(keyframe: string, products: string[], styles: string[]) {
+  if (products.length === 0) return [{ url: keyframe, type: 'keyframe' as const, weight: 1 }];
+  return buildVideoReferenceRoles(keyframe, products, styles);
+}
+
 const watched = new Set<string>();
 
 export async function handleSubmit(shotId?: string): Promise<void> {
@@ -991,7 +1000,7 @@ export async function handleSubmit(shotId?: string): Promise<void> {
             shot_id: shot.id,
             shot_index: shot.index,
             shot_count: shots.length,
-            reference_images: buildVideoReferenceRoles(keyframe.url, products, styles),
+            reference_images: videoReferenceRoles(keyframe.url, products, styles),
             params: {
               shotType: shot.shotType,
               timelineRoles: shot.timelineRoles,

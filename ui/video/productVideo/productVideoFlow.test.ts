@@ -216,6 +216,19 @@ describe('keyframes and clips', () => {
     expect(pv().cloneShots[0].videoLocalPath).toMatch(/视频片段\.mp4$/);
   });
 
+  it('a model of one image gets the keyframe alone', async () => {
+    await threeShots(['10', '10', '10']);
+    setPv({
+      selectedVideoModel: '1102',
+      cloneShots: pv().cloneShots.map((x) => ({ ...x, previewRemoteUrl: PNG, selected: x.index === 1 })),
+    });
+    await actions.handleSubmit();
+    const [body] = requestsTo(service, '/tasks/submit/image-to-video').map((r) => r.body);
+    expect(body.images).toHaveLength(1);
+    expect(body.reference_images.map((r: any) => r.type)).toEqual(['keyframe']);
+    expect(body.params.imageRoles).toEqual(['keyframe']);
+  });
+
   it('a gallery card dropped on a row is read from the shop folder, not through the service', async () => {
     const [shot] = await threeShots();
     host.write(root, 'gallery/tusheng-shipin', 'card.png', Buffer.from(PNG.split(',')[1], 'base64'));
