@@ -1,0 +1,204 @@
+// The product-video page inside the real desktop host under Xvfb, against the stand-in, with the real
+// ffmpeg: a storyboard of 8 and 7 s shots on a model of 10 and 15 s becomes two 10 s clips and a 20 s film in
+// 功能图/商品视频; the set loaded back from its card composes a second, numbered film.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { solidPng } from './support/png';
+import type { WebDriverSession } from './support/webdriver';
+import { startService, type StandInService } from './standIn';
+
+const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
+const SHOP = '影像店';
+const user = new HostUser();
+const driver = new HostDriver(user);
+const shopRoot = join(user.home, 'shops', SHOP);
+const TITLE = `套视频名-${SHOP}-产品演示-001`;
+let service: StandInService;
+let session: WebDriverSession | undefined;
+
+beforeAll(async () => {
+  mkdirSync(shopRoot, { recursive: true });
+  service = await startService({ port: STAND_IN_PORT });
+  // Hosted copies get an object-storage address, as the service's are: the page sends them on unread.
+  (service.state as any).hostedImageBase = 'https://bucket.cos.stand-in.test';
+  await user.startBus();
+  await driver.start();
+  session = await driver.openSession();
+  const login = await fetch(`http://127.0.0.1:${STAND_IN_PORT}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user: who } = await login.json();
+  await session.navigate(`${PAGE_ORIGIN}/login`);
+  await waitFor('the entry page', async () =>
+    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+  await session.execute(
+    `localStorage.setItem('amq_token', arguments[0]);
+     localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
+     localStorage.setItem('amq_current_project', JSON.stringify({ id: 5, name: arguments[3], rootPath: arguments[2] }));
+     // The model of 10 and 15 s (capability row 1), chosen before the page opens.
+     sessionStorage.setItem('pm_image-to-video', JSON.stringify({ selectedVideoModel: '1102', ratio: '16:9', resolution: '720p', duration: '10' }));`,
+    [token, who, shopRoot, SHOP],
+  );
+});
+
+afterAll(async () => {
+  await session?.delete().catch(() => undefined);
+  driver.stop();
+  user.dispose();
+  await service?.close();
+});
+
+const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
+  s.execute<T>(
+    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
+     const buttonOf = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
+     const putFile = (id, name, b64) => {
+       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+       const dt = new DataTransfer();
+       dt.items.add(new File([bytes], name, { type: 'image/png' }));
+       const input = byId(id);
+       input.files = dt.files;
+       input.dispatchEvent(new Event('change', { bubbles: true }));
+     };
+     ${body}`,
+    args,
+  );
+
+async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 60000) {
+  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
+}
+
+const folder = (name: string) => join(shopRoot, '功能图', name);
+const filesIn = (dir: string) => (existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : []);
+const manifest = () => {
+  const name = filesIn(folder('MASS-半成品')).find((n) => n.startsWith('_video_set_'));
+  return name ? JSON.parse(readFileSync(join(folder('MASS-半成品'), name), 'utf8')) : null;
+};
+
+function probe(file: string) {
+  const out = JSON.parse(
+    execFileSync(
+      'ffprobe',
+      ['-v', 'error', '-show_entries', 'format=duration:stream=codec_type', '-of', 'json', file],
+      {
+        encoding: 'utf8',
+      },
+    ),
+  );
+  return { duration: Number(out.format.duration), types: out.streams.map((s: any) => s.codec_type).sort() };
+}
+
+/** Clicks "合成完整视频" and waits for the film, asking the page for its button text meanwhile. */
+async function compose(s: WebDriverSession, film: string): Promise<string[]> {
+  await until(
+    s,
+    'the composition button enabled',
+    "const b = buttonOf('合成完整视频'); return b && !b.disabled",
+  );
+  await run(s, "buttonOf('合成完整视频').click()");
+  const seen: string[] = [];
+  await waitFor(
+    'the film',
+    async () => {
+      // Each answer comes from the page while the host composes on its command thread.
+      const text = await run<string>(
+        s,
+        "return [...document.querySelectorAll('button')].map((b) => b.textContent).find((t) => /合成/.test(t)) ?? ''",
+      );
+      seen.push(text);
+      return existsSync(join(folder('商品视频'), film)) && /合成完整视频/.test(text) ? true : undefined;
+    },
+    180000,
+  );
+  return seen;
+}
+
+describe('product video inside the desktop host', () => {
+  it('composes the storyboard into a 20 s film with picture and sound', async () => {
+    const s = session!;
+    await s.navigate(`${PAGE_ORIGIN}/media/image-to-video`);
+    await until(s, 'the product-video page', "return byId('product-images-input')");
+    await run(s, "putFile('product-images-input', 'cup.png', arguments[0])", [
+      solidPng(400, 400, [200, 120, 40]).toString('base64'),
+    ]);
+    await until(s, 'the product photo', "return byId('product-images').querySelectorAll('img').length === 1");
+    await run(s, "buttonOf('生成分镜').click()");
+    await until(
+      s,
+      'two storyboard rows',
+      'return document.querySelectorAll(\'[data-testid^="shot-row-"]\').length === 2',
+    );
+
+    await run(s, "buttonOf('绘制选中的关键帧').click()");
+    await until(
+      s,
+      'two keyframes',
+      "return byId('preview-1')?.querySelector('img') && byId('preview-2')?.querySelector('img')",
+      [],
+      120000,
+    );
+    await run(s, "buttonOf('生成选中视频').click()");
+    await waitFor(
+      'two clips',
+      async () =>
+        filesIn(folder('MASS-半成品')).filter((n) => n.endsWith('-视频片段.mp4')).length === 2
+          ? true
+          : undefined,
+      180000,
+    );
+    const clips = service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video');
+    expect(clips.map((r) => (r.body as any).duration)).toEqual([10, 10]);
+
+    const film = `${TITLE}-完整成片.mp4`;
+    const seen = await compose(s, film);
+    expect(seen.some((t) => /合成中 \d\/2/.test(t))).toBe(true);
+    const p = probe(join(folder('商品视频'), film));
+    expect(p.types).toEqual(['audio', 'video']);
+    expect(Math.abs(p.duration - 20)).toBeLessThanOrEqual(0.2);
+    const m = manifest();
+    expect([m.finalVideoStatus, m.finalVideoFileName]).toEqual(['success', film]);
+  }, 400000);
+
+  it('loads the set back from its card and composes it again under a numbered name', async () => {
+    const s = session!;
+    // A reload starts the page empty (page memory is cleared by a reload).
+    await run(s, 'location.reload()');
+    await until(
+      s,
+      'the page after the reload',
+      "return byId('mass-gallery-panel') && !byId('storyboard-table')",
+    );
+    await until(
+      s,
+      'the set card',
+      `const card = [...byId('mass-gallery-panel').querySelectorAll('[data-testid="gallery-card"]')].find((c) => (c.dataset.name || '').includes(arguments[0]));
+       if (!card) return false;
+       card.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 200, clientY: 200 }));
+       return true;`,
+      [TITLE],
+    );
+    await until(
+      s,
+      'the load entry',
+      `const item = [...document.querySelectorAll('[data-testid="pointer-menu"] .ant-menu-item')].find((i) => i.textContent.includes('加载视频套装到编辑区'));
+       if (item) item.click();
+       return !!item;`,
+    );
+    await until(
+      s,
+      'the loaded rows',
+      'return document.querySelectorAll(\'[data-testid^="shot-row-"]\').length === 2',
+    );
+    await compose(s, `${TITLE}-完整成片-001.mp4`);
+    expect(
+      Math.abs(probe(join(folder('商品视频'), `${TITLE}-完整成片-001.mp4`)).duration - 20),
+    ).toBeLessThanOrEqual(0.2);
+    expect(manifest().finalVideoFileName).toBe(`${TITLE}-完整成片-001.mp4`);
+  }, 400000);
+});
