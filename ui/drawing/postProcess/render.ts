@@ -1,6 +1,6 @@
 // The canvas side of the post-process editor: a picture adjusted per pixel, a rectangle cut out of it and
 // each encoded as PNG bytes. Pictures load cross-origin, so their pixels can be read back.
-import { loadImageElement } from '@kit/drawing/resize';
+import { loadImageElement } from '@kit/drawing/resolution';
 import { adjustPixels, type Adjust, type Rect } from './postProcessModel';
 
 export const LOAD_FAILED_TEXT = '图片加载失败';
