@@ -133,13 +133,15 @@ describe('reconciliation of unconfirmed placeholders', () => {
   it.each([
     ['finishes after it was adopted', false],
     ['had finished before it was adopted', true],
-  ])('follows a lost submission to its saved result when the task %s', async (_label, finishedFirst) => {
+  ])('follows a lost submission to its saved result when the task %s', async (label, finishedFirst) => {
     // The task ends only when the test says so, so the order does not depend on the machine's speed.
     service.state.taskBehaviour.durationMs = 600000;
+    // A prompt of its own: earlier cases left untracked service tasks with PROMPT that lie just as near.
+    const prompt = label + '：' + PROMPT;
     service.switches.set({ path: '/tasks/drawing', drop: true, times: 1 });
-    const err = await submitTask({ taskType: 'drawing', prompt: PROMPT }).catch((e) => e);
+    const err = await submitTask({ taskType: 'drawing', prompt }).catch((e) => e);
     // The reply was lost, but the service did create the task (here: the page's retry reached it).
-    const id = await createServiceTask(PROMPT);
+    const id = await createServiceTask(prompt);
     if (finishedFirst) service.state.tasks.get(id).finishNow();
     await reconcileOrphanTasks();
     expect(byId(id)).toMatchObject({ reconciledFrom: err.__amqkTempId });
