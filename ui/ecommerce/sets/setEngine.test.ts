@@ -276,6 +276,47 @@ describe('reload in the middle of a run', () => {
     await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
   });
 
+  // The page after a reload: empty; the set reopened from its file shows what arrived and waits for the
+  // rest, with the unfinished set of this browser (resumed at mount) or, without it, from the set file alone.
+  it.each([
+    ['with the unfinished set of this browser', true],
+    ['from the set file alone', false],
+  ])('a set loaded after a reload gets its remaining results, %s', async (_case, keepOpen) => {
+    for (const id of ['c', 'd', 'e']) behave(id, { durationMs: 1200 });
+    const a = engine();
+    void a.generate(run(['a', 'b', 'c', 'd', 'e']));
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 2, 5000);
+    const groupId = a.board.get().groupId!;
+    a.dispose();
+    clearPagePersistence();
+    useStore.setState({ runningTasks: loadRunningTasks() });
+    if (!keepOpen) localStorage.removeItem(OPEN_SETS_PREFIX + 'test-set');
+
+    const b = engine();
+    b.resumeOpenSets();
+    expect(b.board.get().tasks).toEqual([]);
+    const { loadSetFromManifest } = await import('./kit/setPageState');
+    const loaded = await loadSetFromManifest(root, 'zhutu-haibao', groupId, () => undefined);
+    expect(loaded.tasks.map((t) => t.status)).toEqual(['success', 'success', 'queued', 'queued', 'queued']);
+    b.board.set({ tasks: loaded.tasks, groupId: loaded.groupId });
+    b.resume(b.board.get().tasks, root);
+    b.resume(b.board.get().tasks, root);
+    await waitFor(() => b.board.get().tasks.every((t) => t.status === 'success'), 6000);
+    for (let i = 0; i < 3; i++) await pollRunningTasks();
+    await new Promise((r) => setTimeout(r, 300));
+    const m = manifestOf(groupId);
+    expect(m.images.map((s: any) => [s.positionId, s.status])).toEqual(
+      ['a', 'b', 'c', 'd', 'e'].map((id) => [id, 'success']),
+    );
+    expect(new Set(m.images.map((s: any) => s.fileName)).size).toBe(5);
+    expect(pngs()).toHaveLength(5);
+    expect(allImages()).toHaveLength(5);
+    expect(
+      b.board.get().tasks.every((t) => t.versions[0]?.localPath?.endsWith(t.versions[0].fileName!)),
+    ).toBe(true);
+    await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
+  });
+
   it('registers a file saved just before the reload instead of saving it again', async () => {
     const groupId = 'insp-1-abcdef';
     host.write(root, 'gallery/zhutu-haibao', 'saved.png', new Uint8Array([137, 80, 78, 71]));

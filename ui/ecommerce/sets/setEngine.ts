@@ -143,6 +143,11 @@ export interface SetEngineProfile {
   persist?: (state: BoardState) => void;
   /** Errors of the service (the insufficient-points dialog). */
   onServiceError?: (message: string) => void;
+  /**
+   * The saved-image metadata of a position that a loaded set still waits for, when this document did not
+   * start its run (default: prompt, position, set and sequence fields with the task-type stamp).
+   */
+  slotMetadata?: (manifest: SetManifest, slot: SetSlot) => PngMetadata;
 }
 
 export interface SetRunRequest {
@@ -1377,6 +1382,65 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   }
 
   // --- resume ---
+  const defaultSlotMetadata = (m: SetManifest, slot: SetSlot): PngMetadata =>
+    ({
+      prompt: typeof slot.prompt === 'string' ? slot.prompt : '',
+      position_id: slot.positionId,
+      position_label: slot.positionLabel ?? '',
+      group_id: m.groupId,
+      set_title: typeof m.title === 'string' ? m.title : '',
+      image_seq: String(Number(slot.imageSeq) || ''),
+      taskType: profile.taskType,
+    }) as PngMetadata;
+
+  /**
+   * The waiting position of a loaded set for one of its tasks: the unfinished set's own entry when this
+   * browser started the run, else one made from the set file's slot when that slot still waits for exactly
+   * this task (no file yet).
+   */
+  async function waitingPosition(
+    rootPath: string,
+    groupId: string,
+    positionId: string,
+    taskId: string,
+  ): Promise<{ set: OpenSet; pos: OpenPosition; known: boolean } | null> {
+    const known = readOpenSets().find((s) => s.groupId === groupId);
+    const pos = known?.positions.find((p) => idText(p.taskId) === taskId && p.positionId === positionId);
+    if (known && pos) return { set: known, pos, known: true };
+    const m = await readManifest(rootPath, groupId).catch(() => null);
+    const at = m ? m.images.findIndex((s) => s?.positionId === positionId) : -1;
+    const slot = m && at >= 0 ? m.images[at] : undefined;
+    if (!m || !slot || idText(slot.taskId) !== taskId || baseName(slot.fileName)) return null;
+    if (slot.status !== 'queued' && slot.status !== 'running') return null;
+    const set: OpenSet = {
+      groupId,
+      rootPath,
+      storeName: typeof m.storeName === 'string' ? m.storeName : '',
+      title: typeof m.title === 'string' ? m.title : '',
+      header: {},
+      startedAt: typeof m.createdAt === 'string' ? m.createdAt : new Date().toISOString(),
+      positions: [],
+    };
+    return {
+      set,
+      known: false,
+      pos: {
+        positionId,
+        positionLabel: slot.positionLabel || positionId,
+        taskId,
+        seq: Number(slot.imageSeq) || at + 1,
+        prompt: typeof slot.prompt === 'string' ? slot.prompt : '',
+        ...(slot.layout ? { layout: slot.layout as LayoutAssignment } : {}),
+        metadata: (profile.slotMetadata ?? defaultSlotMetadata)(m, slot),
+      },
+    };
+  }
+
+  /**
+   * Waits once for each queued or running task of the list. A task that the shown set still waits for
+   * (a set loaded after a reload) is finished into that set as its run would have: saved, registered,
+   * shown. Any other is looked up in the set after its wait.
+   */
   function resume(tasks: readonly SetPositionTask[], rootPath?: string): void {
     for (const task of tasks) {
       if (task.status !== 'queued' && task.status !== 'running') continue;
@@ -1385,6 +1449,22 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       resumed.add(id);
       const groupAtStart = board.get().groupId;
       void (async () => {
+        if (rootPath && groupAtStart) {
+          const waiting = await waitingPosition(rootPath, groupAtStart, task.positionId, id);
+          // Taken meanwhile by a run or by the unfinished sets of this document: their owner shows it.
+          if (disposed || handled.has(id)) return;
+          if (waiting) {
+            handled.add(id);
+            // The page saves it: never the global poller, and a further reload still finishes it.
+            markResultSaved(id, []);
+            if (!waiting.known) addOpenPosition(waiting.set, waiting.pos);
+            const finish = waiting.pos.savedFile
+              ? registerSaved(waiting.set, waiting.pos)
+              : finishPosition(waiting.set, waiting.pos, () => !disposed);
+            await finish.finally(() => handled.delete(id));
+            return;
+          }
+        }
         const result = await pollTask(id, pollOptions);
         if (disposed) return;
         if (!result.success) {
@@ -1439,6 +1519,14 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       ...(p.layout ? { layout: p.layout } : {}),
     });
     closeOpenPosition(set.groupId, idText(p.taskId));
+    const localPath = `${set.rootPath}/${toPhysicalPath(categoryPath)}/${name}`;
+    patchBoard(set.groupId, p.positionId, (t) => ({
+      ...t,
+      status: 'success',
+      error: undefined,
+      versions: [{ url: '', localPath, createdAt: set.startedAt, prompt: p.prompt, fileName: name }],
+      currentVersion: 0,
+    }));
   }
 
   function resumeOpenSets(): void {

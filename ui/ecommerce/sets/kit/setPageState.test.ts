@@ -112,13 +112,15 @@ describe('history and loading', () => {
         { positionId: 'x', positionLabel: 'X', fileName: '../../evil/a.png', status: 'success' },
         { positionId: 'y', fileName: '', status: 'queued', taskId: 42 },
         { fileName: 'gone.png', status: 'success' },
+        { positionId: 'z', status: 'queued' },
       ],
     });
     const loaded = await loadSetFromManifest(root, 'zhutu-haibao', 'g1', () => undefined);
     expect(loaded.tasks.map((t) => [t.positionId, t.positionLabel, t.status, t.error, t.taskId])).toEqual([
       ['x', 'X', 'success', undefined, ''],
-      ['y', '位置 2', 'queued', '该位置为空', '42'],
+      ['y', '位置 2', 'queued', undefined, '42'],
       ['pos-2', '位置 3', 'failed', '图片缺失', ''],
+      ['z', '位置 4', 'failed', '该位置为空', ''],
     ]);
     expect(loaded.tasks[0].versions[0].localPath).toBe(`${root}/功能图/主图海报/a.png`);
     await expect(loadSetFromManifest(root, 'zhutu-haibao', '../x', () => undefined)).rejects.toThrow(

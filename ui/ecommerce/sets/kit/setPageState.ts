@@ -188,7 +188,10 @@ export async function loadSetFromManifest(
         url = '';
       }
     }
-    const open = slot.status === 'queued' || slot.status === 'running';
+    const taskId = slot.taskId === undefined || slot.taskId === null ? '' : String(slot.taskId).trim();
+    // An entry still waiting for its task becomes a waiting position (the engine's resume finishes it);
+    // one without a task id can never arrive.
+    const open = (slot.status === 'queued' || slot.status === 'running') && taskId !== '';
     const status = url ? 'success' : open ? 'queued' : 'failed';
     const layout = (slot.layout as LayoutAssignment | undefined) ?? planLayout(positionId, presetId, groupId);
     const prompt = typeof slot.prompt === 'string' ? slot.prompt : '';
@@ -196,7 +199,7 @@ export async function loadSetFromManifest(
     tasks.push({
       positionId,
       positionLabel: label,
-      taskId: slot.taskId === undefined || slot.taskId === null ? '' : String(slot.taskId),
+      taskId,
       status,
       versions:
         url || file
@@ -213,7 +216,7 @@ export async function loadSetFromManifest(
       currentVersion: 0,
       prompt,
       ...(layout ? { layout } : {}),
-      ...(status === 'success'
+      ...(status !== 'failed'
         ? {}
         : {
             error:
