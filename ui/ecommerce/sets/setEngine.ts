@@ -105,7 +105,13 @@ export type InpaintPolicy = 'delete-unregistered' | 'check-folder';
  * "resave-all" saves every successful image anew, then writes all slots in one cycle.
  */
 export type SaveAgainPolicy = 'register-each' | 'resave-all';
-export type AnnouncePolicy = 'every-write' | 'run-slots';
+/** "never": the set file never announces itself (each saved image still does). */
+export type AnnouncePolicy = 'every-write' | 'run-slots' | 'never';
+/**
+ * Names of saved images: "set-title" names them after the set's title, label and place; "store-name" as a
+ * plain save of the shop (feature label, a running number and the shop name).
+ */
+export type NamingPolicy = 'set-title' | 'store-name';
 
 export interface SetEngineProfile {
   /** Key of the page's unfinished sets ("amq_open_sets:" + it). */
@@ -132,6 +138,7 @@ export interface SetEngineProfile {
   compareSlots?: (a: SetSlot, b: SetSlot) => number;
   /** A set image's file name. */
   fileName?: (title: string, label: string, seq: number, ext: string) => string;
+  naming?: NamingPolicy;
   /** Waits of runs and resumes. */
   pollOptions?: PollOptions;
   /** Waits of regenerations. */
@@ -384,6 +391,12 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   const fileNameOf = profile.fileName ?? buildSetImageFileName;
   const compare = profile.compareSlots ?? compareSlots;
   const announceEvery = (profile.announce ?? 'every-write') === 'every-write';
+  const announceRunSlots = profile.announce === 'run-slots';
+  /** The name fields of a save: the set's naming, or none for a plain save under the shop's name. */
+  const nameFields = (o: { groupId: string; seq: number; label: string; fileName: string }) =>
+    profile.naming === 'store-name'
+      ? {}
+      : { uniqueGroupPrefix: o.groupId, pageIndex: o.seq, pageLabel: o.label, fileName: o.fileName };
   const openKey = OPEN_SETS_PREFIX + profile.pageKey;
   let runCounter = 0;
   let lastRunGroupId: string | null = null;
@@ -425,7 +438,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   const slotUpdate = async (rootPath: string, groupId: string, slot: SetSlot) => {
     try {
       await updateManifest(rootPath, groupId, { groupId }, slot);
-      if (!announceEvery) {
+      if (announceRunSlots) {
         // The set's own announcement: the manifest's name, after a run's slot update that succeeded.
         emitGalleryUpdated({
           rootPath,
@@ -527,10 +540,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       route: profile.route,
       subDir: profile.galleryDir,
       storeName,
-      uniqueGroupPrefix: ctx.groupId,
-      pageIndex: ctx.seq,
-      pageLabel: ctx.label,
-      fileName,
+      ...nameFields({ groupId: ctx.groupId, seq: ctx.seq, label: ctx.label, fileName }),
       metadata,
     });
   }
@@ -1156,10 +1166,12 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
           route: profile.route,
           subDir: profile.galleryDir,
           storeName: req.storeName ?? '',
-          uniqueGroupPrefix: groupId,
-          pageIndex: i + 1,
-          pageLabel: t.positionLabel,
-          fileName: fileNameOf(title, t.positionLabel, i + 1, detectImageExt(source, bytes)),
+          ...nameFields({
+            groupId,
+            seq: i + 1,
+            label: t.positionLabel,
+            fileName: fileNameOf(title, t.positionLabel, i + 1, detectImageExt(source, bytes)),
+          }),
           metadata: req.metadata(t, {
             groupId,
             seq: i + 1,
@@ -1315,10 +1327,12 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
             route: profile.route,
             subDir: profile.galleryDir,
             storeName: req.storeName ?? '',
-            uniqueGroupPrefix: groupId,
-            pageIndex: seq,
-            pageLabel: t.positionLabel,
-            fileName: fileNameOf(title, t.positionLabel, seq, detectImageExt(source, bytes)),
+            ...nameFields({
+              groupId,
+              seq,
+              label: t.positionLabel,
+              fileName: fileNameOf(title, t.positionLabel, seq, detectImageExt(source, bytes)),
+            }),
             metadata: req.metadata(t, { groupId, seq, title, prompt, layout: t.layout, regenerated: false }),
           });
           const name = baseName(savedPath);
