@@ -6,10 +6,13 @@ export {
   loadImageSize,
   pollWithRetry,
   ratioOfSize,
+  rejectionText,
   submitDrawing,
+  submitDrawingOutcome,
   waitTaskResult,
   type DrawingAsset,
   type DrawingSubmitOptions,
+  type DrawingSubmitOutcome,
   type PollRetryResult,
 } from './submitDrawing';
 export {

@@ -13,7 +13,13 @@ import type { StandIn } from '@test/standIn';
 import { useStore } from '@core/session/store';
 import { CANCELLED_TEXT } from '@core/tasks/pollTask';
 import { setTaskSocketBase, taskStream } from '@core/tasks/taskStream';
-import { pollWithRetry, ratioOfSize, submitDrawing, waitTaskResult } from './submitDrawing';
+import {
+  pollWithRetry,
+  ratioOfSize,
+  submitDrawing,
+  submitDrawingOutcome,
+  waitTaskResult,
+} from './submitDrawing';
 
 let service: StandIn;
 keepSignedIn();
@@ -125,6 +131,25 @@ describe('submitDrawing', () => {
 
     service.switches.set({ path: '/tasks/drawing', method: 'POST', status: 500 });
     await expect(submitDrawing('海报', { modelId: '1001', sizeValue: {} }, 2)).resolves.toEqual([]);
+  });
+
+  it('answers each rejection’s text beside the accepted ids, the balance refusal among them', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    service.switches.set({
+      path: '/tasks/drawing',
+      method: 'POST',
+      status: 400,
+      detail: '积分不足，请充值后再试',
+      times: 1,
+    });
+    const outcome = await submitDrawingOutcome('海报', { modelId: '1001', sizeValue: {} }, 2);
+    expect(outcome.ids).toHaveLength(1);
+    expect(outcome.errors).toEqual([expect.stringContaining('积分不足')]);
+    service.switches.set({ path: '/tasks/drawing', method: 'POST', status: 500 });
+    const none = await submitDrawingOutcome('海报', { modelId: '1001', sizeValue: {} });
+    expect(none.ids).toEqual([]);
+    expect(none.errors).toHaveLength(1);
+    expect(none.errors[0]).not.toBe('');
   });
 
   it('measures "auto" from the main image and sends the measured ratio, except for gpt-image models', async () => {

@@ -96,6 +96,23 @@ async function measuredRatio(url: string): Promise<string | undefined> {
   }
 }
 
+/** What a submission came to: the accepted tasks' ids in submission order and each rejection's text. */
+export interface DrawingSubmitOutcome {
+  ids: Array<number | string>;
+  errors: string[];
+}
+
+export const SUBMIT_REJECTED_TEXT = '提交失败';
+
+/** The text a page shows for a rejected submission: the reply's `detail`, else the error's message. */
+export function rejectionText(reason: unknown): string {
+  const detail = (reason as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
+  if (typeof detail === 'string' && detail.trim()) return detail;
+  if (reason instanceof Error && reason.message) return reason.message;
+  if (typeof reason === 'string' && reason) return reason;
+  return SUBMIT_REJECTED_TEXT;
+}
+
 /**
  * Submits one drawing, or `count` variations in parallel; the ids of the accepted tasks in submission order.
  * Never throws: a rejected submission is left out with a console warning (the runtime shows its own message).
@@ -105,6 +122,18 @@ export async function submitDrawing(
   options: DrawingSubmitOptions,
   count = 1,
 ): Promise<Array<number | string>> {
+  return (await submitDrawingOutcome(prompt, options, count)).ids;
+}
+
+/**
+ * `submitDrawing` that also answers why: every rejected submission's text (an exhausted balance reads
+ * "积分不足…"), so a page can open its balance dialog or stop a batch. Never throws either.
+ */
+export async function submitDrawingOutcome(
+  prompt: string,
+  options: DrawingSubmitOptions,
+  count = 1,
+): Promise<DrawingSubmitOutcome> {
   const taskType = options.taskType || 'drawing';
   const choice = options.sizeValue ?? {};
   const size = toSubmitSize(
@@ -156,11 +185,15 @@ export async function submitDrawing(
     ),
   );
   const ids: Array<number | string> = [];
+  const errors: string[] = [];
   settled.forEach((r, i) => {
     if (r.status === 'fulfilled') ids.push(r.value.taskId);
-    else console.warn('[submitDrawing] 任务 ' + i + ' 提交失败:', r.reason);
+    else {
+      console.warn('[submitDrawing] 任务 ' + i + ' 提交失败:', r.reason);
+      errors.push(rejectionText(r.reason));
+    }
   });
-  return ids;
+  return { ids, errors };
 }
 
 function isRunning(taskId: number | string): boolean {
