@@ -4,13 +4,15 @@
 // braces, directions as an array keyed by `direction_id`, a code fence).
 
 export const COVERAGE_LINE = '方向 key 必须全覆盖：';
+/** The detail sets write the line without blanks. */
+const COVERAGE_LINES = [COVERAGE_LINE, '方向key必须全覆盖：'];
 
 /** The position keys of the coverage line of a prompt ([] when it has none). */
 export function coverageKeys(prompt) {
   const text = String(prompt ?? '');
-  const at = text.indexOf(COVERAGE_LINE);
-  if (at < 0) return [];
-  const line = text.slice(at + COVERAGE_LINE.length).split('\n')[0];
+  const found = COVERAGE_LINES.map((l) => [l, text.indexOf(l)]).find(([, at]) => at >= 0);
+  if (!found) return [];
+  const line = text.slice(found[1] + found[0].length).split('\n')[0];
   return line
     .split(/[,，]/)
     .map((k) => k.trim())
@@ -112,5 +114,55 @@ export function damagedAnswers(keys, analysisKeys = keys) {
         directions: analysisKeys.map((k) => ({ direction_id: k, ...sampleBrief(k) })),
       }),
     fenced: '```json\n' + full + '\n```',
+  };
+}
+
+/** A detail-set brief (the eight fields of the inspiration page). */
+export function detailBrief(key) {
+  return {
+    goal: key,
+    consumerIntent: `${key} 的消费目标`,
+    productFactsToUse: ['长效保温', '316不锈钢'],
+    visualFocus: `${key} 视觉焦点`,
+    styleApplication: '干净明亮',
+    compositionSuggestion: '居中构图',
+    textStrategy: '短标题「一杯暖一天」',
+    avoid: ['不要杂乱背景'],
+  };
+}
+
+/**
+ * Answers of the inspiration analysis for the twenty direction keys: whole, cut inside the ninth direction,
+ * the directions as the whole top-level object, directions whose fields are all empty, prose before the
+ * marker, and a dangling comma before a closing brace.
+ */
+export function inspirationAnswers(keys) {
+  const directions = Object.fromEntries(keys.map((k) => [k, detailBrief(k)]));
+  const body = { product: sampleProduct(), styleDNA: sampleStyle(), directions };
+  const full = JSON.stringify(body);
+  const ninth = full.indexOf(`"${keys[8]}":`);
+  const cutAt = full.indexOf('316', ninth);
+  const empty = Object.fromEntries(
+    keys.map((k) => [
+      k,
+      {
+        goal: '',
+        consumerIntent: '',
+        productFactsToUse: [],
+        visualFocus: '',
+        styleApplication: '',
+        compositionSuggestion: '',
+        textStrategy: '',
+        avoid: [],
+      },
+    ]),
+  );
+  return {
+    whole: '【STRUCTURED_DATA】\n' + JSON.stringify(body, null, 1),
+    cutNinth: '【STRUCTURED_DATA】\n' + full.slice(0, cutAt),
+    topLevel: '【STRUCTURED_DATA】' + JSON.stringify(directions),
+    emptyDirections: '【STRUCTURED_DATA】' + JSON.stringify({ product: sampleProduct(), directions: empty }),
+    proseBeforeMarker: '好的，以下是20方向详情页分析。\n\n【STRUCTURED_DATA】\n' + full,
+    danglingComma: '【STRUCTURED_DATA】' + full.slice(0, -2) + ',},}',
   };
 }

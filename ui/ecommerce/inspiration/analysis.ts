@@ -1,0 +1,617 @@
+// The inspiration analysis of a twenty-direction detail set: its prompts, the reading of its answer into a
+// product profile, a style description and one brief per direction (with the salvage of a cut answer and
+// answers whose top level is the directions themselves), and the editable texts of an analysis (the
+// summary in the prompt box, the brief of one direction) with their parsing back.
+import { scanBalancedObject } from '@kit/json';
+import {
+  directionEntries,
+  findStructuredJson,
+  markerEnd,
+  member,
+  specText,
+  toList,
+  toSpecs,
+  toText,
+  type Spec,
+} from '../sets/analysisJson';
+import type { DetailStructureItem, DetailStructurePreset } from '../sets/detailStructurePresets';
+import { STYLE_DNA_LABELS, personText, type StyleDescription } from '../sets/promptBlocks';
+import type { ReferencePerson } from '../sets/setLayoutPlan';
+import { directionDefinition } from './directionRules';
+
+// ---------- records ----------
+
+export interface ProductProfile {
+  productName: string;
+  category: string;
+  targetAudience: string;
+  designStyle: string;
+  brandStory: string;
+  packaging: string;
+  afterSalePolicy: string;
+  styleNote: string;
+  colorScheme: string;
+  sellingPoints: string[];
+  materials: string[];
+  craftDetails: string[];
+  detailFeatures: string[];
+  scenes: string[];
+  functions: string[];
+  comparisonPoints: string[];
+  specs: Spec[];
+}
+
+const PROFILE_TEXT_FIELDS = [
+  'productName',
+  'category',
+  'targetAudience',
+  'designStyle',
+  'brandStory',
+  'packaging',
+  'afterSalePolicy',
+  'styleNote',
+  'colorScheme',
+] as const;
+const PROFILE_LIST_FIELDS = [
+  'sellingPoints',
+  'materials',
+  'craftDetails',
+  'detailFeatures',
+  'scenes',
+  'functions',
+  'comparisonPoints',
+] as const;
+
+export const emptyProfile = (): ProductProfile => ({
+  productName: '',
+  category: '',
+  targetAudience: '',
+  designStyle: '',
+  brandStory: '',
+  packaging: '',
+  afterSalePolicy: '',
+  styleNote: '',
+  colorScheme: '',
+  sellingPoints: [],
+  materials: [],
+  craftDetails: [],
+  detailFeatures: [],
+  scenes: [],
+  functions: [],
+  comparisonPoints: [],
+  specs: [],
+});
+
+/** The brief of one direction of a detail set. */
+export interface DirectionBrief {
+  goal: string;
+  consumerIntent: string;
+  productFactsToUse: string[];
+  visualFocus: string;
+  styleApplication: string;
+  compositionSuggestion: string;
+  textStrategy: string;
+  avoid: string[];
+}
+
+const BRIEF_TEXT_FIELDS = [
+  'consumerIntent',
+  'visualFocus',
+  'styleApplication',
+  'compositionSuggestion',
+  'textStrategy',
+] as const;
+
+export const emptyBrief = (goal = ''): DirectionBrief => ({
+  goal,
+  consumerIntent: '',
+  productFactsToUse: [],
+  visualFocus: '',
+  styleApplication: '',
+  compositionSuggestion: '',
+  textStrategy: '',
+  avoid: [],
+});
+
+/** Filled fields of a brief (goal left out: it defaults to the analysis key). */
+export function filledFieldCount(brief: DirectionBrief | undefined): number {
+  if (!brief) return 0;
+  let n = BRIEF_TEXT_FIELDS.filter((f) => String(brief[f] ?? '').trim() !== '').length;
+  if (brief.productFactsToUse.length > 0) n++;
+  if (brief.avoid.length > 0) n++;
+  return n;
+}
+
+/** Whether a brief has any content besides its goal. */
+export const briefHasContent = (b: DirectionBrief | undefined) => filledFieldCount(b) > 0;
+
+/** Whether a field value is only a label: up to 12 characters of a label and a colon, nothing after it. */
+const LABEL_ONLY = /^[\u4e00-\u9fa5A-Za-z0-9_，、]{1,12}[:：]$/;
+export function hasLabelOnlyField(brief: DirectionBrief): boolean {
+  const values = [...BRIEF_TEXT_FIELDS.map((f) => brief[f]), ...brief.productFactsToUse, ...brief.avoid];
+  return values.some((v) => LABEL_ONLY.test(String(v ?? '').trim()));
+}
+
+// ---------- prompts ----------
+
+export const ANALYSIS_SYSTEM_PROMPT = [
+  '你是一名资深电商详情页视觉策划与商品分析师。',
+  '商品事实只能从商品图中识别：外观、材质、结构、颜色、Logo、细节、功能和卖点；风格图只用于提取场景、光影、构图、色彩、人物/道具关系和摄影语言，不得把风格图中的商品当作当前商品。',
+  '无法从图片确认的内容写“无法从图片确认”，不要编造。',
+  '只输出“【STRUCTURED_DATA】”后紧跟一个合法 JSON 对象，不要输出其它文字。JSON 含三部分：',
+  '- product：productName, category, targetAudience, sellingPoints, materials, craftDetails, detailFeatures, designStyle, scenes, functions, specs, comparisonPoints, brandStory, packaging, afterSalePolicy, styleNote, colorScheme（共17个字段）；',
+  '- styleDNA：scene, space, lighting, composition, color, emotion, photography, props, layoutMotifs, cinematicScenario, premiumCues, productIntegrationMethod, people；people 为数组，每人一个对象，含 gender, age, ethnicityOrRegion, faceImpression, hairstyle, bodyPosture, outfit, temperament, accessories, action, relationshipToProduct；',
+  '- directions：必须覆盖全部方向 key，每个方向含 goal, consumerIntent, productFactsToUse, visualFocus, styleApplication, compositionSuggestion, textStrategy, avoid（共8个字段）。',
+  '先在心中规划“20页套图蓝图”：每页只负责一个消费者问题、一个主信息、一个商品展示层级和一个画面角色；任意两页不得重复场景、完整商品站位、机位、人物动作、卖点、标题或版式。',
+  '画面角色固定分工：hero 品牌锚点；overview 价值地图；scene1-4 四个不同人群、空间或环境；core/effect1/effect2/value/compare 五个不同的单一价值或证明；design/material_craft/deconstruct/detail 四种证据；trust/params/instructions/package/after_sale 五个信息页。',
+  '经典版 effect1/effect2 是普通买家实拍照片，最多一个业余随手说明文字；其它每个方向的 textStrategy 至少给出一个3-6字标题或一句核心文案，不得为空。',
+  'productFactsToUse：场景页、卖点页、体验页1-3条事实；设计、材质、细节、对比页2-4条事实。',
+  'specs 为 {name, value, unit} 数组，覆盖物理尺寸、材质成分、颜色、工艺、核心性能和认证；禁止结构性数量：抽屉数/层板数/支撑腿数/门数/座位数/刀头数/档位数（例外：门数=冰箱SKU、座位数=汽车SKU时才输出）。',
+  '所有画面必须明亮通透，禁止暗调、低照度或剪影效果。',
+  '输出必须能直接被绘图模型 gpt-image-2 或 nano-banana-2 使用。',
+].join('\n');
+
+const DIVISION = [
+  '【20页套图分工 — 高优先级】',
+  '认知层：hero 品牌第一眼；overview 3-5个卖点的价值地图；core 一个最强购买理由。',
+  '场景层：scene1 主生活方式；scene2 第二人群；scene3 高端空间陈列；scene4 扩展环境；四个场景在人群、空间、使用阶段、机位或动作中至少两项不同。',
+  '证明层：design 外观；material_craft 材质工艺；deconstruct 材料；detail 细节；value 价值感；compare 抽象对比；effect1/effect2 使用体验。',
+  '说明层：trust 信任背书；params 参数；instructions 使用步骤；package 包装清单；after_sale 售后。',
+  '商品展示层级：hero、场景页和 core 可以展示完整商品；材质、步骤、参数、包装和售后页不得复用 hero 的完整构图。',
+  '每个方向的 avoid 至少写出一个不复用的相邻主题。',
+].join('\n');
+
+export const ANALYSIS_USER_PREFIX =
+  '注意：请完整分析所有图片中的商品外观、材质、结构、颜色、Logo、细节等全部视觉信息，不要忽略任何内容，不要简化描述。';
+
+export function buildAnalysisPrompt(
+  productCount: number,
+  styleCount: number,
+  promptText: string,
+  preset: DetailStructurePreset,
+): string {
+  const lines: string[] = [];
+  const supplement = String(promptText ?? '')
+    .slice(0, 250)
+    .trim();
+  if (supplement && !supplement.includes('【20方向消费信息】')) {
+    lines.push(
+      '【用户补充事实 — 最高优先级】',
+      '用户输入内容：' + supplement,
+      '用户输入中的名称、品类、用途、材质、场景和约束优先于图片的视觉猜测，用于 product.productName 和 product.category。',
+      '',
+    );
+  }
+  lines.push('图片顺序：1-' + productCount + '=商品图，只识别当前商品真实外观/材质/结构/功能/卖点。');
+  lines.push(
+    styleCount > 0
+      ? `${productCount + 1}-${productCount + styleCount}=风格图，只提取场景、光影、构图、色彩、人物/道具关系和摄影语言，不识别为当前商品。`
+      : '无风格参考图。',
+  );
+  lines.push('当前详情页结构版本：' + preset.label + '。');
+  lines.push('方向key必须全覆盖：' + preset.items.map((i) => i.key).join(','));
+  lines.push('短版方向定义：' + preset.items.map((i) => `${i.key}(${i.analysisKey})`).join('，') + '。');
+  lines.push(DIVISION);
+  lines.push('方向级目标边界：');
+  for (const i of preset.items)
+    lines.push(`${i.key}(${i.analysisKey})：${directionDefinition(i, preset.id)}`);
+  lines.push('每个方向的 brief 只写本方向使用的商品事实、视觉焦点、风格应用和避让项，不写其它方向的内容。');
+  return lines.join('\n');
+}
+
+// ---------- reading the answer ----------
+
+export function normalizeProfile(raw: unknown): ProductProfile {
+  const o = raw && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
+  const p = emptyProfile();
+  for (const f of PROFILE_TEXT_FIELDS) p[f] = toText(member(o, f));
+  for (const f of PROFILE_LIST_FIELDS) p[f] = toList(member(o, f));
+  p.specs = toSpecs(member(o, 'specs'));
+  return p;
+}
+
+export const emptyStyle = (): StyleDescription => ({
+  scene: '',
+  space: '',
+  lighting: '',
+  composition: '',
+  color: '',
+  emotion: '',
+  photography: '',
+  props: '',
+  layoutMotifs: '',
+  cinematicScenario: '',
+  premiumCues: '',
+  productIntegrationMethod: '',
+  people: [],
+});
+
+/** A style description; a `people` member that is one object is a list of one. */
+export function normalizeStyle(raw: unknown): StyleDescription | null {
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
+  const o = raw as Record<string, unknown>;
+  const s = emptyStyle();
+  for (const [k] of STYLE_DNA_LABELS) (s as unknown as Record<string, unknown>)[k] = toText(member(o, k));
+  const people = member(o, 'people');
+  const list = Array.isArray(people) ? people : people && typeof people === 'object' ? [people] : [];
+  s.people = list.filter((x) => x && typeof x === 'object' && !Array.isArray(x)) as ReferencePerson[];
+  return s;
+}
+
+/** A brief, accepting `facts`, `focus` and `transfer` for the fields they stand for. */
+export function normalizeBrief(raw: Record<string, unknown>, fallbackGoal: string): DirectionBrief {
+  const facts = member(raw, 'facts');
+  const consumerIntent = toText(member(raw, 'consumerIntent')) || toText(facts);
+  const listed = toList(member(raw, 'productFactsToUse'));
+  return {
+    goal: toText(member(raw, 'goal')) || fallbackGoal,
+    consumerIntent,
+    productFactsToUse: listed.length ? listed : toList(facts),
+    visualFocus: toText(member(raw, 'visualFocus')) || toText(member(raw, 'focus')) || consumerIntent,
+    styleApplication: toText(member(raw, 'styleApplication')) || toText(member(raw, 'transfer')),
+    compositionSuggestion: toText(member(raw, 'compositionSuggestion')),
+    textStrategy: toText(member(raw, 'textStrategy')),
+    avoid: toList(member(raw, 'avoid')),
+  };
+}
+
+export interface StructuredAnalysis {
+  product: ProductProfile;
+  styleDNA: StyleDescription | null;
+  directions: Record<string, DirectionBrief> | null;
+  /** Set for a salvaged (cut) answer: the direction keys it does not hold. */
+  missing?: string[];
+  incomplete?: boolean;
+}
+
+const parseObject = (text: string): Record<string, unknown> | null => {
+  try {
+    const v: unknown = JSON.parse(text);
+    return v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
+  } catch {
+    return null;
+  }
+};
+
+/** The item key that a key of the answer names (item key or analysis key). */
+const itemKeyOf = (items: readonly DetailStructureItem[], key: string) =>
+  items.find((i) => i.key === key || i.analysisKey === key)?.key;
+
+/**
+ * The briefs of a cut answer, read member by member after the first "directions" member: a quoted key, a
+ * colon and a balanced object, each parsed on its own (unparseable ones skipped), up to the first member
+ * that is not whole.
+ */
+function salvageDirections(
+  text: string,
+  items: readonly DetailStructureItem[],
+): Record<string, DirectionBrief> | null {
+  const from = Math.max(0, markerEnd(text));
+  const at = text.indexOf('"directions"', from);
+  if (at < 0) return null;
+  let i = text.indexOf('{', at + '"directions"'.length);
+  if (i < 0 || !/^\s*:\s*$/.test(text.slice(at + '"directions"'.length, i))) return null;
+  i++;
+  const briefs: Record<string, DirectionBrief> = {};
+  for (;;) {
+    const key = /^\s*,?\s*"((?:[^"\\]|\\.)*)"\s*:\s*/.exec(text.slice(i));
+    if (!key) break;
+    const start = i + key[0].length;
+    if (text[start] !== '{') break;
+    const end = scanBalancedObject(text, start);
+    if (end < 0) break;
+    const obj = parseObject(text.slice(start, end + 1));
+    const itemKey = itemKeyOf(items, key[1]);
+    if (obj && itemKey) {
+      const analysisKey = items.find((x) => x.key === itemKey)!.analysisKey;
+      briefs[itemKey] = normalizeBrief(obj, analysisKey);
+    }
+    i = end + 1;
+  }
+  return Object.keys(briefs).length > 0 ? briefs : null;
+}
+
+function briefsOf(raw: unknown, items: readonly DetailStructureItem[]): Record<string, DirectionBrief> {
+  const entries = directionEntries(raw, items);
+  const out: Record<string, DirectionBrief> = {};
+  for (const i of items) {
+    const e = entries.get(i.key);
+    if (e) out[i.key] = normalizeBrief(e, i.analysisKey);
+  }
+  return out;
+}
+
+/**
+ * The structured analysis of an answer, or null. A cut answer (no whole object after the marker) is
+ * salvaged direction by direction before any repair, so that the truncation is reported instead of being
+ * closed over by the tolerant extraction.
+ */
+export function parseStructuredAnalysis(
+  text: string,
+  items: readonly DetailStructureItem[],
+): StructuredAnalysis | null {
+  try {
+    const keys = items.flatMap((i) => [i.key, i.analysisKey]);
+    const salvage = (): StructuredAnalysis | null => {
+      const briefs = salvageDirections(text, items);
+      if (!briefs) return null;
+      return {
+        product: emptyProfile(),
+        styleDNA: null,
+        directions: briefs,
+        missing: items.map((i) => i.key).filter((k) => !briefs[k]),
+        incomplete: true,
+      };
+    };
+    const after = markerEnd(text);
+    if (after >= 0) {
+      const brace = text.indexOf('{', after);
+      const whole = brace >= 0 && scanBalancedObject(text, brace) >= 0;
+      if (!whole) {
+        const salvaged = salvage();
+        if (salvaged) return salvaged;
+      }
+    }
+    const found = findStructuredJson(text, { keys, wholeSpanFirst: true, skipRepair: true });
+    if (!found) return salvage();
+    const top = Object.keys(found);
+    if (found.directions === undefined && top.length > 0 && top.every((k) => keys.includes(k))) {
+      return { product: emptyProfile(), styleDNA: null, directions: briefsOf(found, items) };
+    }
+    const product = normalizeProfile(
+      found.product && typeof found.product === 'object' ? found.product : found,
+    );
+    const styleDNA = normalizeStyle(found.styleDNA ?? found.style_dna ?? found.styleDna);
+    const directions = found.directions === undefined ? null : briefsOf(found.directions, items);
+    return { product, styleDNA, directions };
+  } catch (e) {
+    console.debug('[inspiration] structured analysis parse failed', text.length, e);
+    return null;
+  }
+}
+
+/** The style description of the "【StyleDNA】" text section, read line by line. */
+export function styleFromText(text: string): StyleDescription | null {
+  const at = text.indexOf('【StyleDNA】');
+  if (at < 0) return null;
+  const s = emptyStyle();
+  let any = false;
+  for (const line of text.slice(at + '【StyleDNA】'.length).split('\n')) {
+    const m = /^\s*[-•]?\s*([^:：]+)[:：]\s*(.*)$/.exec(line);
+    if (!m) {
+      if (line.trim().startsWith('【')) break;
+      continue;
+    }
+    const [, label, value] = m;
+    const v = value.trim();
+    if (label.includes('场景') && !label.includes('空间')) s.scene = v;
+    else if (label.includes('空间')) s.space = v;
+    else if (label.includes('光线')) s.lighting = v;
+    else if (label.includes('构图')) s.composition = v;
+    else if (label.includes('色彩')) s.color = v;
+    else if (label.includes('情绪')) s.emotion = v;
+    else if (label.includes('摄影')) s.photography = v;
+    else if (label.includes('模特')) {
+      const words = v.split(/\s+/).filter(Boolean);
+      s.people = [{ gender: words[0], age: words[1], style: words.slice(2).join(' ') }];
+    } else continue;
+    any = true;
+  }
+  return any ? s : null;
+}
+
+/** A text with its "【STRUCTURED_DATA】" marker and following JSON object cut out. */
+export function stripStructuredJson(text: string): string {
+  let out = text;
+  for (const m of ['【STRUCTURED_DATA】', 'STRUCTURED_DATA']) {
+    const at = out.indexOf(m);
+    if (at < 0) continue;
+    const brace = out.indexOf('{', at);
+    const end = brace >= 0 ? scanBalancedObject(out, brace) : -1;
+    out = out.slice(0, at) + (end >= 0 ? out.slice(end + 1) : brace >= 0 ? '' : out.slice(at + m.length));
+  }
+  return out.trim();
+}
+
+/** The prompt-box text of an answer without a product profile. */
+export function fallbackAnalysisText(text: string): string {
+  const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
+  return (
+    stripped || '分析已完成，但数据格式无法解析为结构化内容。可以尝试重新分析或在提示词框中输入补充描述。'
+  );
+}
+
+// ---------- the editable summary and brief ----------
+
+const numbered = (list: readonly string[]) => list.map((s, i) => `${i + 1}. ${s}`).join('\n');
+
+const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
+  ['消费目标', (b) => b.consumerIntent || b.goal],
+  ['使用商品事实', (b) => b.productFactsToUse.join('；')],
+  ['视觉焦点', (b) => b.visualFocus],
+  ['风格应用', (b) => b.styleApplication],
+  ['构图建议', (b) => b.compositionSuggestion],
+  ['文案策略', (b) => b.textStrategy],
+  ['避免', (b) => b.avoid.join('；')],
+];
+
+export function renderDirectionBrief(brief: DirectionBrief): string {
+  return BRIEF_LINES.map(([label, get]) => `${label}：${get(brief)}`).join('\n');
+}
+
+/** The value after "label：" on the first line that starts with the label, or undefined. */
+function labelled(text: string, label: string): string | undefined {
+  for (const line of text.split('\n')) {
+    const t = line.trim();
+    if (t.startsWith(label + '：') || t.startsWith(label + ':')) return t.slice(label.length + 1).trim();
+  }
+  return undefined;
+}
+
+const splitList = (v: string) =>
+  v
+    .split(/[\n;；]/)
+    .map((s) => s.replace(/^\s*\d+\s*[.、]\s*/, '').trim())
+    .filter(Boolean);
+
+/** The brief of the seven-line text over the current one: a missing or empty line keeps its field. */
+export function parseDirectionBrief(text: string, current: DirectionBrief): DirectionBrief {
+  const get = (label: string) => {
+    const v = labelled(text, label);
+    return v ? v : undefined;
+  };
+  const facts = get('使用商品事实');
+  const avoid = get('避免');
+  return {
+    ...current,
+    consumerIntent: get('消费目标') ?? current.consumerIntent,
+    productFactsToUse: facts !== undefined ? splitList(facts) : current.productFactsToUse,
+    visualFocus: get('视觉焦点') ?? current.visualFocus,
+    styleApplication: get('风格应用') ?? current.styleApplication,
+    compositionSuggestion: get('构图建议') ?? current.compositionSuggestion,
+    textStrategy: get('文案策略') ?? current.textStrategy,
+    avoid: avoid !== undefined ? splitList(avoid) : current.avoid,
+  };
+}
+
+export const BRIEFS_TITLE = '【20方向消费信息】';
+
+export function renderAnalysisSummary(
+  profile: ProductProfile,
+  style: StyleDescription | null,
+  briefs: Record<string, DirectionBrief> | null,
+  items: readonly DetailStructureItem[],
+): string {
+  const sections: string[] = [];
+  const section = (title: string, body: string) => {
+    if (body.trim()) sections.push(`【${title}】\n${body}`);
+  };
+  section(
+    '商品基础信息',
+    [
+      profile.productName && '产品名称：' + profile.productName,
+      profile.category && '产品品类：' + profile.category,
+      profile.targetAudience && '目标人群：' + profile.targetAudience,
+    ]
+      .filter(Boolean)
+      .join('\n'),
+  );
+  section('商品核心卖点', numbered(profile.sellingPoints));
+  section('材质', profile.materials.join('；'));
+  section('工艺细节', profile.craftDetails.join('；'));
+  section('细节特征', numbered(profile.detailFeatures));
+  section('设计风格', profile.designStyle);
+  section('使用场景', profile.scenes.join('；'));
+  section('功能用途', numbered(profile.functions));
+  section('规格参数', profile.specs.map(specText).join('\n'));
+  section('对比优势', numbered(profile.comparisonPoints));
+  section('品牌故事', profile.brandStory);
+  section('包装配件', profile.packaging);
+  section('售后保障', profile.afterSalePolicy);
+  section('色彩方案', profile.colorScheme);
+  section('视觉风格建议', profile.styleNote);
+  if (style) {
+    const lines = STYLE_DNA_LABELS.map(([k, label]) => `${label}：${String(style[k] ?? '')}`);
+    if (style.people.length)
+      lines.push('模特特征：' + style.people.map((p) => personText(p, true)).join('、'));
+    sections.push('【风格参考】\n' + lines.join('\n'));
+  }
+  if (briefs && Object.keys(briefs).length > 0) {
+    const blocks = items
+      .filter((i) => briefs[i.key])
+      .map((i) => `【${i.key}(${i.analysisKey})】\n${renderDirectionBrief(briefs[i.key])}`);
+    sections.push(BRIEFS_TITLE + '\n' + blocks.join('\n\n'));
+  }
+  return sections.join('\n\n');
+}
+
+export interface ParsedSummary {
+  profile: ProductProfile;
+  style: StyleDescription | null;
+  briefs: Record<string, DirectionBrief>;
+}
+
+function sectionBody(text: string, title: string): string | undefined {
+  const at = text.indexOf(`【${title}】`);
+  if (at < 0) return undefined;
+  const rest = text.slice(at + title.length + 2);
+  const next = rest.search(/\n【[^】]+】/);
+  return (next < 0 ? rest : rest.slice(0, next)).trim();
+}
+
+/** The summary text parsed back over the current analysis; null for texts that are not a summary. */
+export function parseAnalysisSummary(
+  text: string,
+  current: {
+    profile: ProductProfile;
+    style: StyleDescription | null;
+    briefs: Record<string, DirectionBrief>;
+  },
+  items: readonly DetailStructureItem[],
+): ParsedSummary | null {
+  if (!text.includes(BRIEFS_TITLE) && !text.includes('【商品基础信息】')) return null;
+  const profile: ProductProfile = { ...current.profile };
+  const basic = sectionBody(text, '商品基础信息');
+  if (basic !== undefined) {
+    profile.productName = labelled(basic, '产品名称') ?? profile.productName;
+    profile.category = labelled(basic, '产品品类') ?? labelled(basic, '品类') ?? profile.category;
+    profile.targetAudience = labelled(basic, '目标人群') ?? profile.targetAudience;
+  }
+  const points = sectionBody(text, '商品核心卖点');
+  if (points !== undefined) profile.sellingPoints = splitList(points);
+  const afterSale = sectionBody(text, '售后保障');
+  if (afterSale !== undefined) profile.afterSalePolicy = afterSale;
+  const specs = sectionBody(text, '规格参数');
+  if (specs !== undefined) profile.specs = toSpecs(specs);
+
+  let style = current.style;
+  const styleAt = text.indexOf('【风格参考】');
+  if (styleAt >= 0) {
+    let body = text.slice(styleAt + '【风格参考】'.length);
+    const stop = body.indexOf(BRIEFS_TITLE);
+    if (stop >= 0) body = body.slice(0, stop);
+    const next = body.search(/\n【[^】]+】/);
+    if (next >= 0) body = body.slice(0, next);
+    const s = { ...(style ?? emptyStyle()) };
+    for (const [k, label] of STYLE_DNA_LABELS) {
+      const v = labelled(body, label);
+      if (v !== undefined) (s as unknown as Record<string, unknown>)[k] = v;
+    }
+    style = s;
+  }
+
+  const briefs: Record<string, DirectionBrief> = { ...current.briefs };
+  const dirAt = text.indexOf(BRIEFS_TITLE);
+  if (dirAt >= 0) {
+    const dirText = text.slice(dirAt);
+    const headingAt = (i: DetailStructureItem) =>
+      [`【${i.key}(${i.analysisKey})】`, `【${i.key}】`, `【${i.analysisKey}】`]
+        .map((h) => ({ at: dirText.indexOf(h), len: h.length }))
+        .filter((h) => h.at >= 0)
+        .sort((a, b) => a.at - b.at)[0];
+    const located = items.map((i) => ({ i, h: headingAt(i) }));
+    located.forEach(({ i, h }) => {
+      if (!h) return;
+      const later = located.map((x) => x.h?.at).filter((at): at is number => at !== undefined && at > h.at);
+      const end = later.length ? Math.min(...later) : dirText.length;
+      const block = dirText.slice(h.at + h.len, end);
+      briefs[i.key] = parseDirectionBrief(block, briefs[i.key] ?? emptyBrief(i.analysisKey));
+    });
+  }
+  return { profile, style, briefs };
+}
+
+/** The warning of a salvaged answer. */
+export function truncationWarning(
+  briefs: Record<string, DirectionBrief>,
+  missing: readonly string[],
+): string {
+  const n = Object.values(briefs).filter((b) => b.goal).length;
+  return (
+    '分析被截断：已生成 ' +
+    n +
+    '/20 方向' +
+    (missing.length > 0 ? '（缺失 ' + missing.length + ' 个）' : '') +
+    '。建议切换非 MiniMax-M3 模型或简化提示词后重试。'
+  );
+}
