@@ -577,3 +577,88 @@ describe('the detail-set policies', () => {
     expect(toasts.map((t) => t.content)).toContain('已保存 2 张到作品库');
   });
 });
+
+describe('profile options of the detail pages', () => {
+  const detail = () => {
+    const e = createSetEngine({ ...PROFILE, submitErrorMessage: true, reconcileLimitMs: 2000 });
+    engines.push(e);
+    return e;
+  };
+  const follow = (e: SetEngine) => e.board.subscribe(() => e.resume(e.board.get().tasks, root));
+
+  it('submits each position as soon as its own submission is built, and shows a refusal text', async () => {
+    behave('c', { refuse: true, detail: '积分不足，请充值后再试' });
+    const e = detail();
+    const submittedB = () =>
+      [...service.state.tasks.values()].some((t: any) => t.params?.position_id === 'b');
+    await e.generate(
+      run(['a', 'b', 'c'], {
+        submission: async (p) => {
+          // "a" is built only after "b" went out: a run that built every submission first would hang here.
+          if (p.positionId === 'a') await waitFor(submittedB, 5000);
+          return {
+            taskType: 'main_poster',
+            prompt: `画 ${p.positionId}`,
+            extra: { position_id: p.positionId, position_label: p.positionLabel },
+          };
+        },
+      }),
+    );
+    const tasks = e.board.get().tasks;
+    expect(tasks.map((t) => t.status)).toEqual(['success', 'success', 'failed']);
+    expect(tasks[2].error).toBe('积分不足，请充值后再试');
+  });
+
+  it("keeps the set's first creation time when a later write names another", async () => {
+    const e = detail();
+    await e.generate(run(['a']));
+    const groupId = e.board.get().groupId!;
+    const first = manifestOf(groupId).createdAt;
+    expect(e.board.get().title).toBe(manifestOf(groupId).title);
+    await e.updateManifest(root, groupId, { createdAt: '2000-01-01T00:00:00.000Z', analysisSummary: 'x' });
+    expect(manifestOf(groupId)).toMatchObject({ createdAt: first, analysisSummary: 'x', platform: '通用' });
+  });
+
+  it('a restored lost receipt whose run is gone is finished once the store knows its task', async () => {
+    behave('lost', { dropReply: true });
+    const first = detail();
+    const done = first.generate(run(['lost']));
+    await waitFor(() => first.board.get().tasks[0]?.status === 'unconfirmed');
+    const { tasks, groupId } = first.board.get();
+    first.dispose();
+    await done;
+    const second = detail();
+    follow(second);
+    second.board.set({ tasks, groupId });
+    second.resume(tasks, root);
+    for (let i = 0; i < 40 && second.board.get().tasks[0]?.status === 'unconfirmed'; i++) {
+      await reconcileOrphanTasks();
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await waitFor(() => second.board.get().tasks[0]?.status === 'success', 8000);
+    expect(manifestOf(groupId!).images[0]).toMatchObject({
+      status: 'success',
+      taskId: second.board.get().tasks[0].taskId,
+    });
+    await pollRunningTasks();
+    await new Promise((r) => setTimeout(r, 200));
+    expect(allImages()).toHaveLength(1);
+  });
+
+  it('fails a restored lost receipt that the store does not know, so that it can be retried', async () => {
+    const e = detail();
+    await e.generate(run(['a']));
+    const groupId = e.board.get().groupId!;
+    const lost = {
+      ...e.board.get().tasks[0],
+      status: 'unconfirmed' as const,
+      taskId: '',
+      tempId: 'temp-gone',
+    };
+    e.board.set({ tasks: [lost] });
+    e.resume([lost], root);
+    await waitFor(() => e.board.get().tasks[0]?.status === 'failed');
+    expect(e.board.get().tasks[0]).toMatchObject({ error: '提交未成功', tempId: undefined });
+    await waitFor(() => manifestOf(groupId).images[0].status === 'failed');
+  });
+});

@@ -155,6 +155,12 @@ export interface SetEngineProfile {
    * start its run (default: prompt, position, set and sequence fields with the task-type stamp).
    */
   slotMetadata?: (manifest: SetManifest, slot: SetSlot) => PngMetadata;
+  /** A refused submission shows the service's text (default: "提交失败"). */
+  submitErrorMessage?: boolean;
+  /** The notice after a run's submissions, by the number accepted. */
+  submittedText?: (accepted: number) => string;
+  /** The error of a result whose download failed without Base64 data ("base64-or-fail"). */
+  downloadFailedText?: string;
 }
 
 export interface SetRunRequest {
@@ -176,6 +182,8 @@ export interface SetRunRequest {
 export interface BoardState {
   tasks: SetPositionTask[];
   groupId: string | null;
+  /** The set title of the shown set, when the engine knows it (a run's, a loaded set's). */
+  title?: string;
   generating: boolean;
   saving: boolean;
 }
@@ -204,7 +212,7 @@ function createBoard(persist?: (state: BoardState) => void): SetBoard {
     get: () => state,
     set(patch) {
       state = { ...state, ...patch };
-      emit('tasks' in patch || 'groupId' in patch);
+      emit('tasks' in patch || 'groupId' in patch || 'title' in patch);
     },
     update(fn) {
       state = { ...state, tasks: fn(state.tasks) };
@@ -374,6 +382,10 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   const categoryPath = `gallery/${profile.galleryDir}`;
   const handled = new Set<string>();
   const resumed = new Set<string>();
+  /** Placeholder ids of lost receipts that a run of this document is looking up. */
+  const reconciling = new Set<string>();
+  /** Placeholder ids of restored positions already being looked up. */
+  const restoredTemp = new Set<string>();
   const tag = profile.logTag;
   const runTag = profile.runLogTag ?? tag;
   const saveTag = profile.saveLogTag ?? tag;
@@ -422,7 +434,8 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         rootPath,
         galleryDir: profile.galleryDir,
         groupId,
-        header: { ...kept, ...header },
+        // The set keeps the creation time it was first written with.
+        header: { ...kept, ...header, ...(kept.createdAt ? { createdAt: kept.createdAt } : {}) },
         slot,
         taskType: profile.taskType,
         compare,
@@ -512,7 +525,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
             const bytes = base64Bytes(base64);
             return { bytes, display: blobUrlOf(bytes), remote: url };
           }
-          throw new Error('图片下载失败，绘图结果代理不可达');
+          throw new Error(profile.downloadFailedText ?? '图片下载失败，绘图结果代理不可达');
         }
         console.warn(logText, e);
         return { url, display: url, remote: url };
@@ -664,6 +677,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     const start = Date.now();
     showToast('info', `有 ${waiting.length} 张的提交回执未收到，正在与后端核对，完成后会自动显示`);
     const open = new Map(waiting.map((w) => [w.tempId, w]));
+    for (const w of waiting) reconciling.add(w.tempId);
     const finishing: Promise<void>[] = [];
     while (open.size > 0 && !disposed && Date.now() - start < limit) {
       await new Promise((r) => setTimeout(r, interval));
@@ -704,7 +718,71 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         }
       }
     }
+    for (const w of waiting) reconciling.delete(w.tempId);
     await Promise.all(finishing);
+  }
+
+  /**
+   * A restored position whose receipt was lost and that no loop of this document watches (its run's six
+   * minutes are over, or its run is gone): looked up in the running-task store like a run does. Accepted, it
+   * gets its task id in the set and on the board, and the resume of queued positions finishes it; refused,
+   * unknown to the store, or still open when the look-up time is over, it fails so that it can be retried.
+   */
+  function reconcileRestored(task: SetPositionTask, rootPath?: string): void {
+    const tempId = task.tempId ?? '';
+    if (!tempId || reconciling.has(tempId) || restoredTemp.has(tempId)) return;
+    restoredTemp.add(tempId);
+    const groupId = board.get().groupId;
+    const interval = profile.reconcileIntervalMs ?? 4000;
+    const limit = profile.reconcileLimitMs ?? 360000;
+    const start = Date.now();
+    const patch = (fn: (t: SetPositionTask) => SetPositionTask) => {
+      if (disposed || board.get().groupId !== groupId) return;
+      board.update((list) =>
+        list.map((t) => (t.positionId === task.positionId && t.tempId === tempId ? fn(t) : t)),
+      );
+    };
+    const fail = async (message: string) => {
+      patch((t) => ({ ...t, status: 'failed', tempId: undefined, error: message }));
+      if (rootPath && groupId)
+        await slotUpdate(rootPath, groupId, {
+          positionId: task.positionId,
+          status: 'failed',
+          error: message,
+        });
+    };
+    void (async () => {
+      for (let first = true; !disposed; first = false) {
+        if (!first) await new Promise((r) => setTimeout(r, interval));
+        if (disposed) return;
+        const running = useStore.getState().runningTasks;
+        const adopted = running.find(
+          (t) => t.reconciledFrom === tempId && typeof t.id === 'number' && Number.isFinite(t.id),
+        );
+        const own = running.find((t) => String(t.id) === tempId);
+        if (adopted) {
+          const taskId = idText(adopted.id);
+          markResultSaved(taskId, []);
+          if (rootPath && groupId)
+            await slotUpdate(rootPath, groupId, {
+              positionId: task.positionId,
+              taskId,
+              status: 'queued',
+              error: undefined,
+            });
+          patch((t) => ({ ...t, status: 'running', taskId, tempId: undefined, error: undefined }));
+          return;
+        }
+        if (!own || own.status === 'failed') {
+          await fail((own?.errorMessage as string) || '提交未成功');
+          return;
+        }
+        if (Date.now() - start >= limit) {
+          await fail('提交未确认，请重试');
+          return;
+        }
+      }
+    })();
   }
 
   // --- a generation run ---
@@ -716,7 +794,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     const storeName = run.storeName ?? '';
     const startedAt = new Date().toISOString();
     lastRunGroupId = groupId;
-    board.set({ groupId, tasks: [], generating: true });
+    board.set({ groupId, tasks: [], generating: true, title: undefined });
 
     let title: string;
     try {
@@ -725,46 +803,59 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     } catch {
       title = buildSetTitleBase(run.titleParts) + '-001';
     }
+    if (isLatest()) board.set({ title });
     const positions = run.positions.map((p, i) => ({ ...p, seq: i + 1 }));
 
-    // Every submission is built first, so a guard can refuse the whole run before anything goes out.
-    const prepared: Array<{ input?: SubmitTaskInput; error?: string }> = await Promise.all(
-      positions.map(async (p) => {
-        try {
-          return { input: await run.submission(p, { groupId, seq: p.seq, title }) };
-        } catch (e) {
-          return { error: errorText(e, '提交失败') };
+    type Prepared = { input?: SubmitTaskInput; error?: string };
+    const prepareOne = async (p: (typeof positions)[number]): Promise<Prepared> => {
+      try {
+        return { input: await run.submission(p, { groupId, seq: p.seq, title }) };
+      } catch (e) {
+        return { error: errorText(e, '提交失败') };
+      }
+    };
+    const submitOne = async (p: Prepared): Promise<{ taskId: string; tempId?: string; error?: string }> => {
+      if (!p.input) return { taskId: '', error: profile.submitErrorMessage ? p.error : undefined };
+      try {
+        const reply = await submitTask(p.input);
+        const taskId = idText(reply.taskId);
+        if (taskId) claim(taskId);
+        return { taskId };
+      } catch (e) {
+        const tempId = (e as { __amqkTempId?: unknown })?.__amqkTempId;
+        if (typeof tempId === 'string' && tempId) {
+          // The service may have taken it: its result must not be saved by anyone else either.
+          useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
+          return { taskId: '', tempId };
         }
-      }),
-    );
-    const refusal = run.guard?.(prepared.flatMap((p) => (p.input ? [p.input] : [])));
-    if (refusal) {
-      board.set({ generating: false });
-      showToast('error', refusal);
-      return;
+        const message = errorText(e, '提交失败');
+        if (/积分不足|Insufficient points/i.test(message)) profile.onServiceError?.(message);
+        return { taskId: '', error: profile.submitErrorMessage ? message : '提交失败' };
+      }
+    };
+    let prepared: Prepared[];
+    let submitted: Array<{ taskId: string; tempId?: string; error?: string }>;
+    if (run.guard) {
+      // Every submission is built first, so a guard can refuse the whole run before anything goes out.
+      prepared = await Promise.all(positions.map(prepareOne));
+      const refusal = run.guard(prepared.flatMap((p) => (p.input ? [p.input] : [])));
+      if (refusal) {
+        board.set({ generating: false });
+        showToast('error', refusal);
+        return;
+      }
+      submitted = await Promise.all(prepared.map(submitOne));
+    } else {
+      // Without a guard each position goes out as soon as its own submission is built.
+      const both = await Promise.all(
+        positions.map(async (p) => {
+          const prep = await prepareOne(p);
+          return { prep, sub: await submitOne(prep) };
+        }),
+      );
+      prepared = both.map((b) => b.prep);
+      submitted = both.map((b) => b.sub);
     }
-
-    const submitted = await Promise.all(
-      prepared.map(async (p) => {
-        if (!p.input) return { taskId: '', error: p.error };
-        try {
-          const reply = await submitTask(p.input);
-          const taskId = idText(reply.taskId);
-          if (taskId) claim(taskId);
-          return { taskId };
-        } catch (e) {
-          const tempId = (e as { __amqkTempId?: unknown })?.__amqkTempId;
-          if (typeof tempId === 'string' && tempId) {
-            // The service may have taken it: its result must not be saved by anyone else either.
-            useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
-            return { taskId: '', tempId };
-          }
-          const message = errorText(e, '提交失败');
-          if (/积分不足|Insufficient points/i.test(message)) profile.onServiceError?.(message);
-          return { taskId: '', error: '提交失败' };
-        }
-      }),
-    );
     const prompts = prepared.map((p) => p.input?.prompt ?? '');
     const metadataOf = (i: number) =>
       run.metadata(positions[i], {
@@ -787,13 +878,13 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         currentVersion: 0,
         prompt: prompts[i],
         ...(p.layout ? { layout: p.layout } : {}),
-        ...(s.taskId || s.tempId ? {} : { error: '提交失败' }),
+        ...(s.taskId || s.tempId ? {} : { error: s.error || '提交失败' }),
         ...(s.tempId ? { tempId: s.tempId } : {}),
       };
     });
     if (isLatest()) board.set({ tasks, generating: false });
     const accepted = submitted.filter((s) => s.taskId).length;
-    showToast('info', `已提交 ${accepted} 个位置，结果到达后自动显示`);
+    showToast('info', profile.submittedText?.(accepted) ?? `已提交 ${accepted} 个位置，结果到达后自动显示`);
 
     const set = { groupId, rootPath, storeName, title, startedAt };
     const open: OpenPosition[] = positions.flatMap((p, i) =>
@@ -829,7 +920,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
           setTitle: title,
           taskId: submitted[i].taskId,
           status: submitted[i].taskId || submitted[i].tempId ? 'queued' : 'failed',
-          ...(submitted[i].taskId || submitted[i].tempId ? {} : { error: '提交失败' }),
+          ...(submitted[i].taskId || submitted[i].tempId ? {} : { error: submitted[i].error || '提交失败' }),
         })),
       });
     } catch (e) {
@@ -1457,6 +1548,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
    */
   function resume(tasks: readonly SetPositionTask[], rootPath?: string): void {
     for (const task of tasks) {
+      if (task.status === 'unconfirmed') reconcileRestored(task, rootPath);
       if (task.status !== 'queued' && task.status !== 'running') continue;
       const id = idText(task.taskId);
       if (!id || resumed.has(id) || handled.has(id)) continue;
