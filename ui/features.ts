@@ -12,6 +12,7 @@ import { mediaManifest } from '@media/manifest';
 import { fusionManifest } from '@ecommerce/scenes/fusion/manifest';
 import { buyerShowManifest } from '@ecommerce/scenes/buyerShow/manifest';
 import { whiteBgManifest } from '@ecommerce/scenes/whiteBg/manifest';
+import { tryOnManifest } from '@ecommerce/tryOn/manifest';
 import { mainImageManifest } from '@ecommerce/mainImage/manifest';
 import { expandManifest } from '@kit/tools/expand/manifest';
 import { inpaintManifest } from '@kit/tools/inpaint/manifest';
@@ -57,6 +58,7 @@ export const FEATURES: readonly FeatureManifest[] = [
   fusionManifest,
   buyerShowManifest,
   whiteBgManifest,
+  tryOnManifest,
   mainImageManifest,
   expandManifest,
   inpaintManifest,

@@ -155,6 +155,8 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
   if (scripted === undefined && taskType === 'image_analysis' && coverageKeys(prompt).length > 0)
     scripted = analysisAnswer(coverageKeys(prompt));
   state.tasks.set(id, task);
+  // A "reply" rule: the task is created and charged, and the reply to its submission is lost.
+  if (failure?.stage === 'reply') task.replyLost = true;
   const { failPromptText } = taskBehaviour;
   // Failing every task, those whose prompt holds the given text, or those a failure rule names.
   const fail =
@@ -162,7 +164,7 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     (typeof failPromptText === 'string' &&
       failPromptText !== '' &&
       String(prompt ?? '').includes(failPromptText)) ||
-    (failure !== undefined && failure.stage !== 'submit');
+    (failure !== undefined && failure.stage !== 'submit' && failure.stage !== 'reply');
   const errorMessage = failure?.errorMessage ?? taskBehaviour.errorMessage;
   // A test may give each submission its own duration, taken in submission order.
   const schedule = state.taskBehaviour.scheduleMs;
@@ -386,7 +388,7 @@ export default function register(r, { state, ws }) {
         behaviour,
       });
       recordDrawing(state, taskType, body, task.id);
-      if (behaviour?.dropReply) {
+      if (behaviour?.dropReply || task.replyLost) {
         // The task exists and is charged; its reply never arrives.
         req.socket.destroy();
         return undefined;

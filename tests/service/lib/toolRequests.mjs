@@ -39,7 +39,7 @@ export function maskSummary(mask) {
 }
 
 /** The drawing types whose bodies are recorded in `state.drawings`. */
-export const RECORDED_DRAWINGS = new Set(['main_poster', 'feature_image', 'white_background']);
+export const RECORDED_DRAWINGS = new Set(['main_poster', 'feature_image', 'white_background', 'model_tryon']);
 const DRAWING_FIELDS = [
   'mode',
   'position_id',

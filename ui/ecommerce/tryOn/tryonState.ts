@@ -18,7 +18,7 @@ export interface TryonImage {
 
 export type TryonTaskStatus = 'draft' | 'queued' | 'running' | 'success' | 'failed';
 
-export interface TryonTask {
+export type TryonTask = {
   id: string;
   title: string;
   modelImage: TryonImage;
@@ -39,7 +39,7 @@ export interface TryonTask {
   /** A batch item's product picture: an address that survives a reload, never a data URL. */
   productUrl?: string;
   batchEnabled?: boolean;
-}
+};
 
 export interface TryonState {
   mode: string;

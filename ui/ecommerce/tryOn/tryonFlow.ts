@@ -1,0 +1,150 @@
+// The try-on page's work outside the view: submitting one picture through the kit's drawing submission (the
+// id kept on its card, the running task in the store numbered "TRY-"), and saving a finished picture into
+// the shop once with its generation settings. Both take the slice's store, so a run started before the
+// page was left (or before the store was made again) writes where the page reads.
+import type { StoreApi, UseBoundStore } from 'zustand';
+import { dataUrlToBytes } from '@core/image/imageExif';
+import { useStore } from '@core/session/store';
+import type { RunningTask } from '@core/tasks/runningTask';
+import { markResultSaved } from '@core/tasks/taskPoller';
+import { batchSaveImages, downloadImageWithDisplayUrl } from '@media/fileSystem';
+import { submitDrawingOutcome, type DrawingAsset } from '@kit/drawing';
+import { UNSAVED_TEXT, resultImageOf } from '@kit/taskList';
+import type { SubmitAnswer } from './folderBatch';
+import { TRYON_GALLERY_DIR, TRYON_ROUTE, TRYON_TASK_TYPE, tryonMetadata } from './tryonPlan';
+import type { TryonState, TryonStore, TryonTask } from './tryonState';
+
+export type TryonStoreApi = UseBoundStore<StoreApi<TryonStore>>;
+
+export interface DrawingChoice {
+  modelId: string;
+  aspectRatio: string;
+  resolution: string;
+}
+
+/** Submits one picture; the task is running with its id, or the answer carries the rejection's text. */
+export async function submitTryonPicture(
+  store: TryonStoreApi,
+  task: Pick<TryonTask, 'id'>,
+  prompt: string,
+  assets: DrawingAsset[],
+  choice: DrawingChoice,
+): Promise<SubmitAnswer> {
+  store
+    .getState()
+    .updateTryonTask(task.id, { status: 'running', prompt, error: undefined, taskId: undefined });
+  const { ids, errors } = await submitDrawingOutcome(
+    prompt,
+    {
+      modelId: choice.modelId,
+      sizeValue: { ratio: choice.aspectRatio, resolution: choice.resolution },
+      assets,
+      quality: 'high',
+      primaryImageMode: 'none',
+      taskType: TRYON_TASK_TYPE,
+    },
+    1,
+  );
+  const taskId = ids[0];
+  if (taskId === undefined) return { error: errors[0] };
+  const app = useStore.getState();
+  const running: RunningTask = {
+    id: taskId,
+    taskNo: 'TRY-' + taskId,
+    taskType: TRYON_TASK_TYPE,
+    prompt: prompt.slice(0, 100),
+    status: 'queued',
+    submittedAt: Date.now(),
+  };
+  if (app.runningTasks.some((t) => String(t.id) === String(taskId)))
+    app.updateRunningTask(taskId, { taskNo: running.taskNo, taskType: TRYON_TASK_TYPE });
+  else app.addRunningTask(running);
+  store.getState().updateTryonTask(task.id, { taskId });
+  return { taskId };
+}
+
+export interface SaveContext {
+  rootPath: string;
+  storeName: string;
+  drawingModel: string;
+  state: Pick<TryonState, 'productType' | 'mode' | 'pairingMode' | 'aspectRatio' | 'resolution'>;
+  size: { width: number; height: number };
+  productUrls: string[];
+  warn: (text: string) => void;
+  /** Called with the saved path (the gallery panel refreshes). */
+  onSaved?: (path: string) => void;
+}
+
+/** Saves a finished picture once; the card turns success with its saved file, or is tagged unsaved. */
+export async function saveTryonResult(
+  store: TryonStoreApi,
+  task: TryonTask,
+  running: RunningTask,
+  ctx: SaveContext,
+): Promise<void> {
+  const current = store.getState().tasks.find((t) => t.id === task.id) ?? task;
+  if (current.status === 'success' && current.savedPath) return;
+  const url = resultImageOf(running);
+  if (!url) {
+    store.getState().updateTryonTask(task.id, { status: 'failed', error: '生成成功但没有返回图片' });
+    return;
+  }
+  let bytes: Uint8Array | undefined;
+  if (url.startsWith('data:')) {
+    try {
+      bytes = dataUrlToBytes(url);
+    } catch (e) {
+      console.warn('[换装展示] 结果图解码失败:', e);
+    }
+  } else {
+    try {
+      const { displayUrl, imageData } = await downloadImageWithDisplayUrl(url);
+      URL.revokeObjectURL(displayUrl);
+      bytes = imageData;
+    } catch (e) {
+      console.warn('[换装展示] 结果图下载失败:', e);
+    }
+  }
+  let savedPath: string | undefined;
+  if (ctx.rootPath && bytes) {
+    try {
+      const [path] = await batchSaveImages({
+        rootPath: ctx.rootPath,
+        inputs: [bytes],
+        subDir: TRYON_GALLERY_DIR,
+        route: TRYON_ROUTE,
+        storeName: ctx.storeName,
+        metadata: tryonMetadata({
+          task: current,
+          state: ctx.state,
+          model: ctx.drawingModel,
+          size: ctx.size,
+          productUrls: ctx.productUrls,
+        }),
+      });
+      savedPath = path || undefined;
+    } catch (e) {
+      console.warn('[换装展示] 自动保存失败:', e);
+    }
+    if (!savedPath) ctx.warn(current.title + ' 生成成功，但自动保存失败');
+  } else if (!bytes) ctx.warn(current.title + ' 生成成功，但图片下载失败，无法自动保存');
+  else ctx.warn(current.title + ' 生成成功，但未选择店铺目录，无法自动保存');
+
+  store.getState().updateTryonTask(task.id, {
+    status: 'success',
+    taskId: running.id,
+    // A remote address whose download failed is not shown; the saved file is.
+    resultUrl: bytes ? url : undefined,
+    savedPath,
+    error: savedPath ? undefined : UNSAVED_TEXT,
+  });
+  const app = useStore.getState();
+  app.updateRunningTask(running.id, {
+    status: 'success',
+    resultData: { ...(running.resultData ?? {}), saved: !!savedPath, resultUrl: url },
+  });
+  if (savedPath) {
+    markResultSaved(running.id, [savedPath]);
+    ctx.onSaved?.(savedPath);
+  }
+}
