@@ -40,6 +40,7 @@ import { taskRecordsManifest } from '@tasks/records/manifest';
 import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
 import { mainPosterManifest } from '@ecommerce/setPlanning/manifest';
+import { superDetailManifest } from '@ecommerce/superDetail/manifest';
 import { placeholdersManifest } from '@tasks/placeholders/manifest';
 import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
 import { allPowerManifest } from '@drawing/allPower/manifest';
@@ -91,5 +92,6 @@ export const FEATURES: readonly FeatureManifest[] = [
   drawingEngineManifest,
   postProcessManifest,
   mainPosterManifest,
+  superDetailManifest,
   productVideoManifest,
 ];

@@ -18,6 +18,7 @@ import adminOps from './adminOps.mjs';
 import workflows from './workflows.mjs';
 import exportsGroup from './exports.mjs';
 import drawing from './drawing.mjs';
+import detailPage from './detailPage.mjs';
 
 export default [
   accounts,
@@ -39,4 +40,5 @@ export default [
   workflows,
   exportsGroup,
   drawing,
+  detailPage,
 ];

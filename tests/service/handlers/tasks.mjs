@@ -5,7 +5,7 @@ import { HttpError } from '../lib/router.mjs';
 import { hostedBytes, resultFileName, typedResult, resultRecipe } from '../lib/pictures.mjs';
 import { resultFormatOf } from '../lib/resultFormats.mjs';
 import { recordDrawing, recordToolRequest } from '../lib/toolRequests.mjs';
-import { analysisAnswer, coverageKeys } from '../lib/setAnswers.mjs';
+import { analysisAnswer, coverageKeys, SUPER_PROMPT_END, superAnalysisAnswer } from '../lib/setAnswers.mjs';
 import { isMediaTask, mediaResult } from '../lib/media.mjs';
 import { storyboardAnswer } from '../lib/storyboardAnswers.mjs';
 
@@ -151,9 +151,13 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       : text === undefined && LANGUAGE_TASKS.has(taskType)
         ? storyboardAnswer(state, taskType, params)
         : undefined;
-  // A set page's creative analysis answers every position key that its prompt asks for.
-  if (scripted === undefined && taskType === 'image_analysis' && coverageKeys(prompt).length > 0)
-    scripted = analysisAnswer(coverageKeys(prompt));
+  // A set page's creative analysis answers every position key that its prompt asks for; the super detail
+  // page's (its prompt ends with its own request line) with brand DNA and suggested values besides.
+  const keys = taskType === 'image_analysis' ? coverageKeys(prompt) : [];
+  if (scripted === undefined && keys.length > 0)
+    scripted = String(prompt ?? '').includes(SUPER_PROMPT_END)
+      ? superAnalysisAnswer(keys)
+      : analysisAnswer(keys);
   state.tasks.set(id, task);
   // A "reply" rule: the task is created and charged, and the reply to its submission is lost.
   if (failure?.stage === 'reply') task.replyLost = true;

@@ -7,6 +7,9 @@ export const COVERAGE_LINE = '方向 key 必须全覆盖：';
 /** The detail sets write the line without blanks. */
 const COVERAGE_LINES = [COVERAGE_LINE, '方向key必须全覆盖：'];
 
+/** The super detail page's analysis prompt ends with this line. */
+export const SUPER_PROMPT_END = '请输出 STRUCTURED_DATA JSON。';
+
 /** The position keys of the coverage line of a prompt ([] when it has none). */
 export function coverageKeys(prompt) {
   const text = String(prompt ?? '');
@@ -165,4 +168,24 @@ export function inspirationAnswers(keys) {
     proseBeforeMarker: '好的，以下是20方向详情页分析。\n\n【STRUCTURED_DATA】\n' + full,
     danglingComma: '【STRUCTURED_DATA】' + full.slice(0, -2) + ',},}',
   };
+}
+
+/** The super detail page's answer for these keys: product facts, brand DNA, a brief per key, suggestions. */
+export function superAnalysisAnswer(keys) {
+  const directions = Object.fromEntries(keys.map((k) => [k, sampleBrief(k)]));
+  const brandDNA = {
+    lighting: '高级柔光',
+    color: '白蓝',
+    typography: '细黑体',
+    composition: '居中',
+    premiumCues: '留白',
+    layoutMotifs: '上标题下商品',
+    emotion: '安心',
+    avoid: ['暗调'],
+  };
+  const selectedParams = { productType: '通用', audience: '白领上班族', style: 'Apple极简风', lens: '微距' };
+  return (
+    '这是分析说明。\n【STRUCTURED_DATA】\n' +
+    JSON.stringify({ product: sampleProduct(), brandDNA, directions, selectedParams }, null, 1)
+  );
 }

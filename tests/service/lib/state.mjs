@@ -239,6 +239,8 @@ function seedTaskTypes() {
     [15, 'video_clone_analysis', '商品视频|视频复刻分析', 'language', 1, 1007],
     [16, 'tts_speech', '商品视频|口播语音', 'audio', 1, null],
     [17, 'music_generation', '商品视频|背景音乐', 'audio', 1, null],
+    [18, 'detail_page_analyze', '超能详情|AI分析', 'language', 1, 1007],
+    [19, 'detail_page_generate', '超能详情|生成详情页', 'drawing', 1, 1002],
   ];
   return rows.map(([id, task_id, task_name, primary_model_type, level_multiplier, llm_model_id]) => ({
     id,
@@ -272,6 +274,9 @@ const FUNCTION_ENTRY_KEYS = [
   // The menu's switch of the product-video page; the registry calls it "image_to_video".
   'video',
   'model_library',
+  // The super detail page's model switches: locked when an administrator sets `allow_user_select` false.
+  'detail_page_generate',
+  'detail_page_analyze',
 ];
 
 /** Accounts beyond the two that tests sign in with, so the admin lists page and filters for real. */

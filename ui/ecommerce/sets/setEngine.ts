@@ -787,14 +787,24 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
 
   // --- a generation run ---
   async function generate(run: SetRunRequest): Promise<void> {
-    const myRun = ++runCounter;
+    // A run refused by its guard leaves the shown set and the running runs as they were.
+    let myRun = -1;
     const isLatest = () => myRun === runCounter && !disposed;
     const groupId = makeGroupId(profile.groupPrefix);
     const rootPath = rootOf(run.rootPath);
     const storeName = run.storeName ?? '';
     const startedAt = new Date().toISOString();
-    lastRunGroupId = groupId;
-    board.set({ groupId, tasks: [], generating: true, title: undefined });
+    const startRun = () => {
+      myRun = ++runCounter;
+      lastRunGroupId = groupId;
+      board.set({ groupId, tasks: [], title: undefined });
+    };
+    // A guarded run takes the list only once its guard lets it go.
+    if (run.guard) board.set({ generating: true });
+    else {
+      startRun();
+      board.set({ generating: true });
+    }
 
     let title: string;
     try {
@@ -844,6 +854,8 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         showToast('error', refusal);
         return;
       }
+      startRun();
+      board.set({ title });
       submitted = await Promise.all(prepared.map(submitOne));
     } else {
       // Without a guard each position goes out as soon as its own submission is built.

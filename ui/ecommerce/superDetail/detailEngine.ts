@@ -4,7 +4,8 @@ import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { resolveModelSize, toSubmitSize } from '@kit/drawing/sizes';
 import { buildTextFidelityNegatives, type ProductFidelityOptions } from '@kit/controls/productFidelity';
 import type { PngMetadata } from '@media/fileSystem';
-import { createSetEngine, type SetPositionTask } from '../sets/setEngine';
+import { createSetEngine, type SetEngineProfile, type SetPositionTask } from '../sets/setEngine';
+import { assertNoAnalysisClauses } from './analysis';
 import { storableTasks } from '../sets/kit/setPageState';
 import { sessionStore } from '@core/session/storage';
 import {
@@ -27,7 +28,7 @@ export function writeBoardState(tasks: readonly SetPositionTask[], groupId: stri
   sessionStore.setJson(FULL_STATE_KEY, { ...old, tasks: storableTasks(tasks), taskGroupId: groupId });
 }
 
-export const detailEngine = createSetEngine({
+export const detailProfile: SetEngineProfile = {
   pageKey: 'detail-page',
   route: ROUTE,
   galleryDir: GALLERY_DIR,
@@ -43,9 +44,24 @@ export const detailEngine = createSetEngine({
   announce: 'never',
   naming: 'store-name',
   downloadFallback: 'remote-url',
-  inpaintPolicy: 'check-folder',
+  // The page refuses foreign folders and a missing set itself; a file that cannot be registered is removed.
+  inpaintPolicy: 'delete-unregistered',
   persist: (state) => writeBoardState(state.tasks, state.groupId),
-});
+};
+
+export const detailEngine = createSetEngine(detailProfile);
+
+/** The run's guard: the first submission whose prompt carries analysis-layer text refuses the whole run. */
+export function detailGuard(inputs: SubmitTaskInput[]): string | undefined {
+  for (const input of inputs) {
+    try {
+      assertNoAnalysisClauses(input.prompt ?? '', '超能详情/' + String(input.extra?.position_id ?? ''));
+    } catch (e) {
+      return (e as Error).message;
+    }
+  }
+  return undefined;
+}
 
 export interface RunSettings {
   form: SuperDetailParams;
