@@ -168,9 +168,18 @@ export function fileExists(root: string, category: string, name: string): Promis
 /**
  * The name a save should use: forbidden characters removed; a media file gets "-001" … "-9999" (then "-" and
  * milliseconds) before its extension when the name is taken; any other file keeps its name and is replaced.
- * Taken means that an entry of that name exists; a failed check fails the save rather than risk an overwrite.
+ * Taken means that an entry of that name exists, or that a save still writing holds it; a failed check fails
+ * the save rather than risk an overwrite.
  */
-export async function chooseFreeFileName(root: string, category: string, name: string): Promise<string> {
+export function chooseFreeFileName(root: string, category: string, name: string): Promise<string> {
+  return freeFileName(root, category, name, false);
+}
+
+/** Names of media files that saves of this page are writing ("root|folder|name"), released once written. */
+const writing = new Set<string>();
+const writingKey = (root: string, category: string, name: string) => `${root}|${category}|${name}`;
+
+async function freeFileName(root: string, category: string, name: string, hold: boolean): Promise<string> {
   const cleaned =
     String(name ?? '')
       .replace(/[\\/:*?"<>|\r\n]+/g, '')
@@ -179,10 +188,18 @@ export async function chooseFreeFileName(root: string, category: string, name: s
   const base = dot > 0 ? cleaned.slice(0, dot) : cleaned;
   const ext = dot > 0 ? cleaned.slice(dot) : '';
   if (!MEDIA_EXTENSIONS.includes(ext.toLowerCase())) return base + ext;
-  if (!(await fileExists(root, category, base + ext))) return base + ext;
+  // Two saves of one name at once (results of one poll named by the same millisecond) both find it free
+  // on disk: the first to finish its check holds the name until its file is written.
+  const free = async (candidate: string) => {
+    const key = writingKey(root, category, candidate);
+    if (writing.has(key) || (await fileExists(root, category, candidate)) || writing.has(key)) return false;
+    if (hold) writing.add(key);
+    return true;
+  };
+  if (await free(base + ext)) return base + ext;
   for (let n = 1; n <= 9999; n++) {
     const candidate = `${base}-${String(n).padStart(3, '0')}${ext}`;
-    if (!(await fileExists(root, category, candidate))) return candidate;
+    if (await free(candidate)) return candidate;
   }
   return `${base}-${Date.now()}${ext}`;
 }
@@ -194,8 +211,12 @@ export async function saveFile(
   bytes: FileBytes,
 ): Promise<string> {
   const folder = normalizeCategory(category);
-  const fileName = await chooseFreeFileName(root, folder, name);
-  return backend().writeFile(root, folder, fileName, toUint8(bytes));
+  const fileName = await freeFileName(root, folder, name, true);
+  try {
+    return await backend().writeFile(root, folder, fileName, toUint8(bytes));
+  } finally {
+    writing.delete(writingKey(root, folder, fileName));
+  }
 }
 
 export const saveGalleryFile = (root: string, galleryDir: string, name: string, bytes: FileBytes) =>

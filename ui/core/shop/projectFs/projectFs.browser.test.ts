@@ -79,6 +79,26 @@ describe('browser shop folder', () => {
     expect(await fs.saveVideoFile('s', 'clip.mp4', [1])).toBe('videos/clip-001.mp4');
   });
 
+  it('gives saves of one name at once names of their own', async () => {
+    await fs.selectProjectFolder();
+    const paths = await Promise.all(
+      ['1', '2', '3'].map((text) =>
+        fs.saveMaterial('s', '白底图', 'material_1.png', new TextEncoder().encode(text)),
+      ),
+    );
+    expect(paths).toEqual([
+      'materials/白底图/material_1.png',
+      'materials/白底图/material_1-001.png',
+      'materials/白底图/material_1-002.png',
+    ]);
+    const texts = await Promise.all(paths.map((p) => root.text(p.replace('materials/', '素材库/'))));
+    expect(texts).toEqual(['1', '2', '3']);
+    // Once written, the name counts as taken on disk.
+    expect(await fs.saveMaterial('s', '白底图', 'material_1.png', [4])).toBe(
+      'materials/白底图/material_1-003.png',
+    );
+  });
+
   it('lists folders, walks sub-folders and keeps a logical folder that already exists', async () => {
     await fs.selectProjectFolder();
     await root.put('作品库/服装/新品/a.png', 'x');
