@@ -270,9 +270,9 @@ const FUNCTION_ENTRY_KEYS = [
   'product_fusion',
   'feature_image',
   'white_background',
+  // The product-video page's switch under the registry's name, the one the administrators' page writes
+  // (the menu's own key "video" opens it too; one switch per page, so switching it off closes the entry).
   'image_to_video',
-  // The menu's switch of the product-video page; the registry calls it "image_to_video".
-  'video',
   'model_library',
   // The super detail page's model switches: locked when an administrator sets `allow_user_select` false.
   'detail_page_generate',
