@@ -1,3 +1,4 @@
+import { message } from 'antd';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { join } from 'node:path';
@@ -29,7 +30,12 @@ beforeAll(() => {
     });
   }
 });
-afterAll(() => host.dispose());
+afterAll(async () => {
+  // The hand-over's toast is the UI kit's static message, closed by its own timer: close it while the test
+  // page still exists, or that timer would render after the page is gone.
+  await act(async () => message.destroy());
+  host.dispose();
+});
 afterEach(async () => {
   act(() => root?.unmount());
   el?.remove();
