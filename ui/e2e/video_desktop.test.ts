@@ -152,6 +152,14 @@ describe('product video inside the desktop host', () => {
           : undefined,
       180000,
     );
+    // A clip is on disk before the page files it under its shot: compose only once neither row is still
+    // generating, or the film would hold the shots filed so far.
+    await until(
+      s,
+      'both clips filed under their shots',
+      `const rows = [...document.querySelectorAll('[data-testid^="shot-row-"]')];
+       return rows.length === 2 && rows.every((r) => !r.textContent.includes('视频生成中'))`,
+    );
     const clips = service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video');
     expect(clips.map((r) => (r.body as any).duration)).toEqual([10, 10]);
 
