@@ -41,6 +41,7 @@ import { resultsManifest } from '@tasks/results/manifest';
 import { workflowManifest } from '@tasks/workflow/manifest';
 import { mainPosterManifest } from '@ecommerce/setPlanning/manifest';
 import { superDetailManifest } from '@ecommerce/superDetail/manifest';
+import { detailReplaceManifest, detailReplicaManifest } from '@ecommerce/detailTransform/manifest';
 import { placeholdersManifest } from '@tasks/placeholders/manifest';
 import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
 import { allPowerManifest } from '@drawing/allPower/manifest';
@@ -93,5 +94,7 @@ export const FEATURES: readonly FeatureManifest[] = [
   postProcessManifest,
   mainPosterManifest,
   superDetailManifest,
+  detailReplicaManifest,
+  detailReplaceManifest,
   productVideoManifest,
 ];

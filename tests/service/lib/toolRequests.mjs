@@ -39,7 +39,24 @@ export function maskSummary(mask) {
 }
 
 /** The drawing types whose bodies are recorded in `state.drawings`. */
-export const RECORDED_DRAWINGS = new Set(['main_poster', 'feature_image', 'white_background', 'model_tryon']);
+export const RECORDED_DRAWINGS = new Set([
+  'main_poster',
+  'feature_image',
+  'white_background',
+  'model_tryon',
+  'detail_replica',
+  'detail_replace',
+]);
+/** Drawing types whose every own field is recorded in `extra`, and whose pictures are listed in order. */
+const WHOLE_BODY_DRAWINGS = new Set(['detail_replica', 'detail_replace']);
+const NOT_EXTRA = new Set([
+  'prompt',
+  'negative_prompt',
+  'image_url',
+  'reference_images',
+  'images',
+  'image_data_urls',
+]);
 const DRAWING_FIELDS = [
   'mode',
   'position_id',
@@ -59,6 +76,9 @@ export function recordDrawing(state, taskType, body, taskId) {
   const refs = Array.isArray(body?.reference_images) ? body.reference_images : [];
   const extra = {};
   for (const k of DRAWING_FIELDS) if (body?.[k] !== undefined) extra[k] = body[k];
+  const whole = WHOLE_BODY_DRAWINGS.has(taskType);
+  if (whole) for (const [k, v] of Object.entries(body ?? {})) if (!NOT_EXTRA.has(k)) extra[k] = v;
+  const urlOf = (r) => (typeof r === 'string' ? r : (r?.url ?? null));
   state.drawings.push({
     taskId,
     taskType,
@@ -70,6 +90,7 @@ export function recordDrawing(state, taskType, body, taskId) {
       type: typeof r === 'string' ? null : (r?.type ?? null),
     })),
     extra,
+    ...(whole ? { images: [...(Array.isArray(body?.images) ? body.images : []), ...refs].map(urlOf) } : {}),
   });
 }
 

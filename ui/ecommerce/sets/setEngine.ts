@@ -44,7 +44,7 @@ import type { LayoutAssignment } from './setLayoutPlan';
 
 // ---------- records ----------
 
-export type PositionStatus = 'queued' | 'running' | 'success' | 'failed' | 'unconfirmed';
+export type PositionStatus = 'idle' | 'queued' | 'running' | 'success' | 'failed' | 'unconfirmed';
 
 export interface ResultVersion {
   /** Display address; empty once the file is saved locally (it is rebuilt from `localPath`). */

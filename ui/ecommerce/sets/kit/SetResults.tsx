@@ -20,6 +20,10 @@ export interface SetResultsProps {
   onInpaint: (task: SetPositionTask, url: string) => void;
   onRemove: (task: SetPositionTask) => void;
   onSelectVersion: (task: SetPositionTask, index: number) => void;
+  /** A card's own ratio ("w:h"), when cards differ (default: `ratio`). */
+  cardRatio?: (task: SetPositionTask) => string;
+  /** The text of the empty list. */
+  emptyText?: string;
   /** The prompt of the current version's file (PNG metadata) when the task knows none. */
   promptFromFile: (task: SetPositionTask) => Promise<string>;
 }
@@ -114,7 +118,7 @@ export function SetResults(props: SetResultsProps) {
         )}
       </div>
       {tasks.length === 0 ? (
-        <Empty description="生成结果将显示在这里" />
+        <Empty description={props.emptyText ?? '生成结果将显示在这里'} />
       ) : (
         <div style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 8 }}>
           {tasks.map((task) => {
@@ -132,7 +136,7 @@ export function SetResults(props: SetResultsProps) {
                   }}
                   style={{
                     position: 'relative',
-                    aspectRatio: cardAspect(props.ratio),
+                    aspectRatio: cardAspect(props.cardRatio?.(task) ?? props.ratio),
                     background: '#fafafa',
                     border: '1px solid #eee',
                     borderRadius: 6,
@@ -184,6 +188,7 @@ export function SetResults(props: SetResultsProps) {
                       }}
                     >
                       <Spin /> <span>提交确认中</span>
+                      <span style={{ fontSize: 12 }}>正在与后端核对，请勿重试</span>
                     </div>
                   ) : null}
                   {task.status === 'failed' && !task.regenerating ? (

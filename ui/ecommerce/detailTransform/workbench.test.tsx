@@ -1,0 +1,250 @@
+// The detail-set workbench against the stand-in and a shop folder on disk: the two analysis passes and their
+// bodies, positions for every reference even when the plan has fewer pages, quick replace sending the
+// products then the template, the replica sending the products only, a lost receipt shown as "提交确认中"
+// until its result arrives, and the set file of a run with every slot in page order.
+import { act } from 'react';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { App as AntApp } from 'antd';
+import { MemoryRouter } from 'react-router-dom';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { useStore } from '@core/session/store';
+import { pollRunningTasks, reconcileOrphanTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
+import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { click, render, type Rendered } from '@test/render';
+import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
+import { solidPng } from '../../e2e/support/png';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { decodePng } from '../../../tests/service/lib/png.mjs';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { FACTS_IN_FENCE, fewerPages, thinkAndTwoFences } from '../../../tests/service/lib/detailAnswers.mjs';
+import { replaceConfig, replicaConfig, type DetailSetConfig } from './config';
+import { detailEngine } from './detailEngine';
+import EcommerceDetailReplace from './EcommerceDetailReplace';
+import EcommerceDetailReplica from './EcommerceDetailReplica';
+
+let service: Awaited<ReturnType<typeof startSignedIn>>;
+let host: FakeHost;
+let view: Rendered | null = null;
+let toasts: Array<{ type: string; content: string }> = [];
+let shopRoot: string;
+
+const COLOURS: Array<[number, number, number]> = [
+  [200, 0, 0],
+  [0, 200, 0],
+  [0, 0, 200],
+  [200, 200, 0],
+  [0, 200, 200],
+  [200, 0, 200],
+  [90, 90, 90],
+];
+const dataUrl = (rgb: [number, number, number]) =>
+  'data:image/png;base64,' + solidPng(8, 8, rgb).toString('base64');
+
+keepSignedIn();
+beforeAll(async () => {
+  service = await startSignedIn();
+  host = installFakeHost();
+});
+afterAll(async () => {
+  host.dispose();
+  await service.close();
+});
+beforeEach(async () => {
+  ({ toasts } = await pointClientAt(service));
+  resetTaskPollerState();
+  await useStore.getState().fullSystemInit();
+  shopRoot = join(host.dir, 'shop-' + Date.now());
+  useStore.setState({ runningTasks: [], currentProject: { id: 1, name: '详情店', rootPath: shopRoot } });
+  for (const c of [replaceConfig, replicaConfig])
+    detailEngine(c).board.set({ tasks: [], groupId: null, title: undefined, generating: false });
+  service.state.taskBehaviour.durationMs = 600000;
+  service.state.drawings.length = 0;
+  service.state.positionBehaviour.clear();
+  sessionStorage.clear();
+});
+afterEach(async () => {
+  await view?.unmount();
+  view = null;
+  service.switches.reset();
+  await act(async () => new Promise((r) => setTimeout(r, 50)));
+});
+
+const text = () => document.body.textContent ?? '';
+const toasted = () => toasts.map((t) => t.content);
+async function until(check: () => void, ms = 30000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      check();
+      return;
+    } catch (e) {
+      if (Date.now() > end) throw e;
+    }
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+  }
+}
+const button = (label: string) =>
+  [...document.querySelectorAll('button')].find((b) =>
+    (b.textContent ?? '').replace(/\s/g, '').startsWith(label),
+  );
+
+async function showPage(config: DetailSetConfig, products: number, references: number) {
+  sessionStorage.setItem(
+    config.sessionTaskKey,
+    JSON.stringify({
+      productImages: COLOURS.slice(0, products).map(dataUrl),
+      referenceImages: COLOURS.slice(products, products + references).map(dataUrl),
+    }),
+  );
+  const Page = config.mode === 'replace' ? EcommerceDetailReplace : EcommerceDetailReplica;
+  view = await render(
+    <MemoryRouter>
+      <AntApp>
+        <Page />
+      </AntApp>
+    </MemoryRouter>,
+  );
+}
+
+async function finish(ids: number[]) {
+  for (const id of ids) service.state.tasks.get(id).finishNow();
+  await act(() => pollRunningTasks());
+}
+const newest = (type: string) =>
+  [...service.state.tasks.values()].filter((t: any) => t.taskType === type).map((t: any) => t.id as number);
+const colourOf = (url: string) => {
+  const bytes = url.startsWith('data:')
+    ? Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')
+    : service.state.uploads.get(url.split('/').pop()!).bytes;
+  return [...decodePng(bytes).data.subarray(0, 3)];
+};
+const folderOf = (config: DetailSetConfig) => join(shopRoot, '功能图', config.title);
+const manifests = (config: DetailSetConfig) => {
+  const dir = folderOf(config);
+  return existsSync(dir)
+    ? readdirSync(dir)
+        .filter((n) => n.startsWith('_set_'))
+        .map((n) => JSON.parse(readFileSync(join(dir, n), 'utf8')))
+    : [];
+};
+
+/** Answers the next analysis task with the text once it runs. */
+async function answerAnalysis(answer: string) {
+  const before = newest('image_analysis').length;
+  service.state.answerQueues.set('image_analysis', [answer]);
+  await until(() => expect(newest('image_analysis').length).toBe(before + 1));
+  await finish([newest('image_analysis').at(-1)!]);
+}
+
+describe('the replace page', { timeout: 120000 }, () => {
+  it('quick replace with an empty prompt: products then each template, every slot in page order', async () => {
+    await showPage(replaceConfig, 2, 3);
+    expect(text()).toContain('💡 快速替换模式');
+    await click(button('生成替换详情页'));
+    await until(() => expect(service.state.drawings).toHaveLength(3));
+    const drawings = [...service.state.drawings].sort(
+      (a: any, b: any) => a.extra.replace_page_index - b.extra.replace_page_index,
+    );
+    drawings.forEach((d: any, k: number) => {
+      expect(d.taskType).toBe('detail_replace');
+      expect(d.images.map(colourOf)).toEqual([COLOURS[0], COLOURS[1], COLOURS[2 + k]]);
+      expect(d.extra).toMatchObject({
+        template_image_index: 3,
+        replace_page_index: k + 1,
+        replace_total_pages: 3,
+        prompt_mode: 'fast_replace',
+        position_id: `page-${k + 1}`,
+        width: 672,
+        height: 1024,
+      });
+      expect(d.prompt).toContain(`本次只生成第 ${k + 1}/3 张详情页`);
+    });
+    await finish(drawings.map((d: any) => d.taskId).reverse());
+    await until(() => expect(text()).toContain('✓3'));
+    const [m] = manifests(replaceConfig);
+    expect(m.images.map((s: any) => s.positionId)).toEqual(['page-1', 'page-2', 'page-3']);
+    expect(m.images.every((s: any) => s.status === 'success' && s.fileName)).toBe(true);
+    expect(m).toMatchObject({
+      promptMode: 'fast_replace',
+      taskType: 'detail_page_replace',
+      referenceImageCount: 3,
+    });
+    expect(m).not.toHaveProperty('analysisSummary');
+    expect(JSON.stringify(m)).not.toContain('data:image');
+    const files = readdirSync(folderOf(replaceConfig)).filter((n) => n.endsWith('.png'));
+    expect(files.sort()).toEqual(m.images.map((s: any) => s.fileName).sort());
+  });
+
+  it('a lost receipt shows "提交确认中" and then its result, submitted once', async () => {
+    service.state.positionBehaviour.set('page-1', { dropReply: true });
+    await showPage(replaceConfig, 1, 1);
+    await click(button('生成替换详情页'));
+    await until(() => expect(text()).toContain('提交确认中'), 60000);
+    expect(toasted().some((t) => t.startsWith('有 1 张的提交回执未收到'))).toBe(true);
+    await until(() => expect(service.state.drawings).toHaveLength(1));
+    for (let i = 0; i < 100 && !text().includes('生成中'); i++) {
+      await act(() => reconcileOrphanTasks());
+      await act(async () => new Promise((r) => setTimeout(r, 200)));
+    }
+    await finish([service.state.drawings[0].taskId]);
+    await until(() => expect(text()).toContain('✓1'), 60000);
+    expect(service.state.drawings).toHaveLength(1);
+  });
+});
+
+describe('the replica page', { timeout: 120000 }, () => {
+  it('two passes with their own pictures; five positions for a three-page plan; drawings get the products only', async () => {
+    await showPage(replicaConfig, 2, 5);
+    expect((button('生成复刻详情页') as HTMLButtonElement).disabled).toBe(true);
+    await click(button('复刻分析'));
+    await answerAnalysis(FACTS_IN_FENCE);
+    await answerAnalysis(fewerPages(3));
+    await until(() => expect(toasted()).toContain('复刻分析完成，已识别 5 张参考详情页'));
+    expect(toasted()).toContain('图片分析返回 3 页，少于参考图 5 张；缺失页将使用当前摘要兜底，建议重新分析');
+    const bodies = service.state.requests
+      .filter((r: any) => r.path === '/prompts/image-analysis')
+      .map((r: any) => r.body);
+    expect(bodies[0].images.map(colourOf)).toEqual(COLOURS.slice(0, 2));
+    expect(bodies[0].system_prompt).toContain('你是一名电商商品分析师。');
+    expect(bodies[1].images.map(colourOf)).toEqual(COLOURS.slice(2, 7));
+    expect(bodies[1]).toMatchObject({ product_image_count: 0, reference_detail_image_count: 5 });
+    expect(bodies[1].prompt).toContain('"cat":"床头柜"');
+    expect(bodies[1].prompt.split('\n')[0]).toBe(
+      '所有图均为参考优秀详情页（共 5 张），按上传顺序逐页对应。输出语言:简体中文。',
+    );
+    expect(document.querySelectorAll('[data-testid^="set-card-page-"]')).toHaveLength(5);
+
+    await click(button('生成复刻详情页'));
+    await until(() => expect(service.state.drawings).toHaveLength(5));
+    for (const d of service.state.drawings) {
+      expect(d.images.map(colourOf)).toEqual(COLOURS.slice(0, 2));
+      expect(d.extra).not.toHaveProperty('template_image_index');
+      expect(d.extra).toMatchObject({
+        prompt_mode: 'replica',
+        output_language: 'zh-CN',
+        width: 768,
+        height: 1024,
+      });
+    }
+    const byPage = (n: number) => service.state.drawings.find((d: any) => d.extra.replica_page_index === n);
+    expect(byPage(1).prompt).toContain('PLAN1');
+    expect(byPage(1).prompt).toContain('【复刻约束】');
+    expect(byPage(5).prompt).not.toContain('页面类型');
+    await finish(service.state.drawings.map((d: any) => d.taskId));
+    await until(() => expect(text()).toContain('✓5'));
+    const [m] = manifests(replicaConfig);
+    expect(m.promptMode).toBe('replica');
+    expect(m.analysisSummary.shared).toContain('设计风格：北欧简约。【复刻约束】');
+  });
+
+  it('an answer with a think block and two fences takes the fuller plan', async () => {
+    await showPage(replicaConfig, 1, 2);
+    await click(button('复刻分析'));
+    await answerAnalysis(FACTS_IN_FENCE);
+    await answerAnalysis(thinkAndTwoFences(2));
+    await until(() => expect(toasted()).toContain('复刻分析完成，已识别 2 张参考详情页'));
+    expect(text()).toContain('第2页 Page2');
+    expect(toasted().some((t) => t.startsWith('图片分析返回'))).toBe(false);
+  });
+});
