@@ -1,13 +1,17 @@
 import { defineConfig } from 'vitest/config';
 import { roomAliases } from './vite.config';
 
-// End-to-end suites run one file at a time: they start real programs (stand-in service, browser, host).
+// End-to-end suites start real programs (stand-in service, browser, host): one file at a time, unless
+// E2E_WORKERS allows more (scripts/run-e2e.sh does so for the browser suites, which use free ports).
+const workers = Number(process.env.E2E_WORKERS) || 1;
+
 export default defineConfig({
   resolve: { alias: roomAliases },
   test: {
     include: ['ui/e2e/**/*.test.ts'],
     environment: 'node',
-    fileParallelism: false,
+    fileParallelism: workers > 1,
+    maxWorkers: workers,
     testTimeout: 120000,
     hookTimeout: 120000,
   },

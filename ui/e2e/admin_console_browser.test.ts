@@ -112,7 +112,11 @@ describe('admin console, part two', { timeout: 300000 }, () => {
         .getByText(/资源包: [\d,]+/)
         .first()
         .textContent();
-    const before = await pack();
+    // The header shows 0 until the first account reply: wait for the stored value before granting.
+    const shown = () =>
+      '资源包: ' + (service.state.users as any[])[0].points.resourcePack.toLocaleString('en-US');
+    const before = shown();
+    await expect.poll(pack, { timeout: 30000 }).toBe(before);
 
     const admin = await signedIn('admin', 'admin123');
     await admin.goto(`${service.url}/admin/points`);
@@ -127,9 +131,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     await toast(admin, '资源包充值成功: +500 翎币').waitFor();
     expect(await pack()).toBe(before);
     await seller.clock.fastForward(31000);
-    await expect
-      .poll(pack)
-      .toBe('资源包: ' + (service.state.users as any[])[0].points.resourcePack.toLocaleString('en-US'));
+    await expect.poll(pack).toBe(shown());
 
     await admin
       .getByTestId('account-ops-1')

@@ -15,6 +15,7 @@ import {
   pointClientAt,
   requestsTo,
   startSignedIn,
+  waitFor,
   type Toast,
 } from '@test/taskHarness';
 
@@ -247,7 +248,8 @@ describe('image preparation', () => {
     const hosted: string = lastBody('/tasks/drawing').reference_images[0].url;
     expect(hosted.startsWith('https://amq-1.cos.stand-in.test/')).toBe(true);
     const hash = createHash('sha256').update(uploaded, 'utf8').digest('hex');
-    await new Promise((r) => setTimeout(r, 20));
+    // The cache is written after the submission returns.
+    await waitFor(() => cache.map.get('productImg:cosUrl:' + hosted));
     expect(cache.map.get('productImg:cosUrl:' + hosted)).toBe(hash);
     expect(cache.map.get('productImg:hash:' + hash)).toMatchObject({
       dataUrl: uploaded,
