@@ -1,0 +1,244 @@
+// The super detail page in real Chromium against the stand-in (which serves the built interface); the shop
+// folder is an origin-private folder handed to the browser back-end.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { solidPng } from './support/png';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+const SHOP = { id: 11, name: '详情店', rootPath: 'amq-super' };
+const FOLDER = '功能图/超能详情';
+
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+const contexts: BrowserContext[] = [];
+const state = () => service.state as any;
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-super-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  state().taskBehaviour.durationMs = 300;
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-sync',
+    ],
+  });
+});
+
+afterEach(async () => {
+  service.switches.reset();
+  state().positionBehaviour.clear();
+  while (contexts.length > 0) await contexts.pop()!.close();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+async function shopPage(): Promise<Page> {
+  const context = await browser.newContext({
+    viewport: { width: 1700, height: 1100 },
+    locale: 'zh-CN',
+  });
+  contexts.push(context);
+  const page = await context.newPage();
+  const login = await fetch(`${service.url}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user } = await login.json();
+  await page.goto(`${service.url}/login`);
+  await page.evaluate(
+    async ({ token, user, shop }) => {
+      localStorage.setItem('amq_token', token);
+      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
+      localStorage.setItem('amq_current_project', JSON.stringify(shop));
+      localStorage.setItem(
+        'amq_projects',
+        JSON.stringify([
+          {
+            ...shop,
+            userId: 1,
+            platform: 'taobao',
+            category: '',
+            createdAt: '',
+            updatedAt: '',
+          },
+        ]),
+      );
+      const root = await (
+        await navigator.storage.getDirectory()
+      ).getDirectoryHandle(shop.rootPath, { create: true });
+      await new Promise<void>((done, fail) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('keyval', 'readwrite');
+          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+          tx.oncomplete = () => done();
+          tx.onerror = () => fail(tx.error);
+        };
+      });
+    },
+    { token, user, shop: SHOP },
+  );
+  return page;
+}
+
+async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
+  return page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+      const out: Record<string, string> = {};
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file') continue;
+        const file = await handle.getFile();
+        out[name] = name.endsWith('.json') ? await file.text() : String(file.size);
+      }
+      return out;
+    },
+    { root: SHOP.rootPath, folder },
+  );
+}
+
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 150 });
+const toast = (page: Page, text: string) =>
+  page.locator('.ant-message-notice').filter({ hasText: text }).first().waitFor({ timeout: 30000 });
+const analysisPrompts = () =>
+  state()
+    .requests.filter((r: any) => r.path === '/prompts/image-analysis')
+    .map((r: any) => String(r.body?.prompt ?? r.body?.user_prompt ?? ''));
+
+/** Drops picture files onto an element of the page the way a file manager does. */
+async function dropPictures(page: Page, testId: string, colours: Array<[number, number, number]>) {
+  const files = colours.map((c, i) => ({
+    name: `p${i}.png`,
+    b64: solidPng(48, 48, c).toString('base64'),
+  }));
+  const dt = await page.evaluateHandle((files) => {
+    const dt = new DataTransfer();
+    for (const f of files) {
+      const bytes = Uint8Array.from(atob(f.b64), (ch) => ch.charCodeAt(0));
+      dt.items.add(new File([bytes], f.name, { type: 'image/png' }));
+    }
+    return dt;
+  }, files);
+  await page.getByTestId(testId).dispatchEvent('drop', { dataTransfer: dt });
+}
+
+describe('the super detail page', () => {
+  it('drops photos, analyses, generates twenty, regenerates one, reopens the set and takes a drawer template', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/detail-page`);
+    await page.getByTestId('detail-page').waitFor();
+    await dropPictures(page, 'product-card', [
+      [200, 60, 60],
+      [60, 60, 200],
+    ]);
+    await page.getByTestId('product-slot-1').locator('img').waitFor();
+    await page
+      .getByTestId('brand-slot')
+      .locator('input[type=file]')
+      .setInputFiles({
+        name: 'brand.png',
+        mimeType: 'image/png',
+        buffer: solidPng(48, 48, [20, 160, 90]),
+      });
+    await page.getByTestId('brand-slot').locator('img').waitFor();
+    expect(await page.locator('[data-testid^="product-slot-"] img').count()).toBe(2);
+
+    // The analysis fills the title and the selling points.
+    await page.getByTestId('analyze').click();
+    await toast(page, 'AI 分析完成，已应用：');
+    await poll(() => page.getByTestId('product-title').inputValue()).toBe('保温杯');
+    await poll(() => page.getByTestId('selling-points').textContent()).toContain('长效保温');
+    expect(await page.getByTestId('selling-points').textContent()).toContain('轻量杯身');
+    // Three pictures went out: the two photos, then the brand picture.
+    const analysis = state()
+      .requests.filter((r: any) => r.path === '/prompts/image-analysis')
+      .at(-1).body;
+    expect(analysisPrompts().at(-1)).toContain('3-3=品牌图/品牌参考图');
+    expect(JSON.stringify(analysis)).toContain('方向key必须全覆盖');
+
+    await page.getByTestId('select-all').click();
+    await poll(() => page.getByTestId('structure-count').textContent()).toBe('（勾选决定生成数量: 20张）');
+    state().requests.length = 0;
+    await page.getByTestId('generate').click();
+    await poll(() => page.getByTestId('grid-success').textContent(), 90000).toBe('✓20');
+    await poll(() => page.getByTestId('progress-badge').textContent()).toBe('20/20');
+    const drawings = state().requests.filter((r: any) => r.path === '/tasks/drawing');
+    expect(drawings).toHaveLength(20);
+    const files = await shopFiles(page, FOLDER);
+    const set = Object.entries(files).find(([n]) => n.startsWith('_set_dt-'))!;
+    const manifest = JSON.parse(set[1]);
+    expect(manifest.images.filter((s: any) => s.status === 'success' && s.fileName)).toHaveLength(20);
+    expect(Object.keys(files).filter((n) => /^超能详情-\d{3}-详情店\.png$/.test(n))).toHaveLength(20);
+
+    // Regenerate one picture: a second version, the set file names the new file.
+    await page.getByTestId('grid-card-kv').click({ button: 'right' });
+    await page.locator('.ant-dropdown-menu-item').filter({ hasText: '重新生成' }).click();
+    await toast(page, '重新生成完成');
+    await page.getByTestId('grid-card-kv').getByRole('button', { name: '版本 2' }).waitFor();
+    const after = JSON.parse((await shopFiles(page, FOLDER))[set[0]]);
+    const kv = after.images.find((s: any) => s.positionId === 'kv');
+    expect(kv.fileName).not.toBe(manifest.images.find((s: any) => s.positionId === 'kv').fileName);
+    expect(after.images).toHaveLength(20);
+
+    // After a reload the page is empty; the gallery's address reopens the set.
+    await page.reload();
+    await page.getByTestId('detail-page').waitFor();
+    await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
+    await page.goto(`${service.url}/ecommerce/detail-page?loadSet=${manifest.groupId}`);
+    await poll(() => page.getByTestId('grid-success').textContent(), 30000).toBe('✓20');
+    await poll(() => page.url()).not.toContain('loadSet');
+
+    // A drawer template becomes the analysis supplement (the composite of the reported functions).
+    await page.getByRole('button', { name: '管理提示词模板' }).click();
+    await page.getByTestId('template-drawer').waitFor();
+    await page.getByTestId('template-row-detail_product_通用_101').waitFor();
+    await page.locator('.ant-drawer .ant-select').first().click();
+    await page.locator('.ant-select-item-option').filter({ hasText: '品牌' }).click();
+    await page.getByTestId('template-mark-detail_brand_通用_202').click();
+    await toast(page, '已设为当前使用');
+    const stored = await page.evaluate(() => [
+      localStorage.getItem('detail_page_template_id'),
+      localStorage.getItem('detail_page_drawer_prompt'),
+    ]);
+    expect(stored).toEqual(['drawer_active', '提取商品的材质、结构与卖点。\n\n---\n\n品牌只取色彩与留白。']);
+    await page.locator('.ant-drawer-close').click();
+    // The reload emptied the photos.
+    await dropPictures(page, 'product-card', [[90, 90, 90]]);
+    await page.getByTestId('product-slot-0').locator('img').waitFor();
+    await page.getByTestId('analyze').click();
+    await toast(page, 'AI 分析完成，已应用：');
+    expect(analysisPrompts().at(-1)).toContain(
+      '用户/模板补充：提取商品的材质、结构与卖点。\n\n---\n\n品牌只取色彩与留白。',
+    );
+  }, 240000);
+});
