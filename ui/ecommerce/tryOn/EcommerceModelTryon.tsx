@@ -39,6 +39,7 @@ import { uploadReferenceImage } from '@kit/intake';
 import { EcommerceLayout } from '@kit/layout';
 import { REMOVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { ToolGallery } from '@kit/tools/ToolGallery';
+import { useShallow } from 'zustand/react/shallow';
 import { useTryonSession } from './batchSession';
 import {
   FOLDER_BATCH_CHUNK,
@@ -88,7 +89,7 @@ import {
   type TryonState,
   type TryonTask,
 } from './tryonState';
-import { saveTryonResult, submitTryonPicture } from './tryonFlow';
+import { saveTryonResult, submitTryonPicture, useAdoptedTaskIds } from './tryonFlow';
 import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from './tryonResultMenu';
 import {
   MAIN_PERSON_OPTIONS,
@@ -131,6 +132,35 @@ interface BalanceDialog {
   need?: number;
 }
 
+/** The running batch's bar, line and stop button (it alone follows the progress). */
+function BatchProgressBox({ onStop }: { onStop: () => void }) {
+  const progress = useTryonSession((s) => s.progress);
+  const running = useTryonSession((s) => s.running);
+  const stopping = useTryonSession((s) => s.stopping);
+  if (!running || !progress) return null;
+  return (
+    <div data-testid="tryon-progress" style={{ marginTop: 8 }}>
+      <Progress
+        percent={progress.total ? Math.round((progress.done / progress.total) * 100) : 0}
+        size="small"
+      />
+      <div style={{ fontSize: 12 }}>
+        {progress.phase === 'dna' ? '正在分析模特 DNA…' : progressLine(progress)}
+      </div>
+      <Button size="small" danger disabled={stopping} onClick={onStop}>
+        停止
+      </Button>
+    </div>
+  );
+}
+
+/** The batch button's text: "批量提交中 done/total" while a batch runs. */
+function BatchButtonLabel({ idle }: { idle: string }) {
+  const progress = useTryonSession((s) => s.progress);
+  const running = useTryonSession((s) => s.running);
+  return <>{running && progress ? '批量提交中 ' + progress.done + '/' + progress.total : idle}</>;
+}
+
 export default function EcommerceModelTryon() {
   const root = useStore((s) => s.currentProject?.rootPath ?? '');
   const storeName = useStore((s) => s.currentProject?.name ?? '');
@@ -141,9 +171,12 @@ export default function EcommerceModelTryon() {
   const setDrawingModel = useStore((s) => s.setSelectedDrawingModel);
   const balance = useStore((s) => s.pointsBalance);
   const resourcePack = useStore((s) => s.resourcePack);
-  const st = useTryonStore();
+  const tasks = useTryonStore((s) => s.tasks);
+  // Everything but the list: settings changes re-render the controls, list changes only what shows them.
+  const st = useTryonStore(useShallow(({ tasks: _tasks, ...rest }) => rest));
   const set = st.setTryonState;
-  const session = useTryonSession();
+  // The batch's progress is read by the progress box and the button alone.
+  const session = useTryonSession(useShallow(({ progress: _progress, ...rest }) => rest));
   const { bind } = useGlobalTaskSync();
 
   const [products, setProducts] = useState<TryonImage[]>(() => readImages(PRODUCTS_KEY, 'product'));
@@ -254,7 +287,7 @@ export default function EcommerceModelTryon() {
     settings.current = { root, storeName, drawingModel, pixels, products };
   });
   const display = useTaskResultDisplay({
-    tasks: st.tasks,
+    tasks: tasks,
     namespace: TRYON_PAGE_KEY,
     hasResult: (t) => !!t.savedPath || !!t.resultUrl,
     getLocalPath: (t) => t.savedPath,
@@ -275,8 +308,9 @@ export default function EcommerceModelTryon() {
       onSaved: () => setGalleryKey((k) => k + 1),
     });
   };
+  useAdoptedTaskIds(useTryonStore);
   useTaskListSync({
-    tasks: st.tasks,
+    tasks: tasks,
     idOf: (t) => t.id,
     taskNo: (id) => 'TRY-' + id,
     taskType: TRYON_TASK_TYPE,
@@ -288,10 +322,10 @@ export default function EcommerceModelTryon() {
   });
   const waitingIds = useRef<Array<number | string>>([]);
   useEffect(() => {
-    waitingIds.current = st.tasks
+    waitingIds.current = tasks
       .filter((t) => (t.status === 'queued' || t.status === 'running') && hasId(t))
       .map((t) => t.taskId!);
-  }, [st.tasks]);
+  }, [tasks]);
   useTaskCancelledListener(waitingIds, (taskId) => {
     const task = useTryonStore.getState().tasks.find((t) => String(t.taskId) === String(taskId));
     if (task)
@@ -875,13 +909,12 @@ export default function EcommerceModelTryon() {
 
   // ---------- view ----------
 
-  const progress = session.progress;
   const busy = submitting || session.running;
-  const generateLabel = folderOn
-    ? session.running && progress
-      ? '批量提交中 ' + progress.done + '/' + progress.total
-      : '批量提交 ' + enabledItems.length + ' 张 / ' + costLabel(generateCost.total)
-    : '生成展示图（' + count + ' 张 / ' + costLabel(generateCost.total) + '）';
+  const generateLabel = folderOn ? (
+    <BatchButtonLabel idle={'批量提交 ' + enabledItems.length + ' 张 / ' + costLabel(generateCost.total)} />
+  ) : (
+    '生成展示图（' + count + ' 张 / ' + costLabel(generateCost.total) + '）'
+  );
   const control = (key: keyof typeof TRYON_CONTROL_OPTIONS, label: string, disabled = false) => (
     <label style={{ display: 'block', fontSize: 12, marginBottom: 6 }}>
       {label}
@@ -897,235 +930,249 @@ export default function EcommerceModelTryon() {
     </label>
   );
 
-  const operation = (
-    <div data-testid="tryon-operation">
-      <Radio.Group
-        data-testid="tryon-pairing"
-        value={st.pairingMode}
-        onChange={(e) => setPairing(e.target.value)}
-        optionType="button"
-        size="small"
-        options={[
-          { value: 'standard', label: '标准' },
-          { value: 'multi_product', label: '多商品' },
-          { value: 'paired', label: '配对' },
-        ]}
-      />
-      {multi && (
-        <div style={{ marginTop: 8 }}>
-          <Switch
-            data-testid="tryon-folder-switch"
-            size="small"
-            checked={session.folderBatch}
-            disabled={session.running}
-            onChange={switchFolderBatch}
-          />{' '}
-          {'文件夹批量模式（一个文件夹内每张商品图生成 1 个任务，每批 ' +
-            FOLDER_BATCH_CHUNK +
-            ' 张自动提交）'}
-          {folderOn && (
-            <Space.Compact style={{ width: '100%', marginTop: 6 }}>
-              <Input
-                data-testid="tryon-folder-path"
-                placeholder="商品文件夹路径"
-                value={pathDraft}
-                onChange={(e) => setPathDraft(e.target.value)}
-                onBlur={(e) => void scanTyped(e.target.value)}
-                onPressEnter={(e) => void scanTyped((e.target as HTMLInputElement).value)}
-              />
-              <Button
-                data-testid="tryon-folder-browse"
-                loading={scanning}
-                disabled={session.running}
-                onClick={() => void browse()}
-              >
-                浏览
-              </Button>
-            </Space.Compact>
-          )}
-        </div>
-      )}
-      <div
-        style={{ marginTop: 8, opacity: folderOn ? 0.4 : 1, pointerEvents: folderOn ? 'none' : undefined }}
-      >
-        <div>{'商品图（' + products.length + '/' + productMax + '）'}</div>
-        {grid('product')}
-      </div>
-      <div style={{ marginTop: 8 }}>
+  // The controls only change with the settings, never with the result list or the batch's progress.
+  const operation = useMemo(
+    () => (
+      <div data-testid="tryon-operation">
         <Radio.Group
-          data-testid="tryon-source"
-          value={st.modelSource}
-          disabled={paired}
-          onChange={(e) => setSource(e.target.value)}
+          data-testid="tryon-pairing"
+          value={st.pairingMode}
+          onChange={(e) => setPairing(e.target.value)}
           optionType="button"
           size="small"
-          options={MODEL_SOURCE_OPTIONS}
+          options={[
+            { value: 'standard', label: '标准' },
+            { value: 'multi_product', label: '多商品' },
+            { value: 'paired', label: '配对' },
+          ]}
         />
-      </div>
-      {modelMax > 0 && st.modelSource !== 'none' && (
-        <div style={{ marginTop: 8 }}>
-          <div>{'模特图（' + models.length + '/' + modelMax + '）'}</div>
-          {grid('model')}
-        </div>
-      )}
-      <label style={{ display: 'block', fontSize: 12, marginTop: 8 }}>
-        展示方式
-        <Select
-          data-testid="tryon-display"
-          size="small"
-          style={{ width: '100%' }}
-          value={st.productType}
-          onChange={setDisplayType}
-          options={TRYON_DISPLAY_TYPES.map((t) => ({ value: t.value, label: t.icon + ' ' + t.label }))}
-        />
-      </label>
-      <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 8, marginTop: 8 }}>
-        {control('gender', '性别', group)}
-        {control('age', '年龄', group)}
-        {control('body', '身材', group)}
-        {control('region', '人物外貌倾向')}
-        {control('background', '场景环境')}
-        {control('shot', '构图镜头')}
-        <label style={{ fontSize: 12 }}>
-          人物模式
-          <Select
-            data-testid="tryon-people"
-            size="small"
-            style={{ width: '100%' }}
-            value={st.multiSceneMode}
-            onChange={setPeople}
-            options={PEOPLE_MODE_OPTIONS}
-          />
-        </label>
-        <label style={{ fontSize: 12 }}>
-          主展示对象
-          <Select
-            size="small"
-            style={{ width: '100%' }}
-            value={st.multiSubject}
-            disabled={!group}
-            onChange={(v) => set({ multiSubject: v })}
-            options={MAIN_PERSON_OPTIONS}
-          />
-        </label>
-      </div>
-      <Space wrap style={{ marginTop: 8 }}>
-        <Checkbox checked={st.reuseScene} onChange={(e) => set({ reuseScene: e.target.checked })}>
-          锁定场景
-        </Checkbox>
-        <Checkbox checked={st.reusePose} onChange={(e) => set({ reusePose: e.target.checked })}>
-          锁定模特姿态
-        </Checkbox>
-        <Tooltip title={folderOn ? '文件夹批量模式：每张商品图固定 1 个任务' : undefined}>
-          <Select
-            data-testid="tryon-scenes"
-            size="small"
-            style={{ width: 90 }}
-            value={scenesShown}
-            disabled={st.reuseScene || folderOn}
-            onChange={(v) => set({ sceneCount: Math.min(MAX_SCENES, v) })}
-            options={Array.from({ length: MAX_SCENES }, (_, i) => ({ value: i + 1, label: i + 1 + ' 个' }))}
-          />
-        </Tooltip>
-      </Space>
-      <div style={{ marginTop: 12, fontWeight: 600 }}>提示词</div>
-      <Space.Compact style={{ width: '100%' }}>
-        <ModelSelect
-          style={{ flex: 1 }}
-          options={languageOptions}
-          value={languageModel || undefined}
-          onChange={(v) => setLanguageModel(v ?? '')}
-        />
-        <Tooltip
-          title={
-            folderOn
-              ? '文件夹批量模式为全自动，无需图片分析（参考模特会在提交时自动提取人物 DNA）'
-              : undefined
-          }
-        >
-          <Button
-            data-testid="tryon-analyze"
-            loading={st.analyzing}
-            disabled={folderOn || !!check}
-            onClick={() => void analyze()}
-          >
-            {'图片分析（' + costLabel(analysisCost.total) + '）'}
-          </Button>
-        </Tooltip>
-        <Button onClick={() => set({ prompt: '', analysisText: '', promptEdited: false })}>清空分析</Button>
-      </Space.Compact>
-      <Input.TextArea
-        data-testid="tryon-prompt"
-        rows={6}
-        style={{ marginTop: 6 }}
-        value={st.prompt}
-        placeholder="可选：补充商品事实（250 字以内），或点击图片分析生成可编辑的创意方案"
-        onChange={(e) => set({ prompt: e.target.value, promptEdited: true })}
-      />
-      {check && (
-        <div data-testid="tryon-check" style={{ color: '#d46b08', fontSize: 12, marginTop: 4 }}>
-          {check}
-        </div>
-      )}
-      <Space wrap style={{ marginTop: 8 }}>
-        <ModelSelect
-          style={{ width: 200 }}
-          options={drawingOptions}
-          value={drawingModel || undefined}
-          onChange={(v) => setDrawingModel(v ?? '')}
-        />
-        <Select
-          style={{ width: 90 }}
-          value={st.aspectRatio}
-          onChange={(v) => set({ aspectRatio: v })}
-          options={sizeOptions.ratioOptions}
-        />
-        <Select
-          data-testid="tryon-resolution"
-          style={{ width: 90 }}
-          value={oneK ? '1K' : st.resolution}
-          onChange={(v) => set({ resolution: v })}
-          options={sizeOptions.resolutionOptions.map((o) => ({
-            ...o,
-            disabled: o.disabled || (oneK && o.value !== '1K'),
-          }))}
-        />
-      </Space>
-      <div style={{ marginTop: 8 }}>
-        <Button
-          data-testid="tryon-generate"
-          type="primary"
-          block
-          loading={busy}
-          disabled={!!check || busy}
-          onClick={() => void generate()}
-        >
-          {generateLabel}
-        </Button>
-      </div>
-      {folderOn && session.running && progress && (
-        <div data-testid="tryon-progress" style={{ marginTop: 8 }}>
-          <Progress
-            percent={progress.total ? Math.round((progress.done / progress.total) * 100) : 0}
-            size="small"
-          />
-          <div style={{ fontSize: 12 }}>
-            {progress.phase === 'dna' ? '正在分析模特 DNA…' : progressLine(progress)}
+        {multi && (
+          <div style={{ marginTop: 8 }}>
+            <Switch
+              data-testid="tryon-folder-switch"
+              size="small"
+              checked={session.folderBatch}
+              disabled={session.running}
+              onChange={switchFolderBatch}
+            />{' '}
+            {'文件夹批量模式（一个文件夹内每张商品图生成 1 个任务，每批 ' +
+              FOLDER_BATCH_CHUNK +
+              ' 张自动提交）'}
+            {folderOn && (
+              <Space.Compact style={{ width: '100%', marginTop: 6 }}>
+                <Input
+                  data-testid="tryon-folder-path"
+                  placeholder="商品文件夹路径"
+                  value={pathDraft}
+                  onChange={(e) => setPathDraft(e.target.value)}
+                  onBlur={(e) => void scanTyped(e.target.value)}
+                  onPressEnter={(e) => void scanTyped((e.target as HTMLInputElement).value)}
+                />
+                <Button
+                  data-testid="tryon-folder-browse"
+                  loading={scanning}
+                  disabled={session.running}
+                  onClick={() => void browse()}
+                >
+                  浏览
+                </Button>
+              </Space.Compact>
+            )}
           </div>
-          <Button size="small" danger disabled={session.stopping} onClick={stopBatch}>
-            停止
+        )}
+        <div
+          style={{ marginTop: 8, opacity: folderOn ? 0.4 : 1, pointerEvents: folderOn ? 'none' : undefined }}
+        >
+          <div>{'商品图（' + products.length + '/' + productMax + '）'}</div>
+          {grid('product')}
+        </div>
+        <div style={{ marginTop: 8 }}>
+          <Radio.Group
+            data-testid="tryon-source"
+            value={st.modelSource}
+            disabled={paired}
+            onChange={(e) => setSource(e.target.value)}
+            optionType="button"
+            size="small"
+            options={MODEL_SOURCE_OPTIONS}
+          />
+        </div>
+        {modelMax > 0 && st.modelSource !== 'none' && (
+          <div style={{ marginTop: 8 }}>
+            <div>{'模特图（' + models.length + '/' + modelMax + '）'}</div>
+            {grid('model')}
+          </div>
+        )}
+        <label style={{ display: 'block', fontSize: 12, marginTop: 8 }}>
+          展示方式
+          <Select
+            data-testid="tryon-display"
+            size="small"
+            style={{ width: '100%' }}
+            value={st.productType}
+            onChange={setDisplayType}
+            options={TRYON_DISPLAY_TYPES.map((t) => ({ value: t.value, label: t.icon + ' ' + t.label }))}
+          />
+        </label>
+        <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 8, marginTop: 8 }}>
+          {control('gender', '性别', group)}
+          {control('age', '年龄', group)}
+          {control('body', '身材', group)}
+          {control('region', '人物外貌倾向')}
+          {control('background', '场景环境')}
+          {control('shot', '构图镜头')}
+          <label style={{ fontSize: 12 }}>
+            人物模式
+            <Select
+              data-testid="tryon-people"
+              size="small"
+              style={{ width: '100%' }}
+              value={st.multiSceneMode}
+              onChange={setPeople}
+              options={PEOPLE_MODE_OPTIONS}
+            />
+          </label>
+          <label style={{ fontSize: 12 }}>
+            主展示对象
+            <Select
+              size="small"
+              style={{ width: '100%' }}
+              value={st.multiSubject}
+              disabled={!group}
+              onChange={(v) => set({ multiSubject: v })}
+              options={MAIN_PERSON_OPTIONS}
+            />
+          </label>
+        </div>
+        <Space wrap style={{ marginTop: 8 }}>
+          <Checkbox checked={st.reuseScene} onChange={(e) => set({ reuseScene: e.target.checked })}>
+            锁定场景
+          </Checkbox>
+          <Checkbox checked={st.reusePose} onChange={(e) => set({ reusePose: e.target.checked })}>
+            锁定模特姿态
+          </Checkbox>
+          <Tooltip title={folderOn ? '文件夹批量模式：每张商品图固定 1 个任务' : undefined}>
+            <Select
+              data-testid="tryon-scenes"
+              size="small"
+              style={{ width: 90 }}
+              value={scenesShown}
+              disabled={st.reuseScene || folderOn}
+              onChange={(v) => set({ sceneCount: Math.min(MAX_SCENES, v) })}
+              options={Array.from({ length: MAX_SCENES }, (_, i) => ({ value: i + 1, label: i + 1 + ' 个' }))}
+            />
+          </Tooltip>
+        </Space>
+        <div style={{ marginTop: 12, fontWeight: 600 }}>提示词</div>
+        <Space.Compact style={{ width: '100%' }}>
+          <ModelSelect
+            style={{ flex: 1 }}
+            options={languageOptions}
+            value={languageModel || undefined}
+            onChange={(v) => setLanguageModel(v ?? '')}
+          />
+          <Tooltip
+            title={
+              folderOn
+                ? '文件夹批量模式为全自动，无需图片分析（参考模特会在提交时自动提取人物 DNA）'
+                : undefined
+            }
+          >
+            <Button
+              data-testid="tryon-analyze"
+              loading={st.analyzing}
+              disabled={folderOn || !!check}
+              onClick={() => void analyze()}
+            >
+              {'图片分析（' + costLabel(analysisCost.total) + '）'}
+            </Button>
+          </Tooltip>
+          <Button onClick={() => set({ prompt: '', analysisText: '', promptEdited: false })}>清空分析</Button>
+        </Space.Compact>
+        <Input.TextArea
+          data-testid="tryon-prompt"
+          rows={6}
+          style={{ marginTop: 6 }}
+          value={st.prompt}
+          placeholder="可选：补充商品事实（250 字以内），或点击图片分析生成可编辑的创意方案"
+          onChange={(e) => set({ prompt: e.target.value, promptEdited: true })}
+        />
+        {check && (
+          <div data-testid="tryon-check" style={{ color: '#d46b08', fontSize: 12, marginTop: 4 }}>
+            {check}
+          </div>
+        )}
+        <Space wrap style={{ marginTop: 8 }}>
+          <ModelSelect
+            style={{ width: 200 }}
+            options={drawingOptions}
+            value={drawingModel || undefined}
+            onChange={(v) => setDrawingModel(v ?? '')}
+          />
+          <Select
+            style={{ width: 90 }}
+            value={st.aspectRatio}
+            onChange={(v) => set({ aspectRatio: v })}
+            options={sizeOptions.ratioOptions}
+          />
+          <Select
+            data-testid="tryon-resolution"
+            style={{ width: 90 }}
+            value={oneK ? '1K' : st.resolution}
+            onChange={(v) => set({ resolution: v })}
+            options={sizeOptions.resolutionOptions.map((o) => ({
+              ...o,
+              disabled: o.disabled || (oneK && o.value !== '1K'),
+            }))}
+          />
+        </Space>
+        <div style={{ marginTop: 8 }}>
+          <Button
+            data-testid="tryon-generate"
+            type="primary"
+            block
+            loading={busy}
+            disabled={!!check || busy}
+            onClick={() => void generate()}
+          >
+            {generateLabel}
           </Button>
         </div>
-      )}
-      {folderOn && summary && (
-        <div data-testid="tryon-summary" style={{ fontSize: 12, marginTop: 6 }}>
-          {summary}
-        </div>
-      )}
-    </div>
+        {folderOn && <BatchProgressBox onStop={stopBatch} />}
+        {folderOn && summary && (
+          <div data-testid="tryon-summary" style={{ fontSize: 12, marginTop: 6 }}>
+            {summary}
+          </div>
+        )}
+      </div>
+    ),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [
+      st,
+      session,
+      products,
+      models,
+      scan,
+      scanning,
+      pathDraft,
+      summary,
+      submitting,
+      languageOptions,
+      drawingOptions,
+      languageModel,
+      drawingModel,
+      generateCost.total,
+      analysisCost.total,
+      check,
+      count,
+      root,
+      balance,
+      oneK,
+      sizeOptions,
+    ],
   );
 
-  const previewRows = folderOn && scanned.length > 0 && !session.running && !st.tasks.some((t) => t.batch);
+  const previewRows = folderOn && scanned.length > 0 && !session.running && !tasks.some((t) => t.batch);
   const statusOf = (t: TryonTask) =>
     t.status === 'success'
       ? '完成'
@@ -1230,7 +1277,7 @@ export default function EcommerceModelTryon() {
 
   const cards = (
     <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(200px, 1fr))', gap: 10 }}>
-      {st.tasks.map((task) => {
+      {tasks.map((task) => {
         const url = shownUrl(task);
         const open = () => url && setPreview(task);
         return (
@@ -1285,15 +1332,15 @@ export default function EcommerceModelTryon() {
     </div>
   );
 
-  const batchList = st.tasks.some((t) => t.batch);
+  const batchList = tasks.some((t) => t.batch);
   const results = (
     <div data-testid="tryon-results">
       <div style={{ fontWeight: 600, marginBottom: 8 }}>生成结果</div>
       {previewRows ? (
         batchRows(draftRows)
       ) : batchList && folderOn ? (
-        batchRows(st.tasks)
-      ) : st.tasks.length === 0 ? (
+        batchRows(tasks)
+      ) : tasks.length === 0 ? (
         <div style={{ color: '#999' }}>上传商品图后点击生成，结果会逐张显示在这里</div>
       ) : (
         cards
@@ -1318,6 +1365,36 @@ export default function EcommerceModelTryon() {
       path && path !== url ? resolveProjectFileLocation(root, { originalFilePath: path }) : undefined,
   });
 
+  const galleryPanel = useMemo(
+    () => (
+      <ToolGallery
+        key={galleryKey}
+        folder={TRYON_GALLERY_DIR}
+        onSendToReference={(url) =>
+          void normalizeToPersistableUrl(url, null, root, TRYON_PAGE_KEY).then((u) => {
+            setProducts((l) => [
+              ...l,
+              { id: imageId('product'), url: u, name: '图库参考图', role: 'product' },
+            ]);
+            message.success('已添加到商品图');
+          })
+        }
+        onSendToBrandRef={(url) =>
+          void normalizeToPersistableUrl(url, null, root, TRYON_PAGE_KEY).then((u) => {
+            setModels((l) => [...l, { id: imageId('model'), url: u, name: '图库模特图', role: 'model' }]);
+            message.success('已添加到模特参考图');
+          })
+        }
+        onEditImage={(url, path) => {
+          useTryonStore.getState().setTryonTasks((l) => [...l, taskFromGallery(url, path)]);
+          message.success('已添加到生成结果区');
+        }}
+      />
+    ),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [galleryKey, root, st.mode],
+  );
+
   return (
     <>
       <EcommerceLayout
@@ -1340,31 +1417,7 @@ export default function EcommerceModelTryon() {
         hideMaterialsSection
         operationPanel={operation}
         previewPanel={results}
-        galleryPanel={
-          <ToolGallery
-            key={galleryKey}
-            folder={TRYON_GALLERY_DIR}
-            onSendToReference={(url) =>
-              void normalizeToPersistableUrl(url, null, root, TRYON_PAGE_KEY).then((u) => {
-                setProducts((l) => [
-                  ...l,
-                  { id: imageId('product'), url: u, name: '图库参考图', role: 'product' },
-                ]);
-                message.success('已添加到商品图');
-              })
-            }
-            onSendToBrandRef={(url) =>
-              void normalizeToPersistableUrl(url, null, root, TRYON_PAGE_KEY).then((u) => {
-                setModels((l) => [...l, { id: imageId('model'), url: u, name: '图库模特图', role: 'model' }]);
-                message.success('已添加到模特参考图');
-              })
-            }
-            onEditImage={(url, path) => {
-              useTryonStore.getState().setTryonTasks((l) => [...l, taskFromGallery(url, path)]);
-              message.success('已添加到生成结果区');
-            }}
-          />
-        }
+        galleryPanel={galleryPanel}
       />
       <PointerMenu state={menu} onClose={() => setMenu(null)} />
       <Modal

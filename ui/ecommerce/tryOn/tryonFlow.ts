@@ -2,6 +2,7 @@
 // id kept on its card, the running task in the store numbered "TRY-"), and saving a finished picture into
 // the shop once with its generation settings. Both take the slice's store, so a run started before the
 // page was left (or before the store was made again) writes where the page reads.
+import { useEffect } from 'react';
 import type { StoreApi, UseBoundStore } from 'zustand';
 import { dataUrlToBytes } from '@core/image/imageExif';
 import { useStore } from '@core/session/store';
@@ -33,7 +34,7 @@ export async function submitTryonPicture(
   store
     .getState()
     .updateTryonTask(task.id, { status: 'running', prompt, error: undefined, taskId: undefined });
-  const { ids, errors } = await submitDrawingOutcome(
+  const outcome = await submitDrawingOutcome(
     prompt,
     {
       modelId: choice.modelId,
@@ -45,6 +46,12 @@ export async function submitTryonPicture(
     },
     1,
   );
+  const { ids, errors, unconfirmed } = outcome;
+  if (ids[0] === undefined && unconfirmed[0] !== undefined) {
+    // The reply was lost: the card waits on the placeholder until the poller adopts the service's task.
+    store.getState().updateTryonTask(task.id, { taskId: unconfirmed[0] });
+    return { taskId: unconfirmed[0] };
+  }
   const taskId = ids[0];
   if (taskId === undefined) return { error: errors[0] };
   const app = useStore.getState();
@@ -147,4 +154,25 @@ export async function saveTryonResult(
     markResultSaved(running.id, [savedPath]);
     ctx.onSaved?.(savedPath);
   }
+}
+
+const isPlaceholder = (id: unknown): id is string => typeof id === 'string' && id.startsWith('pending-');
+
+/** Gives cards waiting on a placeholder the id of the service task the poller adopted for it. */
+export function adoptReconciledIds(store: TryonStoreApi, running: readonly RunningTask[]): void {
+  for (const t of store.getState().tasks) {
+    if (!isPlaceholder(t.taskId)) continue;
+    const adopted = running.find((r) => r.reconciledFrom === t.taskId);
+    if (adopted) store.getState().updateTryonTask(t.id, { taskId: adopted.id });
+  }
+}
+
+/** `adoptReconciledIds` whenever the store's running tasks change, while the page is shown. */
+export function useAdoptedTaskIds(store: TryonStoreApi): void {
+  useEffect(() => {
+    adoptReconciledIds(store, useStore.getState().runningTasks);
+    return useStore.subscribe((s, prev) => {
+      if (s.runningTasks !== prev.runningTasks) adoptReconciledIds(store, s.runningTasks);
+    });
+  }, [store]);
 }

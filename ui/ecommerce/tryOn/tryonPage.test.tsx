@@ -17,7 +17,7 @@ import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
 import { solidPng } from '../../e2e/support/png';
 import EcommerceModelTryon from './EcommerceModelTryon';
 import { runFolderBatch, settleBatchTasks, type ScannedProduct } from './folderBatch';
-import { saveTryonResult, submitTryonPicture, type TryonStoreApi } from './tryonFlow';
+import { saveTryonResult, submitTryonPicture, useAdoptedTaskIds, type TryonStoreApi } from './tryonFlow';
 import { MODELS_KEY, PRODUCTS_KEY } from './tryonPlan';
 import { TRYON_STATE_KEY, createTryonStore, useTryonStore, type TryonTask } from './tryonState';
 
@@ -232,6 +232,7 @@ describe('try-on page', { timeout: 120000 }, () => {
 function Saver({ store }: { store: TryonStoreApi }) {
   const tasks = store((s) => s.tasks);
   const saveOnce = useRef(createSaveOnce());
+  useAdoptedTaskIds(store);
   useTaskListSync({
     tasks,
     idOf: (t) => t.id,
@@ -334,5 +335,53 @@ describe('a folder batch across a store made again', { timeout: 120000 }, () => 
       product_name: '商品2.png',
     });
     expect(service.state.drawings.map((d: any) => d.references.length)).toEqual([1, 1, 1]);
+  });
+});
+
+describe('a lost reply', { timeout: 120000 }, () => {
+  it('keeps the card waiting on its placeholder, adopts the service task and saves its result', async () => {
+    await fetch(service.url + '/__stand-in/task-failures', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ rules: [{ taskType: 'model_tryon', stage: 'reply', times: 1 }] }),
+    });
+    const store = createTryonStore();
+    const card: TryonTask = {
+      id: 'c1',
+      title: '模特图1 · 情景 1',
+      modelImage: { id: 'model-ai', url: '', name: 'AI 自动生成', role: 'model' },
+      mode: 'image_to_image',
+      status: 'queued',
+      prompt: 'lost reply',
+      modelIndex: 0,
+      productIndex: -1,
+      sceneIndex: 0,
+      sceneCount: 1,
+      sceneVariantLabel: '晨起家居情景',
+    };
+    store.getState().setTryonTasks([card]);
+    view = await render(<Saver store={store} />);
+    const answer = await submitTryonPicture(
+      store,
+      card,
+      card.prompt,
+      [{ url: dataUrl(3), type: 'product' }],
+      {
+        modelId: '1001',
+        aspectRatio: '3:4',
+        resolution: '1K',
+      },
+    );
+    expect(String(answer.taskId)).toMatch(/^pending-/);
+    expect(store.getState().tasks[0]).toMatchObject({ status: 'running', taskId: answer.taskId });
+    for (let i = 0; i < 100 && typeof store.getState().tasks[0].taskId !== 'number'; i++) {
+      await act(() => pollRunningTasks());
+      await act(async () => new Promise((r) => setTimeout(r, 100)));
+    }
+    expect(store.getState().tasks[0].taskId).toBe(service.state.drawings[0].taskId);
+    await finishAll();
+    await until(() => expect(store.getState().tasks[0]).toMatchObject({ status: 'success' }));
+    expect(store.getState().tasks[0].savedPath).toBeTruthy();
+    expect(gallery()).toHaveLength(1);
   });
 });

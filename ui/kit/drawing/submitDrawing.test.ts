@@ -150,6 +150,12 @@ describe('submitDrawing', () => {
     expect(none.ids).toEqual([]);
     expect(none.errors).toHaveLength(1);
     expect(none.errors[0]).not.toBe('');
+    service.switches.reset();
+    // A lost reply is no rejection: its placeholder id is answered instead.
+    service.switches.set({ path: '/tasks/drawing', method: 'POST', drop: true, times: 1 });
+    const lost = await submitDrawingOutcome('海报', { modelId: '1001', sizeValue: {} });
+    expect(lost).toMatchObject({ ids: [], errors: [] });
+    expect(lost.unconfirmed).toEqual([expect.stringMatching(/^pending-/)]);
   });
 
   it('measures "auto" from the main image and sends the measured ratio, except for gpt-image models', async () => {

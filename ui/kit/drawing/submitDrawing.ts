@@ -100,6 +100,8 @@ async function measuredRatio(url: string): Promise<string | undefined> {
 export interface DrawingSubmitOutcome {
   ids: Array<number | string>;
   errors: string[];
+  /** The placeholder ids of submissions whose reply was lost (the task may exist; the poller adopts it). */
+  unconfirmed: string[];
 }
 
 export const SUBMIT_REJECTED_TEXT = '提交失败';
@@ -186,14 +188,17 @@ export async function submitDrawingOutcome(
   );
   const ids: Array<number | string> = [];
   const errors: string[] = [];
+  const unconfirmed: string[] = [];
   settled.forEach((r, i) => {
     if (r.status === 'fulfilled') ids.push(r.value.taskId);
     else {
       console.warn('[submitDrawing] 任务 ' + i + ' 提交失败:', r.reason);
-      errors.push(rejectionText(r.reason));
+      const tempId = (r.reason as { __amqkTempId?: unknown } | null)?.__amqkTempId;
+      if (typeof tempId === 'string' && tempId) unconfirmed.push(tempId);
+      else errors.push(rejectionText(r.reason));
     }
   });
-  return { ids, errors };
+  return { ids, errors, unconfirmed };
 }
 
 function isRunning(taskId: number | string): boolean {

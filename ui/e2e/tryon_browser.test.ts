@@ -1,0 +1,214 @@
+// The try-on page in real Chromium against the stand-in (which serves the built interface): two model photos
+// and three scenes fill six cards model-major, saved into the shop; a folder of product photos chosen with
+// the browser's directory input runs as a paced batch that is stopped in its first pause.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { solidPng } from './support/png';
+import { startService, type StandInService } from './standIn';
+
+const REPO = resolve(__dirname, '../..');
+const SHOP = { id: 9, name: '换装店', rootPath: 'amq-tryon-shop' };
+
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+let folderDir: string;
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-tryon-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-sync',
+    ],
+  });
+  // 25 product photos, a text file and an 11 MiB picture.
+  folderDir = join(mkdtempSync(join(tmpdir(), 'amq-tryon-folder-')), '夏季新品');
+  mkdirSync(folderDir);
+  for (let i = 1; i <= 25; i++)
+    writeFileSync(
+      join(folderDir, '商品' + String(i).padStart(2, '0') + '.png'),
+      solidPng(16, 16, [i * 9, 80, 160]),
+    );
+  writeFileSync(join(folderDir, '说明.txt'), '不是图片');
+  writeFileSync(join(folderDir, '超大.png'), Buffer.alloc(11 * 1024 * 1024, 1));
+});
+
+afterEach(async () => {
+  service.switches.reset();
+  while (contexts.length > 0) await contexts.pop()!.close();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+  if (folderDir) rmSync(resolve(folderDir, '..'), { recursive: true, force: true });
+});
+
+/** A signed-in page whose granted shop folder is an empty origin-private folder. */
+async function shopPage(): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1440, height: 1000 }, locale: 'zh-CN' });
+  contexts.push(context);
+  const page = await context.newPage();
+  const login = await fetch(`${service.url}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user } = await login.json();
+  await page.goto(`${service.url}/login`);
+  await page.evaluate(
+    async ({ token, user, shop }) => {
+      localStorage.setItem('amq_token', token);
+      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
+      localStorage.setItem('amq_current_project', JSON.stringify(shop));
+      localStorage.setItem(
+        'amq_projects',
+        JSON.stringify([
+          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
+        ]),
+      );
+      const root = await (
+        await navigator.storage.getDirectory()
+      ).getDirectoryHandle(shop.rootPath, { create: true });
+      await new Promise<void>((done, fail) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('keyval', 'readwrite');
+          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+          tx.oncomplete = () => done();
+          tx.onerror = () => fail(tx.error);
+        };
+      });
+    },
+    { token, user, shop: SHOP },
+  );
+  return page;
+}
+
+/** The PNG names of a shop folder ("功能图/模特与展示"); empty when it does not exist. */
+async function shopPngs(page: Page, folder: string): Promise<string[]> {
+  return page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return [];
+      }
+      const out: string[] = [];
+      for await (const [name, handle] of (dir as any).entries())
+        if (handle.kind === 'file' && name.endsWith('.png')) out.push(name);
+      return out.sort();
+    },
+    { root: SHOP.rootPath, folder },
+  );
+}
+
+const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
+  expect.poll(probe, { timeout, interval: 200 });
+const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+const state = () => service.state as any;
+const tryonDrawings = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon');
+const pngFile = (name: string, rgb: [number, number, number]) => ({
+  name,
+  mimeType: 'image/png',
+  buffer: solidPng(64, 64, rgb),
+});
+const count = (page: Page, testId: string, status: string) =>
+  page.locator(`[data-testid="${testId}"][data-status="${status}"]`).count();
+
+describe('try-on page', () => {
+  it('two models and three scenes: six cards, model-major, each saved into the shop', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/model-tryon`);
+    await page
+      .getByTestId('tryon-product')
+      .getByTestId('grid-file')
+      .setInputFiles([pngFile('dress.png', [200, 0, 0])]);
+    await page
+      .getByTestId('tryon-model')
+      .getByTestId('grid-file')
+      .setInputFiles([pngFile('m1.png', [0, 200, 0]), pngFile('m2.png', [0, 0, 200])]);
+    await poll(() => page.getByText('模特图（2/20）').count()).toBe(1);
+    await page.getByText('锁定场景').click();
+    await page.getByTestId('tryon-scenes').click();
+    await page.locator('.ant-select-item-option').filter({ hasText: '3 个' }).click();
+    const before = tryonDrawings().length;
+    await page.getByRole('button', { name: /生成展示图（6 张/ }).click();
+    await poll(() => tryonDrawings().length).toBe(before + 6);
+    await poll(() => count(page, 'tryon-card', 'success')).toBe(6);
+    expect(await page.getByTestId('tryon-card-title').allTextContents()).toEqual([
+      '模特图1 · 情景 1',
+      '模特图1 · 情景 2',
+      '模特图1 · 情景 3',
+      '模特图2 · 情景 1',
+      '模特图2 · 情景 2',
+      '模特图2 · 情景 3',
+    ]);
+    for (const d of tryonDrawings().slice(before))
+      expect(d.references.map((r: any) => r.type)).toEqual(['product', 'style']);
+    await poll(async () => (await shopPngs(page, '功能图/模特与展示')).length).toBe(6);
+  });
+
+  it('a browser folder batch: 25 photos recognised, stopped in the first pause, none stored as data', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/model-tryon`);
+    await page.getByTestId('tryon-pairing').getByText('多商品').click();
+    await page.getByTestId('tryon-source').getByText('生成模特').click();
+    await page.getByTestId('tryon-folder-switch').click();
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByTestId('tryon-folder-browse').click();
+    await (await chooser).setFiles(folderDir);
+    await poll(() => toast(page, '已识别 25 张商品图，跳过 2 个非图片/超大文件').count()).toBe(1);
+    await poll(() => page.getByTestId('tryon-batch-row').count()).toBe(25);
+    // One photo switched off.
+    await page.getByTestId('tryon-batch-row').nth(2).getByRole('switch').click();
+    await poll(() => page.getByRole('button', { name: /批量提交 24 张/ }).count()).toBe(1);
+    // The results wait until the stop; the stop lands in the pause after the 20th.
+    state().taskBehaviour.durationMs = 600000;
+    const before = tryonDrawings().length;
+    await page.getByRole('button', { name: /批量提交 24 张/ }).click();
+    await page.getByRole('button', { name: '开始批量' }).click();
+    await poll(() => page.getByTestId('tryon-progress').textContent()).toContain('第 1 批');
+    await poll(() => tryonDrawings().length - before, 120000).toBe(20);
+    await page.getByTestId('tryon-progress').getByRole('button', { name: /停/ }).click();
+    await poll(() => toast(page, '已停止：成功提交 20 张，剩余未提交；已提交的任务会继续执行').count()).toBe(
+      1,
+    );
+    expect(tryonDrawings().length - before).toBe(20);
+    const names = tryonDrawings()
+      .slice(before)
+      .map((d: any) => d.prompt.match(/商品图第 (\d+) 张/)?.[1]);
+    expect(names.slice(0, 3)).toEqual(['1', '2', '3']);
+    await poll(() => count(page, 'tryon-batch-row', 'failed')).toBe(5);
+    for (const d of tryonDrawings().slice(before)) state().tasks.get(d.taskId)?.finishNow();
+    state().taskBehaviour.durationMs = 300;
+    await poll(async () => (await shopPngs(page, '功能图/模特与展示')).length, 120000).toBe(20);
+    await poll(() => count(page, 'tryon-batch-row', 'success'), 60000).toBe(20);
+    const stored = await page.evaluate(() => localStorage.getItem('amq_tryon_page_state') ?? '');
+    expect(stored).not.toContain('data:');
+    expect(JSON.parse(stored).tasks.filter((t: any) => t.productName === '商品03.png')[0].error).toBe(
+      '已关闭，未提交',
+    );
+  });
+});
