@@ -120,7 +120,8 @@ describe('product scene pages inside the desktop host', () => {
       'three fused pictures',
       async () =>
         filesIn('功能图/智能融图').filter((n) => n.endsWith('.png')).length === 3 ? true : undefined,
-      90000,
+      // Uploads of five pictures per position, then the global poller's 5 s ticks: slow on a loaded machine.
+      180000,
     );
     const pictures = filesIn('功能图/智能融图').filter((n) => n.endsWith('.png'));
     for (const name of pictures) {
@@ -142,7 +143,7 @@ describe('product scene pages inside the desktop host', () => {
     expect(manifest.images.map((x: any) => x.fileName).sort()).toEqual(pictures.sort());
     for (const slot of manifest.images)
       expect(slot.localPath).toBe(join(shopRoot, '功能图/智能融图', slot.fileName));
-  });
+  }, 300000);
 
   it('makes buyer-show photographs saved with the choices’ labels', async () => {
     const s = session!;

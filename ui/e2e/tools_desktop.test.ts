@@ -73,7 +73,9 @@ const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
     args,
   );
 
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
+// A page's condition gets a minute, as in the other desktop suites: a full navigation in the host loads the
+// page's chunk and its first listing, which takes tens of seconds on a loaded machine.
+async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 60000) {
   await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
 }
 
@@ -246,7 +248,7 @@ describe('image tools inside the desktop host', () => {
     expect(at(100, 100)).toEqual(INPAINT_COLOUR);
     expect(at(900, 900)).toEqual([30, 30, 220]);
     expect(filesIn('功能图/局部修复')).not.toContain('shelf_inpaint_1.png');
-  });
+  }, 300000);
 
   it('analyses a picture without running the script in its report and logs it into 功能图/image-analysis', async () => {
     const s = session!;
