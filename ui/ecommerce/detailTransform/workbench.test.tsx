@@ -248,3 +248,52 @@ describe('the replica page', { timeout: 120000 }, () => {
     expect(toasted().some((t) => t.startsWith('图片分析返回'))).toBe(false);
   });
 });
+
+describe('set file writes at the same moment', { timeout: 120000 }, () => {
+  it('two results, an inpaint and "保存到作品库" at once keep every slot and header field', async () => {
+    await showPage(replaceConfig, 1, 3);
+    await click(button('生成替换详情页'));
+    await until(() => expect(service.state.drawings).toHaveLength(3));
+    const ids = [...service.state.drawings]
+      .sort((a: any, b: any) => a.extra.replace_page_index - b.extra.replace_page_index)
+      .map((d: any) => d.taskId);
+    await finish([ids[0]]);
+    await until(() => expect(text()).toContain('✓1'));
+    const engine = detailEngine(replaceConfig);
+    const groupId = engine.board.get().groupId!;
+    const [before] = manifests(replaceConfig);
+    const inpainted = host.write(
+      shopRoot,
+      'gallery/xiangqingye-tihuan',
+      'inpaint-1.png',
+      solidPng(8, 8, [1, 2, 3]),
+    );
+    for (const id of ids.slice(1)) service.state.tasks.get(id).finishNow();
+    await act(async () => {
+      await Promise.all([
+        pollRunningTasks(),
+        engine.registerInpaint(
+          'page-1',
+          { savedPath: inpainted, fileName: 'inpaint-1.png', saveFolder: 'gallery/xiangqingye-tihuan' },
+          shopRoot,
+        ),
+        click(button('保存到作品库')),
+      ]);
+    });
+    await until(() => expect(text()).toContain('✓3'));
+    await until(() =>
+      expect(manifests(replaceConfig)[0].images.filter((s: any) => s.status === 'success')).toHaveLength(3),
+    );
+    const [m] = manifests(replaceConfig);
+    expect(m.groupId).toBe(groupId);
+    expect(m.images.map((s: any) => s.positionId)).toEqual(['page-1', 'page-2', 'page-3']);
+    expect(m.images[0].fileName).toBe('inpaint-1.png');
+    expect(m).toMatchObject({
+      createdAt: before.createdAt,
+      title: before.title,
+      params: before.params,
+      promptMode: 'fast_replace',
+      referenceImages: before.referenceImages,
+    });
+  });
+});

@@ -1,0 +1,213 @@
+// The detail-set transform pages in real Chromium against the stand-in (which serves the built interface);
+// the shop folder is an origin-private folder handed to the browser back-end.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { solidPng } from './support/png';
+import { startService, type StandInService } from './standIn';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswers.mjs';
+
+const REPO = resolve(__dirname, '../..');
+const SHOP = { id: 9, name: '详情店', rootPath: 'amq-detail' };
+
+let service: StandInService;
+let browser: Browser;
+let bundleDir: string;
+const contexts: BrowserContext[] = [];
+const state = () => service.state as any;
+
+beforeAll(async () => {
+  bundleDir = mkdtempSync(join(tmpdir(), 'amq-detail-bundle-'));
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: bundleDir, emptyOutDir: true },
+  });
+  service = await startService({ port: 0, staticDir: bundleDir });
+  state().taskBehaviour.durationMs = 400;
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-sync',
+    ],
+  });
+});
+
+afterEach(async () => {
+  service.switches.reset();
+  state().positionBehaviour.clear();
+  state().answerQueues.clear();
+  while (contexts.length > 0) await contexts.pop()!.close();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.close();
+  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+});
+
+async function shopPage(): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 1600, height: 1100 }, locale: 'zh-CN' });
+  contexts.push(context);
+  const page = await context.newPage();
+  const login = await fetch(`${service.url}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user } = await login.json();
+  await page.goto(`${service.url}/login`);
+  await page.evaluate(
+    async ({ token, user, shop }) => {
+      localStorage.setItem('amq_token', token);
+      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
+      localStorage.setItem('amq_current_project', JSON.stringify(shop));
+      localStorage.setItem(
+        'amq_projects',
+        JSON.stringify([
+          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
+        ]),
+      );
+      const root = await (
+        await navigator.storage.getDirectory()
+      ).getDirectoryHandle(shop.rootPath, { create: true });
+      await new Promise<void>((done, fail) => {
+        const open = indexedDB.open('keyval-store');
+        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('keyval', 'readwrite');
+          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+          tx.oncomplete = () => done();
+          tx.onerror = () => fail(tx.error);
+        };
+      });
+    },
+    { token, user, shop: SHOP },
+  );
+  return page;
+}
+
+async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
+  return page.evaluate(
+    async ({ root, folder }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+      const out: Record<string, string> = {};
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file') continue;
+        const file = await handle.getFile();
+        out[name] = name.endsWith('.json') ? await file.text() : String(file.size);
+      }
+      return out;
+    },
+    { root: SHOP.rootPath, folder },
+  );
+}
+
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 150 });
+const pictures = (colours: Array<[number, number, number]>, prefix: string) =>
+  colours.map((c, i) => ({
+    name: `${prefix}${i + 1}.png`,
+    mimeType: 'image/png',
+    buffer: solidPng(64, 96, c),
+  }));
+const drawings = (type: string) =>
+  state()
+    .requests.filter((r: any) => r.path === '/tasks/drawing' && r.body?.taskType === type)
+    .map((r: any) => r.body);
+
+async function open(page: Page, route: string, products: number, references: number) {
+  await page.goto(`${service.url}${route}`);
+  await page.getByTestId('detail-set-page').waitFor();
+  await page.getByTestId('product-images-input').setInputFiles(
+    pictures(
+      [
+        [200, 60, 60],
+        [60, 60, 200],
+      ].slice(0, products) as Array<[number, number, number]>,
+      'p',
+    ),
+  );
+  await page.getByText(`商品图（${products}/8）`).waitFor();
+  await page.getByTestId('reference-images-input').setInputFiles(
+    pictures(
+      (
+        [
+          [60, 200, 60],
+          [200, 200, 60],
+          [60, 200, 200],
+        ] as Array<[number, number, number]>
+      ).slice(0, references),
+      'r',
+    ),
+  );
+}
+
+describe('the detail-set transform pages', () => {
+  it('详情页-替换 with two products, three templates and an empty prompt: ✓3 and a sorted set file', async () => {
+    const page = await shopPage();
+    await open(page, '/ecommerce/detail-replace', 2, 3);
+    await page.getByText('自有详情页模板（3/20）').waitFor();
+    await page.getByText('💡 快速替换模式').waitFor();
+    state().requests.length = 0;
+    await page.getByTestId('generate').click();
+    await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓3');
+    const bodies = drawings('detail_replace');
+    expect(bodies).toHaveLength(3);
+    for (const b of bodies) {
+      expect(b.reference_images).toHaveLength(3);
+      expect(b).toMatchObject({ template_image_index: 3, prompt_mode: 'fast_replace' });
+    }
+    const files = await shopFiles(page, '功能图/详情页-替换');
+    const manifest = JSON.parse(Object.entries(files).find(([n]) => n.startsWith('_set_'))![1]);
+    expect(manifest.images.map((s: any) => s.positionId)).toEqual(['page-1', 'page-2', 'page-3']);
+    expect(manifest.images.map((s: any) => s.fileName).sort()).toEqual(
+      Object.keys(files)
+        .filter((n) => n.endsWith('.png'))
+        .sort(),
+    );
+  });
+
+  it('详情页-复刻: analyse, edit page 2, generate: the edited text reaches page 2 only', async () => {
+    const page = await shopPage();
+    await open(page, '/ecommerce/detail-replica', 1, 2);
+    state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
+    await page.getByTestId('analyze').click();
+    await page
+      .locator('.ant-message-notice')
+      .filter({ hasText: '复刻分析完成，已识别 2 张参考详情页' })
+      .first()
+      .waitFor({ timeout: 60000 });
+    await page.getByTestId('page-select').click();
+    await page.locator('.ant-select-item-option').filter({ hasText: '第2页 Page2' }).first().click();
+    const box = page.getByTestId('prompt-box');
+    await poll(() => box.inputValue()).toContain('页面类型：Page2');
+    await box.fill('第二页专属文案：SECOND-PAGE-ONLY');
+    await box.blur();
+    state().requests.length = 0;
+    await page.getByTestId('generate').click();
+    await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓2');
+    const bodies = drawings('detail_replica');
+    const second = bodies.find((b: any) => b.replica_page_index === 2);
+    const first = bodies.find((b: any) => b.replica_page_index === 1);
+    expect(second.prompt).toContain('第二页专属文案：SECOND-PAGE-ONLY');
+    expect(first.prompt).not.toContain('SECOND-PAGE-ONLY');
+    expect(first.prompt).toContain('页面类型：Page1');
+    expect(first.reference_images).toHaveLength(1);
+  });
+});
