@@ -112,6 +112,18 @@ pid_t start_child(bool exec_sleep) {
   return pid;
 }
 
+// Waits (up to 10 s) until the child's program is no longer this one: the exec has happened.
+void wait_for_exec(pid_t pid) {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const auto exe = "/proc/" + std::to_string(pid) + "/exe";
+  for (int i = 0; i < 1000; ++i) {
+    const auto now = std::filesystem::read_symlink(exe, ec);
+    if (!ec && now != self) return;
+    ::usleep(10 * 1000);
+  }
+}
+
 void end_child(pid_t pid) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
@@ -123,7 +135,7 @@ TEST(SystemProcessQuery, ConfirmsThatTheProcessIsThisProgram) {
   const pid_t other = start_child(true);
   ASSERT_GT(copy, 0);
   ASSERT_GT(other, 0);
-  ::usleep(200 * 1000);  // let the exec happen
+  wait_for_exec(other);
   EXPECT_TRUE(q.is_running_copy(static_cast<std::uint32_t>(copy)));
   // An id now held by an unrelated program does not refuse the start.
   EXPECT_FALSE(q.is_running_copy(static_cast<std::uint32_t>(other)));
