@@ -1,0 +1,177 @@
+// The replica page inside the real desktop host under Xvfb: an analysed run of two pages saved into
+// 功能图/详情页-复刻 with its metadata and set file, then reopened from 加载历史套图 after the page was cleared.
+import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { solidPng } from './support/png';
+import type { WebDriverSession } from './support/webdriver';
+import { startService, type StandInService } from './standIn';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswers.mjs';
+
+const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
+const user = new HostUser();
+const driver = new HostDriver(user);
+const shopRoot = join(user.home, 'shops', '详情店');
+const folder = join(shopRoot, '功能图', '详情页-复刻');
+let service: StandInService;
+let session: WebDriverSession | undefined;
+const state = () => service.state as any;
+
+beforeAll(async () => {
+  mkdirSync(shopRoot, { recursive: true });
+  service = await startService({ port: STAND_IN_PORT });
+  state().taskBehaviour.durationMs = 400;
+  await user.startBus();
+  await driver.start();
+  session = await driver.openSession();
+  const login = await fetch(`http://127.0.0.1:${STAND_IN_PORT}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user: who } = await login.json();
+  await session.navigate(`${PAGE_ORIGIN}/login`);
+  await waitFor('the entry page', async () =>
+    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+  await session.execute(
+    `localStorage.setItem('amq_token', arguments[0]);
+     localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
+     localStorage.setItem('amq_current_project', JSON.stringify({ id: 5, name: '详情店', rootPath: arguments[2] }));`,
+    [token, who, shopRoot],
+  );
+});
+
+afterAll(async () => {
+  await session?.delete().catch(() => undefined);
+  driver.stop();
+  user.dispose();
+  await service?.close();
+});
+
+const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
+  s.execute<T>(
+    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
+     const buttonOf = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
+     const putFiles = (id, files) => {
+       const dt = new DataTransfer();
+       for (const [name, b64] of files) dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name, { type: 'image/png' }));
+       const input = byId(id);
+       input.files = dt.files;
+       input.dispatchEvent(new Event('change', { bubbles: true }));
+     };
+     ${body}`,
+    args,
+  );
+
+async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
+  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
+}
+
+const pngs = () => (existsSync(folder) ? readdirSync(folder).filter((n) => n.endsWith('.png')) : []);
+const manifestFiles = () =>
+  existsSync(folder) ? readdirSync(folder).filter((n) => n.startsWith('_set_')) : [];
+const manifest = (name: string) => JSON.parse(readFileSync(join(folder, name), 'utf8'));
+
+/** The iTXt/tEXt text chunks of a PNG file. */
+function pngText(path: string): Record<string, string> {
+  const b = readFileSync(path);
+  const out: Record<string, string> = {};
+  for (let at = 8; at + 8 <= b.length;) {
+    const len = b.readUInt32BE(at);
+    const type = b.toString('latin1', at + 4, at + 8);
+    const data = b.subarray(at + 8, at + 8 + len);
+    if (type === 'tEXt') {
+      const z = data.indexOf(0);
+      out[data.toString('latin1', 0, z)] = data.toString('latin1', z + 1);
+    } else if (type === 'iTXt') {
+      const z = data.indexOf(0);
+      const key = data.toString('utf8', 0, z);
+      let p = z + 3;
+      p = data.indexOf(0, p) + 1;
+      p = data.indexOf(0, p) + 1;
+      out[key] = data.toString('utf8', p);
+    }
+    at += 12 + len;
+  }
+  return out;
+}
+
+describe('the replica page inside the desktop host', () => {
+  it('saves an analysed run into 功能图/详情页-复刻 and reopens it from 加载历史套图', async () => {
+    const s = session!;
+    await s.navigate(`${PAGE_ORIGIN}/ecommerce/detail-replica`);
+    await until(s, 'the page', "return byId('product-images-input')");
+    await run(s, "putFiles('product-images-input', arguments[0])", [
+      [['p.png', solidPng(64, 64, [200, 60, 60]).toString('base64')]],
+    ]);
+    await until(s, 'one product photo', "return document.body.textContent.includes('商品图（1/8）')");
+    await run(s, "putFiles('reference-images-input', arguments[0])", [
+      [
+        ['r1.png', solidPng(64, 96, [60, 200, 60]).toString('base64')],
+        ['r2.png', solidPng(64, 96, [60, 60, 200]).toString('base64')],
+      ],
+    ]);
+    await until(s, 'two references', "return document.body.textContent.includes('参考详情页（2/20）')");
+    state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
+    await until(
+      s,
+      'the analysis button',
+      "const b = byId('analyze'); if (b && !b.disabled) { b.click(); return true; }",
+    );
+    await until(
+      s,
+      'the analysis',
+      "return !byId('generate')?.disabled && document.body.textContent.includes('第2页 Page2')",
+      [],
+      60000,
+    );
+    await run(s, "byId('generate').click()");
+    await until(s, '✓2', "return byId('set-success')?.textContent === '✓2'", [], 90000);
+    expect(pngs()).toHaveLength(2);
+    const [name] = manifestFiles();
+    const m = manifest(name);
+    expect(name).toBe(`_set_${m.groupId}.json`);
+    expect(m.groupId).toMatch(/^repl-\d+-[0-9a-z]{6}$/);
+    expect(m).toMatchObject({
+      taskType: 'detail_page_replica',
+      promptMode: 'replica',
+      referenceImageCount: 2,
+    });
+    expect(m.images.map((x: any) => [x.positionId, x.status])).toEqual([
+      ['page-1', 'success'],
+      ['page-2', 'success'],
+    ]);
+    for (const slot of m.images) {
+      const meta = pngText(join(folder, slot.fileName));
+      expect(meta).toMatchObject({
+        position_id: slot.positionId,
+        group_id: m.groupId,
+        taskType: 'detail_page_replica',
+        promptMode: 'replica',
+      });
+    }
+
+    await run(s, "[...document.querySelectorAll('a')].find((a) => a.textContent === '清空所有').click()");
+    await until(
+      s,
+      'an empty list',
+      "return document.body.textContent.includes('分析后会按参考详情页数量创建占位')",
+    );
+    await run(s, "buttonOf('加载历史套图').click()");
+    await until(
+      s,
+      'the history entry',
+      `const row = byId('history-' + arguments[0]); const b = row && [...row.querySelectorAll('button')].find((x) => x.textContent.includes('加载')); if (b) { b.click(); return true; }`,
+      [m.groupId],
+    );
+    await until(s, '✓2 again', "return byId('set-success')?.textContent === '✓2'", [], 30000);
+    await until(
+      s,
+      'the pictures',
+      'return [...document.querySelectorAll(\'[data-testid^="set-card-page-"] img\')].filter((i) => i.complete && i.naturalWidth > 0).length === 2',
+    );
+  });
+});
