@@ -738,10 +738,8 @@ export default function EcommerceModelTryon() {
       modelUrl: model.url || undefined,
       buildPrompt: (_item, k) => queued[k].prompt,
       productOf: (item) => productAddress(item),
-      onProgress: (p, k) => {
-        sessionApi().set({ progress: { ...p, phase: 'submit' } });
-        if (p.done === k) useTryonStore.getState().updateTryonTask(queued[k].id, { status: 'running' });
-      },
+      // The card turns running when its submission starts (one slice write fewer per photo).
+      onProgress: (p) => sessionApi().set({ progress: { ...p, phase: 'submit' } }),
       submitOne: (_item, prompt, assets, k) =>
         submitTryonPicture(useTryonStore, queued[k], prompt, assets, pick),
     });
