@@ -201,10 +201,17 @@ describe('try-on page', () => {
       .map((d: any) => d.prompt.match(/商品图第 (\d+) 张/)?.[1]);
     expect(names.slice(0, 3)).toEqual(['1', '2', '3']);
     await poll(() => count(page, 'tryon-batch-row', 'failed')).toBe(5);
+    // A photo left unsubmitted is submitted on its own, its file read again.
+    await page.getByRole('button', { name: '重新提交这一张' }).first().click();
+    await poll(() => tryonDrawings().length - before).toBe(21);
+    expect(tryonDrawings().at(-1).references).toEqual([
+      { url: expect.stringMatching(/\/media\/uploads\//), type: 'product' },
+    ]);
+    await poll(() => count(page, 'tryon-batch-row', 'failed')).toBe(4);
     for (const d of tryonDrawings().slice(before)) state().tasks.get(d.taskId)?.finishNow();
     state().taskBehaviour.durationMs = 300;
-    await poll(async () => (await shopPngs(page, '功能图/模特与展示')).length, 120000).toBe(20);
-    await poll(() => count(page, 'tryon-batch-row', 'success'), 60000).toBe(20);
+    await poll(async () => (await shopPngs(page, '功能图/模特与展示')).length, 120000).toBe(21);
+    await poll(() => count(page, 'tryon-batch-row', 'success'), 60000).toBe(21);
     const stored = await page.evaluate(() => localStorage.getItem('amq_tryon_page_state') ?? '');
     expect(stored).not.toContain('data:');
     expect(JSON.parse(stored).tasks.filter((t: any) => t.productName === '商品03.png')[0].error).toBe(

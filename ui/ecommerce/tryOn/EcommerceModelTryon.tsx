@@ -541,13 +541,22 @@ export default function EcommerceModelTryon() {
         task.sceneCount,
         task.productIndex >= 0 ? task.productIndex : undefined,
       );
-    const answer = await submitTryonPicture(
-      useTryonStore,
-      task,
-      prompt,
-      assetsFor(task, s, products, models),
-      choice(),
-    );
+    let assets = assetsFor(task, s, products, models);
+    let release: (() => void) | undefined;
+    if (task.batch && !task.productUrl) {
+      // A browser batch photo is kept as its file by the scan: read it again for this submission.
+      const item = scan?.images.find((i) => i.name === task.productName);
+      if (!item) return void message.warning('请先选择包含商品图片的文件夹');
+      const read = productAddress(item);
+      release = read.release;
+      assets = [{ url: read.url, type: 'product' }, ...assets];
+    }
+    let answer;
+    try {
+      answer = await submitTryonPicture(useTryonStore, task, prompt, assets, choice());
+    } finally {
+      release?.();
+    }
     if (answer.taskId === undefined) {
       const error = answer.error || '生成失败';
       useTryonStore.getState().updateTryonTask(task.id, { status: 'failed', error });
