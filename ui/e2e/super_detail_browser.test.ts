@@ -241,4 +241,50 @@ describe('the super detail page', () => {
       '用户/模板补充：提取商品的材质、结构与卖点。\n\n---\n\n品牌只取色彩与留白。',
     );
   }, 240000);
+  it('loses no finished page to a reload: the address reopens the set and the other twelve arrive into it', async () => {
+    const page = await shopPage();
+    await page.goto(`${service.url}/ecommerce/detail-page`);
+    await page.getByTestId('detail-page').waitFor();
+    await dropPictures(page, 'product-card', [[200, 120, 40]]);
+    await page.getByTestId('product-slot-0').locator('img').waitFor();
+    await page.getByTestId('analyze').click();
+    await toast(page, 'AI 分析完成，已应用：');
+    await page.getByTestId('select-all').click();
+    await poll(() => page.getByTestId('structure-count').textContent()).toBe('（勾选决定生成数量: 20张）');
+    // Eight finish quickly, twelve only after the reload.
+    const slow = [
+      'feature',
+      'feature2',
+      'feature3',
+      'feature4',
+      'material',
+      'craft',
+      'function',
+      'compare',
+      'color_options',
+      'packaging',
+      'params',
+      'brand',
+    ];
+    for (const key of slow) state().positionBehaviour.set(key, { durationMs: 40000 });
+    await page.getByTestId('generate').click();
+    await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓8');
+    const groupId = JSON.parse(
+      Object.entries(await shopFiles(page, FOLDER)).find(([n]) => n.startsWith('_set_dt-'))![1],
+    ).groupId;
+    await page.reload();
+    await page.getByTestId('detail-page').waitFor();
+    await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
+    await page.goto(`${service.url}/ecommerce/detail-page?loadSet=${groupId}`);
+    await poll(() => page.getByTestId('grid-success').textContent(), 90000).toBe('✓20');
+    const files = await shopFiles(page, FOLDER);
+    const manifest = JSON.parse(files[`_set_${groupId}.json`]);
+    const names = manifest.images.map((s: any) => s.fileName);
+    expect(names.filter(Boolean)).toHaveLength(20);
+    expect(new Set(names).size).toBe(20);
+    expect(Object.keys(files).filter((n) => n.endsWith('.png'))).toHaveLength(20);
+    // The global poller saved nothing of the set elsewhere.
+    await page.waitForTimeout(5000);
+    expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
+  }, 240000);
 });

@@ -381,6 +381,8 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   const board = createBoard(profile.persist);
   const categoryPath = `gallery/${profile.galleryDir}`;
   const handled = new Set<string>();
+  /** The results a wait of this engine finished, by task id (for a board that shows them later). */
+  const finished = new Map<string, { groupId: string; apply: (t: SetPositionTask) => SetPositionTask }>();
   const resumed = new Set<string>();
   /** Placeholder ids of lost receipts that a run of this document is looking up. */
   const reconciling = new Set<string>();
@@ -637,7 +639,6 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       // the position itself succeeded.
       if (!registered) console.warn(`${tag} 图片已保存但未登记进套图:`, pos.positionId, savedPath);
       resumed.add(taskId);
-      if (!isLatest()) return;
       const version: ResultVersion = {
         // A saved file is shown from its path; an unsaved Base64 result from its blob address only.
         url: savedPath ? '' : fetched.display,
@@ -647,7 +648,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         prompt: pos.prompt,
         ...(savedName ? { fileName: savedName } : {}),
       };
-      patchBoard(groupId, pos.positionId, (t) => ({
+      const apply = (t: SetPositionTask): SetPositionTask => ({
         ...t,
         status: 'success',
         taskId,
@@ -655,7 +656,11 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         currentVersion: 0,
         prompt: pos.prompt,
         error: savedPath ? undefined : '生成成功，但自动保存失败；远程链接可能不可达',
-      }));
+      });
+      // A set loaded from a set file read before this registration still shows the position waiting.
+      finished.set(taskId, { groupId, apply });
+      if (!isLatest()) return;
+      patchBoard(groupId, pos.positionId, apply);
     } catch (e) {
       if (disposed) return;
       const message = errorText(e, '生成失败');
@@ -1563,6 +1568,11 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       if (task.status === 'unconfirmed') reconcileRestored(task, rootPath);
       if (task.status !== 'queued' && task.status !== 'running') continue;
       const id = idText(task.taskId);
+      const done = id ? finished.get(id) : undefined;
+      if (done) {
+        patchBoard(done.groupId, task.positionId, done.apply);
+        continue;
+      }
       if (!id || resumed.has(id) || handled.has(id)) continue;
       resumed.add(id);
       const groupAtStart = board.get().groupId;
