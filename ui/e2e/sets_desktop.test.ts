@@ -177,7 +177,10 @@ describe('the main-image and poster set page inside the desktop host', () => {
   it('finishes a run across a reload and reopens the whole set', async () => {
     const s = session!;
     await prepare(s);
-    for (const key of SHOP_KEYS.slice(3)) state().positionBehaviour.set(key, { durationMs: 6000 });
+    // Five positions are held until the page has reloaded, so the reload falls between ✓3 and the rest
+    // however slowly the first three are saved.
+    const held = SHOP_KEYS.slice(3);
+    for (const key of held) state().positionBehaviour.set(key, { durationMs: 600000 });
     const known = new Set(manifestFiles());
     await run(s, "byId('generate').click()");
     await until(s, '✓3', "return byId('set-success')?.textContent === '✓3'", [], 60000);
@@ -189,6 +192,11 @@ describe('the main-image and poster set page inside the desktop host', () => {
       [],
       30000,
     );
+    const waiting = [...state().tasks.values()].filter(
+      (t: any) => held.includes(t.params?.position_id) && t.status !== 'completed',
+    );
+    expect(waiting).toHaveLength(5);
+    for (const t of waiting) t.finishNow();
     const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
     await waitFor(
       'all eight slots',

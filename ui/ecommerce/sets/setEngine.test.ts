@@ -317,6 +317,37 @@ describe('reload in the middle of a run', () => {
     await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
   });
 
+  it('keeps a position whose slot write was cut short open, and registers it after the reload', async () => {
+    behave('b', { durationMs: 600 });
+    const a = engine();
+    void a.generate(run(['a', 'b']));
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 5000);
+    const groupId = a.board.get().groupId!;
+    // The reload aborts the page's host calls: b's picture is written, its manifest update is not.
+    host.before = (cmd, args) => {
+      const name = String(args.req?.file_name ?? args.file_name ?? '');
+      if (name.startsWith('_set_') && (cmd === 'save_file' || cmd === 'read_file')) throw 'Load failed';
+    };
+    try {
+      await waitFor(() => pngs().length === 2, 5000);
+      await new Promise((r) => setTimeout(r, 300));
+    } finally {
+      host.before = () => undefined;
+    }
+    expect(manifestOf(groupId).images.find((s: any) => s.positionId === 'b').status).toBe('queued');
+    const open = JSON.parse(localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') ?? '[]');
+    expect(open[0].positions.map((p: any) => p.positionId)).toEqual(['b']);
+    a.dispose();
+    clearPagePersistence();
+    useStore.setState({ runningTasks: loadRunningTasks() });
+
+    engine().resumeOpenSets();
+    await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 5000);
+    const saved = manifestOf(groupId).images.map((s: any) => s.fileName);
+    expect(saved.slice().sort()).toEqual(pngs().sort());
+    await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
+  });
+
   it('registers a file saved just before the reload instead of saving it again', async () => {
     const groupId = 'insp-1-abcdef';
     host.write(root, 'gallery/zhutu-haibao', 'saved.png', new Uint8Array([137, 80, 78, 71]));

@@ -576,9 +576,12 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     const { groupId, rootPath } = set;
     const taskId = idText(pos.taskId);
     const label = pos.positionLabel;
+    // The position stays open until its outcome is in the manifest: a write cut short (a reload aborts the
+    // page's host calls) is finished after the reload instead of leaving the slot queued for good.
+    let recorded = false;
     const fail = async (message: string) => {
       patchBoard(groupId, pos.positionId, (t) => ({ ...t, status: 'failed', error: message }));
-      await slotUpdate(rootPath, groupId, {
+      recorded = await slotUpdate(rootPath, groupId, {
         positionId: pos.positionId,
         positionLabel: label,
         status: 'failed',
@@ -638,6 +641,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       // A manifest that could not take the slot leaves the saved image as a single file of the gallery;
       // the position itself succeeded.
       if (!registered) console.warn(`${tag} 图片已保存但未登记进套图:`, pos.positionId, savedPath);
+      recorded = registered;
       resumed.add(taskId);
       const version: ResultVersion = {
         // A saved file is shown from its path; an unsaved Base64 result from its blob address only.
@@ -667,7 +671,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       if (/积分不足|Insufficient points/i.test(message)) profile.onServiceError?.(message);
       await fail(message);
     } finally {
-      if (!disposed) closeOpenPosition(groupId, taskId);
+      if (!disposed && recorded) closeOpenPosition(groupId, taskId);
     }
   }
 
@@ -1634,7 +1638,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   /** The slot of a position whose file was saved before the reload but not registered. */
   async function registerSaved(set: OpenSet, p: OpenPosition): Promise<void> {
     const name = baseName(p.savedFile);
-    await slotUpdate(set.rootPath, set.groupId, {
+    const registered = await slotUpdate(set.rootPath, set.groupId, {
       positionId: p.positionId,
       positionLabel: p.positionLabel,
       fileName: name,
@@ -1646,7 +1650,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       error: undefined,
       ...(p.layout ? { layout: p.layout } : {}),
     });
-    closeOpenPosition(set.groupId, idText(p.taskId));
+    if (registered) closeOpenPosition(set.groupId, idText(p.taskId));
     const localPath = `${set.rootPath}/${toPhysicalPath(categoryPath)}/${name}`;
     patchBoard(set.groupId, p.positionId, (t) => ({
       ...t,
