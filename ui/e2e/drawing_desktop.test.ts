@@ -86,6 +86,16 @@ const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
        if (o) o.click();
        return !!o;
      };
+     const tab = (label) => {
+       const t = [...document.querySelectorAll('.ant-tabs-tab-btn')].find((x) => x.textContent === label);
+       if (t) t.click();
+       return !!t && !!t.closest('.ant-tabs-tab-active');
+     };
+     const editorButton = (label) => {
+       const b = [...byId('drawing-post-process').querySelectorAll('button')].find((x) => x.textContent === label);
+       if (b) b.click();
+       return !!b && b.className.includes('ant-btn-primary');
+     };
      const okDialog = (title) => {
        const m = [...document.querySelectorAll('.ant-modal-wrap')]
          .filter((x) => x.style.display !== 'none' && !x.className.includes('leave') && x.textContent.includes(title))
@@ -124,9 +134,78 @@ function quadrantPng(w: number, h: number): Buffer {
     for (let x = 0; x < w; x++) data.set(colours[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)], (y * w + x) * 3);
   return encodePng({ width: w, height: h, channels: 3, data });
 }
+/** Waits for n files of a shop folder; a timeout names what the page showed meanwhile (messages, dialogs). */
+async function savedFiles(s: WebDriverSession, what: string, folder: string, prefix: string, n: number) {
+  const names = () => filesIn(folder).filter((x) => x.startsWith(prefix));
+  await waitFor(
+    what,
+    async () => {
+      if (names().length === n) return true;
+      const shown = await run<string[]>(
+        s,
+        `return [...document.querySelectorAll('.ant-message-notice, .ant-modal-wrap')]
+           .filter((e) => e.offsetParent || getComputedStyle(e).display !== 'none')
+           .map((e) => e.textContent.slice(0, 80))`,
+      );
+      throw new Error(`${names().length} files; the page shows ${JSON.stringify(shown)}`);
+    },
+    30000,
+  );
+  return names();
+}
+
+/** Submits the page's run with every drawing held by the stand-in; answers its three tasks. */
+async function submitHeld(s: WebDriverSession): Promise<any[]> {
+  const before = new Set((state().tasks as Map<number, unknown>).keys());
+  state().taskBehaviour.scheduleMs = [600000, 600000, 600000];
+  // A run ends (the button leaves its loading state) only once its last file is written and registered.
+  await until(s, 'the submit button', "return !byId('ap-submit').textContent.includes('生成中')");
+  await run(s, "byId('ap-submit').click()");
+  const mine = () =>
+    [...(state().tasks as Map<number, any>).values()].filter(
+      (t) => !before.has(t.id) && t.taskType === 'all_power_drawing',
+    );
+  await waitFor('three submissions', async () => (mine().length === 3 ? true : undefined), 60000);
+  state().taskBehaviour.scheduleMs = [];
+  await until(s, 'the run', "return byId('ap-submit').textContent.includes('生成中')");
+  return mine().sort((a, b) => a.id - b.id);
+}
+
+/** Opens a side-menu entry by a click, without a reload. */
+async function openEntry(s: WebDriverSession, label: string, path: string) {
+  await until(
+    s,
+    'the menu entry ' + label,
+    `const entry = [...document.querySelectorAll('[role="menuitem"]')].find((e) => e.textContent.trim() === arguments[0]);
+     if (entry) entry.click();
+     return !!entry;`,
+    [label],
+  );
+  await until(s, 'the page ' + path, 'return location.pathname === arguments[0]', [path]);
+}
+
+/** 1000×500 in a 3×2 grid of colours, the columns split where the tiles are cut (333 and 666). */
+const CELL = [
+  [10, 20, 30],
+  [200, 10, 10],
+  [10, 200, 10],
+  [10, 10, 200],
+  [200, 200, 10],
+  [200, 10, 200],
+];
+function gridPng(): Buffer {
+  const w = 1000;
+  const h = 500;
+  const data = Buffer.alloc(w * h * 3);
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++)
+      data.set(CELL[(y < 250 ? 0 : 3) + (x < 333 ? 0 : x < 666 ? 1 : 2)], (y * w + x) * 3);
+  return encodePng({ width: w, height: h, channels: 3, data });
+}
+
 describe('the drawing workbenches inside the desktop host', () => {
   it(
-    'saves adjusted pixels computed per pixel (the host canvas has no filter)',
+    'saves adjusted, cropped and tiled pixels computed per pixel (the host canvas has no filter)',
     { timeout: 180000 },
     async () => {
       const s = session!;
@@ -171,14 +250,65 @@ describe('the drawing workbenches inside the desktop host', () => {
       await waitFor('the materials register', async () =>
         state().materialsCreated.length === 1 ? true : undefined,
       );
-      expect(state().materialsCreated[0]).toMatchObject({ name: adjName, fileType: 'image/png' });
+      expect(state().materialsCreated[0]).toMatchObject({
+        name: adjName,
+        fileType: 'image/png',
+        fileSize: readFileSync(join(shopRoot, '作品库/海报图', adjName)).length,
+      });
       expect(state().materialsCreated[0].localPath).toContain(adjName);
+
+      // Crop: a 3:2 drag of 90×90 display pixels inside the top-left quadrant.
+      await run(s, "putFiles('pp-file', [['shop.png', arguments[0]]])", [
+        quadrantPng(600, 400).toString('base64'),
+      ]);
+      await until(s, 'the crop tab', "return tab('裁切')");
+      await until(s, 'the ratio 3:2', "return editorButton('3:2')");
+      await until(s, 'the crop stage', "return byId('pp-overlay')?.getBoundingClientRect().width > 290");
+      await run(
+        s,
+        `const o = byId('pp-overlay');
+         mouse(o, 'mousedown', 20, 5);
+         for (let i = 1; i <= 6; i++) mouse(o, 'mousemove', 20 + 15 * i, 5 + 15 * i);
+         mouse(o, 'mouseup', 110, 95);`,
+      );
+      await until(s, 'the selection', "return byId('pp-selection').textContent === '选择区域: 90×60'");
+      await run(s, "byId('pp-crop-save').click()");
+      await until(s, 'the crop dialog', "return okDialog('选择作品分类')");
+      const [cropName] = await savedFiles(s, 'the cropped file', '作品库/服装', '裁切_', 1);
+      expect(cropName).toMatch(/^裁切_\d+_\d+\.png$/);
+      const crop = readPng('作品库/服装', cropName);
+      expect([crop.width, crop.height]).toEqual([180, 120]);
+      expect(pixel(crop, 0, 0)).toEqual([100, 150, 200]);
+      expect(pixel(crop, 179, 119)).toEqual([100, 150, 200]);
+
+      // Tiles 2-1 and 1-2 of a 3×2 grid on 1000×500.
+      await run(s, "putFiles('pp-file', [['grid.png', arguments[0]]])", [gridPng().toString('base64')]);
+      await until(s, 'the grid tab', "return tab('宫格')");
+      await until(s, 'the grid 2×3', "return editorButton('2×3')");
+      await until(s, 'the grid stage', "return byId('pp-overlay')?.getBoundingClientRect().height > 140");
+      await run(
+        s,
+        `const o = byId('pp-overlay');
+         mouse(o, 'click', 150, 37);
+         mouse(o, 'click', 50, 112);`,
+      );
+      await until(s, 'two tiles chosen', "return byId('pp-grid-chosen').textContent === '已选: (2-1) (1-2)'");
+      await run(s, "byId('pp-grid-selected').click()");
+      await until(s, 'the tiles dialog', "return okDialog('保存 2 张到作品库')");
+      for (const name of await savedFiles(s, 'the tile files', '作品库/服装', '宫格_', 2)) {
+        expect(name).toMatch(/^宫格_(2-1|1-2)_\d+_\d+\.png$/);
+        const png = readPng('作品库/服装', name);
+        expect([png.width, png.height]).toEqual([333, 250]);
+        const want = name.startsWith('宫格_2-1_') ? CELL[1] : CELL[3];
+        expect(pixel(png, 0, 0)).toEqual(want);
+        expect(pixel(png, 332, 249)).toEqual(want);
+      }
     },
   );
 
   it(
-    'draws three variations finishing out of order, saved one by one as one set',
-    { timeout: 180000 },
+    'draws three variations finishing out of order, saved one by one as one set; a run left and rejoined saves once',
+    { timeout: 240000 },
     async () => {
       const s = session!;
       await s.navigate(`${PAGE_ORIGIN}/all-power-drawing`);
@@ -199,19 +329,18 @@ describe('the drawing workbenches inside the desktop host', () => {
         s,
         "setValue(byId('ap-count').tagName === 'INPUT' ? byId('ap-count') : byId('ap-count').querySelector('input'), '3')",
       );
-      state().taskBehaviour.scheduleMs = [9000, 2000, 16000];
-      await run(s, "byId('ap-submit').click()");
-      const seen = new Set<string>();
-      await waitFor(
-        'three results',
-        async () => {
-          const t = await run<string>(s, "return byId('ap-position')?.textContent ?? ''");
-          if (t) seen.add(t);
-          return t === '3 / 3' ? true : undefined;
-        },
-        60000,
-      );
-      expect([...seen]).toEqual(expect.arrayContaining(['1 / 1', '2 / 2']));
+      // The test ends each task itself, so the results arrive in the order it chooses however slowly the
+      // host runs.
+      const position = () => run<string>(s, "return byId('ap-position')?.textContent ?? ''");
+      const drawings = await submitHeld(s);
+      for (const [k, i] of [1, 0, 2].entries()) {
+        drawings[i].finishNow();
+        await waitFor(
+          `result ${k + 1}`,
+          async () => ((await position()) === `${k + 1} / ${k + 1}` ? true : undefined),
+          30000,
+        );
+      }
       await waitFor(
         'the set files',
         async () => (filesIn('功能图/全能绘图').length === 3 ? true : undefined),
@@ -224,6 +353,23 @@ describe('the drawing workbenches inside the desktop host', () => {
         const bytes = readFileSync(join(shopRoot, '功能图/全能绘图', n));
         expect(bytes.includes(Buffer.from('[构图与视图要求]'))).toBe(true);
       }
+
+      // A second run, left while it runs and opened again from the menu: saved once, as set 002.
+      const second = await submitHeld(s);
+      await openEntry(s, '首页', '/home');
+      for (const t of second) t.finishNow();
+      await waitFor(
+        'the second set saved while away',
+        async () => (filesIn('功能图/全能绘图').length === 6 ? true : undefined),
+        30000,
+      );
+      await openEntry(s, '全能绘图', '/all-power-drawing');
+      await waitFor('the second run shown', async () => ((await position()) === '3 / 3' ? true : undefined));
+      const set2 = filesIn('功能图/全能绘图').filter((n) => n.includes('-002-结果-'));
+      expect(set2.sort().map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
+      // A poller tick later nothing was saved again.
+      await new Promise((r) => setTimeout(r, 6000));
+      expect(filesIn('功能图/全能绘图')).toHaveLength(6);
     },
   );
 });
