@@ -96,14 +96,20 @@ const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
        if (b) b.click();
        return !!b && b.className.includes('ant-btn-primary');
      };
+     // The OK button of the open dialog with this title: one still opening or already closing is left
+     // alone (its button may belong to content that is not the current one).
      const okDialog = (title) => {
-       const m = [...document.querySelectorAll('.ant-modal-wrap')]
-         .filter((x) => x.style.display !== 'none' && !x.className.includes('leave') && x.textContent.includes(title))
+       const m = [...document.querySelectorAll('.ant-modal')]
+         .filter((x) => !/appear|enter|leave/.test(x.className) && x.closest('.ant-modal-wrap')?.style.display !== 'none' && x.textContent.includes(title))
          .pop();
        const b = m && m.querySelector('.ant-btn-primary');
        if (b) b.click();
        return !!b;
      };
+     const dialogOpen = (title) =>
+       [...document.querySelectorAll('.ant-modal')].some(
+         (x) => !/leave/.test(x.className) && x.closest('.ant-modal-wrap')?.style.display !== 'none' && x.textContent.includes(title),
+       );
      ${body}`,
     args,
   );
@@ -134,6 +140,12 @@ function quadrantPng(w: number, h: number): Buffer {
     for (let x = 0; x < w; x++) data.set(colours[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)], (y * w + x) * 3);
   return encodePng({ width: w, height: h, channels: 3, data });
 }
+/** Confirms the dialog with this title once it is fully open, and waits until it has closed. */
+async function confirm(s: WebDriverSession, what: string, title: string) {
+  await until(s, what, 'return okDialog(arguments[0])', [title]);
+  await until(s, what + ' closed', 'return !dialogOpen(arguments[0])', [title]);
+}
+
 /** Waits for n files of a shop folder; a timeout names what the page showed meanwhile (messages, dialogs). */
 async function savedFiles(s: WebDriverSession, what: string, folder: string, prefix: string, n: number) {
   const names = () => filesIn(folder).filter((x) => x.startsWith(prefix));
@@ -236,7 +248,7 @@ describe('the drawing workbenches inside the desktop host', () => {
       );
       await run(s, "byId('pp-adjust-save').click()");
       await until(s, 'the category 海报图', "return choose('pp-category', '海报图')");
-      await until(s, 'the save dialog', "return okDialog('选择作品分类')");
+      await confirm(s, 'the save dialog', '选择作品分类');
       await waitFor(
         'the adjusted file',
         async () => (filesIn('作品库/海报图').length === 1 ? true : undefined),
@@ -273,7 +285,7 @@ describe('the drawing workbenches inside the desktop host', () => {
       );
       await until(s, 'the selection', "return byId('pp-selection').textContent === '选择区域: 90×60'");
       await run(s, "byId('pp-crop-save').click()");
-      await until(s, 'the crop dialog', "return okDialog('选择作品分类')");
+      await confirm(s, 'the crop dialog', '选择作品分类');
       const [cropName] = await savedFiles(s, 'the cropped file', '作品库/服装', '裁切_', 1);
       expect(cropName).toMatch(/^裁切_\d+_\d+\.png$/);
       const crop = readPng('作品库/服装', cropName);
@@ -294,7 +306,7 @@ describe('the drawing workbenches inside the desktop host', () => {
       );
       await until(s, 'two tiles chosen', "return byId('pp-grid-chosen').textContent === '已选: (2-1) (1-2)'");
       await run(s, "byId('pp-grid-selected').click()");
-      await until(s, 'the tiles dialog', "return okDialog('保存 2 张到作品库')");
+      await confirm(s, 'the tiles dialog', '保存 2 张到作品库');
       for (const name of await savedFiles(s, 'the tile files', '作品库/服装', '宫格_', 2)) {
         expect(name).toMatch(/^宫格_(2-1|1-2)_\d+_\d+\.png$/);
         const png = readPng('作品库/服装', name);
