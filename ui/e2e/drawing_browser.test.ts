@@ -43,7 +43,7 @@ beforeAll(async () => {
 
 afterEach(async () => {
   service.switches.reset();
-  Object.assign(state().taskBehaviour, { durationMs: 300, scheduleMs: [] });
+  Object.assign(state().taskBehaviour, { durationMs: 300, scheduleMs: [], base64: false });
   while (contexts.length > 0) await contexts.pop()!.close();
 });
 
@@ -53,8 +53,8 @@ afterAll(async () => {
   if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
 });
 
-/** A signed-in page whose granted shop folder is an empty origin-private folder. */
-async function shopPage(username = 'seller', password = 'seller123'): Promise<Page> {
+/** A signed-in page whose shop folder is an empty origin-private folder, granted unless `grant` is false. */
+async function shopPage(username = 'seller', password = 'seller123', grant = true): Promise<Page> {
   const context = await browser.newContext({ viewport: { width: 1600, height: 1100 }, locale: 'zh-CN' });
   contexts.push(context);
   const page = await context.newPage();
@@ -76,11 +76,24 @@ async function shopPage(username = 'seller', password = 'seller123'): Promise<Pa
           { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
         ]),
       );
+    },
+    { token, user, shop: SHOP },
+  );
+  if (grant) await grantFolder(page);
+  else
+    await page.evaluate(async (rootPath) => {
+      await (await navigator.storage.getDirectory()).getDirectoryHandle(rootPath, { create: true });
+    }, SHOP.rootPath);
+  return page;
+}
+
+/** Hands the shop's origin-private folder to the page as its granted folder (what the folder picker gives). */
+async function grantFolder(page: Page): Promise<void> {
+  await page.evaluate(
+    async ({ rootPath }) => {
       const root = await (
         await navigator.storage.getDirectory()
-      ).getDirectoryHandle(shop.rootPath, {
-        create: true,
-      });
+      ).getDirectoryHandle(rootPath, { create: true });
       await new Promise<void>((done, fail) => {
         const open = indexedDB.open('keyval-store');
         open.onupgradeneeded = () => open.result.createObjectStore('keyval');
@@ -93,9 +106,8 @@ async function shopPage(username = 'seller', password = 'seller123'): Promise<Pa
         };
       });
     },
-    { token, user, shop: SHOP },
+    { rootPath: SHOP.rootPath },
   );
-  return page;
 }
 
 /** The files of a shop folder with their bytes as Base64; empty when it does not exist. */
@@ -121,6 +133,22 @@ async function shopFiles(page: Page, folder: string): Promise<Record<string, str
     },
     { root: SHOP.rootPath, folder },
   );
+}
+
+/** Submits the all-purpose run with every drawing held by the stand-in; answers its tasks in id order. */
+async function submitHeld(page: Page, n = 3): Promise<any[]> {
+  const before = new Set((state().tasks as Map<number, unknown>).keys());
+  state().taskBehaviour.scheduleMs = Array(n).fill(600000);
+  await poll(() => page.getByTestId('ap-submit').textContent()).not.toContain('生成中');
+  await page.getByTestId('ap-submit').click();
+  const mine = () =>
+    [...(state().tasks as Map<number, any>).values()].filter(
+      (t) => !before.has(t.id) && t.taskType === 'all_power_drawing',
+    );
+  await poll(() => mine().length, 60000).toBe(n);
+  state().taskBehaviour.scheduleMs = [];
+  await poll(() => page.getByTestId('ap-submit').textContent()).toContain('生成中');
+  return mine().sort((a, b) => a.id - b.id);
 }
 
 const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
@@ -201,25 +229,13 @@ describe('the all-purpose drawing page', () => {
       await chooseSelect(page, 'ap-layout', '道具设定图');
       await poll(() => page.locator('[data-switch].ant-btn-primary').count()).toBe(6);
       await page.locator('input[data-testid="ap-count"], [data-testid="ap-count"] input').first().fill('3');
-      // The three tasks finish out of order, a poller tick apart.
-      state().taskBehaviour.scheduleMs = [9000, 2000, 16000];
-      await page.getByTestId('ap-submit').click();
-      const seen = new Set<string>();
-      await poll(async () => {
-        const t =
-          (await page
-            .getByTestId('ap-position')
-            .textContent()
-            .catch(() => null)) ?? '';
-        if (t) seen.add(t);
-        return t;
-      }, 60000).toBe('3 / 3');
-      expect([...seen]).toEqual(expect.arrayContaining(['1 / 1', '2 / 2', '3 / 3']));
-      const set1 = await poll(
-        async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).sort(),
-        30000,
-      ).toHaveLength(3);
-      void set1;
+      // The test ends each task itself: out of order, each result shown before the next one ends.
+      const first = await submitHeld(page);
+      for (const [k, i] of [1, 0, 2].entries()) {
+        first[i].finishNow();
+        await poll(() => page.getByTestId('ap-position').textContent()).toBe(`${k + 1} / ${k + 1}`);
+      }
+      await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).length, 30000).toBe(3);
       const files = await shopFiles(page, '功能图/全能绘图');
       const names = Object.keys(files).sort();
       expect(names[0]).toMatch(/^超能-浏览器店-.+-默认尺寸-001-结果-001\.png$/);
@@ -234,22 +250,57 @@ describe('the all-purpose drawing page', () => {
       expect(body.prompt).toMatch(/\[ref:[^\]]+\] 的配色，\[ref:[^\]]+\] 的造型/);
 
       // A second run, left while it runs and opened again from the menu: saved once, as set 002.
-      state().taskBehaviour.scheduleMs = [3000, 4000, 5000];
-      await page.getByTestId('ap-submit').click();
-      await poll(() => page.getByTestId('ap-submit').textContent()).toContain('生成中');
+      const second = await submitHeld(page);
       await page.getByRole('menuitem', { name: '首页' }).click();
       await page.waitForURL(`${service.url}/home`);
-      await page.waitForTimeout(12000);
+      for (const t of second) t.finishNow();
+      await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).length, 30000).toBe(6);
       await page.getByRole('menuitem', { name: '全能绘图' }).click();
       await page.waitForURL(`${service.url}/all-power-drawing`);
-      await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).length, 30000).toBe(6);
-      const second = Object.keys(await shopFiles(page, '功能图/全能绘图')).filter((n) =>
+      const set2 = Object.keys(await shopFiles(page, '功能图/全能绘图')).filter((n) =>
         n.includes('-002-结果-'),
       );
-      expect(second.sort().map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
+      expect(set2.sort().map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
       await poll(() => page.getByTestId('ap-position').textContent()).toBe('3 / 3');
+      // A poller tick later nothing was saved again.
       await page.waitForTimeout(6000);
       expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toHaveLength(6);
+    },
+  );
+});
+
+describe('the folder authorisation of the all-purpose drawing page', () => {
+  it(
+    'asks for the shop folder when none is granted, and saves every waiting result once it is',
+    { timeout: 120000 },
+    async () => {
+      const page = await shopPage('seller', 'seller123', false);
+      await page.goto(`${service.url}/all-power-drawing`);
+      await page.getByTestId('ap-prompt').waitFor();
+      await page.getByTestId('ap-prompt').fill('一只白色的杯子');
+      const dialog = page.locator('.ant-modal:visible').filter({ hasText: '需要授权保存目录' });
+      const count = page.locator('input[data-testid="ap-count"], [data-testid="ap-count"] input').first();
+
+      // Refused (no folder to grant): nothing is saved.
+      await page.getByTestId('ap-submit').click();
+      await dialog.waitFor();
+      expect(await dialog.textContent()).toContain('图片已生成，但未选择店铺目录，尚未自动保存到图库。');
+      await dialog.getByRole('button', { name: '授权目录并保存' }).click();
+      await page.getByText('未选择店铺目录，图片未自动保存').first().waitFor();
+      await dialog.waitFor({ state: 'hidden' });
+
+      // Two results wait for the folder; granted, both are saved as one set.
+      await count.fill('2');
+      await poll(() => page.getByTestId('ap-submit').textContent()).not.toContain('生成中');
+      await page.getByTestId('ap-submit').click();
+      await poll(() => page.getByTestId('ap-position').textContent()).toBe('2 / 2');
+      await dialog.waitFor();
+      await grantFolder(page);
+      await dialog.getByRole('button', { name: '授权目录并保存' }).click();
+      await page.getByText('已授权目录，图片已自动保存到图库').first().waitFor();
+      await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).length).toBe(2);
+      const saved = Object.keys(await shopFiles(page, '功能图/全能绘图')).sort();
+      expect(saved.map((n) => n.slice(-10))).toEqual(['结果-001.png', '结果-002.png']);
     },
   );
 });
@@ -346,6 +397,43 @@ describe('the canvas post-process editor', () => {
   });
 });
 
+describe('the post-process page', () => {
+  it(
+    'sends a repaint with the box drawn on its preview as a mask of the submission size',
+    { timeout: 90000 },
+    async () => {
+      const page = await shopPage();
+      await page.goto(`${service.url}/postprocess`);
+      await page.getByTestId('pp-mode').getByText('局部重绘').click();
+      await page
+        .getByTestId('pp-source-file')
+        .setInputFiles({ name: 'p.png', mimeType: 'image/png', buffer: solidPng(400, 300, [90, 120, 40]) });
+      const pad = page.getByTestId('mask-input');
+      await poll(async () => (await pad.boundingBox())?.width ?? 0).toBeGreaterThan(100);
+      await page.getByRole('button', { name: '矩形', exact: true }).click();
+      const b = (await pad.boundingBox())!;
+      await page.mouse.move(b.x + b.width * 0.25, b.y + b.height * 0.25);
+      await page.mouse.down();
+      await page.mouse.move(b.x + b.width * 0.5, b.y + b.height * 0.5, { steps: 8 });
+      await page.mouse.up();
+      await page.getByTestId('pp-mask-prompt').fill('换成红色');
+      const before = state().inpaints.length;
+      await page.getByTestId('pp-submit').click();
+      await poll(() => state().inpaints.length, 60000).toBe(before + 1);
+      const mask = state().inpaints.at(-1);
+      const sent = (state().requests as any[]).filter((r) => r.path === '/tasks/submit/inpaint').at(-1).body;
+      // The mask has the submission's size, white where the box covers a quarter to a half of the preview.
+      expect([mask.width, mask.height]).toEqual([sent.width, sent.height]);
+      expect(mask.grey).toBe(0);
+      expect(mask.white).toBeGreaterThan(0);
+      expect(mask.box.x0 / mask.width).toBeGreaterThan(0.2);
+      expect(mask.box.x1 / mask.width).toBeLessThan(0.55);
+      expect(mask.box.y0 / mask.height).toBeGreaterThan(0.2);
+      expect(sent.image_url).toMatch(/\/media\/uploads\//);
+    },
+  );
+});
+
 describe('the drawing engine', () => {
   it('sends a seller away with its message', async () => {
     const page = await shopPage();
@@ -353,6 +441,49 @@ describe('the drawing engine', () => {
     await page.getByText('无权访问：该功能仅限管理员使用').first().waitFor();
     await poll(() => new URL(page.url()).pathname).not.toBe('/drawing-engine');
   });
+
+  it(
+    'sends an in-page reference as a PNG data URL when its upload PUT fails',
+    { timeout: 150000 },
+    async () => {
+      const admin = state().users.find((u: any) => u.username === 'admin');
+      admin.points.balance = 100000;
+      const drawings = () => (state().requests as any[]).filter((r) => r.path === '/tasks/drawing');
+      const before = drawings().length;
+      // A Base64-only answer is shown from an in-page (blob) address.
+      state().taskBehaviour.base64 = true;
+      const page = await shopPage('admin', 'admin123');
+      await page.goto(`${service.url}/drawing-engine`);
+      await page.getByTestId('de-prompt').waitFor();
+      await page.getByTestId('de-prompt').fill('一只蓝色的杯子');
+      await page.getByTestId('de-submit').click();
+      const shown = page.getByTestId('de-images').locator('img').first();
+      await poll(() => shown.getAttribute('src'), 90000).toMatch(/^blob:/);
+      await shown.click({ button: 'right' });
+      await page.getByText('已添加到参考图').first().waitFor();
+
+      state().taskBehaviour.base64 = false;
+      service.switches.set({ path: '/media/presigned', status: 500 });
+      const uploads = state().presignedUploads.length;
+      await page.getByTestId('de-prompt').fill('换成红色');
+      await page.getByTestId('de-submit').click();
+      await poll(async () => {
+        // The reference's own size may break a platform rule: the warning lets it go anyway.
+        const go = page.getByRole('button', { name: '仍要生成' });
+        if (await go.isVisible().catch(() => false)) await go.click();
+        return drawings().length;
+      }, 60000).toBe(before + 2);
+      expect(state().presignedUploads.length).toBe(uploads + 1);
+      const first = drawings()[before].body;
+      const body = drawings().at(-1).body;
+      const data: string = body.image_data_urls?.[0] ?? '';
+      expect(data).toMatch(/^data:image\/png;base64,/);
+      const png = decoded(data.slice(data.indexOf(',') + 1));
+      expect([png.width, png.height]).toEqual([first.width, first.height]);
+      // The data URL itself went on to the service as an upload it can read.
+      expect(body.reference_images[0].url).toMatch(/\/media\/uploads\//);
+    },
+  );
 
   it(
     "sends an administrator's brushed repaint as a binary mask of the submission size",

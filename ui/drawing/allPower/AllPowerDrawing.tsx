@@ -31,6 +31,7 @@ import { ensureProjectAccess } from '@core/shop/projectFs';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { pollTask } from '@core/tasks/pollTask';
+import { markResultSaved } from '@core/tasks/taskPoller';
 import type { SizeValue } from '@core/tasks/unifiedSubmit';
 import {
   DEFAULT_FONT_SETTINGS,
@@ -414,20 +415,35 @@ export default function AllPowerDrawing() {
   const authorise = async () => {
     const pending = run.pendingAuth;
     const ctx = run.context;
-    setRunState({ pendingAuth: null });
-    if (!pending || !ctx) return;
+    setRunState({ pendingAuth: [] });
+    if (pending.length === 0 || !ctx) return;
     if (!(await ensureProjectAccess())) {
       message.warning('未选择店铺目录，图片未自动保存');
       return;
     }
-    try {
-      const bytes = pending.bytes ? Uint8Array.from(pending.bytes) : undefined;
-      const path = await saveResult(ctx, pending.index, pending.number, bytes, pending.url);
-      if (path) message.success('已授权目录，图片已自动保存到图库');
-      else message.warning('已授权目录，但保存未返回路径，请重试');
-    } catch (e) {
-      message.error('已授权目录，但自动保存失败：' + errorText(e, '未知错误'));
+    // Every result that waited is saved; each task is marked saved with its files.
+    const savedPaths = new Map<string, { id: number | string; paths: string[] }>();
+    let failure = '';
+    let missing = false;
+    for (const p of pending) {
+      try {
+        const bytes = p.bytes ? Uint8Array.from(p.bytes) : undefined;
+        const path = await saveResult(ctx, p.index, p.number, bytes, p.url);
+        if (!path) {
+          missing = true;
+          continue;
+        }
+        const entry = savedPaths.get(String(p.taskId)) ?? { id: p.taskId, paths: [] };
+        entry.paths.push(path);
+        savedPaths.set(String(p.taskId), entry);
+      } catch (e) {
+        failure = errorText(e, '未知错误');
+      }
     }
+    for (const { id, paths } of savedPaths.values()) markResultSaved(id, paths);
+    if (failure) message.error('已授权目录，但自动保存失败：' + failure);
+    else if (missing) message.warning('已授权目录，但保存未返回路径，请重试');
+    else message.success('已授权目录，图片已自动保存到图库');
   };
 
   const visible = layoutSwitchSet(layoutType).visible;
@@ -793,12 +809,12 @@ export default function AllPowerDrawing() {
         {full && <img src={full} alt="" style={{ width: '100%' }} />}
       </Modal>
       <Modal
-        open={!!run.pendingAuth}
+        open={run.pendingAuth.length > 0}
         title="需要授权保存目录"
         okText="授权目录并保存"
         cancelText="暂不保存"
         onOk={() => void authorise()}
-        onCancel={() => setRunState({ pendingAuth: null })}
+        onCancel={() => setRunState({ pendingAuth: [] })}
       >
         <p>图片已生成，但未选择店铺目录，尚未自动保存到图库。</p>
         <p>点击「授权目录并保存」后选择你的店铺目录，该图片会自动保存到功能图库，无需重新生成。</p>

@@ -30,7 +30,7 @@ export interface AllPowerGenerationContext {
   setTitle: string;
 }
 
-/** A result waiting for the browser folder grant before it can be saved. */
+/** A result waiting for the browser folder grant before it can be saved (every one of a run waits). */
 export interface PendingAuthSave {
   taskId: number | string;
   index: number;
@@ -45,7 +45,7 @@ interface RunState {
   generating: boolean;
   error: string;
   counter: number;
-  pendingAuth: PendingAuthSave | null;
+  pendingAuth: PendingAuthSave[];
 }
 
 const EMPTY: RunState = {
@@ -54,12 +54,12 @@ const EMPTY: RunState = {
   generating: false,
   error: '',
   counter: 0,
-  pendingAuth: null,
+  pendingAuth: [],
 };
 
 function readStored(): RunState {
   const v = sessionStore.getJson(RUN_KEY) as Partial<RunState> | null;
-  return v && typeof v === 'object' ? { ...EMPTY, ...v, pendingAuth: null } : { ...EMPTY };
+  return v && typeof v === 'object' ? { ...EMPTY, ...v, pendingAuth: [] } : { ...EMPTY };
 }
 
 export const useAllPowerRun = create<RunState>(() => readStored());
@@ -166,6 +166,11 @@ async function materialize(task: RunningTask): Promise<void> {
   const items = taskResultItems(task.resultData);
   const alreadySaved = isSaved(task);
   const saved: string[] = [];
+  let waiting = false;
+  const awaitGrant = (p: PendingAuthSave) => {
+    waiting = true;
+    set({ pendingAuth: [...get().pendingAuth, p] });
+  };
   // Numbers are taken when the task is reported, so results count in the order their tasks finished
   // even while an earlier one is still downloading.
   const first = get().counter + 1;
@@ -201,10 +206,7 @@ async function materialize(task: RunningTask): Promise<void> {
     if (!ctx.saveRootPath) {
       if (isDesktopShell())
         showToast('warning', '已生成，但未选择店铺目录，未自动保存到图库（请先在 Projects 页选/创建项目）');
-      else
-        set({
-          pendingAuth: { taskId: id, index, number, bytes: bytes ? Array.from(bytes) : undefined, url },
-        });
+      else awaitGrant({ taskId: id, index, number, bytes: bytes ? Array.from(bytes) : undefined, url });
       continue;
     }
     try {
@@ -217,16 +219,15 @@ async function materialize(task: RunningTask): Promise<void> {
         e,
       );
       if (isFolderHandleError(message) && !isDesktopShell()) {
-        set({
-          pendingAuth: { taskId: id, index, number, bytes: bytes ? Array.from(bytes) : undefined, url },
-        });
+        awaitGrant({ taskId: id, index, number, bytes: bytes ? Array.from(bytes) : undefined, url });
       } else {
         showToast('error', '已生成，但自动保存失败：' + message);
       }
     }
   }
   // Marked only once the files are written, so the poller never holds an unwritten result as saved.
-  if (saved.length > 0) markResultSaved(id, saved);
+  // A result waiting for the folder grant is the page's to save: the poller must not save a copy of it.
+  if (saved.length > 0 || waiting) markResultSaved(id, saved);
   release(id);
   markHandled(id);
 }
