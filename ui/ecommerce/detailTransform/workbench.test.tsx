@@ -297,3 +297,29 @@ describe('set file writes at the same moment', { timeout: 120000 }, () => {
     });
   });
 });
+
+describe('results that cannot be downloaded', { timeout: 120000 }, () => {
+  it('a Base64-only result is saved; an address that cannot be downloaded without Base64 fails its page', async () => {
+    service.state.positionBehaviour.set('page-1', { base64: true });
+    await showPage(replaceConfig, 1, 2);
+    await click(button('生成替换详情页'));
+    await until(() => expect(service.state.drawings).toHaveLength(2));
+    service.switches.set([
+      { path: '/proxy/proxy-image', status: 500, times: 50 },
+      { path: '/media/generated', status: 500, times: 50 },
+    ]);
+    await finish(service.state.drawings.map((d: any) => d.taskId));
+    await until(() => expect(text()).toContain('✗1'));
+    await until(() => expect(text()).toContain('✓1'));
+    const tasks = detailEngine(replaceConfig).board.get().tasks;
+    expect(tasks.find((t) => t.positionId === 'page-2')?.error).toBe('图片下载失败，且无 base64 兜底');
+    const [m] = manifests(replaceConfig);
+    expect(m.images.map((s: any) => s.status)).toEqual(['success', 'failed']);
+    expect(readdirSync(folderOf(replaceConfig)).filter((n) => n.endsWith('.png'))).toEqual([
+      m.images[0].fileName,
+    ]);
+    // No data address of a result is kept in the stored list.
+    const stored = JSON.parse(sessionStorage.getItem(replaceConfig.sessionTaskKey) ?? '{}');
+    expect(JSON.stringify(stored.tasks)).not.toContain('data:image');
+  });
+});
