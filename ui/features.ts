@@ -42,6 +42,7 @@ import { workflowManifest } from '@tasks/workflow/manifest';
 import { mainPosterManifest } from '@ecommerce/setPlanning/manifest';
 import { superDetailManifest } from '@ecommerce/superDetail/manifest';
 import { detailReplaceManifest, detailReplicaManifest } from '@ecommerce/detailTransform/manifest';
+import { detailInspirationManifest } from '@ecommerce/inspiration/manifest';
 import { placeholdersManifest } from '@tasks/placeholders/manifest';
 import { modelLibraryManifest } from '@tasks/modelLibrary/manifest';
 import { allPowerManifest } from '@drawing/allPower/manifest';
@@ -96,5 +97,6 @@ export const FEATURES: readonly FeatureManifest[] = [
   superDetailManifest,
   detailReplicaManifest,
   detailReplaceManifest,
+  detailInspirationManifest,
   productVideoManifest,
 ];

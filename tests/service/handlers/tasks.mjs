@@ -210,12 +210,15 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
     } else {
       const result = task.picture ? null : (text ?? scripted ?? `【商品分析】${prompt ?? ''}`);
       if (result === null && taskBehaviour.base64) {
-        // Results answered as Base64 PNG data instead of paths.
+        // Results answered as Base64 PNG data instead of paths (beside an address that fails to
+        // download when `brokenUrl` is set too).
         const resultBase64 = Array.from({ length: results }, () =>
           typedResult(task).bytes.toString('base64'),
         );
         setStatus(state, task, 'completed', {
-          resultLocalPaths: [],
+          resultLocalPaths: taskBehaviour.brokenUrl
+            ? [`${origin}/api/v1/media/generated/missing-${resultFileName(task, 1)}`]
+            : [],
           resultBase64,
           finishedAt: new Date().toISOString(),
         });
@@ -234,7 +237,8 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       setStatus(state, task, 'completed', { resultLocalPaths: paths, finishedAt: new Date().toISOString() });
     }
   };
-  const t2 = setTimeout(finish, durationMs);
+  // A held task (`hold`) finishes only when the test ends it (`finishNow`).
+  const t2 = taskBehaviour.hold ? undefined : setTimeout(finish, durationMs);
   state.events.once('shutdown', () => {
     clearTimeout(t1);
     clearTimeout(t2);

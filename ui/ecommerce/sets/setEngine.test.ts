@@ -582,7 +582,7 @@ describe('the detail-set policies', () => {
     });
   });
 
-  it('"保存到作品库" without a set saves every successful image again and writes a new manifest', async () => {
+  it('"保存到作品库" without a set saves every unsaved image again and writes a new manifest', async () => {
     const e = detail();
     await e.generate(run(['a', 'b']));
     const before = pngs().length;
@@ -590,7 +590,12 @@ describe('the detail-set policies', () => {
     e.board.update((tasks) =>
       tasks.map((t) => ({
         ...t,
-        versions: t.versions.map((v) => ({ ...v, url: 'data:image/png;base64,iVBORw0KGgo=' })),
+        // Pictures not saved in this folder (a saved one is registered as it is, see the inspiration flows).
+        versions: t.versions.map((v) => ({
+          ...v,
+          url: 'data:image/png;base64,iVBORw0KGgo=',
+          localPath: undefined,
+        })),
       })),
     );
     await e.saveToWorks({

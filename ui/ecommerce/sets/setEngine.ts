@@ -1132,13 +1132,17 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     if (!groupId) {
       console.warn(`${inpaintTag} 缺少 rootPath/groupId，尝试恢复...`);
       groupId = lastRunGroupId;
-      if (!groupId) {
+      // Else the set whose slot for this position names the picture that was repainted (every set has
+      // the same positions, so a slot alone names no set).
+      const source =
+        baseName(saved.sourcePath) || baseName(task.versions[task.currentVersion]?.localPath) || '';
+      if (!groupId && source) {
         try {
           for (const e of await listGalleryFiles(root, profile.galleryDir)) {
             if (e.is_dir || !e.name.startsWith('_set_') || !e.name.endsWith('.json')) continue;
             const id = e.name.slice('_set_'.length, -'.json'.length);
             const m = await readManifest(root, id);
-            if (m?.images.some((x) => x.positionId === task.positionId)) {
+            if (m?.images.some((x) => x.positionId === task.positionId && baseName(x.fileName) === source)) {
               groupId = id;
               break;
             }
@@ -1257,9 +1261,24 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     successful: SetPositionTask[],
   ): Promise<void> {
     const savedSlots: SetSlot[] = [];
+    const ownFolder = `/${toPhysicalPath(categoryPath)}/`;
     for (let i = 0; i < successful.length; i++) {
       const t = successful[i];
       const v = t.versions[t.currentVersion] ?? t.versions[0];
+      // A picture already saved in this page's folder is registered as it is, never saved again.
+      if (v?.localPath && v.localPath.replace(/\\/g, '/').includes(ownFolder)) {
+        savedSlots.push({
+          positionId: t.positionId,
+          positionLabel: t.positionLabel,
+          fileName: baseName(v.localPath),
+          prompt: v.prompt || t.prompt,
+          imageSeq: i + 1,
+          setTitle: title,
+          status: 'success',
+          error: '',
+        });
+        continue;
+      }
       const source = v?.url || v?.originUrl || '';
       if (!source) continue;
       let bytes: Uint8Array | undefined;

@@ -220,6 +220,24 @@ export function SetResults(props: SetResultsProps) {
                   {task.status === 'success' ? (
                     <CheckCircleFilled style={{ position: 'absolute', top: 4, right: 4, color: '#52c41a' }} />
                   ) : null}
+                  {task.status === 'success' && task.error ? (
+                    // A result that was made but not saved is not shown as a plain success.
+                    <div
+                      data-testid={`save-failed-${task.positionId}`}
+                      style={{
+                        position: 'absolute',
+                        left: 0,
+                        right: 0,
+                        bottom: 0,
+                        background: '#fff7e6e6',
+                        color: '#d46b08',
+                        fontSize: 12,
+                        padding: '2px 6px',
+                      }}
+                    >
+                      {task.error}
+                    </div>
+                  ) : null}
                   {task.versions.length > 1 ? (
                     <div
                       style={{
