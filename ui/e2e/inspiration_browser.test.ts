@@ -170,7 +170,8 @@ describe('the inspiration detail-set page', () => {
       .filter({ hasText: '灵感分析完成' })
       .first()
       .waitFor({ timeout: 30000 });
-    await poll(() => page.getByTestId('prompt-box').inputValue()).toContain('【20方向消费信息】');
+    // The first enabled direction with a brief becomes the active item of the prompt box.
+    await poll(() => page.getByTestId('prompt-box').inputValue()).toContain('消费目标：hero 的消费目标');
     await page.getByTestId('select-all-directions').click();
     await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 20');
 
