@@ -241,6 +241,7 @@ function seedTaskTypes() {
     [17, 'music_generation', '商品视频|背景音乐', 'audio', 1, null],
     [18, 'detail_page_analyze', '超能详情|AI分析', 'language', 1, 1007],
     [19, 'detail_page_generate', '超能详情|生成详情页', 'drawing', 1, 1002],
+    [20, 'detail_page_inspiration', '详情页-灵感|生成详情页', 'drawing', 1, 1002],
   ];
   return rows.map(([id, task_id, task_name, primary_model_type, level_multiplier, llm_model_id]) => ({
     id,
@@ -264,6 +265,7 @@ const FUNCTION_ENTRY_KEYS = [
   'main_image',
   'main_poster',
   'detail_page',
+  'detail_inspiration',
   'detail_replica',
   'detail_replace',
   'model_tryon',

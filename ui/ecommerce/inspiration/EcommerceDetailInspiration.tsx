@@ -1034,6 +1034,7 @@ export default function EcommerceDetailInspiration() {
                 <Checkbox
                   key={i.key}
                   data-testid={`direction-${i.key}`}
+                  data-label={i.uiLabel}
                   checked={enabled.includes(i.key)}
                   onChange={(e) =>
                     setEnabled((l) =>
