@@ -118,11 +118,18 @@ async function shopFiles(page: Page, folder: string): Promise<Record<string, Buf
   return Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Buffer.from(b, 'base64')]));
 }
 
-/** Opens a side-menu entry of "电商快捷" (the group opens first when it is closed). */
+/**
+ * Opens a side-menu entry of "电商快捷". The group may open by itself while the page settles, so a click on
+ * its title can close it again: the title is clicked until the entry shows.
+ */
 async function openMenuEntry(page: Page, label: string) {
   const entry = page.getByRole('menuitem', { name: label });
-  await page.getByText('电商快捷', { exact: true }).waitFor();
-  if (!(await entry.isVisible())) await page.getByText('电商快捷', { exact: true }).click();
+  const group = page.getByText('电商快捷', { exact: true });
+  await group.waitFor();
+  for (let i = 0; i < 5 && !(await entry.isVisible()); i++) {
+    await group.click();
+    await entry.waitFor({ state: 'visible', timeout: 3000 }).catch(() => undefined);
+  }
   await entry.click();
 }
 
