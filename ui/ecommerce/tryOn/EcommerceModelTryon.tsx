@@ -54,8 +54,8 @@ import {
   type FolderScan,
   type ScannedProduct,
 } from './folderBatch';
-import { TryonImageGrid, moveItem } from './TryonImageGrid';
-import { pageMessage as message } from './tryonMessage';
+import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import { pageMessage as message } from '@kit/taskList/pageMessage';
 import {
   FOLDER_BATCH_MAX,
   MAX_MODELS,
@@ -90,7 +90,7 @@ import {
   type TryonTask,
 } from './tryonState';
 import { saveTryonResult, submitTryonPicture, useAdoptedTaskIds } from './tryonFlow';
-import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from './tryonResultMenu';
+import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from '@kit/taskList/resultMenu';
 import {
   MAIN_PERSON_OPTIONS,
   MODE_LABELS,
@@ -799,7 +799,7 @@ export default function EcommerceModelTryon() {
     const max = role === 'product' ? productMax : modelMax;
     const word = role === 'product' ? '商品图' : '模特图';
     return (
-      <TryonImageGrid
+      <ImageGrid
         testId={'tryon-' + role}
         images={list.map((i) => i.url)}
         maxCount={max}

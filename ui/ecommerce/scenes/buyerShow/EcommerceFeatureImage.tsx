@@ -29,8 +29,8 @@ import { uploadReferenceImage } from '@kit/intake';
 import { EcommerceLayout } from '@kit/layout';
 import { REMOVED_TEXT, UNSAVED_TEXT, createSaveOnce, resultImageOf, useTaskListSync } from '@kit/taskList';
 import { ToolGallery } from '@kit/tools/ToolGallery';
-import { ImageGrid, moveItem } from '../shared/ImageGrid';
-import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from '../shared/resultMenu';
+import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from '@kit/taskList/resultMenu';
 import {
   BUYER_SHOW_ANALYSIS_SYSTEM_PROMPT,
   CHOICE_TABLES,
@@ -63,7 +63,7 @@ import {
   type BuyerShowTask,
 } from './buyerShowTasks';
 import { BUYER_SHOW_GUIDE } from './buyerShowGuide';
-import { pageMessage } from '../shared/pageMessage';
+import { pageMessage } from '@kit/taskList/pageMessage';
 
 const RATIOS = ['1:1', '3:4', '4:3', '9:16', '16:9', '2:3', '3:2'];
 const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');

@@ -23,8 +23,14 @@ import { ModelSelect, useModelSizeOptions } from '@kit/controls';
 import { resolveModelSize, resolveModelSizeWithFallback, toSubmitSize } from '@kit/drawing';
 import { REMOVED_TEXT, createSaveOnce, resultImageOf, useTaskListSync } from '@kit/taskList';
 import { ToolGallery } from '@kit/tools/ToolGallery';
-import { ImageGrid, moveItem } from '../shared/ImageGrid';
-import { fileNameOf, pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from '../shared/resultMenu';
+import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import {
+  fileNameOf,
+  pointerAt,
+  resultMenuEntries,
+  resultRecord,
+  savedResultUrl,
+} from '@kit/taskList/resultMenu';
 import {
   ANALYSIS_SECTIONS,
   FUSION_ANALYSIS_SYSTEM_PROMPT,
@@ -81,7 +87,7 @@ import {
   type HistoryEntry,
 } from './fusionState';
 import { FUSION_GUIDE } from './fusionGuide';
-import { pageMessage } from '../shared/pageMessage';
+import { pageMessage } from '@kit/taskList/pageMessage';
 
 const MAX_PRODUCTS = 8;
 const MAX_BACKGROUNDS = 20;

@@ -35,8 +35,8 @@ import {
   WHITE_BG_TEMPLATE_KEY,
 } from '@kit/tools/whiteBg/whiteBgModel';
 import { submitWhiteBg } from '@kit/tools/whiteBg/whiteBgSubmit';
-import { ImageGrid, moveItem } from '../shared/ImageGrid';
-import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from '../shared/resultMenu';
+import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from '@kit/taskList/resultMenu';
 import {
   MAX_SOURCES,
   PROMPT_KEY,
@@ -53,7 +53,7 @@ import {
   type WhiteBgTask,
 } from './whiteBgTasks';
 import { WHITE_BG_GUIDE } from './whiteBgGuide';
-import { pageMessage } from '../shared/pageMessage';
+import { pageMessage } from '@kit/taskList/pageMessage';
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
 const readSources = () => {

@@ -1,6 +1,6 @@
-// A try-on result card's gallery record, the entries of its context menu (the gallery's menu with the
-// page's own actions), sending its picture to the materials or works library, and the display address of a
-// saved result.
+// What the result-list pages (product scenes, try-on) share about a result card: the gallery record behind
+// it, the entries of its context menu (the gallery's menu with the page's own actions), sending its picture
+// to the materials or works library, and the display address of a saved result.
 import type { MouseEvent } from 'react';
 import { isDesktopShell } from '@core/host';
 import { showToast } from '@core/tasks/taskToast';

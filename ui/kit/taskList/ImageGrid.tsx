@@ -1,7 +1,7 @@
-// The image picker of the product scene pages: a grid of square thumbnails, each with a preview button in
-// the middle, a replace button at the bottom left and a "×" that removes it; thumbnails are dragged onto one
-// another to reorder; a "+" tile (while below the page's maximum) opens the file chooser or takes a dropped
-// file. The three pages differ only in their limits, texts and what they do with a chosen file.
+// The image picker of the result-list pages (product scenes, try-on): a grid of square thumbnails, each with
+// a preview button in the middle, a replace button at the bottom left and a "×" that removes it; thumbnails
+// are dragged onto one another to reorder; a "+" tile (while below the page's maximum) opens the file chooser
+// or takes a dropped file. The pages differ only in their limits, texts and what they do with a chosen file.
 import { useRef, useState, type CSSProperties, type DragEvent } from 'react';
 import { Modal } from 'antd';
 import { EyeOutlined, PlusOutlined, SwapOutlined } from '@ant-design/icons';

@@ -1,5 +1,5 @@
-// The try-on page's messages: through the task runtime's toasts, so the page's messages and those of the
-// tasks it waits for go the same way.
+// The result-list pages' messages: through the task runtime's toasts, so a page's messages and those of
+// the tasks it waits for go the same way (the layout's message interface).
 import { showToast } from '@core/tasks/taskToast';
 
 export const pageMessage = {
