@@ -216,6 +216,7 @@ export const toText = (value: unknown): string =>
         ? toList(value).join('；')
         : '';
 
+/** One product attribute (规格) the analysis lists: 容量 = 500 ml. */
 export interface Spec {
   name: string;
   value: string;
@@ -254,7 +255,7 @@ export function toSpecs(value: unknown): Spec[] {
     .filter((s): s is Spec => s !== null);
 }
 
-/** A spec as text: name, " = " and value when there is one, a blank and the unit when there is one. */
+/** A product attribute (规格) as text: name, " = " and value when there is one, a blank and the unit when there is one. */
 export const specText = (s: Spec) => s.name + (s.value ? ' = ' + s.value : '') + (s.unit ? ' ' + s.unit : '');
 
 /** A member under its camelCase or snake_case name. */
