@@ -1,8 +1,10 @@
 // The shell's real window and web view (under the virtual display the tests run in): a stub page calls the
 // host through the injected interface, and the window's close request goes to the page's listener.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +76,26 @@ struct StubRun {
   std::vector<std::string> order;
   std::vector<std::string> opened;
   int code = -1;
+  bool ready_while_busy = false;
 };
+
+// Stands in for a page that animates without pause: a source always ready at the redraw priority, for up
+// to 20 s.
+std::atomic<bool> loop_busy{false};
+
+guint keep_loop_busy() {
+  loop_busy = true;
+  const gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  return g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE + 20,  // GDK's redraw priority
+      [](gpointer end) -> gboolean {
+        g_usleep(2000);  // a frame's work
+        if (g_get_monotonic_time() < *static_cast<gint64*>(end)) return G_SOURCE_CONTINUE;
+        loop_busy = false;
+        return G_SOURCE_REMOVE;
+      },
+      new gint64(until), [](gpointer end) { delete static_cast<gint64*>(end); });
+}
 
 StubRun run_stub_app(bool listen) {
   testing_support::TempDir profile("配置");
@@ -119,6 +140,7 @@ StubRun run_stub_app(bool listen) {
         if (call.command == "fails") return shell::Answer::fail("写入文件失败: 磁盘已满");
         if (call.command == "ready") {
           run.ready = call.args;
+          run.ready_while_busy = loop_busy;
           caller.request_close();
           return shell::Answer::ok();
         }
@@ -190,6 +212,16 @@ TEST_F(ShellApp, WithoutAListenerClosingTheWindowQuits) {
   EXPECT_TRUE(run.seen.is_null());
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.order.back(), "ready");
+}
+
+TEST_F(ShellApp, CallsAreAnsweredWhileThePageKeepsTheLoopRedrawing) {
+  const guint busy = keep_loop_busy();
+  StubRun run = run_stub_app(false);
+  if (loop_busy) g_source_remove(busy);
+  ASSERT_TRUE(run.ready.is_object()) << "the page never reported";
+  EXPECT_TRUE(run.ready_while_busy) << "the calls waited for the redraws to end";
+  EXPECT_EQ(run.ready["echo"], (json{{"ok", {{"a", {1, "二"}}, {"b", nullptr}}}}));
+  EXPECT_EQ(run.code, 0);
 }
 
 TEST(PickFolder, DialogTestSwitch) {

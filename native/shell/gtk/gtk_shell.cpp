@@ -34,6 +34,11 @@ bool automation_requested() {
 
 namespace {
 
+// Calls, their replies and posted events run at the loop's default priority. At the idle priority they
+// wait behind every redraw, and while the page animates (a busy machine, software rendering) they can
+// wait without end.
+constexpr gint kLoopPriority = G_PRIORITY_DEFAULT;
+
 GdkPixbuf* pixbuf_from_icon(const Icon& icon) {
   if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != std::size_t(icon.width) * icon.height * 4) {
     return nullptr;
@@ -221,13 +226,14 @@ class GtkShellWindow final : public Window {
       std::string name;
       json payload;
     };
-    g_idle_add(
+    g_idle_add_full(
+        kLoopPriority,
         [](gpointer data) -> gboolean {
           std::unique_ptr<Event> e(static_cast<Event*>(data));
           e->window->emit(e->name, e->payload);
           return G_SOURCE_REMOVE;
         },
-        new Event{this, event, payload});
+        new Event{this, event, payload}, nullptr);
   }
   std::string current_url() const override {
     const char* uri = alive() ? webkit_web_view_get_uri(view_) : nullptr;
@@ -757,7 +763,8 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
   // Commands run from the loop, not inside WebKit's scheme callback: a modal dialog may run its own loop.
   auto* pending =
       new PendingCall{this, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), view, std::move(call)};
-  g_idle_add(
+  g_idle_add_full(
+      kLoopPriority,
       [](gpointer data) -> gboolean {
         std::unique_ptr<PendingCall> p(static_cast<PendingCall*>(data));
         GtkShellApp* app = p->app;
@@ -774,7 +781,7 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
         g_object_unref(p->request);
         return G_SOURCE_REMOVE;
       },
-      pending);
+      pending, nullptr);
 }
 
 bool GtkShellApp::runs_on_worker(GtkShellWindow& caller, const Invoke& call) const {
@@ -795,14 +802,15 @@ void GtkShellApp::answer_on_worker(GtkShellWindow& caller, std::unique_ptr<Pendi
     auto* reply = new Reply{
         p->request, guarded(p->call.command, [&] { return p->app->program_command(*window, p->call); })};
     // WebKit's objects belong to the main loop: the reply is finished there.
-    g_idle_add(
+    g_idle_add_full(
+        kLoopPriority,
         [](gpointer data) -> gboolean {
           std::unique_ptr<Reply> r(static_cast<Reply*>(data));
           finish_answer(r->request, r->answer);
           g_object_unref(r->request);
           return G_SOURCE_REMOVE;
         },
-        reply);
+        reply, nullptr);
   });
   if (!queued) g_object_unref(p->request);  // the application is ending
 }
