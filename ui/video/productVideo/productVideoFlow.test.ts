@@ -2,7 +2,7 @@
 // the fake host: analyses, keyframes, clips, speech and music, composition and the reset.
 import { existsSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import type { StandIn } from '@test/standIn';
 import {
@@ -20,6 +20,7 @@ import { setPngConverter } from '@core/tasks/unifiedSubmit';
 import { readFileAsDataUrl } from '../storyboard';
 import { makeShot } from '../storyboard/testShot';
 import * as actions from './productVideoActions';
+import { entriesToReattach } from './pageModel';
 import { initialProductVideoState, pv, setPv, useProductVideoStore } from './productVideoStore';
 import type { PageShot } from './pageTypes';
 
@@ -42,6 +43,17 @@ beforeAll(async () => {
   setPngConverter((blob) => readFileAsDataUrl(blob));
   service = await startSignedIn();
   host = installFakeHost();
+});
+// A test may leave clips, speech or music on their way: they are finished and their watchers waited for,
+// so no watcher polls into the next test or past the suite.
+afterEach(async () => {
+  for (const t of service.state.tasks.values()) (t as { finishNow?: () => void }).finishNow?.();
+  await waitFor(() => entriesToReattach(pv().tasks, new Set()).length === 0, 20000);
+  // A watcher's last step, the set manifest's status, is written after its entry has left the list.
+  for (let seen = -1; seen !== host.calls.length;) {
+    seen = host.calls.length;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 });
 afterAll(async () => {
   taskStream.disconnect();
