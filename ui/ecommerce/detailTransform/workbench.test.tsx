@@ -1,7 +1,9 @@
 // The detail-set workbench against the stand-in and a shop folder on disk: the two analysis passes and their
 // bodies, positions for every reference even when the plan has fewer pages, quick replace sending the
 // products then the template, the replica sending the products only, a lost receipt shown as "提交确认中"
-// until its result arrives, and the set file of a run with every slot in page order.
+// until its result arrives, one that never reached the service failing once the poller gives up, a page left
+// and mounted again mid-run, positions restored with a lost receipt whose run is gone, and the set file of a
+// run with every slot in page order.
 import { act } from 'react';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -9,7 +11,14 @@ import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
-import { pollRunningTasks, reconcileOrphanTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
+import {
+  GIVEN_UP_TEXT,
+  GIVE_UP_MS,
+  pollRunningTasks,
+  reconcileOrphanTasks,
+  resetTaskPollerState,
+} from '@core/tasks/taskPoller';
+import { submitTask } from '@core/tasks/unifiedSubmit';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { click, render, type Rendered } from '@test/render';
 import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
@@ -19,7 +28,7 @@ import { decodePng } from '../../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FACTS_IN_FENCE, fewerPages, thinkAndTwoFences } from '../../../tests/service/lib/detailAnswers.mjs';
 import { replaceConfig, replicaConfig, type DetailSetConfig } from './config';
-import { detailEngine } from './detailEngine';
+import { detailEngine, registerSetSlot } from './detailEngine';
 import EcommerceDetailReplace from './EcommerceDetailReplace';
 import EcommerceDetailReplica from './EcommerceDetailReplica';
 
@@ -89,12 +98,19 @@ const button = (label: string) =>
     (b.textContent ?? '').replace(/\s/g, '').startsWith(label),
   );
 
-async function showPage(config: DetailSetConfig, products: number, references: number) {
+/** Mounts the page over a stored record of pictures (and whatever else the record should hold). */
+async function showPage(
+  config: DetailSetConfig,
+  products: number,
+  references: number,
+  stored: Record<string, unknown> = {},
+) {
   sessionStorage.setItem(
     config.sessionTaskKey,
     JSON.stringify({
       productImages: COLOURS.slice(0, products).map(dataUrl),
       referenceImages: COLOURS.slice(products, products + references).map(dataUrl),
+      ...stored,
     }),
   );
   const Page = config.mode === 'replace' ? EcommerceDetailReplace : EcommerceDetailReplica;
@@ -128,6 +144,9 @@ const manifests = (config: DetailSetConfig) => {
         .map((n) => JSON.parse(readFileSync(join(dir, n), 'utf8')))
     : [];
 };
+
+const pngsOf = (config: DetailSetConfig) =>
+  existsSync(folderOf(config)) ? readdirSync(folderOf(config)).filter((n) => n.endsWith('.png')) : [];
 
 /** Answers the next analysis task with the text once it runs. */
 async function answerAnalysis(answer: string) {
@@ -189,7 +208,187 @@ describe('the replace page', { timeout: 120000 }, () => {
     }
     await finish([service.state.drawings[0].taskId]);
     await until(() => expect(text()).toContain('✓1'), 60000);
+    await act(async () => new Promise((r) => setTimeout(r, 3000)));
     expect(service.state.drawings).toHaveLength(1);
+    // Saved once: the page's own look-up of restored receipts leaves a running run's receipt alone.
+    expect(pngsOf(replaceConfig)).toHaveLength(1);
+  });
+});
+
+const positionOf = (config: DetailSetConfig, id: string) =>
+  detailEngine(config)
+    .board.get()
+    .tasks.find((t) => t.positionId === id);
+const card = (id: string) => document.querySelector(`[data-testid="set-card-${id}"]`) as HTMLElement;
+const retryOn = (id: string) =>
+  [...card(id).querySelectorAll('button')].find((b) => (b.textContent ?? '').replace(/\s/g, '') === '重试');
+const placeholders = () =>
+  useStore.getState().runningTasks.filter((t) => String(t.id).startsWith('pending-'));
+/** The poller's look-up of lost receipts, repeated until the service's task is adopted. */
+async function adoptLost() {
+  for (let i = 0; i < 50 && !useStore.getState().runningTasks.some((t) => t.reconciledFrom); i++) {
+    await act(() => reconcileOrphanTasks());
+    await act(async () => new Promise((r) => setTimeout(r, 100)));
+  }
+  expect(useStore.getState().runningTasks.some((t) => t.reconciledFrom)).toBe(true);
+}
+/** The poller giving up on placeholders the service never saw, without waiting its 300 s (and more). */
+async function giveUp() {
+  for (const p of placeholders())
+    useStore.getState().updateRunningTask(p.id, { submittedAt: Date.now() - GIVE_UP_MS - 60000 });
+  await act(() => reconcileOrphanTasks());
+  expect(placeholders().every((p) => p.status === 'failed')).toBe(true);
+}
+
+describe('submission receipts that never arrive', { timeout: 120000 }, () => {
+  it('a submission that never reached the service fails once the poller gives up, and "重试" draws it', async () => {
+    service.switches.set({ path: '/tasks/drawing', method: 'POST', drop: true, times: 1 });
+    await showPage(replaceConfig, 1, 2);
+    await click(button('生成替换详情页'));
+    await until(() => expect(text()).toContain('提交确认中'), 60000);
+    await until(() => expect(service.state.drawings).toHaveLength(1));
+    const lost = detailEngine(replaceConfig)
+      .board.get()
+      .tasks.find((t) => t.status === 'unconfirmed')!;
+    await finish([service.state.drawings[0].taskId]);
+    await until(() => expect(text()).toContain('✓1'));
+    // The service has no task for it: a look-up adopts nothing and the position keeps waiting.
+    await act(() => reconcileOrphanTasks());
+    await act(async () => new Promise((r) => setTimeout(r, 4500)));
+    expect(positionOf(replaceConfig, lost.positionId)?.status).toBe('unconfirmed');
+    await giveUp();
+    await until(
+      () =>
+        expect(positionOf(replaceConfig, lost.positionId)).toMatchObject({
+          status: 'failed',
+          error: GIVEN_UP_TEXT,
+        }),
+      20000,
+    );
+    expect(card(lost.positionId).textContent).toContain('生成失败');
+    expect(text()).toContain('✗1');
+    // Never submitted again on its own.
+    expect(service.state.drawings).toHaveLength(1);
+    await click(retryOn(lost.positionId));
+    await until(() => expect(service.state.drawings).toHaveLength(2));
+    expect(service.state.drawings[1].extra.position_id).toBe(lost.positionId);
+    await finish([service.state.drawings[1].taskId]);
+    await until(() => expect(text()).toContain('✓2'));
+    const [m] = manifests(replaceConfig);
+    expect(m.images.map((s: any) => [s.positionId, s.status])).toEqual([
+      ['page-1', 'success'],
+      ['page-2', 'success'],
+    ]);
+    expect(pngsOf(replaceConfig)).toHaveLength(2);
+  });
+
+  it('a page left mid-run and mounted again shows what arrived meanwhile and finishes the rest once', async () => {
+    service.state.positionBehaviour.set('page-2', { dropReply: true });
+    await showPage(replaceConfig, 1, 3);
+    await click(button('生成替换详情页'));
+    await until(() => expect(text()).toContain('提交确认中'), 60000);
+    await until(() => expect(service.state.drawings).toHaveLength(3));
+    const taskOf = (n: number) =>
+      service.state.drawings.find((d: any) => d.extra.replace_page_index === n).taskId;
+    await view!.unmount();
+    view = null;
+    // Away from the page: page 1's result arrives and the lost receipt of page 2 is adopted.
+    await finish([taskOf(1)]);
+    await adoptLost();
+    await until(() => expect(positionOf(replaceConfig, 'page-1')?.status).toBe('success'));
+
+    await showPage(replaceConfig, 1, 3);
+    expect(document.querySelectorAll('[data-testid^="set-card-page-"]')).toHaveLength(3);
+    await until(() => expect(text()).toContain('✓1'));
+    await until(() => expect(positionOf(replaceConfig, 'page-2')?.status).toBe('running'), 20000);
+    await finish([taskOf(2), taskOf(3)]);
+    await until(() => expect(text()).toContain('✓3'), 60000);
+    await act(() => pollRunningTasks());
+    await act(async () => new Promise((r) => setTimeout(r, 300)));
+    expect(service.state.drawings).toHaveLength(3);
+    const [m] = manifests(replaceConfig);
+    expect(m.images.map((s: any) => [s.positionId, s.status])).toEqual([
+      ['page-1', 'success'],
+      ['page-2', 'success'],
+      ['page-3', 'success'],
+    ]);
+    expect(m.images[1].taskId).toBe(String(taskOf(2)));
+    expect(pngsOf(replaceConfig).sort()).toEqual(m.images.map((s: any) => s.fileName).sort());
+  });
+
+  // A position restored as "提交确认中" whose run is gone (its document was left or reloaded): the page looks
+  // its placeholder up in the running-task store when it mounts.
+  it.each([
+    { lost: 'created', shows: '生成中', status: 'success', error: undefined },
+    { lost: 'never', shows: '生成失败', status: 'failed', error: GIVEN_UP_TEXT },
+    { lost: 'unknown', shows: '生成失败', status: 'failed', error: '提交未成功' },
+  ] as const)('restored with a lost receipt ($lost) ends $status', async (c) => {
+    const engine = detailEngine(replaceConfig);
+    const groupId = `replace-${Date.now()}-restor`;
+    await registerSetSlot(
+      engine,
+      shopRoot,
+      groupId,
+      { title: '替换-001', createdAt: new Date().toISOString(), taskType: replaceConfig.saveTaskType },
+      {
+        positionId: 'page-1',
+        positionLabel: '第1页',
+        fileName: '',
+        prompt: '',
+        taskId: '',
+        status: 'queued',
+      },
+    );
+    let tempId = `pending-1-${Date.now()}`;
+    if (c.lost !== 'unknown') {
+      if (c.lost === 'created') service.state.positionBehaviour.set('page-1', { dropReply: true });
+      else service.switches.set({ path: '/tasks/drawing', method: 'POST', drop: true, times: 1 });
+      const e: any = await submitTask({
+        taskType: 'detail_replace',
+        prompt: `替换详情页第 1 页（${c.lost}），只此一张`,
+        extra: { position_id: 'page-1' },
+      }).catch((err) => err);
+      tempId = e.__amqkTempId;
+      expect(tempId).toMatch(/^pending-/);
+      // As the run did: the page, not the global poller, saves what the placeholder becomes.
+      useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
+      await (c.lost === 'created' ? adoptLost() : giveUp());
+    }
+    await showPage(replaceConfig, 1, 1, {
+      tasks: [
+        {
+          positionId: 'page-1',
+          positionLabel: '第1页',
+          taskId: '',
+          status: 'unconfirmed',
+          tempId,
+          versions: [],
+          currentVersion: 0,
+          prompt: '',
+        },
+      ],
+      taskGroupId: groupId,
+      currentSetTitle: '替换-001',
+    });
+    await until(() => expect(card('page-1').textContent).toContain(c.shows), 20000);
+    if (c.status === 'success') {
+      const taskId = service.state.drawings[0].taskId;
+      expect(positionOf(replaceConfig, 'page-1')?.taskId).toBe(String(taskId));
+      await finish([taskId]);
+      await until(() => expect(text()).toContain('✓1'), 60000);
+      await until(() => expect(manifests(replaceConfig)[0].images[0].status).toBe('success'));
+      expect(manifests(replaceConfig)[0].images[0]).toMatchObject({
+        taskId: String(taskId),
+        fileName: pngsOf(replaceConfig)[0],
+      });
+      await act(() => pollRunningTasks());
+      await act(async () => new Promise((r) => setTimeout(r, 300)));
+      expect(pngsOf(replaceConfig)).toHaveLength(1);
+    } else {
+      expect(positionOf(replaceConfig, 'page-1')).toMatchObject({ status: 'failed', error: c.error });
+      expect(retryOn('page-1')).toBeTruthy();
+    }
+    expect(service.state.drawings).toHaveLength(c.lost === 'created' ? 1 : 0);
   });
 });
 

@@ -845,6 +845,8 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         if (typeof tempId === 'string' && tempId) {
           // The service may have taken it: its result must not be saved by anyone else either.
           useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
+          // This run looks it up: a page resuming the shown list meanwhile must not look it up a second time.
+          reconciling.add(tempId);
           return { taskId: '', tempId };
         }
         const message = errorText(e, '提交失败');
