@@ -2,137 +2,22 @@
 // product fusion page from upload to analysis, generation and its history, the buyer-show page filling
 // its cards, the batch white-background page listing its results in its panel. The shop folder is an
 // origin-private folder handed to the browser back-end as its granted folder.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
+import { browserSuite, shopFileBytes, shopPage as signedInShopPage, toast } from './support/browserPage';
 import { solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 9, name: '场景店', rootPath: 'amq-scene-shop' };
-
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-scenes-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterEach(async () => {
-  service.switches.reset();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-/** A signed-in page whose granted shop folder is an empty origin-private folder. */
-async function shopPage(): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 1000 }, locale: 'zh-CN' });
-  contexts.push(context);
-  const page = await context.newPage();
-  const login = await fetch(`${service.url}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user } = await login.json();
-  await page.goto(`${service.url}/login`);
-  await page.evaluate(
-    async ({ token, user, shop }) => {
-      localStorage.setItem('amq_token', token);
-      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
-      localStorage.setItem('amq_current_project', JSON.stringify(shop));
-      localStorage.setItem(
-        'amq_projects',
-        JSON.stringify([
-          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
-        ]),
-      );
-      const root = await (
-        await navigator.storage.getDirectory()
-      ).getDirectoryHandle(shop.rootPath, {
-        create: true,
-      });
-      await new Promise<void>((done, fail) => {
-        const open = indexedDB.open('keyval-store');
-        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-        open.onerror = () => fail(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('keyval', 'readwrite');
-          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-          tx.oncomplete = () => done();
-          tx.onerror = () => fail(tx.error);
-        };
-      });
-    },
-    { token, user, shop: SHOP },
-  );
-  return page;
-}
-
+const suite = browserSuite('scenes');
+const shopPage = () => signedInShopPage(suite, SHOP);
 /** The files of a shop folder ("功能图/智能拓图") with their bytes as Base64; empty when it does not exist. */
-async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
-  return page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return {};
-      }
-      const out: Record<string, string> = {};
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file') continue;
-        let bytes: Uint8Array;
-        try {
-          bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-        } catch {
-          // A temporary file of a write in progress, renamed away meanwhile.
-          continue;
-        }
-        let bin = '';
-        for (let i = 0; i < bytes.length; i += 0x8000)
-          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        out[name] = btoa(bin);
-      }
-      return out;
-    },
-    { root: SHOP.rootPath, folder },
-  );
-}
+const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
 
 const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
   expect.poll(probe, { timeout, interval: 200 });
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
-const state = () => service.state as any;
+const state = () => suite.service.state as any;
 const pngFile = (name: string, rgb: [number, number, number]) => ({
   name,
   mimeType: 'image/png',
@@ -145,7 +30,7 @@ describe('product fusion', () => {
   it('two products and three backgrounds: analysis pre-fills, three results, the history reopens the set', async () => {
     state().answerQueues.set('image_analysis', [FUSION_SINGLE_QUOTES]);
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/change-bg`);
+    await page.goto(`${suite.service.url}/ecommerce/change-bg`);
     await page
       .getByTestId('fusion-products')
       .getByTestId('grid-file')
@@ -193,7 +78,7 @@ describe('product fusion', () => {
 describe('buyer show', () => {
   it('four images: the cards fill one by one', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/feature-image`);
+    await page.goto(`${suite.service.url}/ecommerce/feature-image`);
     await page
       .getByTestId('buyer-product')
       .getByTestId('grid-file')
@@ -217,7 +102,7 @@ describe('buyer show', () => {
 describe('batch white background', () => {
   it('three photos and "提取水杯": three results, listed in the page\'s panel', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/white-background`);
+    await page.goto(`${suite.service.url}/ecommerce/white-background`);
     await page
       .getByTestId('whitebg-sources')
       .getByTestId('grid-file')

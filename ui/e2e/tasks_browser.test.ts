@@ -5,116 +5,33 @@
 // their labels, also when the page is left mid-run; and a task's results as one ZIP, extracted by unzip.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
+import { browserSuite, grantShopFolder, shopFileBytes, signInWithForm, toast } from './support/browserPage';
 import { checkResultsZip, seedResultsTask } from './support/zipChecks';
-import { startService, type StandInService } from './standIn';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 1, name: '旗舰店', rootPath: 'amq-shop' };
-
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-tasks-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterEach(async () => {
-  service.switches.reset();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
+const suite = browserSuite('tasks');
 
 /** A signed-in seller inside a shop, on `path`. */
 async function sellerOn(path: string): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
-  contexts.push(context);
-  const page = await context.newPage();
-  await page.goto(`${service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill('seller');
-  await page.getByPlaceholder('请输入密码').fill('seller123');
-  await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${service.url}/projects`);
-  // The shop folder is an origin-private folder handed to the browser back-end as its granted folder.
-  await page.evaluate(async (shop) => {
-    localStorage.setItem('amq_current_project', JSON.stringify(shop));
-    const root = await (
-      await navigator.storage.getDirectory()
-    ).getDirectoryHandle(shop.rootPath, {
-      create: true,
-    });
-    await new Promise<void>((done, fail) => {
-      const open = indexedDB.open('keyval-store');
-      open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-      open.onerror = () => fail(open.error);
-      open.onsuccess = () => {
-        const tx = open.result.transaction('keyval', 'readwrite');
-        tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-        tx.oncomplete = () => done();
-        tx.onerror = () => fail(tx.error);
-      };
-    });
-  }, SHOP);
-  await page.goto(service.url + path);
+  const page = await suite.newPage({ width: 1440, height: 900 });
+  await signInWithForm(page, suite.service);
+  await page.evaluate((shop) => localStorage.setItem('amq_current_project', JSON.stringify(shop)), SHOP);
+  await grantShopFolder(page, SHOP.rootPath);
+  await page.goto(suite.service.url + path);
   return page;
 }
 
 const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
   expect.poll(probe, { timeout, interval: 100 });
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
-const state = () => service.state as any;
+const state = () => suite.service.state as any;
 
 /** The files of a shop folder ("功能图/模特系统") with their bytes; empty when it does not exist. */
 async function shopFiles(page: Page, folder: string): Promise<Record<string, Buffer>> {
-  const files: Record<string, string> = await page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return {};
-      }
-      const out: Record<string, string> = {};
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file') continue;
-        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-        let bin = '';
-        for (let i = 0; i < bytes.length; i += 0x8000)
-          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        out[name] = btoa(bin);
-      }
-      return out;
-    },
-    { root: SHOP.rootPath, folder },
-  );
+  const files = await shopFileBytes(page, SHOP.rootPath, folder);
   return Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Buffer.from(b, 'base64')]));
 }
 
@@ -135,12 +52,12 @@ async function openMenuEntry(page: Page, label: string) {
 
 describe('batch drawings', () => {
   it('submits the entries of a JSON file as one batch whose card reaches 100 % as the children finish', async () => {
-    const behaviour = service.state.taskBehaviour as { durationMs: number };
+    const behaviour = suite.service.state.taskBehaviour as { durationMs: number };
     behaviour.durationMs = 600000;
     try {
       const page = await sellerOn('/batch-tasks');
       await page.getByRole('tab', { name: '提交批量任务' }).click();
-      const file = join(bundleDir, 'batch.json');
+      const file = join(suite.bundleDir, 'batch.json');
       writeFileSync(
         file,
         JSON.stringify([
@@ -154,7 +71,7 @@ describe('batch drawings', () => {
       await page.getByPlaceholder('例如：618促销主图批量生成').fill('两张图');
       await page.getByRole('button', { name: '提交批量任务' }).click();
       await expect.poll(() => page.getByText('批量任务已提交！共 2 个子任务').count()).toBe(1);
-      const post = (service.state.requests as Array<{ path: string; body: any }>).find(
+      const post = (suite.service.state.requests as Array<{ path: string; body: any }>).find(
         (r) => r.path === '/tasks/submit/batch',
       )!;
       expect(post.body.items.map((i: any) => [i.prompt, i.width, i.height, i.image_url])).toEqual([
@@ -166,8 +83,8 @@ describe('batch drawings', () => {
       const card = page.getByTestId('batch-card').filter({ hasText: '两张图' });
       await card.getByText('查看详情').click();
       await expect.poll(() => card.getByText('任务 #2').count()).toBe(1);
-      const batch = [...(service.state.batches as Map<number, { taskIds: number[] }>).values()].at(-1)!;
-      for (const id of batch.taskIds) (service.state.tasks as Map<number, any>).get(id).finishNow();
+      const batch = [...(suite.service.state.batches as Map<number, { taskIds: number[] }>).values()].at(-1)!;
+      for (const id of batch.taskIds) (suite.service.state.tasks as Map<number, any>).get(id).finishNow();
       await expect.poll(() => card.getByText('2/2 已完成').count(), { timeout: 20000 }).toBe(1);
       await expect.poll(() => card.textContent()).toContain('100%');
       // Each child's result is saved once, by the poller, into the all-purpose folder.
@@ -182,7 +99,7 @@ describe('batch drawings', () => {
 
 describe('workflows', () => {
   it('makes a run from a template once, starts it and completes two nodes; a reload makes no second run', async () => {
-    const runs = () => (service.state.workflows as unknown[]).length;
+    const runs = () => (suite.service.state.workflows as unknown[]).length;
     const before = runs();
     const page = await sellerOn('/templates');
     await page
@@ -191,7 +108,7 @@ describe('workflows', () => {
       .getByText('使用此模板')
       .click();
     await expect.poll(() => page.getByText('工作流已创建').count()).toBe(1);
-    await page.waitForURL(`${service.url}/workflow`);
+    await page.waitForURL(`${suite.service.url}/workflow`);
     expect(runs()).toBe(before + 1);
     await page.getByRole('button', { name: '启动工作流' }).click();
     const node = (label: string) => page.getByTestId('workflow-node').filter({ hasText: label });
@@ -200,14 +117,14 @@ describe('workflows', () => {
     await page.getByPlaceholder('{"result": "输出数据"}').fill('{"result": "ok"}');
     await node('商品分析').getByRole('button', { name: '完成' }).click();
     await expect.poll(() => node('生成主图').getByRole('button', { name: '完成' }).count()).toBe(1);
-    const run = (service.state.workflows as Array<{ outputs: Record<string, unknown>; progress: number }>).at(
-      -1,
-    )!;
+    const run = (
+      suite.service.state.workflows as Array<{ outputs: Record<string, unknown>; progress: number }>
+    ).at(-1)!;
     expect(run.outputs).toEqual({ n1: undefined, n2: { result: 'ok' } });
     expect(run.progress).toBe(40);
 
     const made = () =>
-      (service.state.requests as Array<{ path: string }>).filter((r) =>
+      (suite.service.state.requests as Array<{ path: string }>).filter((r) =>
         r.path.startsWith('/workflows/from-template/'),
       ).length;
     expect(made()).toBe(1);
@@ -227,7 +144,7 @@ describe('model persons', () => {
     try {
       const page = await sellerOn('/home');
       await openMenuEntry(page, '模特系统');
-      await page.waitForURL(`${service.url}/ecommerce/model-library`);
+      await page.waitForURL(`${suite.service.url}/ecommerce/model-library`);
       await page.getByTestId('model-library-page').waitFor();
       expect(await page.getByTestId('model-age-young_adult').getAttribute('class')).toContain('Active');
       expect(await page.getByTestId('model-age-mature_young').getAttribute('class')).toContain('Active');
@@ -255,7 +172,7 @@ describe('model persons', () => {
 
       // Leave mid-run; the other two finish meanwhile; come back.
       await page.getByRole('menuitem', { name: '首页' }).click();
-      await page.waitForURL(`${service.url}/home`);
+      await page.waitForURL(`${suite.service.url}/home`);
       mine[2].finishNow();
       mine[3].finishNow();
       await page.waitForTimeout(1000);
@@ -282,7 +199,7 @@ describe('model persons', () => {
 
 describe('results ZIP', () => {
   it('downloads a Base64 result, a remote address and a local path as one folder, extracted by unzip', async () => {
-    const fixture = seedResultsTask(service);
+    const fixture = seedResultsTask(suite.service);
     const page = await sellerOn('/results?taskId=' + fixture.taskId);
     await page.getByRole('button', { name: /下载全部 \(3\)/ }).click();
     const [download] = await Promise.all([

@@ -1,132 +1,22 @@
 // The simple image tools in real Chromium against the stand-in (which serves the built interface); the shop
 // folder is an origin-private folder handed to the browser back-end as its granted folder.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
+import { browserSuite, shopFileBytes, shopPage as signedInShopPage, toast } from './support/browserPage';
 import { solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
-
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-tools-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterEach(async () => {
-  service.switches.reset();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-/** A signed-in page whose granted shop folder is an empty origin-private folder. */
-async function shopPage(): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 1000 }, locale: 'zh-CN' });
-  contexts.push(context);
-  const page = await context.newPage();
-  const login = await fetch(`${service.url}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user } = await login.json();
-  await page.goto(`${service.url}/login`);
-  await page.evaluate(
-    async ({ token, user, shop }) => {
-      localStorage.setItem('amq_token', token);
-      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
-      localStorage.setItem('amq_current_project', JSON.stringify(shop));
-      localStorage.setItem(
-        'amq_projects',
-        JSON.stringify([
-          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
-        ]),
-      );
-      const root = await (
-        await navigator.storage.getDirectory()
-      ).getDirectoryHandle(shop.rootPath, {
-        create: true,
-      });
-      await new Promise<void>((done, fail) => {
-        const open = indexedDB.open('keyval-store');
-        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-        open.onerror = () => fail(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('keyval', 'readwrite');
-          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-          tx.oncomplete = () => done();
-          tx.onerror = () => fail(tx.error);
-        };
-      });
-    },
-    { token, user, shop: SHOP },
-  );
-  return page;
-}
-
-/** The files of a shop folder ("功能图/智能拓图") with their bytes as Base64; empty when it does not exist. */
-async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
-  return page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return {};
-      }
-      const out: Record<string, string> = {};
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file') continue;
-        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-        let bin = '';
-        for (let i = 0; i < bytes.length; i += 0x8000)
-          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        out[name] = btoa(bin);
-      }
-      return out;
-    },
-    { root: SHOP.rootPath, folder },
-  );
-}
+const suite = browserSuite('tools');
+const shopPage = () => signedInShopPage(suite, SHOP);
+const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
 
 const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
   expect.poll(probe, { timeout, interval: 100 });
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
-const state = () => service.state as any;
+const state = () => suite.service.state as any;
 
 /** A 1000×1000 picture: red on the left half, blue on the right. */
 function twoColourPng(): Buffer {
@@ -141,7 +31,7 @@ describe('outpainting', () => {
   it('extends an 800×800 picture to 16:9, saves one copy in its folder and brings the picture back after a reload', async () => {
     state().functionEntries = { ...state().functionEntries, expand: { is_open_to_users: true } };
     const page = await shopPage();
-    await page.goto(`${service.url}/home`);
+    await page.goto(`${suite.service.url}/home`);
     // The entry is gated by the registry's key "expand" while the menu's own key "outpaint" is closed.
     const entry = page.getByRole('menuitem', { name: '智能拓图' });
     await page.getByText('电商快捷', { exact: true }).waitFor();
@@ -151,7 +41,7 @@ describe('outpainting', () => {
       await page.waitForTimeout(500);
     }
     await entry.click();
-    await page.waitForURL(`${service.url}/ecommerce/expand`);
+    await page.waitForURL(`${suite.service.url}/ecommerce/expand`);
     await page.getByTestId('expand-file').setInputFiles({
       name: 'cup.png',
       mimeType: 'image/png',
@@ -196,7 +86,7 @@ describe('outpainting', () => {
 describe('inpainting', () => {
   it('sends a black-and-white mask over the boxed corner and saves the composed result, numbered per repaint', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/inpaint`);
+    await page.goto(`${suite.service.url}/ecommerce/inpaint`);
     await page
       .getByTestId('inpaint-file')
       .setInputFiles({ name: 'two.png', mimeType: 'image/png', buffer: twoColourPng() });
@@ -258,7 +148,7 @@ describe('image analysis', () => {
     state().answerQueues.set('image_analysis', [report]);
     state().answerQueues.set('text_generation', ['你好，我是助手']);
     const page = await shopPage();
-    await page.goto(`${service.url}/analysis/image`);
+    await page.goto(`${suite.service.url}/analysis/image`);
     await page.getByTestId('analysis-file').setInputFiles({
       name: 'cup.png',
       mimeType: 'image/png',
@@ -312,7 +202,7 @@ describe('detail text', () => {
   it('sends the picked picture and a gallery picture as the form picture, and saves the text as UTF-8', async () => {
     state().answerQueues.set('detail_text', ['【详情文案】保温杯，304 不锈钢', '【详情文案】第二稿']);
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/detail-text`);
+    await page.goto(`${suite.service.url}/ecommerce/detail-text`);
     await page
       .locator('.ant-upload input[type=file]')
       .setInputFiles({ name: 'cup.png', mimeType: 'image/png', buffer: solidPng(120, 90, [20, 160, 90]) });
@@ -363,7 +253,7 @@ describe('detail text', () => {
     expect(Buffer.from(text, 'base64').toString('utf8')).toBe('【详情文案】第二稿');
 
     // A missing endpoint is an error, never invented copy.
-    service.switches.set({ path: '/submit/generate-detail-text', status: 404, detail: 'Not Found' });
+    suite.service.switches.set({ path: '/submit/generate-detail-text', status: 404, detail: 'Not Found' });
     await page.getByTestId('detail-run').click();
     await poll(() => toast(page, '详情页文字服务不可用').count()).toBe(1);
     expect(await toast(page, '模拟数据').count()).toBe(0);
@@ -373,7 +263,7 @@ describe('detail text', () => {
 describe('commercial analysis', () => {
   it('asks for a link and labels its fixed result as an example', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/analysis`);
+    await page.goto(`${suite.service.url}/analysis`);
     await page.getByRole('button', { name: '分析' }).click();
     await poll(() => page.getByText('请输入链接').count()).toBe(1);
     await page.getByLabel('URL / 图片链接').fill('https://shop.example/item/1');
@@ -389,7 +279,7 @@ describe('crop, colour and comparison', () => {
   it('crops to the 1080×1920 cover, recolours and compares into new pictures saved in their folders', async () => {
     const page = await shopPage();
     const input = solidPng(600, 400, [200, 120, 40]);
-    await page.goto(`${service.url}/ecommerce/crop`);
+    await page.goto(`${suite.service.url}/ecommerce/crop`);
     await page
       .getByTestId('crop-file')
       .setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: input });
@@ -405,7 +295,7 @@ describe('crop, colour and comparison', () => {
     await page.getByTestId('save-to-works').click();
     await poll(async () => Object.keys(await shopFiles(page, '作品库/其它'))).toHaveLength(1);
 
-    await page.goto(`${service.url}/ecommerce/color-adjust`);
+    await page.goto(`${suite.service.url}/ecommerce/color-adjust`);
     await page
       .getByTestId('color-file')
       .setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: input });
@@ -419,7 +309,7 @@ describe('crop, colour and comparison', () => {
     expect([coloured.width, coloured.height]).toEqual([600, 400]);
     expect([...coloured.data.subarray(0, 3)]).not.toEqual([200, 120, 40]);
 
-    await page.goto(`${service.url}/ecommerce/compare`);
+    await page.goto(`${suite.service.url}/ecommerce/compare`);
     await page.getByTestId('compare-slot-before').click();
     await page
       .getByTestId('compare-file')

@@ -1,0 +1,248 @@
+// The set-up the browser suites share: the interface built into a temporary folder and served by the
+// stand-in, one headless Chromium, pages in contexts of their own (closed after each test), a seller signed
+// in by token, and a shop folder that is an origin-private folder handed to the browser back-end as its
+// granted folder.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, afterEach, beforeAll } from 'vitest';
+import { startService, type StandInService } from '../standIn';
+
+const REPO = resolve(__dirname, '../../..');
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-sync',
+];
+
+export interface Shop {
+  id: number;
+  name: string;
+  rootPath: string;
+}
+
+export interface Viewport {
+  width: number;
+  height: number;
+}
+
+export interface BrowserSuite {
+  /** The stand-in serving the built interface (set once the suite has started). */
+  readonly service: StandInService;
+  readonly browser: Browser;
+  /** The temporary folder holding the built interface (removed after the suite). */
+  readonly bundleDir: string;
+  /** A page in a fresh context, closed after the test. */
+  newPage(viewport?: Viewport): Promise<Page>;
+}
+
+/**
+ * Registers the suite's hooks: before all, builds the interface (into a temporary folder named after
+ * `name`), starts the stand-in serving it and launches Chromium; after each test, resets the stand-in's
+ * switches and closes the test's contexts; after all, closes the browser and the stand-in and removes the
+ * bundle.
+ */
+export function browserSuite(name: string): BrowserSuite {
+  let service: StandInService | undefined;
+  let browser: Browser | undefined;
+  let bundleDir = '';
+  const contexts: BrowserContext[] = [];
+
+  beforeAll(async () => {
+    bundleDir = mkdtempSync(join(tmpdir(), `amq-${name}-bundle-`));
+    await build({
+      configFile: join(REPO, 'vite.config.ts'),
+      logLevel: 'error',
+      build: { outDir: bundleDir, emptyOutDir: true },
+    });
+    service = await startService({ port: 0, staticDir: bundleDir });
+    browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: CHROMIUM_ARGS,
+    });
+  });
+
+  afterEach(async () => {
+    service?.switches.reset();
+    while (contexts.length > 0) await contexts.pop()!.close();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await service?.close();
+    if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+  });
+
+  const started = <T>(value: T | undefined, what: string): T => {
+    if (value === undefined) throw new Error(`the browser suite has not started its ${what} yet`);
+    return value;
+  };
+  return {
+    get service() {
+      return started(service, 'stand-in');
+    },
+    get browser() {
+      return started(browser, 'browser');
+    },
+    get bundleDir() {
+      return started(bundleDir || undefined, 'bundle');
+    },
+    async newPage(viewport = { width: 1440, height: 1000 }) {
+      const context = await started(browser, 'browser').newContext({ viewport, locale: 'zh-CN' });
+      contexts.push(context);
+      return context.newPage();
+    },
+  };
+}
+
+/**
+ * Signs `username` in through the service and leaves the page on the login page with the token, the user and
+ * `shop` (the current and only shop) in its storage, as the interface keeps them after signing in.
+ */
+export async function signInWithToken(
+  page: Page,
+  service: StandInService,
+  shop: Shop,
+  username = 'seller',
+  password = 'seller123',
+): Promise<void> {
+  const login = await fetch(`${service.url}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username, password }),
+  });
+  const { access_token: token, user } = await login.json();
+  await page.goto(`${service.url}/login`);
+  await page.evaluate(
+    ({ token, user, shop }) => {
+      localStorage.setItem('amq_token', token);
+      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
+      localStorage.setItem('amq_current_project', JSON.stringify(shop));
+      localStorage.setItem(
+        'amq_projects',
+        JSON.stringify([
+          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
+        ]),
+      );
+    },
+    { token, user, shop },
+  );
+}
+
+/** Signs in through the login page's form and waits for the shop list. */
+export async function signInWithForm(
+  page: Page,
+  service: StandInService,
+  username = 'seller',
+  password = 'seller123',
+): Promise<void> {
+  await page.goto(`${service.url}/login`);
+  await page.getByPlaceholder('手机号或邮箱').fill(username);
+  await page.getByPlaceholder('请输入密码').fill(password);
+  await page.getByTestId('login-submit').click();
+  await page.waitForURL(`${service.url}/projects`);
+}
+
+/**
+ * Hands the origin-private folder `rootPath` (made when missing) to the page as its granted shop folder, as
+ * the folder picker's grant is stored by the browser back-end (idb-keyval's default store).
+ */
+export async function grantShopFolder(page: Page, rootPath: string): Promise<void> {
+  await page.evaluate(async (rootPath) => {
+    const root = await (
+      await navigator.storage.getDirectory()
+    ).getDirectoryHandle(rootPath, { create: true });
+    await new Promise<void>((done, fail) => {
+      const open = indexedDB.open('keyval-store');
+      open.onupgradeneeded = () => open.result.createObjectStore('keyval');
+      open.onerror = () => fail(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('keyval', 'readwrite');
+        tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
+        tx.oncomplete = () => done();
+        tx.onerror = () => fail(tx.error);
+      };
+    });
+  }, rootPath);
+}
+
+/** A page of a seller signed in by token whose granted shop folder is the (empty) origin-private folder. */
+export async function shopPage(suite: BrowserSuite, shop: Shop, viewport?: Viewport): Promise<Page> {
+  const page = await suite.newPage(viewport);
+  await signInWithToken(page, suite.service, shop);
+  await grantShopFolder(page, shop.rootPath);
+  return page;
+}
+
+/**
+ * The files of a folder ("功能图/智能拓图") of the origin-private folder `rootPath`, with their bytes as
+ * Base64, of the names ending in `suffix`; empty when the folder does not exist.
+ */
+export async function shopFileBytes(
+  page: Page,
+  rootPath: string,
+  folder: string,
+  suffix = '',
+): Promise<Record<string, string>> {
+  return page.evaluate(
+    async ({ root, folder, suffix }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return {};
+      }
+      const out: Record<string, string> = {};
+      for await (const [name, handle] of (dir as any).entries()) {
+        if (handle.kind !== 'file' || !name.endsWith(suffix)) continue;
+        let bytes: Uint8Array;
+        try {
+          bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        } catch {
+          // A temporary file of a write in progress, renamed away meanwhile.
+          continue;
+        }
+        let bin = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[name] = btoa(bin);
+      }
+      return out;
+    },
+    { root: rootPath, folder, suffix },
+  );
+}
+
+/** The names of the files of a folder of the origin-private folder `rootPath` ending in `suffix`, sorted. */
+export async function shopFileNames(
+  page: Page,
+  rootPath: string,
+  folder: string,
+  suffix = '',
+): Promise<string[]> {
+  return page.evaluate(
+    async ({ root, folder, suffix }) => {
+      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
+      try {
+        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
+      } catch {
+        return [];
+      }
+      const out: string[] = [];
+      for await (const [name, handle] of (dir as any).entries())
+        if (handle.kind === 'file' && name.endsWith(suffix)) out.push(name);
+      return out.sort();
+    },
+    { root: rootPath, folder, suffix },
+  );
+}
+
+/** A page message holding `text`. */
+export const toast = (page: Page, text: string) =>
+  page.locator('.ant-message-notice').filter({ hasText: text });
