@@ -2,13 +2,12 @@
 // service: "强化生成" waits three seconds and shows the chosen reference, or the source, marked as an example.
 // "保存到作品库" writes it into works/其它.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { App as AntApp, Button, Card, Image, Popconfirm, Select, Slider, Space, Tag, Tooltip } from 'antd';
+import { App as AntApp, Button, Image, Popconfirm, Select, Space, Tag } from 'antd';
 import { CheckCircleFilled, DeleteOutlined, PlusOutlined } from '@ant-design/icons';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { uploadReferenceImage } from '@kit/intake';
-import { EcommerceLayout } from '@kit/layout';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { SaveToWorksButton } from '@kit/tools/toolParts';
 import {
@@ -16,13 +15,19 @@ import {
   IMAGE_FOLDER,
   IMAGE_PAGE_KEY,
   PRESET_STYLES,
-  PRETEND_MS,
   imageResultOf,
   readImageImages,
   writeImageImages,
   type ImageReference,
 } from './placeholderModel';
-import { ExampleNote, HelpDialog, IMAGE_GUIDE, PageTitle } from './placeholderParts';
+import {
+  ChoiceGrid,
+  ExampleNote,
+  IMAGE_GUIDE,
+  PercentSlider,
+  PlaceholderFrame,
+  usePretendWait,
+} from './placeholderParts';
 
 const TIPS: Array<[string, string]> = [
   ['上传原图', '上传要强化的原始图片'],
@@ -59,7 +64,6 @@ export default function ImageToImage() {
   const [helpOpen, setHelpOpen] = useState(false);
   const sourceInput = useRef<HTMLInputElement>(null);
   const referenceInput = useRef<HTMLInputElement>(null);
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const latest = useRef({ references, selectedReference, originalImage });
   useLayoutEffect(() => {
     latest.current = { references, selectedReference, originalImage };
@@ -82,12 +86,7 @@ export default function ImageToImage() {
   useEffect(() => {
     writeImageImages({ originalImage, referenceImages: references });
   }, [originalImage, references]);
-  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
-  useEffect(() => {
-    if (generating && !timer.current) setGenerating(false);
-    // only once, for a busy state restored from page memory
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  const wait = usePretendWait(generating, setGenerating);
 
   /** Takes a file in; undefined when it is no image or the upload failed (both only logged). */
   const stage = async (file: File, role: 'product' | 'style', what: string) => {
@@ -151,20 +150,16 @@ export default function ImageToImage() {
 
   const generate = () => {
     if (!originalImage) return void message.warning('请先上传原图');
-    setGenerating(true);
-    timer.current = setTimeout(() => {
-      timer.current = null;
+    wait.start(() => {
       const { references: refs, selectedReference: chosen, originalImage: source } = latest.current;
       setResultImage(imageResultOf(refs, chosen, source ?? ''));
       setStamp(Date.now());
-      setGenerating(false);
       message.success('图片强化成功！');
-    }, PRETEND_MS);
+    });
   };
 
   const reset = () => {
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = null;
+    wait.cancel();
     setOriginalImage(null);
     setReferences([]);
     setSelectedReference(null);
@@ -274,20 +269,7 @@ export default function ImageToImage() {
       </div>
       <div>
         <b>强化类型</b>
-        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 6, marginTop: 6 }}>
-          {ENHANCE_TYPES.map((t) => (
-            <Tooltip key={t.key} title={t.tip}>
-              <Button
-                type={enhanceType === t.key ? 'primary' : 'default'}
-                block
-                style={{ paddingInline: 4 }}
-                onClick={() => setEnhanceType(t.key)}
-              >
-                {t.symbol} {t.label}
-              </Button>
-            </Tooltip>
-          ))}
-        </div>
+        <ChoiceGrid choices={ENHANCE_TYPES} value={enhanceType} onChange={setEnhanceType} />
       </div>
       <div>
         <b>预设风格</b>
@@ -298,10 +280,7 @@ export default function ImageToImage() {
           options={PRESET_STYLES.map((s) => ({ value: s.key, label: s.label }))}
         />
       </div>
-      <div>
-        <b>参考强度</b> <span>{styleStrength}%</span>
-        <Slider min={0} max={100} value={styleStrength} onChange={setStyleStrength} />
-      </div>
+      <PercentSlider label="参考强度" value={styleStrength} onChange={setStyleStrength} />
       <Button type="primary" block loading={generating} data-testid="i2i-generate" onClick={generate}>
         强化生成
       </Button>
@@ -343,33 +322,19 @@ export default function ImageToImage() {
   );
 
   return (
-    <>
-      <EcommerceLayout
-        title={
-          <PageTitle
-            title="图生图"
-            refreshTip="刷新页面"
-            onRefresh={reset}
-            onHelp={() => setHelpOpen(true)}
-          />
-        }
-        description="基于参考图生成，强化图片效果"
-        featureTag="图生图"
-        tutorialPanel={
-          <Card size="small" title="使用提示">
-            {TIPS.map(([t, d]) => (
-              <div key={t}>
-                <b>{t}</b> <span style={{ color: '#999' }}>{d}</span>
-              </div>
-            ))}
-          </Card>
-        }
-        statusBar={status}
-        operationPanel={operation}
-        previewPanel={preview}
-        galleryPanel={<ToolGallery folder={IMAGE_FOLDER} height="35vh" />}
-      />
-      <HelpDialog open={helpOpen} guide={IMAGE_GUIDE} onClose={() => setHelpOpen(false)} />
-    </>
+    <PlaceholderFrame
+      title="图生图"
+      refreshTip="刷新页面"
+      description="基于参考图生成，强化图片效果"
+      tips={TIPS}
+      guide={IMAGE_GUIDE}
+      helpOpen={helpOpen}
+      onHelpOpen={setHelpOpen}
+      onReset={reset}
+      status={status}
+      operation={operation}
+      preview={preview}
+      gallery={<ToolGallery folder={IMAGE_FOLDER} height="35vh" />}
+    />
   );
 }

@@ -2,20 +2,18 @@
 // service: "生成图片" waits three seconds and shows the first reference, or the example picture, marked as an
 // example. "保存到作品库" writes it into works/其它 and "下载" downloads it.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { App as AntApp, Button, Card, Image, Input, Select, Slider, Space, Tag, Tooltip } from 'antd';
+import { App as AntApp, Button, Image, Input, Select, Space, Tag } from 'antd';
 import { DeleteOutlined, PlusOutlined } from '@ant-design/icons';
 import { SAMPLE_IMAGE_URL } from '@core/service/env';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { uploadReferenceImage } from '@kit/intake';
-import { EcommerceLayout } from '@kit/layout';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { SaveToWorksButton } from '@kit/tools/toolParts';
 import bundledSample from './assets/sample.png';
 import {
   MAX_TEXT_REFERENCES,
-  PRETEND_MS,
   REFERENCE_TYPES,
   TEXT_FOLDER,
   TEXT_PAGE_KEY,
@@ -27,7 +25,15 @@ import {
   writeTextImages,
   type TextReference,
 } from './placeholderModel';
-import { ExampleNote, HelpDialog, PageTitle, TEXT_GUIDE, downloadPicture } from './placeholderParts';
+import {
+  ChoiceGrid,
+  ExampleNote,
+  PercentSlider,
+  PlaceholderFrame,
+  TEXT_GUIDE,
+  downloadPicture,
+  usePretendWait,
+} from './placeholderParts';
 
 export const SAMPLE_IMAGE = SAMPLE_IMAGE_URL || bundledSample;
 
@@ -63,7 +69,6 @@ export default function TextToImage() {
     refs.current = references;
   });
   const [stamp, setStamp] = useState(() => Date.now());
-  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   usePageMemory(
     TEXT_PAGE_KEY,
@@ -81,13 +86,7 @@ export default function TextToImage() {
   useEffect(() => {
     writeTextImages({ referenceImages: references, resultImage });
   }, [references, resultImage]);
-  // A wait cut short by leaving the page leaves no busy button behind.
-  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
-  useEffect(() => {
-    if (generating && !timer.current) setGenerating(false);
-    // only once, for a busy state restored from page memory
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  const wait = usePretendWait(generating, setGenerating);
 
   const addReference = (ref: TextReference) => setReferences((list) => [...list, ref]);
 
@@ -123,19 +122,15 @@ export default function TextToImage() {
   const generate = () => {
     if (prompt.trim() === '' && references.length === 0)
       return void message.warning('请输入提示词或添加参考图');
-    setGenerating(true);
-    timer.current = setTimeout(() => {
-      timer.current = null;
+    wait.start(() => {
       setResultImage(textResultOf(refs.current, SAMPLE_IMAGE));
       setStamp(Date.now());
-      setGenerating(false);
       message.success('图片生成成功！');
-    }, PRETEND_MS);
+    });
   };
 
   const reset = () => {
-    if (timer.current) clearTimeout(timer.current);
-    timer.current = null;
+    wait.cancel();
     setPrompt('');
     setNegativePrompt('');
     setStyle('realistic');
@@ -248,20 +243,7 @@ export default function TextToImage() {
       </div>
       <div>
         <b>风格</b>
-        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 6, marginTop: 6 }}>
-          {TEXT_STYLES.map((s) => (
-            <Tooltip key={s.key} title={s.label}>
-              <Button
-                type={style === s.key ? 'primary' : 'default'}
-                block
-                style={{ paddingInline: 4 }}
-                onClick={() => setStyle(s.key)}
-              >
-                {s.symbol} {s.label}
-              </Button>
-            </Tooltip>
-          ))}
-        </div>
+        <ChoiceGrid choices={TEXT_STYLES} value={style} onChange={setStyle} />
       </div>
       <div>
         <b>尺寸</b>
@@ -272,10 +254,7 @@ export default function TextToImage() {
           options={TEXT_SIZES.map((s) => ({ value: s.key, label: s.label }))}
         />
       </div>
-      <div>
-        <b>风格强度</b> <span>{styleStrength}%</span>
-        <Slider min={0} max={100} value={styleStrength} onChange={setStyleStrength} />
-      </div>
+      <PercentSlider label="风格强度" value={styleStrength} onChange={setStyleStrength} />
       <Button type="primary" block loading={generating} data-testid="t2i-generate" onClick={generate}>
         生成图片
       </Button>
@@ -317,33 +296,19 @@ export default function TextToImage() {
   );
 
   return (
-    <>
-      <EcommerceLayout
-        title={
-          <PageTitle
-            title="文生图"
-            refreshTip="刷新页面（F5）"
-            onRefresh={reset}
-            onHelp={() => setHelpOpen(true)}
-          />
-        }
-        description="纯文字生成图片，自由创作无限可能"
-        featureTag="文生图"
-        tutorialPanel={
-          <Card size="small" title="使用提示">
-            {TIPS.map(([t, d]) => (
-              <div key={t}>
-                <b>{t}</b> <span style={{ color: '#999' }}>{d}</span>
-              </div>
-            ))}
-          </Card>
-        }
-        statusBar={status}
-        operationPanel={operation}
-        previewPanel={preview}
-        galleryPanel={<ToolGallery folder={TEXT_FOLDER} height="35vh" onSendToReference={fromGallery} />}
-      />
-      <HelpDialog open={helpOpen} guide={TEXT_GUIDE} onClose={() => setHelpOpen(false)} />
-    </>
+    <PlaceholderFrame
+      title="文生图"
+      refreshTip="刷新页面（F5）"
+      description="纯文字生成图片，自由创作无限可能"
+      tips={TIPS}
+      guide={TEXT_GUIDE}
+      helpOpen={helpOpen}
+      onHelpOpen={setHelpOpen}
+      onReset={reset}
+      status={status}
+      operation={operation}
+      preview={preview}
+      gallery={<ToolGallery folder={TEXT_FOLDER} height="35vh" onSendToReference={fromGallery} />}
+    />
   );
 }

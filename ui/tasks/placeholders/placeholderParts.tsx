@@ -1,10 +1,14 @@
-// Pieces the two image placeholder pages share: the title with its refresh and help icons, the help dialog,
-// the note that marks a shown result as an example, and a real download of the shown picture.
-import { Modal, Tag, Tooltip } from 'antd';
+// Pieces the two image placeholder pages share: the page frame (title with its refresh and help icons, tips,
+// panels and the help dialog), the pretended wait, the grid of choice buttons, the percentage slider, the
+// note that marks a shown result as an example, and a real download of the shown picture.
+import { useEffect, useRef, type ReactNode } from 'react';
+import { Button, Card, Modal, Slider, Tag, Tooltip } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { downloadFile } from '@media/fileSystem';
+import { EcommerceLayout } from '@kit/layout';
 import { GuideText } from '@kit/tools/GuideText';
 import { saveBlob } from '../results/resultsZip';
+import { PRETEND_MS, type Choice } from './placeholderModel';
 
 export function PageTitle({
   title,
@@ -35,6 +39,116 @@ export function HelpDialog({ open, guide, onClose }: { open: boolean; guide: str
     <Modal title="帮助" open={open} width={600} footer={null} onCancel={onClose}>
       <GuideText text={guide} />
     </Modal>
+  );
+}
+
+/** The frame of a placeholder page: its title bar, tips, panels and help dialog. */
+export function PlaceholderFrame(props: {
+  title: string;
+  refreshTip: string;
+  description: string;
+  tips: ReadonlyArray<[string, string]>;
+  guide: string;
+  helpOpen: boolean;
+  onHelpOpen: (open: boolean) => void;
+  onReset: () => void;
+  status: ReactNode;
+  operation: ReactNode;
+  preview: ReactNode;
+  gallery: ReactNode;
+}) {
+  return (
+    <>
+      <EcommerceLayout
+        title={
+          <PageTitle
+            title={props.title}
+            refreshTip={props.refreshTip}
+            onRefresh={props.onReset}
+            onHelp={() => props.onHelpOpen(true)}
+          />
+        }
+        description={props.description}
+        featureTag={props.title}
+        tutorialPanel={
+          <Card size="small" title="使用提示">
+            {props.tips.map(([t, d]) => (
+              <div key={t}>
+                <b>{t}</b> <span style={{ color: '#999' }}>{d}</span>
+              </div>
+            ))}
+          </Card>
+        }
+        statusBar={props.status}
+        operationPanel={props.operation}
+        previewPanel={props.preview}
+        galleryPanel={props.gallery}
+      />
+      <HelpDialog open={props.helpOpen} guide={props.guide} onClose={() => props.onHelpOpen(false)} />
+    </>
+  );
+}
+
+/**
+ * The pretended work: `start` marks the page busy and, after the wait, runs `done` and ends the busy state;
+ * `cancel` drops a wait under way. A wait cut short by leaving the page leaves no busy state behind, and a
+ * busy state restored from page memory without a wait is ended at once.
+ */
+export function usePretendWait(generating: boolean, setGenerating: (busy: boolean) => void) {
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
+  useEffect(() => {
+    if (generating && !timer.current) setGenerating(false);
+    // only once, for a busy state restored from page memory
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  return {
+    start(done: () => void) {
+      setGenerating(true);
+      timer.current = setTimeout(() => {
+        timer.current = null;
+        done();
+        setGenerating(false);
+      }, PRETEND_MS);
+    },
+    cancel() {
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = null;
+    },
+  };
+}
+
+/** One button a choice, four to a row, the chosen one primary; a choice's tip (else its label) on hover. */
+export function ChoiceGrid(props: {
+  choices: readonly Choice[];
+  value: string;
+  onChange: (key: string) => void;
+}) {
+  return (
+    <div style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 6, marginTop: 6 }}>
+      {props.choices.map((c) => (
+        <Tooltip key={c.key} title={c.tip ?? c.label}>
+          <Button
+            type={props.value === c.key ? 'primary' : 'default'}
+            block
+            style={{ paddingInline: 4 }}
+            onClick={() => props.onChange(c.key)}
+          >
+            {c.symbol} {c.label}
+          </Button>
+        </Tooltip>
+      ))}
+    </div>
+  );
+}
+
+/** A labelled slider from 0 to 100 %. */
+export function PercentSlider(props: { label: string; value: number; onChange: (v: number) => void }) {
+  return (
+    <div>
+      <b>{props.label}</b> <span>{props.value}%</span>
+      <Slider min={0} max={100} value={props.value} onChange={props.onChange} />
+    </div>
   );
 }
 
