@@ -1,10 +1,17 @@
 // Pieces the simple tool pages share: the picture drop zone with its upload button, the result view with
-// "保存到作品库", the tutorial card, and writing a canvas result into the shop.
-import { useState, type DragEvent, type ReactNode } from 'react';
-import { App as AntApp, Button, Card, Image } from 'antd';
+// "保存到作品库", the tutorial card, and writing a canvas result into the shop; for the pages that work on
+// one picture of their own (crop, colour), taking a file in, the upload section, the preview with its result,
+// the status bar and the gallery that hands a picture over.
+import { useRef, useState, type DragEvent, type ReactNode } from 'react';
+import { App as AntApp, Button, Card, Image, Space, Tag } from 'antd';
 import { canvasToBlob } from '@kit/drawing/resolution';
+import { ParameterSection } from '@kit/layout';
 import { downloadFile } from '@media/fileSystem';
+import { ToolGallery } from './ToolGallery';
 import { fileNameOf, saveToolFile } from './toolFiles';
+import type { useToolImage } from './useToolImage';
+
+type ToolImage = ReturnType<typeof useToolImage>;
 
 export const WORKS_TARGET = 'works/其它';
 
@@ -114,5 +121,119 @@ export function DropZone({
         children
       )}
     </div>
+  );
+}
+
+/**
+ * Takes a file in as the tool's picture: anything but an image is refused (the warning says whether it was
+ * dropped or chosen), a failure is logged under `tag` and reported.
+ */
+export function useTakeToolFile(tool: ToolImage, tag: string) {
+  const { message } = AntApp.useApp();
+  return async (file: File, fromDrop: boolean) => {
+    if (!file.type.startsWith('image/')) {
+      message.warning(fromDrop ? '只能拖入图片文件' : '只能上传图片文件');
+      return;
+    }
+    try {
+      await tool.takeFile(file);
+      message.success('图片上传成功');
+    } catch (e) {
+      console.error(tag, e);
+      message.error('上传失败，请重试');
+    }
+  };
+}
+
+/** "上传设置": the upload button (or "更换图片" once there is a picture), its hidden file input and the tip. */
+export function UploadSection({
+  hasImage,
+  testId,
+  onFile,
+}: {
+  hasImage: boolean;
+  testId: string;
+  onFile: (file: File) => void;
+}) {
+  const fileInput = useRef<HTMLInputElement>(null);
+  return (
+    <ParameterSection title="上传设置">
+      <Button type="primary" onClick={() => fileInput.current?.click()}>
+        {hasImage ? '更换图片' : '上传图片'}
+      </Button>
+      <input
+        ref={fileInput}
+        data-testid={testId}
+        type="file"
+        accept="image/*"
+        hidden
+        onChange={(e) => {
+          const f = e.target.files?.[0];
+          if (f) onFile(f);
+          e.target.value = '';
+        }}
+      />
+      <div style={{ color: '#999', marginTop: 6 }}>提示：也可直接拖入图片到右侧预览区，或从下方图库选择</div>
+    </ParameterSection>
+  );
+}
+
+/** The preview: the result with "保存到作品库" (saved as `name`) once there is one, else the picture's view. */
+export function ToolPreview({
+  tool,
+  name,
+  onFile,
+  children,
+}: {
+  tool: ToolImage;
+  name: string;
+  onFile: (file: File) => void;
+  children: ReactNode;
+}) {
+  const { root, image, result } = tool;
+  return (
+    <DropZone empty={!image && !result} onFile={onFile}>
+      {result ? (
+        <ResultView url={result}>
+          <SaveToWorksButton root={root} url={result} name={name} />
+        </ResultView>
+      ) : image ? (
+        children
+      ) : null}
+    </DropZone>
+  );
+}
+
+/** The status bar: "原图对比" once there is a result, and the busy tag while the tool works. */
+export function ToolStatus({
+  hasResult,
+  busy,
+  busyText,
+}: {
+  hasResult: boolean;
+  busy: boolean;
+  busyText: string;
+}) {
+  const { message } = AntApp.useApp();
+  return (
+    <Space>
+      {hasResult && (
+        <Button size="small" onClick={() => message.info('原图对比功能开发中')}>
+          原图对比
+        </Button>
+      )}
+      {busy && <Tag color="processing">{busyText}</Tag>}
+    </Space>
+  );
+}
+
+/** The gallery of the page's folder; "发送到参考图" makes a picture the tool's own. */
+export function ToolImageGallery({ folder, tool }: { folder: string; tool: ToolImage }) {
+  const { message } = AntApp.useApp();
+  return (
+    <ToolGallery
+      folder={folder}
+      onSendToReference={(url) => void tool.takeUrl(url).then(() => message.success('已从图库添加图片'))}
+    />
   );
 }

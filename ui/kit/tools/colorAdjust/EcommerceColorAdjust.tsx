@@ -1,13 +1,20 @@
 // The colour page "智能调色": brightness, contrast, saturation and temperature computed per pixel, the same
 // computation for the live preview (on a smaller copy) and for the saved picture.
 import { useEffect, useRef, useState } from 'react';
-import { App as AntApp, Button, Select, Slider, Space, Tag, Tooltip } from 'antd';
+import { App as AntApp, Button, Select, Slider, Space, Tooltip } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
 import { usePageMemory, pageReset } from '@core/shop/usePageMemory';
 import { loadImageElement } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
-import { ToolGallery } from '../ToolGallery';
-import { DropZone, ResultView, SaveToWorksButton, TutorialCard, saveCanvas } from '../toolParts';
+import {
+  ToolImageGallery,
+  ToolPreview,
+  ToolStatus,
+  TutorialCard,
+  UploadSection,
+  saveCanvas,
+  useTakeToolFile,
+} from '../toolParts';
 import { useToolImage } from '../useToolImage';
 import {
   COLOR_ADJUST_PRESETS,
@@ -49,7 +56,6 @@ export default function EcommerceColorAdjust() {
   const [generating, setGenerating] = useState(false);
   const [previewUrl, setPreviewUrl] = useState<string | null>(null);
   const loaded = useRef<{ url: string; img: HTMLImageElement } | null>(null);
-  const fileInput = useRef<HTMLInputElement>(null);
 
   usePageMemory(
     'color-adjust',
@@ -83,19 +89,7 @@ export default function EcommerceColorAdjust() {
     };
   }, [image, s]);
 
-  const take = async (file: File, fromDrop: boolean) => {
-    if (!file.type.startsWith('image/')) {
-      message.warning(fromDrop ? '只能拖入图片文件' : '只能上传图片文件');
-      return;
-    }
-    try {
-      await tool.takeFile(file);
-      message.success('图片上传成功');
-    } catch (e) {
-      console.error(TAG, e);
-      message.error('上传失败，请重试');
-    }
-  };
+  const take = useTakeToolFile(tool, TAG);
 
   const apply = async () => {
     if (!image) {
@@ -154,26 +148,7 @@ export default function EcommerceColorAdjust() {
       materialsTitle="批量调色"
       operationPanel={
         <Space direction="vertical" style={{ width: '100%' }}>
-          <ParameterSection title="上传设置">
-            <Button type="primary" onClick={() => fileInput.current?.click()}>
-              {image ? '更换图片' : '上传图片'}
-            </Button>
-            <input
-              ref={fileInput}
-              data-testid="color-file"
-              type="file"
-              accept="image/*"
-              hidden
-              onChange={(e) => {
-                const f = e.target.files?.[0];
-                if (f) void take(f, false);
-                e.target.value = '';
-              }}
-            />
-            <div style={{ color: '#999', marginTop: 6 }}>
-              提示：也可直接拖入图片到右侧预览区，或从下方图库选择
-            </div>
-          </ParameterSection>
+          <UploadSection hasImage={!!image} testId="color-file" onFile={(f) => void take(f, false)} />
           <ParameterSection title="风格选择">
             <Select
               data-testid="color-preset"
@@ -204,23 +179,17 @@ export default function EcommerceColorAdjust() {
         </Space>
       }
       previewPanel={
-        <DropZone empty={!image && !result} onFile={(f) => void take(f, true)}>
-          {result ? (
-            <ResultView url={result}>
-              <SaveToWorksButton root={root} url={result} name={colorFileName()} />
-            </ResultView>
-          ) : image ? (
-            <div style={{ textAlign: 'center' }}>
-              <img
-                data-testid="color-preview"
-                src={previewUrl ?? image}
-                alt=""
-                style={{ maxWidth: '100%', maxHeight: '60vh' }}
-              />
-              <div style={{ color: '#999' }}>实时预览效果</div>
-            </div>
-          ) : null}
-        </DropZone>
+        <ToolPreview tool={tool} name={colorFileName()} onFile={(f) => void take(f, true)}>
+          <div style={{ textAlign: 'center' }}>
+            <img
+              data-testid="color-preview"
+              src={previewUrl ?? image ?? undefined}
+              alt=""
+              style={{ maxWidth: '100%', maxHeight: '60vh' }}
+            />
+            <div style={{ color: '#999' }}>实时预览效果</div>
+          </div>
+        </ToolPreview>
       }
       tutorialPanel={
         <TutorialCard
@@ -232,22 +201,8 @@ export default function EcommerceColorAdjust() {
           ]}
         />
       }
-      statusBar={
-        <Space>
-          {result && (
-            <Button size="small" onClick={() => message.info('原图对比功能开发中')}>
-              原图对比
-            </Button>
-          )}
-          {generating && <Tag color="processing">调色中...</Tag>}
-        </Space>
-      }
-      galleryPanel={
-        <ToolGallery
-          folder={COLOR_FOLDER}
-          onSendToReference={(url) => void tool.takeUrl(url).then(() => message.success('已从图库添加图片'))}
-        />
-      }
+      statusBar={<ToolStatus hasResult={!!result} busy={generating} busyText="调色中..." />}
+      galleryPanel={<ToolImageGallery folder={COLOR_FOLDER} tool={tool} />}
     />
   );
 }

@@ -1,15 +1,22 @@
 // The crop page "画面裁剪": platform sizes and fixed sizes are cut by covering the size and cutting the
 // centre; free mode cuts the box the seller drags. The PNG is saved into the page's gallery folder.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { App as AntApp, Button, InputNumber, Modal, Select, Space, Tag, Tooltip } from 'antd';
+import { App as AntApp, Button, InputNumber, Modal, Select, Space, Tooltip } from 'antd';
 import { LockOutlined, QuestionCircleOutlined, ReloadOutlined, UnlockOutlined } from '@ant-design/icons';
 import { usePageMemory, pageReset } from '@core/shop/usePageMemory';
 import { cropAndScale, fitToSize, loadImageElement, type CropBox } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
 import { GuideText } from '../GuideText';
 import { CROP_GUIDE } from '../guides';
-import { ToolGallery } from '../ToolGallery';
-import { DropZone, ResultView, SaveToWorksButton, TutorialCard, saveCanvas } from '../toolParts';
+import {
+  ToolImageGallery,
+  ToolPreview,
+  ToolStatus,
+  TutorialCard,
+  UploadSection,
+  saveCanvas,
+  useTakeToolFile,
+} from '../toolParts';
 import { useToolImage } from '../useToolImage';
 import {
   CROP_PLATFORM_PRESETS,
@@ -111,7 +118,6 @@ export default function EcommerceCrop() {
   const [helpOpen, setHelpOpen] = useState(false);
   const [natural, setNatural] = useState<{ url: string; w: number; h: number } | null>(null);
   const [freeBox, setFreeBox] = useState<CropBox | null>(null);
-  const fileInput = useRef<HTMLInputElement>(null);
   const size = natural && natural.url === image ? natural : null;
 
   usePageMemory(
@@ -146,19 +152,7 @@ export default function EcommerceCrop() {
     };
   }, [image]);
 
-  const take = async (file: File, fromDrop: boolean) => {
-    if (!file.type.startsWith('image/')) {
-      message.warning(fromDrop ? '只能拖入图片文件' : '只能上传图片文件');
-      return;
-    }
-    try {
-      await tool.takeFile(file);
-      message.success('图片上传成功');
-    } catch (e) {
-      console.error(TAG, e);
-      message.error('上传失败，请重试');
-    }
-  };
+  const take = useTakeToolFile(tool, TAG);
 
   const crop = async () => {
     if (!image) {
@@ -193,26 +187,7 @@ export default function EcommerceCrop() {
   const framed = s.cropMode !== 'free';
   const operation = (
     <Space direction="vertical" style={{ width: '100%' }}>
-      <ParameterSection title="上传设置">
-        <Button type="primary" onClick={() => fileInput.current?.click()}>
-          {image ? '更换图片' : '上传图片'}
-        </Button>
-        <input
-          ref={fileInput}
-          data-testid="crop-file"
-          type="file"
-          accept="image/*"
-          hidden
-          onChange={(e) => {
-            const f = e.target.files?.[0];
-            if (f) void take(f, false);
-            e.target.value = '';
-          }}
-        />
-        <div style={{ color: '#999', marginTop: 6 }}>
-          提示：也可直接拖入图片到右侧预览区，或从下方图库选择
-        </div>
-      </ParameterSection>
+      <UploadSection hasImage={!!image} testId="crop-file" onFile={(f) => void take(f, false)} />
       <ParameterSection title="参数调整">
         <Space wrap>
           {(
@@ -275,12 +250,8 @@ export default function EcommerceCrop() {
 
   const frameRatio = s.customWidth / s.customHeight;
   const preview = (
-    <DropZone empty={!image && !result} onFile={(f) => void take(f, true)}>
-      {result ? (
-        <ResultView url={result}>
-          <SaveToWorksButton root={root} url={result} name={cropFileName()} />
-        </ResultView>
-      ) : image ? (
+    <ToolPreview tool={tool} name={cropFileName()} onFile={(f) => void take(f, true)}>
+      {image && (
         <div style={{ textAlign: 'center' }}>
           {s.cropMode === 'free' && size && freeBox ? (
             <FreeCropPreview url={image} natural={size} box={freeBox} onBox={setFreeBox} />
@@ -304,8 +275,8 @@ export default function EcommerceCrop() {
           )}
           <div style={{ color: '#666', marginTop: 6 }}>{cropSizeLabel(s)}</div>
         </div>
-      ) : null}
-    </DropZone>
+      )}
+    </ToolPreview>
   );
 
   return (
@@ -335,22 +306,8 @@ export default function EcommerceCrop() {
           ]}
         />
       }
-      statusBar={
-        <Space>
-          {result && (
-            <Button size="small" onClick={() => message.info('原图对比功能开发中')}>
-              原图对比
-            </Button>
-          )}
-          {generating && <Tag color="processing">裁剪中...</Tag>}
-        </Space>
-      }
-      galleryPanel={
-        <ToolGallery
-          folder={CROP_FOLDER}
-          onSendToReference={(url) => void tool.takeUrl(url).then(() => message.success('已从图库添加图片'))}
-        />
-      }
+      statusBar={<ToolStatus hasResult={!!result} busy={generating} busyText="裁剪中..." />}
+      galleryPanel={<ToolImageGallery folder={CROP_FOLDER} tool={tool} />}
     >
       <Modal title="帮助" open={helpOpen} width={600} footer={null} onCancel={() => setHelpOpen(false)}>
         <GuideText text={CROP_GUIDE} />
