@@ -2,7 +2,7 @@
 // analysis, eleven choices of buyer, shot and platform, and 1 to 6 photographs that look like real
 // customers' shots, each submitted as its own drawing task in turn and saved as it arrives.
 import { useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
-import { Button, Input, Modal, Select, Space, Spin, Tag, Tooltip } from 'antd';
+import { Button, Input, Select, Space, Spin, Tag, Tooltip } from 'antd';
 import { CheckCircleFilled, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { getModelOptions, getModelsByCapability, isOneKOnlyModel } from '@core/catalogue/models-config';
@@ -14,7 +14,7 @@ import type { RunningTask } from '@core/tasks/runningTask';
 import { markResultSaved } from '@core/tasks/taskPoller';
 import { batchSaveImages, downloadImageWithDisplayUrl, resolveProjectFileLocation } from '@media/fileSystem';
 import { saveUrlToMaterial, saveUrlToWork } from '@media/fileSaver';
-import { PointerMenu, type PointerMenuState } from '@media/gallery/PointerMenu';
+import type { PointerMenuState } from '@media/gallery/PointerMenu';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import { useImageAnalyze } from '@kit/analysis';
 import {
@@ -64,6 +64,7 @@ import {
 } from './buyerShowTasks';
 import { BUYER_SHOW_GUIDE } from './buyerShowGuide';
 import { pageMessage } from '@kit/taskList/pageMessage';
+import { ResultDialogs, type PromptEdit } from '@kit/taskList/ResultDialogs';
 
 const RATIOS = ['1:1', '3:4', '4:3', '9:16', '16:9', '2:3', '3:2'];
 const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
@@ -126,7 +127,7 @@ export default function EcommerceFeatureImage() {
   const [analysisText, setAnalysisText] = useState('');
   const [analysisDraft, setAnalysisDraft] = useState('');
   const [submitting, setSubmitting] = useState(false);
-  const [editing, setEditing] = useState<{ task: BuyerShowTask; text: string } | null>(null);
+  const [editing, setEditing] = useState<PromptEdit<BuyerShowTask> | null>(null);
   const [preview, setPreview] = useState<BuyerShowTask | null>(null);
   const [helpOpen, setHelpOpen] = useState(false);
   const [menu, setMenu] = useState<PointerMenuState | null>(null);
@@ -781,42 +782,20 @@ export default function EcommerceFeatureImage() {
           />
         }
       />
-      <PointerMenu state={menu} onClose={() => setMenu(null)} />
-      <Modal
-        open={preview !== null}
-        title={preview?.title || '查看大图'}
-        width={900}
-        footer={null}
-        onCancel={() => setPreview(null)}
-        destroyOnHidden
-      >
-        {preview && <img src={shownUrl(preview)} alt="" style={{ width: '100%' }} />}
-      </Modal>
-      <Modal
-        open={editing !== null}
-        title={'编辑提示词 - ' + (editing?.task.title ?? '')}
-        width={760}
-        okText="确认重生成"
-        onCancel={() => setEditing(null)}
-        onOk={() => {
-          if (!editing) return;
-          if (!editing.text.trim()) return void message.warning('提示词不能为空');
-          const { task, text } = editing;
-          setEditing(null);
-          void regenerate(task, text);
-        }}
-        destroyOnHidden
-      >
-        <Input.TextArea
-          rows={12}
-          value={editing?.text ?? ''}
-          placeholder="编辑当前图提示词，确认后仅重生成这一张"
-          onChange={(e) => setEditing((cur) => (cur ? { ...cur, text: e.target.value } : cur))}
-        />
-      </Modal>
-      <Modal open={helpOpen} title="帮助" width={620} footer={null} onCancel={() => setHelpOpen(false)}>
-        <pre style={{ whiteSpace: 'pre-wrap', fontFamily: 'inherit' }}>{BUYER_SHOW_GUIDE}</pre>
-      </Modal>
+      <ResultDialogs
+        menu={menu}
+        onMenuClose={() => setMenu(null)}
+        preview={preview && { title: preview.title || '查看大图', url: shownUrl(preview) }}
+        onPreviewClose={() => setPreview(null)}
+        editing={editing}
+        editTitle={editing?.task.title ?? ''}
+        setEditing={setEditing}
+        onRegenerate={(task, text) => void regenerate(task, text)}
+        helpOpen={helpOpen}
+        helpWidth={620}
+        helpText={BUYER_SHOW_GUIDE}
+        onHelpClose={() => setHelpOpen(false)}
+      />
     </>
   );
 }

@@ -1,7 +1,7 @@
 // The batch white-background page "白底图": up to twelve product photos, one white-background task each, all
 // submitted together; every result is saved into the materials folder "白底图" as it arrives.
 import { useCallback, useEffect, useState, type MouseEvent } from 'react';
-import { Button, Input, Modal, Space, Spin, Tag, Tooltip } from 'antd';
+import { Button, Input, Space, Spin, Tag, Tooltip } from 'antd';
 import {
   CheckCircleFilled,
   CloseCircleFilled,
@@ -17,7 +17,7 @@ import type { RunningTask } from '@core/tasks/runningTask';
 import { markResultSaved } from '@core/tasks/taskPoller';
 import { downloadImageWithDisplayUrl, resolveProjectFileLocation, saveToMaterial } from '@media/fileSystem';
 import { saveUrlToMaterial, saveUrlToWork } from '@media/fileSaver';
-import { PointerMenu, type PointerMenuState } from '@media/gallery/PointerMenu';
+import type { PointerMenuState } from '@media/gallery/PointerMenu';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import {
   PromptTemplateSelector,
@@ -54,6 +54,7 @@ import {
 } from './whiteBgTasks';
 import { WHITE_BG_GUIDE } from './whiteBgGuide';
 import { pageMessage } from '@kit/taskList/pageMessage';
+import { ResultDialogs, type PromptEdit } from '@kit/taskList/ResultDialogs';
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
 const readSources = () => {
@@ -73,7 +74,7 @@ export default function WhiteBgPage() {
   const [templateContent, setTemplateContent] = useState('');
   const [systemPrompt, setSystemPrompt] = useState('');
   const [submitting, setSubmitting] = useState(false);
-  const [editing, setEditing] = useState<{ task: WhiteBgTask; text: string } | null>(null);
+  const [editing, setEditing] = useState<PromptEdit<WhiteBgTask> | null>(null);
   const [preview, setPreview] = useState<WhiteBgTask | null>(null);
   const [helpOpen, setHelpOpen] = useState(false);
   const [menu, setMenu] = useState<PointerMenuState | null>(null);
@@ -502,42 +503,20 @@ export default function WhiteBgPage() {
           />
         }
       />
-      <PointerMenu state={menu} onClose={() => setMenu(null)} />
-      <Modal
-        open={preview !== null}
-        title={preview?.sourceName || '查看大图'}
-        width={900}
-        footer={null}
-        onCancel={() => setPreview(null)}
-        destroyOnHidden
-      >
-        {preview && <img src={shownUrl(preview)} alt="" style={{ width: '100%' }} />}
-      </Modal>
-      <Modal
-        open={editing !== null}
-        title={'编辑提示词 - ' + (editing?.task.sourceName ?? '')}
-        width={760}
-        okText="确认重生成"
-        onCancel={() => setEditing(null)}
-        onOk={() => {
-          if (!editing) return;
-          if (!editing.text.trim()) return void message.warning('提示词不能为空');
-          const { task, text } = editing;
-          setEditing(null);
-          void submitOne(task, text);
-        }}
-        destroyOnHidden
-      >
-        <Input.TextArea
-          rows={12}
-          value={editing?.text ?? ''}
-          placeholder="编辑当前图提示词，确认后仅重生成这一张"
-          onChange={(e) => setEditing((cur) => (cur ? { ...cur, text: e.target.value } : cur))}
-        />
-      </Modal>
-      <Modal open={helpOpen} title="帮助" width={600} footer={null} onCancel={() => setHelpOpen(false)}>
-        <pre style={{ whiteSpace: 'pre-wrap', fontFamily: 'inherit' }}>{WHITE_BG_GUIDE}</pre>
-      </Modal>
+      <ResultDialogs
+        menu={menu}
+        onMenuClose={() => setMenu(null)}
+        preview={preview && { title: preview.sourceName || '查看大图', url: shownUrl(preview) }}
+        onPreviewClose={() => setPreview(null)}
+        editing={editing}
+        editTitle={editing?.task.sourceName ?? ''}
+        setEditing={setEditing}
+        onRegenerate={(task, text) => void submitOne(task, text)}
+        helpOpen={helpOpen}
+        helpWidth={600}
+        helpText={WHITE_BG_GUIDE}
+        onHelpClose={() => setHelpOpen(false)}
+      />
     </>
   );
 }
