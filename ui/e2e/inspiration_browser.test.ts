@@ -1,124 +1,21 @@
 // The inspiration detail-set page in real Chromium against the stand-in (which serves the built interface);
 // the shop folder is an origin-private folder handed to the browser back-end. Twenty drawings are held by
 // the stand-in and finished by the test, one by one, across a reload of the page.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
+import { browserShopSuite, poll } from './support/browserShop';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 9, name: '灵感店', rootPath: 'amq-inspiration' };
 
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-inspiration-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  state().taskBehaviour.durationMs = 400;
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
+const suite = browserShopSuite({
+  shop: SHOP,
+  bundlePrefix: 'amq-inspiration-bundle-',
+  durationMs: 400,
 });
+const state = () => suite.state();
+const { shopPage, shopFiles } = suite;
 
-afterEach(async () => {
-  service.switches.reset();
-  state().positionBehaviour.clear();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-async function shopPage(): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 1100 }, locale: 'zh-CN' });
-  contexts.push(context);
-  const page = await context.newPage();
-  const login = await fetch(`${service.url}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user } = await login.json();
-  await page.goto(`${service.url}/login`);
-  await page.evaluate(
-    async ({ token, user, shop }) => {
-      localStorage.setItem('amq_token', token);
-      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
-      localStorage.setItem('amq_current_project', JSON.stringify(shop));
-      localStorage.setItem(
-        'amq_projects',
-        JSON.stringify([
-          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
-        ]),
-      );
-      const root = await (
-        await navigator.storage.getDirectory()
-      ).getDirectoryHandle(shop.rootPath, { create: true });
-      await new Promise<void>((done, fail) => {
-        const open = indexedDB.open('keyval-store');
-        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-        open.onerror = () => fail(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('keyval', 'readwrite');
-          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-          tx.oncomplete = () => done();
-          tx.onerror = () => fail(tx.error);
-        };
-      });
-    },
-    { token, user, shop: SHOP },
-  );
-  return page;
-}
-
-/** The names and texts of a shop folder's files (JSON files as text, others by size). */
-async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
-  return page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return {};
-      }
-      const out: Record<string, string> = {};
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file') continue;
-        const file = await handle.getFile();
-        out[name] = name.endsWith('.json') ? await file.text() : String(file.size);
-      }
-      return out;
-    },
-    { root: SHOP.rootPath, folder },
-  );
-}
-
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 150 });
 const FOLDER = '功能图/详情页-灵感';
 const manifests = async (page: Page) =>
   Object.entries(await shopFiles(page, FOLDER))
@@ -156,7 +53,7 @@ function finish(positionId: string) {
 describe('the inspiration detail-set page', () => {
   it('makes twenty pages one by one; a reload at eight loses none and the set reopened receives the rest', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/detail-inspiration`);
+    await page.goto(`${suite.service.url}/ecommerce/detail-inspiration`);
     await page.getByTestId('detail-inspiration-page').waitFor();
     await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 8');
     await page.getByTestId('product-images-input').setInputFiles([

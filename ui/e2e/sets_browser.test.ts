@@ -1,15 +1,10 @@
 // The main-image and poster set page in real Chromium against the stand-in (which serves the built
 // interface); the shop folder is an origin-private folder handed to the browser back-end.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
+import { browserShopSuite, poll } from './support/browserShop';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 9, name: '套图店', rootPath: 'amq-sets' };
 const SHOP_KEYS = [
   'hero_scene',
@@ -22,119 +17,21 @@ const SHOP_KEYS = [
   'hot_ctr',
 ];
 
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-sets-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  state().taskBehaviour.durationMs = 400;
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
+const suite = browserShopSuite({
+  shop: SHOP,
+  bundlePrefix: 'amq-sets-bundle-',
+  durationMs: 400,
 });
+const state = () => suite.state();
+const { shopPage, shopFiles } = suite;
 
-afterEach(async () => {
-  service.switches.reset();
-  state().positionBehaviour.clear();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-async function shopPage(): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 1100 }, locale: 'zh-CN' });
-  contexts.push(context);
-  const page = await context.newPage();
-  const login = await fetch(`${service.url}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user } = await login.json();
-  await page.goto(`${service.url}/login`);
-  await page.evaluate(
-    async ({ token, user, shop }) => {
-      localStorage.setItem('amq_token', token);
-      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
-      localStorage.setItem('amq_current_project', JSON.stringify(shop));
-      localStorage.setItem(
-        'amq_projects',
-        JSON.stringify([
-          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
-        ]),
-      );
-      const root = await (
-        await navigator.storage.getDirectory()
-      ).getDirectoryHandle(shop.rootPath, { create: true });
-      await new Promise<void>((done, fail) => {
-        const open = indexedDB.open('keyval-store');
-        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-        open.onerror = () => fail(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('keyval', 'readwrite');
-          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-          tx.oncomplete = () => done();
-          tx.onerror = () => fail(tx.error);
-        };
-      });
-    },
-    { token, user, shop: SHOP },
-  );
-  return page;
-}
-
-/** The names and texts of a shop folder's files (JSON files as text, others by size). */
-async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
-  return page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return {};
-      }
-      const out: Record<string, string> = {};
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file') continue;
-        const file = await handle.getFile();
-        out[name] = name.endsWith('.json') ? await file.text() : String(file.size);
-      }
-      return out;
-    },
-    { root: SHOP.rootPath, folder },
-  );
-}
-
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 150 });
 const manifests = async (page: Page) =>
   Object.entries(await shopFiles(page, '功能图/主图海报'))
     .filter(([n]) => n.startsWith('_set_'))
     .map(([, text]) => JSON.parse(text));
 
 async function prepare(page: Page) {
-  await page.goto(`${service.url}/ecommerce/main-poster`);
+  await page.goto(`${suite.service.url}/ecommerce/main-poster`);
   await page.getByTestId('main-poster-page').waitFor();
   await page.getByTestId('product-images-input').setInputFiles([
     { name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 60, 60]) },

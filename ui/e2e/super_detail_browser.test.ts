@@ -1,133 +1,22 @@
 // The super detail page in real Chromium against the stand-in (which serves the built interface); the shop
 // folder is an origin-private folder handed to the browser back-end.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
+import { browserShopSuite, poll } from './support/browserShop';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 11, name: '详情店', rootPath: 'amq-super' };
 const FOLDER = '功能图/超能详情';
 
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-super-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  state().taskBehaviour.durationMs = 300;
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
+const suite = browserShopSuite({
+  shop: SHOP,
+  bundlePrefix: 'amq-super-bundle-',
+  durationMs: 300,
+  viewport: { width: 1700, height: 1100 },
 });
+const state = () => suite.state();
+const { shopPage, shopFiles } = suite;
 
-afterEach(async () => {
-  service.switches.reset();
-  state().positionBehaviour.clear();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-async function shopPage(): Promise<Page> {
-  const context = await browser.newContext({
-    viewport: { width: 1700, height: 1100 },
-    locale: 'zh-CN',
-  });
-  contexts.push(context);
-  const page = await context.newPage();
-  const login = await fetch(`${service.url}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user } = await login.json();
-  await page.goto(`${service.url}/login`);
-  await page.evaluate(
-    async ({ token, user, shop }) => {
-      localStorage.setItem('amq_token', token);
-      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
-      localStorage.setItem('amq_current_project', JSON.stringify(shop));
-      localStorage.setItem(
-        'amq_projects',
-        JSON.stringify([
-          {
-            ...shop,
-            userId: 1,
-            platform: 'taobao',
-            category: '',
-            createdAt: '',
-            updatedAt: '',
-          },
-        ]),
-      );
-      const root = await (
-        await navigator.storage.getDirectory()
-      ).getDirectoryHandle(shop.rootPath, { create: true });
-      await new Promise<void>((done, fail) => {
-        const open = indexedDB.open('keyval-store');
-        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-        open.onerror = () => fail(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('keyval', 'readwrite');
-          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-          tx.oncomplete = () => done();
-          tx.onerror = () => fail(tx.error);
-        };
-      });
-    },
-    { token, user, shop: SHOP },
-  );
-  return page;
-}
-
-async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
-  return page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return {};
-      }
-      const out: Record<string, string> = {};
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file') continue;
-        const file = await handle.getFile();
-        out[name] = name.endsWith('.json') ? await file.text() : String(file.size);
-      }
-      return out;
-    },
-    { root: SHOP.rootPath, folder },
-  );
-}
-
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 150 });
 const toast = (page: Page, text: string) =>
   page.locator('.ant-message-notice').filter({ hasText: text }).first().waitFor({ timeout: 30000 });
 const analysisPrompts = () =>
@@ -155,7 +44,7 @@ async function dropPictures(page: Page, testId: string, colours: Array<[number, 
 describe('the super detail page', () => {
   it('drops photos, analyses, generates twenty, regenerates one, reopens the set and takes a drawer template', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/detail-page`);
+    await page.goto(`${suite.service.url}/ecommerce/detail-page`);
     await page.getByTestId('detail-page').waitFor();
     await dropPictures(page, 'product-card', [
       [200, 60, 60],
@@ -214,7 +103,7 @@ describe('the super detail page', () => {
     await page.reload();
     await page.getByTestId('detail-page').waitFor();
     await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
-    await page.goto(`${service.url}/ecommerce/detail-page?loadSet=${manifest.groupId}`);
+    await page.goto(`${suite.service.url}/ecommerce/detail-page?loadSet=${manifest.groupId}`);
     await poll(() => page.getByTestId('grid-success').textContent(), 30000).toBe('✓20');
     await poll(() => page.url()).not.toContain('loadSet');
 
@@ -243,7 +132,7 @@ describe('the super detail page', () => {
   }, 240000);
   it('loses no finished page to a reload: the address reopens the set and the other twelve arrive into it', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/detail-page`);
+    await page.goto(`${suite.service.url}/ecommerce/detail-page`);
     await page.getByTestId('detail-page').waitFor();
     await dropPictures(page, 'product-card', [[200, 120, 40]]);
     await page.getByTestId('product-slot-0').locator('img').waitFor();
@@ -275,7 +164,7 @@ describe('the super detail page', () => {
     await page.reload();
     await page.getByTestId('detail-page').waitFor();
     await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
-    await page.goto(`${service.url}/ecommerce/detail-page?loadSet=${groupId}`);
+    await page.goto(`${suite.service.url}/ecommerce/detail-page?loadSet=${groupId}`);
     await poll(() => page.getByTestId('grid-success').textContent(), 90000).toBe('✓20');
     const files = await shopFiles(page, FOLDER);
     const manifest = JSON.parse(files[`_set_${groupId}.json`]);
