@@ -1,28 +1,25 @@
 // The detail-set workbench behind "详情页-复刻" and "详情页-替换": product photos and reference pages in, a
 // two-pass analysis (or quick replace on the replace page), one drawing per reference page, each saved into
 // the configuration's gallery folder with its set file; regeneration, inpainting, history and saving again.
-import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { Button, Input, Select, Space, Tooltip } from 'antd';
-import { DeleteOutlined, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+import { DeleteOutlined } from '@ant-design/icons';
 import { getModelOptions, getModelsByCapability, isOneKOnlyModel } from '@core/catalogue/models-config';
 import { useCostEstimate } from '@core/catalogue/costEstimator';
-import { fileToPngDataUrl } from '@core/image/imageExif';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { clearPagePersistence, consumeReloadFlag } from '@core/shop/usePageMemory';
-import { readFile } from '@core/shop/projectFs';
 import { pollTask } from '@core/tasks/pollTask';
 import { showToast } from '@core/tasks/taskToast';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { ModelSelect } from '@kit/controls';
 import { useModelSizeOptions } from '@kit/controls/sizeOptions';
-import { InpaintModal } from '@kit/tools/inpaintEditor';
-import { readPngMetadata } from '@media/fileSystem';
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { ImageGrid } from '../sets/kit/ImageGrid';
 import { SetResults } from '../sets/kit/SetResults';
+import { SetGallery, SetInpaintDialog, SetPageHeader, type InpaintTarget } from '../sets/kit/SetPageFrame';
+import { errorText, persistableImage, promptOfSavedPng, resultEdits } from '../sets/kit/pageHelpers';
 import { HelpDialog, HistoryDialog, PointsDialog, isInsufficientPoints } from '../sets/kit/SetDialogs';
 import { useBoard, useDisplayUrls, useDraft } from '../sets/kit/hooks';
 import {
@@ -32,7 +29,7 @@ import {
   scanSetHistory,
   type HistoryEntry,
 } from '../sets/kit/setPageState';
-import { baseName, isSafeGroupId, type SetPositionTask } from '../sets/setEngine';
+import { isSafeGroupId, type SetPositionTask } from '../sets/setEngine';
 import {
   OUTPUT_LANGUAGE_OPTIONS,
   PRODUCT_FACTS_SYSTEM_PROMPT,
@@ -62,17 +59,8 @@ import {
 } from './generation';
 import { buildCurrentPageAnalysisText, buildReadableAnalysis, pageLabelOf, setEditedPageText } from './texts';
 
-const GalleryPanel = lazy(async () => ({
-  default: (await import('@media/gallery/GlobalGalleryPanel')).GlobalGalleryPanel,
-}));
-
 const MAX_PRODUCTS = 8;
 const MAX_REFERENCES = 20;
-
-const errorText = (e: unknown, fallback: string) =>
-  (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail?.toString() ||
-  (e instanceof Error && e.message) ||
-  fallback;
 
 const texts = (v: unknown) => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 const text = (v: unknown, d = '') => (typeof v === 'string' ? v : d);
@@ -149,7 +137,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
     failed: boolean;
     entries: HistoryEntry[];
   }>({ open: false, loading: false, failed: false, entries: [] });
-  const [inpaint, setInpaint] = useState<{ task: SetPositionTask; url: string; path: string } | null>(null);
+  const [inpaint, setInpaint] = useState<InpaintTarget | null>(null);
 
   const board = useBoard(engine.board);
   const tasks = board.tasks;
@@ -566,15 +554,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
   };
 
   // ---- pictures ----
-  const prepareImage = async (file: File) => {
-    const url = await fileToPngDataUrl(file);
-    return normalizeToPersistableUrl(
-      url,
-      await (await fetch(url)).blob(),
-      rootPath || null,
-      'detail-set-transform',
-    );
-  };
+  const prepareImage = (file: File) => persistableImage(file, rootPath, 'detail-set-transform');
   const addReferences = (urls: string[]) => {
     const usable = urls.filter(Boolean);
     if (usable.length === 0) return void showToast('warning', '套图内没有可用图片');
@@ -585,12 +565,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
     showToast('success', `已按顺序添加 ${taken.length} 张到${config.referenceLabel}`);
   };
 
-  const promptFromFile = async (task: SetPositionTask) => {
-    const name = baseName(task.versions[task.currentVersion]?.localPath);
-    if (!name || !name.toLowerCase().endsWith('.png') || !rootPath) return '';
-    const meta = await readPngMetadata(await readFile(rootPath, config.galleryPath, name));
-    return typeof meta?.prompt === 'string' ? meta.prompt : '';
-  };
+  const promptFromFile = (task: SetPositionTask) => promptOfSavedPng(rootPath, config.galleryPath, task);
   const cardRatio = (task: SetPositionTask) => {
     const size = referenceSizes[pageNumberOf(task.positionId) - 1];
     if (aspectRatio === 'auto') return size ? `${size.width}:${size.height}` : '3:4';
@@ -606,27 +581,11 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
     <div data-testid="detail-set-page" data-mode={config.mode} style={{ padding: 12, minHeight: '150vh' }}>
       <div style={{ display: 'flex', gap: 12, alignItems: 'flex-start' }}>
         <div style={{ width: '33%', minWidth: 320, display: 'flex', flexDirection: 'column', gap: 8 }}>
-          <Space>
-            <h5 style={{ margin: 0, fontSize: 16 }}>{config.title}</h5>
-            <Tooltip title="刷新重置">
-              <Button
-                size="small"
-                type="text"
-                aria-label="刷新重置"
-                icon={<ReloadOutlined />}
-                onClick={fullReset}
-              />
-            </Tooltip>
-            <Tooltip title="查看帮助">
-              <Button
-                size="small"
-                type="text"
-                aria-label="查看帮助"
-                icon={<QuestionCircleOutlined />}
-                onClick={() => setHelpOpen(true)}
-              />
-            </Tooltip>
-          </Space>
+          <SetPageHeader
+            title={<h5 style={{ margin: 0, fontSize: 16 }}>{config.title}</h5>}
+            onReset={fullReset}
+            onHelp={() => setHelpOpen(true)}
+          />
           <ImageGrid
             testId="product-images"
             title={`商品图（${productImages.length}/8）`}
@@ -784,39 +743,28 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
               }
               setInpaint({ task: t, url, path: t.versions[t.currentVersion]?.localPath ?? '' });
             }}
-            onRemove={(t) => engine.board.update((list) => list.filter((x) => x.positionId !== t.positionId))}
-            onSelectVersion={(t, i) =>
-              engine.board.update((list) =>
-                list.map((x) => (x.positionId === t.positionId ? { ...x, currentVersion: i } : x)),
-              )
-            }
+            {...resultEdits(engine.board)}
             promptFromFile={promptFromFile}
           />
         </div>
       </div>
-      {rootPath ? (
-        <div style={{ height: '53vh', marginTop: 12 }}>
-          <Suspense fallback={null}>
-            <GalleryPanel
-              rootPath={rootPath}
-              activeTab="gallery"
-              currentFunctionDir={config.galleryDir}
-              height="53vh"
-              onSendToReference={(url) => {
-                if (productImages.length >= MAX_PRODUCTS) return;
-                setProductImages((l) => [...l, url]);
-                showToast('success', '已添加到商品图');
-              }}
-              onSendToBrandRef={(url) => {
-                if (referenceImages.length >= MAX_REFERENCES) return;
-                setReferenceImages((l) => [...l, url]);
-                showToast('success', config.referenceAddedMessage);
-              }}
-              onSendToBrandRefBatch={addReferences}
-            />
-          </Suspense>
-        </div>
-      ) : null}
+      <SetGallery
+        rootPath={rootPath}
+        galleryDir={config.galleryDir}
+        products={{
+          count: productImages.length,
+          max: MAX_PRODUCTS,
+          add: (url) => setProductImages((l) => [...l, url]),
+          message: '已添加到商品图',
+        }}
+        references={{
+          count: referenceImages.length,
+          max: MAX_REFERENCES,
+          add: (url) => setReferenceImages((l) => [...l, url]),
+          message: config.referenceAddedMessage,
+        }}
+        onSendBatch={addReferences}
+      />
       <HistoryDialog
         {...history}
         onClose={() => setHistory((h) => ({ ...h, open: false }))}
@@ -827,30 +775,13 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
       />
       <HelpDialog open={helpOpen} guide={buildGuide(config)} onClose={() => setHelpOpen(false)} />
       <PointsDialog open={pointsOpen} onClose={() => setPointsOpen(false)} />
-      {inpaint ? (
-        <InpaintModal
-          open
-          imageUrl={inpaint.url}
-          originalFilePath={inpaint.path}
-          onCancel={() => setInpaint(null)}
-          onSaved={async (r) => {
-            const key = `${inpaint.task.positionId}-${inpaint.task.currentVersion}`;
-            changeUrls({}, [key]);
-            await engine.registerInpaint(
-              inpaint.task.positionId,
-              {
-                savedPath: r.savedPath,
-                fileName: r.fileName,
-                saveFolder: r.saveSubDir,
-                sourcePath: r.originalFilePath,
-                auto: r.mode === 'auto',
-              },
-              rootPath || undefined,
-            );
-            setInpaint(null);
-          }}
-        />
-      ) : null}
+      <SetInpaintDialog
+        target={inpaint}
+        engine={engine}
+        rootPath={rootPath}
+        changeUrls={changeUrls}
+        onClose={() => setInpaint(null)}
+      />
     </div>
   );
 }

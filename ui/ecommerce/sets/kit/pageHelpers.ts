@@ -1,0 +1,40 @@
+// Small actions of the set pages: the text of a failure, a picked picture made storable, the prompt kept in
+// a result's saved PNG, and the result edits that only change the board.
+import { fileToPngDataUrl } from '@core/image/imageExif';
+import { readFile } from '@core/shop/projectFs';
+import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
+import { readPngMetadata } from '@media/fileSystem';
+import { baseName, type SetBoard, type SetPositionTask } from '../setEngine';
+
+/** The service's "detail" of a failed request, else the error's message, else `fallback`. */
+export const errorText = (e: unknown, fallback: string): string =>
+  (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail?.toString() ||
+  (e instanceof Error && e.message) ||
+  fallback;
+
+/** A picked picture as a PNG address that survives a reload (staged under `stagingKey`). */
+export async function persistableImage(file: File, rootPath: string, stagingKey: string): Promise<string> {
+  const url = await fileToPngDataUrl(file);
+  return normalizeToPersistableUrl(url, await (await fetch(url)).blob(), rootPath || null, stagingKey);
+}
+
+/** The prompt in the metadata of the current version's PNG in the shop folder's `subPath` ('' for none). */
+export async function promptOfSavedPng(
+  rootPath: string,
+  subPath: string,
+  task: SetPositionTask,
+): Promise<string> {
+  const name = baseName(task.versions[task.currentVersion]?.localPath);
+  if (!name || !name.toLowerCase().endsWith('.png') || !rootPath) return '';
+  const meta = await readPngMetadata(await readFile(rootPath, subPath, name));
+  return typeof meta?.prompt === 'string' ? meta.prompt : '';
+}
+
+/** The result-card edits of a board: removing a position, showing another version. */
+export const resultEdits = (board: SetBoard) => ({
+  onRemove: (t: SetPositionTask) => board.update((list) => list.filter((x) => x.positionId !== t.positionId)),
+  onSelectVersion: (t: SetPositionTask, i: number) =>
+    board.update((list) =>
+      list.map((x) => (x.positionId === t.positionId ? { ...x, currentVersion: i } : x)),
+    ),
+});
