@@ -18,7 +18,13 @@ import { useModelSizeOptions } from '@kit/controls/sizeOptions';
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { ImageGrid } from '../sets/kit/ImageGrid';
 import { SetResults } from '../sets/kit/SetResults';
-import { SetGallery, SetInpaintDialog, SetPageHeader, type InpaintTarget } from '../sets/kit/SetPageFrame';
+import {
+  SetGallery,
+  SetInpaintDialog,
+  galleryTarget,
+  SetPageHeader,
+  type InpaintTarget,
+} from '../sets/kit/SetPageFrame';
 import { errorText, persistableImage, promptOfSavedPng, resultEdits } from '../sets/kit/pageHelpers';
 import { HelpDialog, HistoryDialog, PointsDialog, isInsufficientPoints } from '../sets/kit/SetDialogs';
 import { useBoard, useDisplayUrls, useDraft } from '../sets/kit/hooks';
@@ -751,18 +757,13 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
       <SetGallery
         rootPath={rootPath}
         galleryDir={config.galleryDir}
-        products={{
-          count: productImages.length,
-          max: MAX_PRODUCTS,
-          add: (url) => setProductImages((l) => [...l, url]),
-          message: '已添加到商品图',
-        }}
-        references={{
-          count: referenceImages.length,
-          max: MAX_REFERENCES,
-          add: (url) => setReferenceImages((l) => [...l, url]),
-          message: config.referenceAddedMessage,
-        }}
+        products={galleryTarget(productImages, setProductImages, MAX_PRODUCTS, '已添加到商品图')}
+        references={galleryTarget(
+          referenceImages,
+          setReferenceImages,
+          MAX_REFERENCES,
+          config.referenceAddedMessage,
+        )}
         onSendBatch={addReferences}
       />
       <HistoryDialog

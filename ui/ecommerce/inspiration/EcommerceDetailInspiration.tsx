@@ -45,7 +45,13 @@ import {
 import { FONT_STRATEGIES, LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
 import { ImageGrid } from '../sets/kit/ImageGrid';
 import { SetResults, urlOf } from '../sets/kit/SetResults';
-import { SetGallery, SetInpaintDialog, SetPageHeader, type InpaintTarget } from '../sets/kit/SetPageFrame';
+import {
+  SetGallery,
+  SetInpaintDialog,
+  galleryTarget,
+  SetPageHeader,
+  type InpaintTarget,
+} from '../sets/kit/SetPageFrame';
 import { errorText, persistableImage, promptOfSavedPng, resultEdits } from '../sets/kit/pageHelpers';
 import { HelpDialog, HistoryDialog, PointsDialog, isInsufficientPoints } from '../sets/kit/SetDialogs';
 import { useBoard, useDisplayUrls, useDraft } from '../sets/kit/hooks';
@@ -1084,18 +1090,8 @@ export default function EcommerceDetailInspiration() {
         galleryDir={GALLERY_DIR}
         testId="inspiration-gallery"
         lockedTab
-        products={{
-          count: productImages.length,
-          max: MAX_IMAGES,
-          add: (url) => setProductImages((l) => [...l, url]),
-          message: '已添加到商品图',
-        }}
-        references={{
-          count: styleImages.length,
-          max: MAX_IMAGES,
-          add: (url) => setStyleImages((l) => [...l, url]),
-          message: '已添加到风格图',
-        }}
+        products={galleryTarget(productImages, setProductImages, MAX_IMAGES, '已添加到商品图')}
+        references={galleryTarget(styleImages, setStyleImages, MAX_IMAGES, '已添加到风格图')}
       />
       <HistoryDialog
         {...history}

@@ -56,6 +56,14 @@ export interface GalleryTarget {
   message: string;
 }
 
+/** The gallery target of an image list kept in page state. */
+export const galleryTarget = (
+  images: readonly string[],
+  setImages: (change: (list: string[]) => string[]) => void,
+  max: number,
+  message: string,
+): GalleryTarget => ({ count: images.length, max, add: (url) => setImages((l) => [...l, url]), message });
+
 const sendTo = (target: GalleryTarget) => (url: string) => {
   if (target.count >= target.max) return;
   target.add(url);
