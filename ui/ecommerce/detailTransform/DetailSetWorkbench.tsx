@@ -2,7 +2,6 @@
 // two-pass analysis (or quick replace on the replace page), one drawing per reference page, each saved into
 // the configuration's gallery folder with its set file; regeneration, inpainting, history and saving again.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { useSearchParams } from 'react-router-dom';
 import { Button, Input, Select, Space, Tooltip } from 'antd';
 import { DeleteOutlined } from '@ant-design/icons';
 import { getModelOptions, getModelsByCapability, isOneKOnlyModel } from '@core/catalogue/models-config';
@@ -27,14 +26,15 @@ import {
 } from '../sets/kit/SetPageFrame';
 import { errorText, persistableImage, promptOfSavedPng, resultEdits } from '../sets/kit/pageHelpers';
 import { HelpDialog, HistoryDialog, PointsDialog, isInsufficientPoints } from '../sets/kit/SetDialogs';
-import { useBoard, useDisplayUrls, useDraft } from '../sets/kit/hooks';
 import {
-  costText,
-  readJsonKey,
-  restoredTasks,
-  scanSetHistory,
-  type HistoryEntry,
-} from '../sets/kit/setPageState';
+  useBoard,
+  useDisplayUrls,
+  useDraft,
+  usePointsEvent,
+  useSetFromAddress,
+  useSetHistory,
+} from '../sets/kit/hooks';
+import { costText, readJsonKey, restoredTasks } from '../sets/kit/setPageState';
 import { isSafeGroupId, type SetPositionTask } from '../sets/setEngine';
 import {
   OUTPUT_LANGUAGE_OPTIONS,
@@ -99,7 +99,6 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
   const shop = useStore((s) => s.currentProject);
   const rootPath = shop?.rootPath ?? '';
   const storeName = shop?.name ?? '';
-  const [search] = useSearchParams();
 
   // ---- state, read once at mount ----
   const initial = useMemo(() => {
@@ -137,12 +136,6 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
   const [error, setError] = useState('');
   const [pointsOpen, setPointsOpen] = useState(false);
   const [helpOpen, setHelpOpen] = useState(false);
-  const [history, setHistory] = useState<{
-    open: boolean;
-    loading: boolean;
-    failed: boolean;
-    entries: HistoryEntry[];
-  }>({ open: false, loading: false, failed: false, entries: [] });
   const [inpaint, setInpaint] = useState<InpaintTarget | null>(null);
 
   const board = useBoard(engine.board);
@@ -256,11 +249,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
   ]);
   useEffect(() => () => persist(), [persist]);
 
-  useEffect(() => {
-    const onPoints = () => setPointsOpen(true);
-    window.addEventListener(pointsEvent(config), onPoints);
-    return () => window.removeEventListener(pointsEvent(config), onPoints);
-  }, [config]);
+  usePointsEvent(pointsEvent(config), () => setPointsOpen(true));
 
   // ---- resume ----
   useEffect(() => engine.resumeOpenSets(), [engine]);
@@ -498,16 +487,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
   };
 
   // ---- history and set loading ----
-  const openHistory = async () => {
-    if (!rootPath) return void showToast('warning', '请先选择项目目录');
-    setHistory({ open: true, loading: true, failed: false, entries: [] });
-    try {
-      const entries = await scanSetHistory(rootPath, [config.galleryDir]);
-      setHistory({ open: true, loading: false, failed: false, entries });
-    } catch {
-      setHistory({ open: true, loading: false, failed: true, entries: [] });
-    }
-  };
+  const history = useSetHistory(rootPath, [config.galleryDir], '请先选择项目目录');
   const loadSet = useCallback(
     async (id: string, listedTitle?: string) => {
       try {
@@ -523,14 +503,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
     },
     [rootPath, config, engine, changeUrls, persist],
   );
-  const loadedIds = useRef(new Set<string>());
-  useEffect(() => {
-    const id = search.get('loadSet');
-    if (!id || !rootPath || loadedIds.current.has(id)) return;
-    loadedIds.current.add(id);
-    if (!isSafeGroupId(id)) return void showToast('error', '套图编号无效');
-    void loadSet(id);
-  }, [search, rootPath, loadSet]);
+  useSetFromAddress(rootPath, (id) => void loadSet(id), '套图编号无效', true);
 
   // ---- clearing ----
   const emptyAll = () => {
@@ -552,7 +525,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
     setAspectRatio('1:1');
     setResolution('1k');
     setOutputLanguage('zh-CN');
-    setHistory({ open: false, loading: false, failed: false, entries: [] });
+    history.reset();
     setHelpOpen(false);
     // This page's keys only: other pages and the running-task list are left alone.
     clearPagePersistence({ sessionPrefixes: [pagePrefix(config)] });
@@ -731,7 +704,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
             emptyText="分析后会按参考详情页数量创建占位，生成结果显示在这里"
             displayUrls={displayUrls}
             saving={board.saving}
-            onLoadHistory={() => void openHistory()}
+            onLoadHistory={() => void history.open()}
             onSaveToWorks={() => void saveToWorks()}
             onClear={() => {
               engine.board.set({ tasks: [] });
@@ -766,14 +739,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
         )}
         onSendBatch={addReferences}
       />
-      <HistoryDialog
-        {...history}
-        onClose={() => setHistory((h) => ({ ...h, open: false }))}
-        onLoad={(e) => {
-          setHistory((h) => ({ ...h, open: false }));
-          void loadSet(e.id, e.title);
-        }}
-      />
+      <HistoryDialog {...history.dialog} onLoad={(e) => void loadSet(e.id, e.title)} />
       <HelpDialog open={helpOpen} guide={buildGuide(config)} onClose={() => setHelpOpen(false)} />
       <PointsDialog open={pointsOpen} onClose={() => setPointsOpen(false)} />
       <SetInpaintDialog

@@ -8,6 +8,7 @@ export interface HistoryDialogProps {
   loading: boolean;
   failed: boolean;
   entries: HistoryEntry[];
+  /** A chosen entry, after the dialog was closed. */
   onLoad: (entry: HistoryEntry) => void;
   onClose: () => void;
 }
@@ -28,7 +29,14 @@ export function HistoryDialog({ open, loading, failed, entries, onLoad, onClose 
             <List.Item
               data-testid={`history-${e.id}`}
               actions={[
-                <Button key="load" type="link" onClick={() => onLoad(e)}>
+                <Button
+                  key="load"
+                  type="link"
+                  onClick={() => {
+                    onClose();
+                    onLoad(e);
+                  }}
+                >
                   加载
                 </Button>,
               ]}

@@ -1,11 +1,17 @@
-// Hooks of the set pages: the board of a set engine, the display addresses of saved versions, and the
-// prompt-box draft that is applied after a pause, on blur, on Ctrl/Cmd+Enter or when another item is chosen.
+// Hooks of the set pages: the board of a set engine, the display addresses of saved versions, the
+// prompt-box draft that is applied after a pause, on blur, on Ctrl/Cmd+Enter or when another item is chosen,
+// the saved-sets dialog, the set named by the address, the engine's notices, other instances of the page
+// and the page's stored state.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { useSearchParams } from 'react-router-dom';
 import { isDesktopShell } from '@core/host';
 import { readFile } from '@core/shop/projectFs';
 import { getLocalFileUrl } from '@media/fileSystem';
-import type { BoardState, SetBoard, SetPositionTask } from '../setEngine';
+import { showToast } from '@core/tasks/taskToast';
+import { isSafeGroupId, type BoardState, type SetBoard, type SetPositionTask } from '../setEngine';
 import { relativeSubPath } from '../setLayoutPlan';
+import type { HistoryDialogProps } from './SetDialogs';
+import { restoredTasks, scanSetHistory, storableTasks, type HistoryEntry } from './setPageState';
 
 export function useBoard(board: SetBoard): BoardState {
   return useSyncExternalStore(board.subscribe, board.get, board.get);
@@ -102,4 +108,136 @@ export function useDraft(value: string, apply: (text: string) => void, delayMs =
   }, []);
   useEffect(() => () => flush(), [flush]);
   return { draft: state.draft, type, flush, reset };
+}
+
+/** The state of the saved-sets dialog: opened by `open`, which lists the sets of `folders`. */
+export interface SetHistory {
+  open: () => Promise<void>;
+  /** Closes the dialog and forgets the listed sets. */
+  reset: () => void;
+  /** The props of its HistoryDialog but the chosen entry's `onLoad`. */
+  dialog: Omit<HistoryDialogProps, 'onLoad'>;
+}
+
+/**
+ * The saved sets of the shop folder's `folders`: none without a shop folder, or, with `noShopWarning`, that
+ * warning in place of the dialog.
+ */
+export function useSetHistory(
+  rootPath: string,
+  folders: readonly string[],
+  noShopWarning?: string,
+): SetHistory {
+  const [state, setState] = useState<{
+    open: boolean;
+    loading: boolean;
+    failed: boolean;
+    entries: HistoryEntry[];
+  }>({ open: false, loading: false, failed: false, entries: [] });
+  const open = async () => {
+    if (!rootPath && noShopWarning) return void showToast('warning', noShopWarning);
+    setState({ open: true, loading: true, failed: false, entries: [] });
+    try {
+      const entries = rootPath ? await scanSetHistory(rootPath, folders) : [];
+      setState({ open: true, loading: false, failed: false, entries });
+    } catch {
+      setState({ open: true, loading: false, failed: true, entries: [] });
+    }
+  };
+  return {
+    open,
+    reset: () => setState({ open: false, loading: false, failed: false, entries: [] }),
+    dialog: { ...state, onClose: () => setState((h) => ({ ...h, open: false })) },
+  };
+}
+
+/**
+ * Loads the set the address names ("?loadSet=<id>") once a shop folder is open: only the first id the page
+ * sees, or each new one with `everyId`. An unsafe id shows `invalidText` instead.
+ */
+export function useSetFromAddress(
+  rootPath: string,
+  load: (id: string) => void,
+  invalidText: string,
+  everyId = false,
+): void {
+  const [search] = useSearchParams();
+  const seen = useRef(new Set<string>());
+  const latest = useRef(load);
+  useLayoutEffect(() => {
+    latest.current = load;
+  });
+  useEffect(() => {
+    const id = search.get('loadSet');
+    if (!id || !rootPath || (everyId ? seen.current.has(id) : seen.current.size > 0)) return;
+    seen.current.add(id);
+    if (!isSafeGroupId(id)) return void showToast('error', invalidText);
+    latest.current(id);
+  }, [search, rootPath, invalidText, everyId]);
+}
+
+/** Opens the insufficient-points notice when the page's engine posts `eventName`. */
+export function usePointsEvent(eventName: string, onPoints: () => void): void {
+  const latest = useRef(onPoints);
+  useLayoutEffect(() => {
+    latest.current = onPoints;
+  });
+  useEffect(() => {
+    const on = () => latest.current();
+    window.addEventListener(eventName, on);
+    return () => window.removeEventListener(eventName, on);
+  }, [eventName]);
+}
+
+/**
+ * Keeps the board in step with other instances of the page: their posted tasks (`stateEvent`, not from
+ * `sourceId`) replace different ones, and the end of a run (`finalizedEvent`) shows the stored tasks on an
+ * empty board.
+ */
+export function useSharedBoard(
+  board: SetBoard,
+  events: { sourceId: string; stateEvent: string; finalizedEvent: string; storedTasks: () => unknown[] },
+): void {
+  const { sourceId, stateEvent, finalizedEvent, storedTasks } = events;
+  useEffect(() => {
+    const onState = (e: Event) => {
+      const d = (e as CustomEvent<{ sourceId?: string; tasks?: SetPositionTask[] }>).detail;
+      if (!d || d.sourceId === sourceId || !Array.isArray(d.tasks)) return;
+      if (JSON.stringify(storableTasks(board.get().tasks)) !== JSON.stringify(d.tasks))
+        board.set({ tasks: restoredTasks(d.tasks) });
+    };
+    const onFinal = () => {
+      const stored = storedTasks();
+      if (stored.length && board.get().tasks.length === 0) board.set({ tasks: restoredTasks(stored) });
+    };
+    window.addEventListener(stateEvent, onState);
+    window.addEventListener(finalizedEvent, onFinal);
+    return () => {
+      window.removeEventListener(stateEvent, onState);
+      window.removeEventListener(finalizedEvent, onFinal);
+    };
+  }, [board, sourceId, stateEvent, finalizedEvent, storedTasks]);
+}
+
+/**
+ * The page's stored state: `write` gets the latest `state` 2 s after the last change of `changes`, and when
+ * the page goes; the returned function writes it at once.
+ */
+export function useStoredState<T>(
+  state: T,
+  write: (state: T) => void,
+  changes: readonly unknown[],
+): () => void {
+  const latest = useRef({ state, write });
+  useLayoutEffect(() => {
+    latest.current = { state, write };
+  });
+  const persist = useCallback(() => latest.current.write(latest.current.state), []);
+  useEffect(() => {
+    const t = setTimeout(persist, 2000);
+    return () => clearTimeout(t);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `changes` lists what the state is made of
+  }, [...changes, persist]);
+  useEffect(() => () => persist(), [persist]);
+  return persist;
 }

@@ -1,8 +1,10 @@
 // Small actions of the set pages: the text of a failure, a picked picture made storable, the prompt kept in
-// a result's saved PNG, and the result edits that only change the board.
+// a result's saved PNG, the result edits that only change the board, and one image analysis awaited.
 import { fileToPngDataUrl } from '@core/image/imageExif';
 import { readFile } from '@core/shop/projectFs';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
+import { pollTask } from '@core/tasks/pollTask';
+import { submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { readPngMetadata } from '@media/fileSystem';
 import { baseName, type SetBoard, type SetPositionTask } from '../setEngine';
 
@@ -38,3 +40,17 @@ export const resultEdits = (board: SetBoard) => ({
       list.map((x) => (x.positionId === t.positionId ? { ...x, currentVersion: i } : x)),
     ),
 });
+
+/**
+ * Submits one image analysis and waits up to three minutes for it: its task id and answer text (an answer
+ * that is not text as JSON). A failed task throws its error, else "分析失败".
+ */
+export async function imageAnalysisAnswer(
+  request: Omit<SubmitTaskInput, 'taskType'>,
+): Promise<{ taskId: number | string; answer: string }> {
+  const { taskId } = await submitTask({ taskType: 'image_analysis', ...request });
+  const result = await pollTask(taskId, { timeoutMs: 180000, intervalMs: 3000 });
+  if (!result.success) throw new Error(result.error || '分析失败');
+  const raw: unknown = result.resultText ?? result.imageUrls?.[0] ?? '';
+  return { taskId, answer: typeof raw === 'string' ? raw : JSON.stringify(raw) };
+}
