@@ -1,25 +1,34 @@
 // The try-on page and its folder batch against the stand-in and a shop folder on disk: pictures submitted
-// one after another, saved with their settings, tagged unsaved without a shop, the balance refusal, and a
-// batch whose store is made again mid-run (as a reload does).
+// one after another, saved with their settings, tagged unsaved without a shop, the balance refusal, the
+// optional analysis (what it is sent, its plan in the prompt box and the drawings), the locked scene count,
+// the 1K-only switch, a typed folder path, the person step of a reference model before a batch, and a batch
+// whose store is made again mid-run (as a reload does).
 import { act, useRef } from 'react';
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getModelOptions } from '@core/catalogue/models-config';
 import { useStore } from '@core/session/store';
+import { blobToDataUrl } from '@core/image/imageExif';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
+import { setPngConverter } from '@core/tasks/unifiedSubmit';
 import { UNSAVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { chunksOf } from '@test/pngFixtures';
-import { click, render, type Rendered } from '@test/render';
+import { click, openOptions, render, settle, typeInto, type Rendered } from '@test/render';
 import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
 import { solidPng } from '../../e2e/support/png';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { decodePng } from '../../../tests/service/lib/png.mjs';
+import { useTryonSession } from './batchSession';
 import EcommerceModelTryon from './EcommerceModelTryon';
 import { runFolderBatch, settleBatchTasks, type ScannedProduct } from './folderBatch';
 import { saveTryonResult, submitTryonPicture, useAdoptedTaskIds, type TryonStoreApi } from './tryonFlow';
 import { MODELS_KEY, PRODUCTS_KEY } from './tryonPlan';
 import { TRYON_STATE_KEY, createTryonStore, useTryonStore, type TryonTask } from './tryonState';
+import { TRYON_DNA_PROMPT } from './tryonTexts';
 
 vi.mock('@core/image/imageExif', async (load) => {
   const real: any = await load();
@@ -34,6 +43,8 @@ let host: FakeHost;
 let view: Rendered | null = null;
 let toasts: Array<{ type: string; content: string }> = [];
 let shopRoot: string;
+let firstTaskId = 0;
+let startedAt = 0;
 
 const dataUrl = (n: number) =>
   'data:image/png;base64,' + solidPng(8, 8, [n * 20, 100, 50]).toString('base64');
@@ -60,6 +71,9 @@ beforeEach(async () => {
   shopRoot = join(host.dir, 'shop-' + Date.now());
   useStore.setState({ runningTasks: [], currentProject: { id: 3, name: '换装店', rootPath: shopRoot } });
   useTryonStore.getState().clearTryonState();
+  useTryonSession.getState().reset();
+  firstTaskId = service.state.nextTaskId;
+  startedAt = Date.now();
   service.state.taskBehaviour.durationMs = 600000;
   service.state.drawings.length = 0;
 });
@@ -225,6 +239,343 @@ describe('try-on page', { timeout: 120000 }, () => {
     expect(text()).toContain('配对模式要求商品图与模特图数量相等（当前商品 3 张 / 模特 2 张）');
     expect(button('生成展示图')?.disabled).toBe(true);
     expect(service.state.drawings).toHaveLength(0);
+  });
+});
+
+const byId = (id: string) => document.querySelector(`[data-testid="${id}"]`);
+const shownIn = (id: string) =>
+  byId(id)?.querySelector('.ant-select-content, .ant-select-selection-item')?.textContent;
+const isDisabled = (id: string) => !!byId(id)?.className.includes('ant-select-disabled');
+const promptBox = () => byId('tryon-prompt') as HTMLTextAreaElement;
+/** This test's tasks of a type and analysis requests. */
+const tasksOfType = (type: string) =>
+  [...service.state.tasks.values()].filter((t: any) => t.taskType === type && t.id >= firstTaskId) as any[];
+const analysisBodies = () =>
+  service.state.requests
+    .filter((r: any) => r.path === '/prompts/image-analysis' && r.at >= startedAt)
+    .map((r: any) => r.body);
+const colourOf = (url: string) => {
+  const bytes = url.startsWith('data:')
+    ? Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')
+    : service.state.uploads.get(url.split('/').pop()!).bytes;
+  return [...decodePng(bytes).data.subarray(0, 3)];
+};
+/** Finishes the newest task of a type and lets the poller tell the page. */
+async function finishNewest(type: string) {
+  const task = tasksOfType(type).at(-1);
+  task.finishNow();
+  await act(() => pollRunningTasks());
+  return task;
+}
+async function pressEnter(el: Element | null) {
+  await act(async () => {
+    for (const type of ['keydown', 'keyup'])
+      el!.dispatchEvent(new KeyboardEvent(type, { key: 'Enter', code: 'Enter', bubbles: true }));
+  });
+}
+/** A plan of the given scenes, fenced as models answer. */
+const plan = (scenes: Array<Record<string, string>>) =>
+  '```json\n' +
+  JSON.stringify({
+    productFidelity: '白色纯棉短袖T恤，圆领',
+    modelFeatures: '短发女性，清爽',
+    sceneStrategies: scenes,
+    referenceFeatures: '同款气质的新模特',
+  }) +
+  '\n```';
+const TWO_SCENES = plan([
+  { sceneRole: '通勤', scene: '地铁站台' },
+  { sceneRole: '午后', scene: '街角咖啡馆' },
+]);
+
+describe('the try-on analysis', { timeout: 120000 }, () => {
+  it('sends the photos and the facts, puts the plan into the prompt box, follows its scene count and draws its scenes', async () => {
+    useTryonStore.getState().setTryonState({
+      reuseScene: false,
+      sceneCount: 3,
+      productType: 'clothing',
+      prompt: '纯棉短袖T恤，白色',
+    });
+    service.state.answerQueues.set('image_analysis', [TWO_SCENES]);
+    await showPage(1, 1);
+    await click(byId('tryon-analyze'));
+    await until(() => expect(tasksOfType('image_analysis')).toHaveLength(1));
+    const [body] = analysisBodies();
+    expect(body.images.map(colourOf)).toEqual([colourOf(dataUrl(1)), colourOf(dataUrl(5))]);
+    expect(body).toMatchObject({ output_language: 'zh', business_scene: 'ecommerce_model_tryon' });
+    expect(body.prompt).toContain('【用户补充事实 — 最高优先级】');
+    expect(body.prompt).toContain('用户输入内容：纯棉短袖T恤，白色');
+    expect(body.prompt).toContain('每张模特图需要生成 3 个差异化创意情景');
+    await finishNewest('image_analysis');
+    await until(() => expect(toasted()).toContain('分析仅输出 2 个创意情景（设定 3 个），已同步为 2 个'));
+    expect(promptBox().value).toContain('【商品保真】白色纯棉短袖T恤，圆领');
+    expect(promptBox().value).toContain(
+      '【创意情景策略】情景1：职责=通勤；场景=地铁站台\n情景2：职责=午后；场景=街角咖啡馆',
+    );
+    expect(shownIn('tryon-scenes')).toBe('2 个');
+
+    await click(button('生成展示图（2张'));
+    await until(() => expect(service.state.drawings).toHaveLength(2));
+    const [first, second] = service.state.drawings;
+    expect(first.prompt).toContain('图片分析定制情景：第 1/2 个，职责=通勤；场景=地铁站台');
+    expect(second.prompt).toContain('图片分析定制情景：第 2/2 个，职责=午后；场景=街角咖啡馆');
+    expect(first.prompt).toContain('【用户可编辑提示词消费规则】');
+    // The strategy section itself is left out of the wrapped prompt box text.
+    expect(first.prompt).not.toContain('情景2：职责=午后');
+  });
+
+  it.each([
+    {
+      name: 'facts over 250 characters are left out',
+      prompt: '棉'.repeat(251),
+      answer: plan([{ sceneRole: '通勤', scene: '地铁站台' }]),
+      said: ['输入内容 251 字，超过 250 字上限，本次不作为「用户补充事实」参与分析', '图片分析完成'],
+    },
+    {
+      name: 'an earlier analysis in the box is no facts; an empty answer changes nothing',
+      prompt: '【商品保真】旧的分析',
+      answer: '',
+      said: ['图片分析未返回文本'],
+    },
+    {
+      name: 'a failing analysis shows its text',
+      prompt: '',
+      fail: '分析模型繁忙，请稍后再试',
+      said: ['分析模型繁忙，请稍后再试'],
+    },
+    {
+      name: 'a reused model without a model photo is refused',
+      prompt: '',
+      models: 0,
+      said: ['请先上传模特图'],
+    },
+  ])('$name', async (c) => {
+    useTryonStore.getState().setTryonState({ prompt: c.prompt });
+    if (c.answer !== undefined) service.state.answerQueues.set('image_analysis', [c.answer]);
+    if (c.fail)
+      await fetch(service.url + '/__stand-in/task-failures', {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage: c.fail }] }),
+      });
+    await showPage(1, c.models ?? 1);
+    await click(byId('tryon-analyze'));
+    if (c.models === 0) {
+      await until(() => expect(toasted()).toEqual(c.said));
+      expect(tasksOfType('image_analysis')).toHaveLength(0);
+      return;
+    }
+    await until(() => expect(tasksOfType('image_analysis')).toHaveLength(1));
+    expect(analysisBodies()[0].prompt).not.toContain('【用户补充事实');
+    await finishNewest('image_analysis');
+    await until(() => expect(toasted()).toEqual(expect.arrayContaining(c.said)));
+    expect(useTryonStore.getState().analyzing).toBe(false);
+    if (c.answer === '' || c.fail) expect(promptBox().value).toBe(c.prompt);
+  });
+});
+
+describe('the try-on controls', { timeout: 120000 }, () => {
+  it('a locked scene shows one scene, disabled, whatever the count holds; unlocked the count returns', async () => {
+    useTryonStore.getState().setTryonState({ reuseScene: true, sceneCount: 3 });
+    await showPage(1, 2);
+    expect(shownIn('tryon-scenes')).toBe('1 个');
+    expect(isDisabled('tryon-scenes')).toBe(true);
+    expect(button('生成展示图（2张')).toBeTruthy();
+    await click([...document.querySelectorAll('label')].find((l) => l.textContent === '锁定场景'));
+    expect(shownIn('tryon-scenes')).toBe('3 个');
+    expect(isDisabled('tryon-scenes')).toBe(false);
+    expect(button('生成展示图（6张')).toBeTruthy();
+  });
+
+  it.each([
+    { model: 'gpt-image-2', stored: '4K', shown: '1K', disabled: ['2K', '4K'] },
+    { model: 'nano-banana-2', stored: '4K', shown: '4K', disabled: [] },
+  ])('$model with $stored chosen shows $shown', async (c) => {
+    const option = getModelOptions('image').find((o) => (o._modelName ?? o.value) === c.model)!;
+    useStore.setState({ selectedDrawingModel: option.value } as any);
+    useTryonStore.getState().setTryonState({ resolution: c.stored });
+    await showPage(1, 1);
+    expect(shownIn('tryon-resolution')).toBe(c.shown);
+    await until(() => expect(useTryonStore.getState().resolution).toBe(c.shown));
+    const options = await openOptions(byId('tryon-resolution'));
+    expect(options.filter((o) => o.disabled).map((o) => o.text)).toEqual(c.disabled);
+    await click(button('生成展示图（1张'));
+    await until(() => expect(service.state.drawings).toHaveLength(1));
+    expect(service.state.drawings[0].extra.resolution).toBe(c.shown);
+  });
+});
+
+describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
+  const FOLDER = '/data/商品';
+  const scanned = (n: number, skipped: Array<{ name: string; reason: string }> = []) => ({
+    images: Array.from({ length: n }, (_, i) => ({
+      name: `商品${i + 1}.png`,
+      path: `${FOLDER}/商品${i + 1}.png`,
+      size: 100,
+    })),
+    skipped,
+  });
+  const rows = () => document.querySelectorAll('[data-testid="tryon-batch-row"]').length;
+  async function showFolderBatch(models: number, source: string) {
+    useTryonStore.getState().setTryonState({
+      pairingMode: 'multi_product',
+      modelSource: source,
+      mode: source === 'uploaded' ? 'image_to_image' : 'feature_generation',
+    });
+    useTryonSession.getState().set({ folderBatch: true });
+    await showPage(0, models);
+  }
+  async function typePath(path: string) {
+    await typeInto(byId('tryon-folder-path'), path);
+    await pressEnter(byId('tryon-folder-path'));
+    await settle(50);
+  }
+  afterEach(() => {
+    host.answer = () => undefined;
+    vi.restoreAllMocks();
+    setPngConverter(null);
+  });
+
+  const EMPTY_TEXT = `文件夹 "${FOLDER}" 第一层没有可用图片（支持 jpg/jpeg/png/webp/bmp，单张 ≤10MB）`;
+  it.each([
+    {
+      name: 'images and skipped files',
+      scan: scanned(2, [
+        { name: '说明.txt', reason: 'not_image' },
+        { name: '大图.png', reason: 'too_large' },
+        { name: '坏链接', reason: 'unreadable' },
+      ]),
+      said: ['已识别 2 张商品图，跳过 2 个非图片/超大文件'],
+      rows: 2,
+    },
+    {
+      name: 'only skipped files',
+      scan: scanned(0, [{ name: '说明.txt', reason: 'not_image' }]),
+      said: [],
+      rows: 0,
+    },
+    { name: 'an empty folder', scan: scanned(0), said: [EMPTY_TEXT], rows: 0 },
+    { name: 'a failing scan', scan: 'fail', said: [EMPTY_TEXT], rows: 0 },
+    {
+      name: 'more than 500 images',
+      scan: scanned(501),
+      said: ['识别到 501 张，超过单次上限 500 张，请分批处理'],
+      rows: 501,
+    },
+    {
+      name: 'a browser',
+      scan: 'browser',
+      said: ['网页版暂不支持直接输入路径，请使用「浏览」按钮选目录'],
+      rows: 0,
+    },
+  ] as const)('a typed path: $name', async (c) => {
+    host.answer = (cmd) => {
+      if (cmd !== 'scan_folder_images') return undefined;
+      if (c.scan === 'fail') throw new Error('无法读取目录');
+      return c.scan;
+    };
+    await showFolderBatch(0, 'none');
+    const callsBefore = host.calls.length;
+    const ipc = window.__AMBERMOOR_IPC__;
+    if (c.scan === 'browser') delete window.__AMBERMOOR_IPC__;
+    try {
+      await typePath(`  ${FOLDER}  `);
+    } finally {
+      window.__AMBERMOOR_IPC__ = ipc;
+    }
+    await until(() => expect(toasted()).toEqual(c.said));
+    expect(rows()).toBe(c.rows);
+    const scans = host.calls.slice(callsBefore).filter((k) => k.cmd === 'scan_folder_images');
+    if (c.scan === 'browser') expect(scans).toHaveLength(0);
+    else expect(JSON.stringify(scans.at(-1)?.args)).toContain(`"${FOLDER}"`);
+    // An emptied path forgets the scan.
+    await typePath('');
+    expect(rows()).toBe(0);
+  });
+
+  /** Two product photos on disk, and the host's asset addresses of them answered from disk. */
+  function photosOnDisk() {
+    const dir = join(host.dir, 'photos-' + Date.now());
+    mkdirSync(dir);
+    const images = [1, 2].map((n) => {
+      const path = join(dir, `商品${n}.png`);
+      writeFileSync(path, solidPng(8, 8, [n * 40, 10, 10]));
+      return { name: `商品${n}.png`, path, size: 100 };
+    });
+    host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
+    const realFetch = globalThis.fetch;
+    vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
+      const asset = 'asset://localhost/';
+      if (!url.startsWith(asset)) return realFetch(input, init);
+      return new Response(readFileSync(decodeURIComponent(url.slice(asset.length))), {
+        headers: { 'content-type': 'image/png' },
+      });
+    });
+    // The photos go up as read (a canvas re-encoding never finishes here).
+    setPngConverter((blob) => blobToDataUrl(blob));
+    return dir;
+  }
+
+  it.each([
+    {
+      name: 'its text becomes the prompt and the batch goes on',
+      answer: '女性，25-30 岁，鹅蛋脸，黑色长直发',
+      said: '模特 DNA 分析完成，开始批量提交',
+      drawn: 2,
+    },
+    {
+      name: 'an empty text stops the batch',
+      answer: '',
+      said: '模特 DNA 分析未返回文本，批量已中止',
+      drawn: 0,
+    },
+    {
+      name: 'a failing analysis stops the batch',
+      fail: '分析模型繁忙，请稍后再试',
+      said: '分析模型繁忙，请稍后再试',
+      drawn: 0,
+    },
+  ])('the person step of a reference model: $name', async (c) => {
+    const dir = photosOnDisk();
+    if (c.answer !== undefined) service.state.answerQueues.set('image_analysis', [c.answer]);
+    if (c.fail)
+      await fetch(service.url + '/__stand-in/task-failures', {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage: c.fail }] }),
+      });
+    await showFolderBatch(1, 'ai_reference');
+    await typePath(dir);
+    expect(rows()).toBe(2);
+    await click(button('批量提交2张'));
+    await click(button('开始批量'));
+    await until(() => expect(tasksOfType('image_analysis')).toHaveLength(1));
+    expect(byId('tryon-progress')?.textContent).toContain('正在分析模特 DNA…');
+    const [body] = analysisBodies();
+    expect(body.images.map(colourOf)).toEqual([colourOf(dataUrl(5))]);
+    expect(body).toMatchObject({
+      prompt: TRYON_DNA_PROMPT,
+      output_language: 'zh',
+      business_scene: 'ecommerce_model_tryon_batch_dna',
+    });
+    tasksOfType('image_analysis')[0].finishNow();
+    await until(() => expect(toasted()).toContain(c.said), 20000);
+    if (c.drawn > 0) {
+      await until(() => expect(toasted()).toContain('已批量提交 2 张绘图任务，结果到达后自动显示'), 20000);
+      expect(promptBox().value).toBe(c.answer);
+      expect(service.state.drawings).toHaveLength(2);
+      for (const d of service.state.drawings) {
+        expect(d.prompt).toContain(c.answer);
+        // A reference model's pixels are never sent.
+        expect(d.references.map((r: any) => r.type)).toEqual(['product']);
+      }
+    } else {
+      await until(() => expect(useTryonSession.getState().running).toBe(false));
+      await settle(200);
+      expect(service.state.drawings).toHaveLength(0);
+      expect(useTryonStore.getState().analysisText).toBe('');
+    }
   });
 });
 
