@@ -1,13 +1,33 @@
-// The dialogs of a result-list page: the result card's context menu, the large view of a result, the prompt
-// editor that regenerates one card, and the page's help text.
+// The frame of a result-list page: the refresh and help buttons of its title, and its dialogs (the result
+// card's context menu, the large view of a result, the prompt editor that regenerates one card, the help).
 import type { Dispatch, SetStateAction } from 'react';
-import { Input, Modal } from 'antd';
+import { Button, Input, Modal, Space, Tooltip } from 'antd';
+import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { PointerMenu, type PointerMenuState } from '@media/gallery/PointerMenu';
 import { pageMessage } from './pageMessage';
 
 export interface PromptEdit<T> {
   task: T;
   text: string;
+}
+
+/** The title's buttons: refresh (its tip is also its label) and help. */
+export function TitleButtons(props: { refreshTip: string; onRefresh: () => void; onHelp: () => void }) {
+  return (
+    <Space>
+      <Tooltip title={props.refreshTip}>
+        <Button
+          size="small"
+          icon={<ReloadOutlined />}
+          aria-label={props.refreshTip}
+          onClick={props.onRefresh}
+        />
+      </Tooltip>
+      <Tooltip title="查看帮助">
+        <Button size="small" icon={<QuestionCircleOutlined />} aria-label="查看帮助" onClick={props.onHelp} />
+      </Tooltip>
+    </Space>
+  );
 }
 
 export function ResultDialogs<T>(props: {

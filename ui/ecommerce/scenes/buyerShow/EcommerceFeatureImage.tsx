@@ -2,8 +2,8 @@
 // analysis, eleven choices of buyer, shot and platform, and 1 to 6 photographs that look like real
 // customers' shots, each submitted as its own drawing task in turn and saved as it arrives.
 import { useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react';
-import { Button, Input, Select, Space, Spin, Tag, Tooltip } from 'antd';
-import { CheckCircleFilled, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+import { Button, Input, Select, Space, Spin, Tag } from 'antd';
+import { CheckCircleFilled } from '@ant-design/icons';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { getModelOptions, getModelsByCapability, isOneKOnlyModel } from '@core/catalogue/models-config';
 import { sessionStore } from '@core/session/storage';
@@ -64,7 +64,7 @@ import {
 } from './buyerShowTasks';
 import { BUYER_SHOW_GUIDE } from './buyerShowGuide';
 import { pageMessage } from '@kit/taskList/pageMessage';
-import { ResultDialogs, type PromptEdit } from '@kit/taskList/ResultDialogs';
+import { ResultDialogs, TitleButtons, type PromptEdit } from '@kit/taskList/ResultDialogs';
 
 const RATIOS = ['1:1', '3:4', '4:3', '9:16', '16:9', '2:3', '3:2'];
 const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
@@ -722,19 +722,7 @@ export default function EcommerceFeatureImage() {
       <EcommerceLayout
         title="买家秀"
         titleExtra={
-          <Space>
-            <Tooltip title="刷新页面（F5）">
-              <Button size="small" icon={<ReloadOutlined />} aria-label="刷新页面（F5）" onClick={reset} />
-            </Tooltip>
-            <Tooltip title="查看帮助">
-              <Button
-                size="small"
-                icon={<QuestionCircleOutlined />}
-                aria-label="查看帮助"
-                onClick={() => setHelpOpen(true)}
-              />
-            </Tooltip>
-          </Space>
+          <TitleButtons refreshTip="刷新页面（F5）" onRefresh={reset} onHelp={() => setHelpOpen(true)} />
         }
         hideMaterialsSection
         operationPanel={operation}

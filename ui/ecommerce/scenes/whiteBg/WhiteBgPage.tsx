@@ -1,13 +1,8 @@
 // The batch white-background page "白底图": up to twelve product photos, one white-background task each, all
 // submitted together; every result is saved into the materials folder "白底图" as it arrives.
 import { useCallback, useEffect, useState, type MouseEvent } from 'react';
-import { Button, Input, Space, Spin, Tag, Tooltip } from 'antd';
-import {
-  CheckCircleFilled,
-  CloseCircleFilled,
-  QuestionCircleOutlined,
-  ReloadOutlined,
-} from '@ant-design/icons';
+import { Button, Input, Space, Spin, Tag } from 'antd';
+import { CheckCircleFilled, CloseCircleFilled } from '@ant-design/icons';
 import { formatCostShort, useCostEstimate } from '@core/catalogue/costEstimator';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
@@ -54,7 +49,7 @@ import {
 } from './whiteBgTasks';
 import { WHITE_BG_GUIDE } from './whiteBgGuide';
 import { pageMessage } from '@kit/taskList/pageMessage';
-import { ResultDialogs, type PromptEdit } from '@kit/taskList/ResultDialogs';
+import { ResultDialogs, TitleButtons, type PromptEdit } from '@kit/taskList/ResultDialogs';
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
 const readSources = () => {
@@ -451,21 +446,7 @@ export default function WhiteBgPage() {
     <>
       <EcommerceLayout
         title="白底图"
-        titleExtra={
-          <Space>
-            <Tooltip title="刷新页面">
-              <Button size="small" icon={<ReloadOutlined />} aria-label="刷新页面" onClick={reset} />
-            </Tooltip>
-            <Tooltip title="查看帮助">
-              <Button
-                size="small"
-                icon={<QuestionCircleOutlined />}
-                aria-label="查看帮助"
-                onClick={() => setHelpOpen(true)}
-              />
-            </Tooltip>
-          </Space>
-        }
+        titleExtra={<TitleButtons refreshTip="刷新页面" onRefresh={reset} onHelp={() => setHelpOpen(true)} />}
         hideMaterialsSection
         operationPanel={operation}
         previewPanel={results}
