@@ -1,84 +1,24 @@
 // The drawing workbenches in real Chromium against the stand-in (which serves the built interface); the
 // shop folder is an origin-private folder handed to the browser back-end as its granted folder.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+import { browserSuite, grantShopFolder, shopFileBytes, signInWithToken } from './support/browserPage';
 import { solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
+const suite = browserSuite('drawing');
+const state = () => suite.service.state as any;
 
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-drawing-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterEach(async () => {
-  service.switches.reset();
+afterEach(() => {
   Object.assign(state().taskBehaviour, { durationMs: 300, scheduleMs: [], base64: false });
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
 });
 
 /** A signed-in page whose shop folder is an empty origin-private folder, granted unless `grant` is false. */
 async function shopPage(username = 'seller', password = 'seller123', grant = true): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 1100 }, locale: 'zh-CN' });
-  contexts.push(context);
-  const page = await context.newPage();
-  const login = await fetch(`${service.url}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username, password }),
-  });
-  const { access_token: token, user } = await login.json();
-  await page.goto(`${service.url}/login`);
-  await page.evaluate(
-    async ({ token, user, shop }) => {
-      localStorage.setItem('amq_token', token);
-      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
-      localStorage.setItem('amq_current_project', JSON.stringify(shop));
-      localStorage.setItem(
-        'amq_projects',
-        JSON.stringify([
-          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
-        ]),
-      );
-    },
-    { token, user, shop: SHOP },
-  );
+  const page = await suite.newPage({ width: 1600, height: 1100 });
+  await signInWithToken(page, suite.service, SHOP, username, password);
   if (grant) await grantFolder(page);
   else
     await page.evaluate(async (rootPath) => {
@@ -88,52 +28,9 @@ async function shopPage(username = 'seller', password = 'seller123', grant = tru
 }
 
 /** Hands the shop's origin-private folder to the page as its granted folder (what the folder picker gives). */
-async function grantFolder(page: Page): Promise<void> {
-  await page.evaluate(
-    async ({ rootPath }) => {
-      const root = await (
-        await navigator.storage.getDirectory()
-      ).getDirectoryHandle(rootPath, { create: true });
-      await new Promise<void>((done, fail) => {
-        const open = indexedDB.open('keyval-store');
-        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-        open.onerror = () => fail(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('keyval', 'readwrite');
-          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-          tx.oncomplete = () => done();
-          tx.onerror = () => fail(tx.error);
-        };
-      });
-    },
-    { rootPath: SHOP.rootPath },
-  );
-}
-
+const grantFolder = (page: Page) => grantShopFolder(page, SHOP.rootPath);
 /** The files of a shop folder with their bytes as Base64; empty when it does not exist. */
-async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
-  return page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return {};
-      }
-      const out: Record<string, string> = {};
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file') continue;
-        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-        let bin = '';
-        for (let i = 0; i < bytes.length; i += 0x8000)
-          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        out[name] = btoa(bin);
-      }
-      return out;
-    },
-    { root: SHOP.rootPath, folder },
-  );
-}
+const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
 
 /** Submits the all-purpose run with every drawing held by the stand-in; answers its tasks in id order. */
 async function submitHeld(page: Page, n = 3): Promise<any[]> {
@@ -218,7 +115,7 @@ describe('the all-purpose drawing page', () => {
     { timeout: 120000 },
     async () => {
       const page = await shopPage();
-      await page.goto(`${service.url}/all-power-drawing`);
+      await page.goto(`${suite.service.url}/all-power-drawing`);
       await page.getByTestId('ap-prompt').waitFor();
       await page.getByTestId('ap-asset-file').setInputFiles([
         { name: 'a.png', mimeType: 'image/png', buffer: solidPng(300, 300, [200, 60, 60]) },
@@ -252,11 +149,11 @@ describe('the all-purpose drawing page', () => {
       // A second run, left while it runs and opened again from the menu: saved once, as set 002.
       const second = await submitHeld(page);
       await page.getByRole('menuitem', { name: '首页' }).click();
-      await page.waitForURL(`${service.url}/home`);
+      await page.waitForURL(`${suite.service.url}/home`);
       for (const t of second) t.finishNow();
       await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).length, 30000).toBe(6);
       await page.getByRole('menuitem', { name: '全能绘图' }).click();
-      await page.waitForURL(`${service.url}/all-power-drawing`);
+      await page.waitForURL(`${suite.service.url}/all-power-drawing`);
       const set2 = Object.keys(await shopFiles(page, '功能图/全能绘图')).filter((n) =>
         n.includes('-002-结果-'),
       );
@@ -275,7 +172,7 @@ describe('the folder authorisation of the all-purpose drawing page', () => {
     { timeout: 120000 },
     async () => {
       const page = await shopPage('seller', 'seller123', false);
-      await page.goto(`${service.url}/all-power-drawing`);
+      await page.goto(`${suite.service.url}/all-power-drawing`);
       await page.getByTestId('ap-prompt').waitFor();
       await page.getByTestId('ap-prompt').fill('一只白色的杯子');
       const dialog = page.locator('.ant-modal:visible').filter({ hasText: '需要授权保存目录' });
@@ -308,7 +205,7 @@ describe('the folder authorisation of the all-purpose drawing page', () => {
 describe('the canvas post-process editor', () => {
   it('saves adjusted, cropped and tiled pixels computed per pixel', { timeout: 90000 }, async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/all-power-drawing`);
+    await page.goto(`${suite.service.url}/all-power-drawing`);
     const editor = page.getByTestId('drawing-post-process');
     await editor.waitFor();
     await editor.evaluate((el: HTMLElement) => (el.style.width = '300px'));
@@ -403,7 +300,7 @@ describe('the post-process page', () => {
     { timeout: 90000 },
     async () => {
       const page = await shopPage();
-      await page.goto(`${service.url}/postprocess`);
+      await page.goto(`${suite.service.url}/postprocess`);
       await page.getByTestId('pp-mode').getByText('局部重绘').click();
       await page
         .getByTestId('pp-source-file')
@@ -437,7 +334,7 @@ describe('the post-process page', () => {
 describe('the drawing engine', () => {
   it('sends a seller away with its message', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/drawing-engine`);
+    await page.goto(`${suite.service.url}/drawing-engine`);
     await page.getByText('无权访问：该功能仅限管理员使用').first().waitFor();
     await poll(() => new URL(page.url()).pathname).not.toBe('/drawing-engine');
   });
@@ -453,7 +350,7 @@ describe('the drawing engine', () => {
       // A Base64-only answer is shown from an in-page (blob) address.
       state().taskBehaviour.base64 = true;
       const page = await shopPage('admin', 'admin123');
-      await page.goto(`${service.url}/drawing-engine`);
+      await page.goto(`${suite.service.url}/drawing-engine`);
       await page.getByTestId('de-prompt').waitFor();
       await page.getByTestId('de-prompt').fill('一只蓝色的杯子');
       await page.getByTestId('de-submit').click();
@@ -463,7 +360,7 @@ describe('the drawing engine', () => {
       await page.getByText('已添加到参考图').first().waitFor();
 
       state().taskBehaviour.base64 = false;
-      service.switches.set({ path: '/media/presigned', status: 500 });
+      suite.service.switches.set({ path: '/media/presigned', status: 500 });
       const uploads = state().presignedUploads.length;
       await page.getByTestId('de-prompt').fill('换成红色');
       await page.getByTestId('de-submit').click();
@@ -490,7 +387,7 @@ describe('the drawing engine', () => {
     { timeout: 150000 },
     async () => {
       const nano = state().models.find((m: any) => m.model_name === 'nano-banana-2');
-      (service as any).seed({
+      (suite.service as any).seed({
         models: [
           {
             ...nano,
@@ -508,7 +405,7 @@ describe('the drawing engine', () => {
       const admin = state().users.find((u: any) => u.username === 'admin');
       admin.points.balance = 100000;
       const page = await shopPage('admin', 'admin123');
-      await page.goto(`${service.url}/drawing-engine`);
+      await page.goto(`${suite.service.url}/drawing-engine`);
       await page.getByTestId('de-prompt').waitFor();
       await chooseSelect(page, 'de-model', '重绘模型');
       await page

@@ -3,58 +3,19 @@
 // an inert Markdown report, the hand-over of "添加商品图" from "作品库", a folder of 5,000 records that
 // the virtualised grid shows with a bounded number of cards down to the last one, and the tools of higher
 // rooms the panel opens: inpainting beside the source, a resolution copy, white backgrounds of a selection.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
+import { browserSuite, grantShopFolder, shopFileBytes, signInWithToken, toast } from './support/browserPage';
 import { solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const MANY = 5000;
 
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-gallery-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterEach(async () => {
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
+const suite = browserSuite('gallery');
 
 interface Seed {
   /** Folder path inside the shop ("作品库/主图") to file name and content (Base64 or text). */
@@ -65,29 +26,12 @@ interface Seed {
 
 /** A signed-in page whose granted shop folder is an origin-private folder holding the seed. */
 async function shopPage(seed: Seed): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
-  contexts.push(context);
-  const page = await context.newPage();
-  const login = await fetch(`${service.url}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user } = await login.json();
-  await page.goto(`${service.url}/login`);
+  const page = await suite.newPage({ width: 1440, height: 900 });
+  await signInWithToken(page, suite.service, SHOP);
   await page.evaluate(
-    async ({ token, user, shop, seed }) => {
-      localStorage.setItem('amq_token', token);
-      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
-      localStorage.setItem('amq_current_project', JSON.stringify(shop));
-      localStorage.setItem(
-        'amq_projects',
-        JSON.stringify([
-          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
-        ]),
-      );
+    async ({ rootPath, seed }) => {
       const origin = await navigator.storage.getDirectory();
-      const root = await origin.getDirectoryHandle(shop.rootPath, { create: true });
+      const root = await origin.getDirectoryHandle(rootPath, { create: true });
       const dirOf = async (path: string) => {
         let dir = root;
         for (const part of path.split('/').filter(Boolean))
@@ -109,21 +53,10 @@ async function shopPage(seed: Seed): Promise<Page> {
         for (let i = 0; i < names.length; i += 200)
           await Promise.all(names.slice(i, i + 200).map((n) => write(dir, n, data)));
       }
-      // The browser back-end's stored grant (idb-keyval's default store).
-      await new Promise<void>((done, fail) => {
-        const open = indexedDB.open('keyval-store');
-        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-        open.onerror = () => fail(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('keyval', 'readwrite');
-          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-          tx.oncomplete = () => done();
-          tx.onerror = () => fail(tx.error);
-        };
-      });
     },
-    { token, user, shop: SHOP, seed },
+    { rootPath: SHOP.rootPath, seed },
   );
+  await grantShopFolder(page, SHOP.rootPath);
   return page;
 }
 
@@ -131,33 +64,10 @@ const b64 = (buf: Buffer) => buf.toString('base64');
 /** The first visit of a page loads its chunk and the catalogue: a generous wait. */
 const poll = <T>(probe: () => Promise<T> | T) => expect.poll(probe, { timeout: 30000, interval: 100 });
 const cards = (page: Page) => page.getByTestId('gallery-card');
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
-const state = () => service.state as any;
+const state = () => suite.service.state as any;
 
 /** The files of a shop folder ("功能图/全能绘图") with their bytes as Base64; empty when it does not exist. */
-async function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
-  return page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return {};
-      }
-      const out: Record<string, string> = {};
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file') continue;
-        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-        let bin = '';
-        for (let i = 0; i < bytes.length; i += 0x8000)
-          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        out[name] = btoa(bin);
-      }
-      return out;
-    },
-    { root: SHOP.rootPath, folder },
-  );
-}
+const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
 
 /** A 1000×1000 picture: red on the left half, blue on the right. */
 function twoColourPng(): Buffer {
@@ -173,7 +83,7 @@ describe('the gallery pages in a browser', () => {
     const report =
       '# 图片分析报告\n\n**卖点**: 保温\n\n<script>window.__ran = "script"</script>\n<img src="x" onerror="window.__ran = \'onerror\'">\n';
     const page = await shopPage({ files: [{ folder: '作品库/主图', name: 'report.md', text: report }] });
-    await page.goto(`${service.url}/materials`);
+    await page.goto(`${suite.service.url}/materials`);
     await poll(() => page.getByText('暂无图片').count()).toBe(1);
 
     // The background menu's "导入图片" fills the hidden file chooser.
@@ -200,7 +110,7 @@ describe('the gallery pages in a browser', () => {
     await poll(() => preview.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(30);
     await page.keyboard.press('Escape');
 
-    await page.goto(`${service.url}/library`);
+    await page.goto(`${suite.service.url}/library`);
     await poll(() => cards(page).count()).toBe(1);
     await cards(page).first().click();
     const rendered = page.getByTestId('markdown-preview');
@@ -215,11 +125,11 @@ describe('the gallery pages in a browser', () => {
     const page = await shopPage({
       files: [{ folder: '作品库/服装', name: 'shirt.png', base64: b64(solidPng(8, 8, [200, 0, 0])) }],
     });
-    await page.goto(`${service.url}/library`);
+    await page.goto(`${suite.service.url}/library`);
     await poll(() => cards(page).count()).toBe(1);
     await cards(page).first().click({ button: 'right' });
     await page.getByRole('menuitem', { name: '添加商品图' }).click();
-    await page.waitForURL(`${service.url}/all-power-drawing`);
+    await page.waitForURL(`${suite.service.url}/all-power-drawing`);
     await poll(() => toast(page, '已发送到参考图，跳转到全能绘图').count()).toBe(1);
     const refs = await page.evaluate(() => JSON.parse(localStorage.getItem('amq_reference_images') ?? '[]'));
     expect(refs).toHaveLength(1);
@@ -232,7 +142,7 @@ describe('the gallery pages in a browser', () => {
       files: [],
       many: { folder: '作品库/服装', count: MANY, base64: b64(solidPng(4, 4, [0, 160, 0])) },
     });
-    await page.goto(`${service.url}/library`);
+    await page.goto(`${suite.service.url}/library`);
     await poll(() => cards(page).count()).toBeGreaterThan(10);
     const shown = await cards(page).count();
     expect(shown).toBeLessThan(200);
@@ -256,7 +166,7 @@ describe('the gallery pages in a browser', () => {
     const page = await shopPage({
       files: [{ folder: '功能图/全能绘图/春季', name: 'two.png', base64: b64(twoColourPng()) }],
     });
-    await page.goto(`${service.url}/gallery`);
+    await page.goto(`${suite.service.url}/gallery`);
     await poll(() => page.getByTestId('gallery-folder').count()).toBe(1);
     await page.getByTestId('gallery-folder').click();
     await poll(() => cards(page).count()).toBe(1);
@@ -301,7 +211,7 @@ describe('the gallery pages in a browser', () => {
         { folder: '功能图/全能绘图', name: 'photo.png', base64: b64(solidPng(600, 400, [0, 90, 200])) },
       ],
     });
-    await page.goto(`${service.url}/gallery`);
+    await page.goto(`${suite.service.url}/gallery`);
     await poll(() => cards(page).count()).toBe(1);
     await cards(page).first().click({ button: 'right' });
     // Each sub-menu is opened by hovering its row and used once its opening animation has ended.
@@ -330,7 +240,7 @@ describe('the gallery pages in a browser', () => {
         base64: b64(solidPng(64, 64, c)),
       })),
     });
-    await page.goto(`${service.url}/gallery`);
+    await page.goto(`${suite.service.url}/gallery`);
     await poll(() => cards(page).count()).toBe(3);
     await page.getByRole('button', { name: '全选' }).click();
     const batch = page.getByRole('button', { name: '批量白底图 (3)' });

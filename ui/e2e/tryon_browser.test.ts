@@ -4,40 +4,16 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { browserSuite, shopFileNames, shopPage as signedInShopPage, toast } from './support/browserPage';
 import { solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
 
-const REPO = resolve(__dirname, '../..');
 const SHOP = { id: 9, name: '换装店', rootPath: 'amq-tryon-shop' };
-
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
+const suite = browserSuite('tryon');
 let folderDir: string;
-const contexts: BrowserContext[] = [];
 
-beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-tryon-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
+beforeAll(() => {
   // 25 product photos, a text file and an 11 MiB picture.
   folderDir = join(mkdtempSync(join(tmpdir(), 'amq-tryon-folder-')), '夏季新品');
   mkdirSync(folderDir);
@@ -50,84 +26,16 @@ beforeAll(async () => {
   writeFileSync(join(folderDir, '超大.png'), Buffer.alloc(11 * 1024 * 1024, 1));
 });
 
-afterEach(async () => {
-  service.switches.reset();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+afterAll(() => {
   if (folderDir) rmSync(resolve(folderDir, '..'), { recursive: true, force: true });
 });
 
-/** A signed-in page whose granted shop folder is an empty origin-private folder. */
-async function shopPage(): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 1000 }, locale: 'zh-CN' });
-  contexts.push(context);
-  const page = await context.newPage();
-  const login = await fetch(`${service.url}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user } = await login.json();
-  await page.goto(`${service.url}/login`);
-  await page.evaluate(
-    async ({ token, user, shop }) => {
-      localStorage.setItem('amq_token', token);
-      localStorage.setItem('amq_user_info', JSON.stringify(user ?? {}));
-      localStorage.setItem('amq_current_project', JSON.stringify(shop));
-      localStorage.setItem(
-        'amq_projects',
-        JSON.stringify([
-          { ...shop, userId: 1, platform: 'taobao', category: '', createdAt: '', updatedAt: '' },
-        ]),
-      );
-      const root = await (
-        await navigator.storage.getDirectory()
-      ).getDirectoryHandle(shop.rootPath, { create: true });
-      await new Promise<void>((done, fail) => {
-        const open = indexedDB.open('keyval-store');
-        open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-        open.onerror = () => fail(open.error);
-        open.onsuccess = () => {
-          const tx = open.result.transaction('keyval', 'readwrite');
-          tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-          tx.oncomplete = () => done();
-          tx.onerror = () => fail(tx.error);
-        };
-      });
-    },
-    { token, user, shop: SHOP },
-  );
-  return page;
-}
-
+const shopPage = () => signedInShopPage(suite, SHOP);
 /** The PNG names of a shop folder ("功能图/模特与展示"); empty when it does not exist. */
-async function shopPngs(page: Page, folder: string): Promise<string[]> {
-  return page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return [];
-      }
-      const out: string[] = [];
-      for await (const [name, handle] of (dir as any).entries())
-        if (handle.kind === 'file' && name.endsWith('.png')) out.push(name);
-      return out.sort();
-    },
-    { root: SHOP.rootPath, folder },
-  );
-}
-
+const shopPngs = (page: Page, folder: string) => shopFileNames(page, SHOP.rootPath, folder, '.png');
 const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
   expect.poll(probe, { timeout, interval: 200 });
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
-const state = () => service.state as any;
+const state = () => suite.service.state as any;
 const tryonDrawings = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon');
 const pngFile = (name: string, rgb: [number, number, number]) => ({
   name,
@@ -140,7 +48,7 @@ const count = (page: Page, testId: string, status: string) =>
 describe('try-on page', () => {
   it('two models and three scenes: six cards, model-major, each saved into the shop', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/model-tryon`);
+    await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
     await page
       .getByTestId('tryon-product')
       .getByTestId('grid-file')
@@ -172,7 +80,7 @@ describe('try-on page', () => {
 
   it('a browser folder batch: 25 photos recognised, stopped in the first pause, none stored as data', async () => {
     const page = await shopPage();
-    await page.goto(`${service.url}/ecommerce/model-tryon`);
+    await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
     await page.getByTestId('tryon-pairing').getByText('多商品').click();
     await page.getByTestId('tryon-source').getByText('生成模特').click();
     await page.getByTestId('tryon-folder-switch').click();
