@@ -8,81 +8,36 @@ import {
   findStructuredJson,
   markerEnd,
   member,
-  specText,
   toList,
-  toSpecs,
   toText,
-  type Spec,
 } from '../sets/analysisJson';
 import type { DetailStructureItem, DetailStructurePreset } from '../sets/detailStructurePresets';
-import { STYLE_DNA_LABELS, personText, type StyleDescription } from '../sets/promptBlocks';
+import {
+  emptyProfile,
+  emptyStyle,
+  labelled,
+  normalizeProfile,
+  parseProfileSections,
+  profileSections,
+  splitList,
+  stripStructuredJson,
+  type ProductProfile,
+} from '../sets/analysisSummary';
+import { STYLE_DNA_LABELS, type StyleDescription } from '../sets/promptBlocks';
 import type { ReferencePerson } from '../sets/setLayoutPlan';
 import { directionDefinition } from './directionRules';
 
+export {
+  emptyProfile,
+  emptyStyle,
+  normalizeProfile,
+  stripStructuredJson,
+  styleFromText,
+  type ProductProfile,
+} from '../sets/analysisSummary';
+
 // ---------- records ----------
 
-export interface ProductProfile {
-  productName: string;
-  category: string;
-  targetAudience: string;
-  designStyle: string;
-  brandStory: string;
-  packaging: string;
-  afterSalePolicy: string;
-  styleNote: string;
-  colorScheme: string;
-  sellingPoints: string[];
-  materials: string[];
-  craftDetails: string[];
-  detailFeatures: string[];
-  scenes: string[];
-  functions: string[];
-  comparisonPoints: string[];
-  specs: Spec[];
-}
-
-const PROFILE_TEXT_FIELDS = [
-  'productName',
-  'category',
-  'targetAudience',
-  'designStyle',
-  'brandStory',
-  'packaging',
-  'afterSalePolicy',
-  'styleNote',
-  'colorScheme',
-] as const;
-const PROFILE_LIST_FIELDS = [
-  'sellingPoints',
-  'materials',
-  'craftDetails',
-  'detailFeatures',
-  'scenes',
-  'functions',
-  'comparisonPoints',
-] as const;
-
-export const emptyProfile = (): ProductProfile => ({
-  productName: '',
-  category: '',
-  targetAudience: '',
-  designStyle: '',
-  brandStory: '',
-  packaging: '',
-  afterSalePolicy: '',
-  styleNote: '',
-  colorScheme: '',
-  sellingPoints: [],
-  materials: [],
-  craftDetails: [],
-  detailFeatures: [],
-  scenes: [],
-  functions: [],
-  comparisonPoints: [],
-  specs: [],
-});
-
-/** The brief of one direction of a detail set. */
 export interface DirectionBrief {
   goal: string;
   consumerIntent: string;
@@ -200,31 +155,6 @@ export function buildAnalysisPrompt(
 }
 
 // ---------- reading the answer ----------
-
-export function normalizeProfile(raw: unknown): ProductProfile {
-  const o = raw && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
-  const p = emptyProfile();
-  for (const f of PROFILE_TEXT_FIELDS) p[f] = toText(member(o, f));
-  for (const f of PROFILE_LIST_FIELDS) p[f] = toList(member(o, f));
-  p.specs = toSpecs(member(o, 'specs'));
-  return p;
-}
-
-export const emptyStyle = (): StyleDescription => ({
-  scene: '',
-  space: '',
-  lighting: '',
-  composition: '',
-  color: '',
-  emotion: '',
-  photography: '',
-  props: '',
-  layoutMotifs: '',
-  cinematicScenario: '',
-  premiumCues: '',
-  productIntegrationMethod: '',
-  people: [],
-});
 
 /** A style description; a `people` member that is one object is a list of one. */
 export function normalizeStyle(raw: unknown): StyleDescription | null {
@@ -370,49 +300,6 @@ export function parseStructuredAnalysis(
   }
 }
 
-/** The style description of the "【StyleDNA】" text section, read line by line. */
-export function styleFromText(text: string): StyleDescription | null {
-  const at = text.indexOf('【StyleDNA】');
-  if (at < 0) return null;
-  const s = emptyStyle();
-  let any = false;
-  for (const line of text.slice(at + '【StyleDNA】'.length).split('\n')) {
-    const m = /^\s*[-•]?\s*([^:：]+)[:：]\s*(.*)$/.exec(line);
-    if (!m) {
-      if (line.trim().startsWith('【')) break;
-      continue;
-    }
-    const [, label, value] = m;
-    const v = value.trim();
-    if (label.includes('场景') && !label.includes('空间')) s.scene = v;
-    else if (label.includes('空间')) s.space = v;
-    else if (label.includes('光线')) s.lighting = v;
-    else if (label.includes('构图')) s.composition = v;
-    else if (label.includes('色彩')) s.color = v;
-    else if (label.includes('情绪')) s.emotion = v;
-    else if (label.includes('摄影')) s.photography = v;
-    else if (label.includes('模特')) {
-      const words = v.split(/\s+/).filter(Boolean);
-      s.people = [{ gender: words[0], age: words[1], style: words.slice(2).join(' ') }];
-    } else continue;
-    any = true;
-  }
-  return any ? s : null;
-}
-
-/** A text with its "【STRUCTURED_DATA】" marker and following JSON object cut out. */
-export function stripStructuredJson(text: string): string {
-  let out = text;
-  for (const m of ['【STRUCTURED_DATA】', 'STRUCTURED_DATA']) {
-    const at = out.indexOf(m);
-    if (at < 0) continue;
-    const brace = out.indexOf('{', at);
-    const end = brace >= 0 ? scanBalancedObject(out, brace) : -1;
-    out = out.slice(0, at) + (end >= 0 ? out.slice(end + 1) : brace >= 0 ? '' : out.slice(at + m.length));
-  }
-  return out.trim();
-}
-
 /** The prompt-box text of an answer without a product profile. */
 export function fallbackAnalysisText(text: string): string {
   const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
@@ -422,8 +309,6 @@ export function fallbackAnalysisText(text: string): string {
 }
 
 // ---------- the editable summary and brief ----------
-
-const numbered = (list: readonly string[]) => list.map((s, i) => `${i + 1}. ${s}`).join('\n');
 
 const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
   ['消费目标', (b) => b.consumerIntent || b.goal],
@@ -438,21 +323,6 @@ const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string
 export function renderDirectionBrief(brief: DirectionBrief): string {
   return BRIEF_LINES.map(([label, get]) => `${label}：${get(brief)}`).join('\n');
 }
-
-/** The value after "label：" on the first line that starts with the label, or undefined. */
-function labelled(text: string, label: string): string | undefined {
-  for (const line of text.split('\n')) {
-    const t = line.trim();
-    if (t.startsWith(label + '：') || t.startsWith(label + ':')) return t.slice(label.length + 1).trim();
-  }
-  return undefined;
-}
-
-const splitList = (v: string) =>
-  v
-    .split(/[\n;；]/)
-    .map((s) => s.replace(/^\s*\d+\s*[.、]\s*/, '').trim())
-    .filter(Boolean);
 
 /** The brief of the seven-line text over the current one: a missing or empty line keeps its field. */
 export function parseDirectionBrief(text: string, current: DirectionBrief): DirectionBrief {
@@ -482,40 +352,7 @@ export function renderAnalysisSummary(
   briefs: Record<string, DirectionBrief> | null,
   items: readonly DetailStructureItem[],
 ): string {
-  const sections: string[] = [];
-  const section = (title: string, body: string) => {
-    if (body.trim()) sections.push(`【${title}】\n${body}`);
-  };
-  section(
-    '商品基础信息',
-    [
-      profile.productName && '产品名称：' + profile.productName,
-      profile.category && '产品品类：' + profile.category,
-      profile.targetAudience && '目标人群：' + profile.targetAudience,
-    ]
-      .filter(Boolean)
-      .join('\n'),
-  );
-  section('商品核心卖点', numbered(profile.sellingPoints));
-  section('材质', profile.materials.join('；'));
-  section('工艺细节', profile.craftDetails.join('；'));
-  section('细节特征', numbered(profile.detailFeatures));
-  section('设计风格', profile.designStyle);
-  section('使用场景', profile.scenes.join('；'));
-  section('功能用途', numbered(profile.functions));
-  section('规格参数', profile.specs.map(specText).join('\n'));
-  section('对比优势', numbered(profile.comparisonPoints));
-  section('品牌故事', profile.brandStory);
-  section('包装配件', profile.packaging);
-  section('售后保障', profile.afterSalePolicy);
-  section('色彩方案', profile.colorScheme);
-  section('视觉风格建议', profile.styleNote);
-  if (style) {
-    const lines = STYLE_DNA_LABELS.map(([k, label]) => `${label}：${String(style[k] ?? '')}`);
-    if (style.people.length)
-      lines.push('模特特征：' + style.people.map((p) => personText(p, true)).join('、'));
-    sections.push('【风格参考】\n' + lines.join('\n'));
-  }
+  const sections = profileSections(profile, style, true);
   if (briefs && Object.keys(briefs).length > 0) {
     const blocks = items
       .filter((i) => briefs[i.key])
@@ -531,14 +368,6 @@ export interface ParsedSummary {
   briefs: Record<string, DirectionBrief>;
 }
 
-function sectionBody(text: string, title: string): string | undefined {
-  const at = text.indexOf(`【${title}】`);
-  if (at < 0) return undefined;
-  const rest = text.slice(at + title.length + 2);
-  const next = rest.search(/\n【[^】]+】/);
-  return (next < 0 ? rest : rest.slice(0, next)).trim();
-}
-
 /** The summary text parsed back over the current analysis; null for texts that are not a summary. */
 export function parseAnalysisSummary(
   text: string,
@@ -550,35 +379,7 @@ export function parseAnalysisSummary(
   items: readonly DetailStructureItem[],
 ): ParsedSummary | null {
   if (!text.includes(BRIEFS_TITLE) && !text.includes('【商品基础信息】')) return null;
-  const profile: ProductProfile = { ...current.profile };
-  const basic = sectionBody(text, '商品基础信息');
-  if (basic !== undefined) {
-    profile.productName = labelled(basic, '产品名称') ?? profile.productName;
-    profile.category = labelled(basic, '产品品类') ?? labelled(basic, '品类') ?? profile.category;
-    profile.targetAudience = labelled(basic, '目标人群') ?? profile.targetAudience;
-  }
-  const points = sectionBody(text, '商品核心卖点');
-  if (points !== undefined) profile.sellingPoints = splitList(points);
-  const afterSale = sectionBody(text, '售后保障');
-  if (afterSale !== undefined) profile.afterSalePolicy = afterSale;
-  const specs = sectionBody(text, '规格参数');
-  if (specs !== undefined) profile.specs = toSpecs(specs);
-
-  let style = current.style;
-  const styleAt = text.indexOf('【风格参考】');
-  if (styleAt >= 0) {
-    let body = text.slice(styleAt + '【风格参考】'.length);
-    const stop = body.indexOf(BRIEFS_TITLE);
-    if (stop >= 0) body = body.slice(0, stop);
-    const next = body.search(/\n【[^】]+】/);
-    if (next >= 0) body = body.slice(0, next);
-    const s = { ...(style ?? emptyStyle()) };
-    for (const [k, label] of STYLE_DNA_LABELS) {
-      const v = labelled(body, label);
-      if (v !== undefined) (s as unknown as Record<string, unknown>)[k] = v;
-    }
-    style = s;
-  }
+  const { profile, style } = parseProfileSections(text, current, BRIEFS_TITLE);
 
   const briefs: Record<string, DirectionBrief> = { ...current.briefs };
   const dirAt = text.indexOf(BRIEFS_TITLE);

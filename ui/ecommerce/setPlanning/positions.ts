@@ -2,7 +2,6 @@
 // facts of a position without a brief, the creative controls with their prompt fragments, the hard-goods
 // rule of the scale references and the page's choice lists.
 import { SCALE_REFERENCES, getScaleReference, getScaleStrictness } from '@kit/controls/scaleReferences';
-import type { Spec } from '../sets/analysisJson';
 import { MAIN_IMAGE_TEMPLATES, POSTER_TEMPLATES, type PositionTemplate } from './positionTexts';
 
 export interface SetPositionDef {
@@ -68,66 +67,12 @@ export function corePositions(preset: MainPosterPreset): string[] {
 
 export const PERSON_POSITIONS = ['use_case', 'poster_scene'] as const;
 
-export interface ProductProfile {
-  productName: string;
-  category: string;
-  targetAudience: string;
-  designStyle: string;
-  brandStory: string;
-  packaging: string;
-  afterSalePolicy: string;
-  styleNote: string;
-  colorScheme: string;
-  sellingPoints: string[];
-  materials: string[];
-  craftDetails: string[];
-  detailFeatures: string[];
-  scenes: string[];
-  functions: string[];
-  comparisonPoints: string[];
-  specs: Spec[];
-}
-
-export const PROFILE_TEXT_FIELDS = [
-  'productName',
-  'category',
-  'targetAudience',
-  'designStyle',
-  'brandStory',
-  'packaging',
-  'afterSalePolicy',
-  'styleNote',
-  'colorScheme',
-] as const;
-export const PROFILE_LIST_FIELDS = [
-  'sellingPoints',
-  'materials',
-  'craftDetails',
-  'detailFeatures',
-  'scenes',
-  'functions',
-  'comparisonPoints',
-] as const;
-
-export const emptyProfile = (): ProductProfile => ({
-  productName: '',
-  category: '',
-  targetAudience: '',
-  designStyle: '',
-  brandStory: '',
-  packaging: '',
-  afterSalePolicy: '',
-  styleNote: '',
-  colorScheme: '',
-  sellingPoints: [],
-  materials: [],
-  craftDetails: [],
-  detailFeatures: [],
-  scenes: [],
-  functions: [],
-  comparisonPoints: [],
-  specs: [],
-});
+export {
+  PROFILE_LIST_FIELDS,
+  PROFILE_TEXT_FIELDS,
+  emptyProfile,
+  type ProductProfile,
+} from '../sets/analysisSummary';
 
 export interface DirectionBrief {
   goal: string;

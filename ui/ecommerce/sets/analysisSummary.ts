@@ -1,0 +1,256 @@
+// What the brief set pages read and write alike of an analysis beside its briefs: the product profile, the
+// style description of a "【StyleDNA】" text section, the answer text without its structured JSON, and the
+// profile and style sections of the editable summary in the prompt box with their parsing back.
+import { scanBalancedObject } from '@kit/json';
+import { STRUCTURED_MARKERS, member, specText, toList, toSpecs, toText, type Spec } from './analysisJson';
+import { STYLE_DNA_LABELS, personText, type StyleDescription } from './promptBlocks';
+
+// ---------- the product profile ----------
+
+export interface ProductProfile {
+  productName: string;
+  category: string;
+  targetAudience: string;
+  designStyle: string;
+  brandStory: string;
+  packaging: string;
+  afterSalePolicy: string;
+  styleNote: string;
+  colorScheme: string;
+  sellingPoints: string[];
+  materials: string[];
+  craftDetails: string[];
+  detailFeatures: string[];
+  scenes: string[];
+  functions: string[];
+  comparisonPoints: string[];
+  specs: Spec[];
+}
+
+export const PROFILE_TEXT_FIELDS = [
+  'productName',
+  'category',
+  'targetAudience',
+  'designStyle',
+  'brandStory',
+  'packaging',
+  'afterSalePolicy',
+  'styleNote',
+  'colorScheme',
+] as const;
+export const PROFILE_LIST_FIELDS = [
+  'sellingPoints',
+  'materials',
+  'craftDetails',
+  'detailFeatures',
+  'scenes',
+  'functions',
+  'comparisonPoints',
+] as const;
+
+export const emptyProfile = (): ProductProfile => ({
+  productName: '',
+  category: '',
+  targetAudience: '',
+  designStyle: '',
+  brandStory: '',
+  packaging: '',
+  afterSalePolicy: '',
+  styleNote: '',
+  colorScheme: '',
+  sellingPoints: [],
+  materials: [],
+  craftDetails: [],
+  detailFeatures: [],
+  scenes: [],
+  functions: [],
+  comparisonPoints: [],
+  specs: [],
+});
+
+export function normalizeProfile(raw: unknown): ProductProfile {
+  const o = raw && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
+  const p = emptyProfile();
+  for (const f of PROFILE_TEXT_FIELDS) p[f] = toText(member(o, f));
+  for (const f of PROFILE_LIST_FIELDS) p[f] = toList(member(o, f));
+  p.specs = toSpecs(member(o, 'specs'));
+  return p;
+}
+
+// ---------- the style description and the answer text ----------
+
+export const emptyStyle = (): StyleDescription => ({
+  scene: '',
+  space: '',
+  lighting: '',
+  composition: '',
+  color: '',
+  emotion: '',
+  photography: '',
+  props: '',
+  layoutMotifs: '',
+  cinematicScenario: '',
+  premiumCues: '',
+  productIntegrationMethod: '',
+  people: [],
+});
+
+/** The style description of the "【StyleDNA】" text section, read line by line. */
+export function styleFromText(text: string): StyleDescription | null {
+  const at = text.indexOf('【StyleDNA】');
+  if (at < 0) return null;
+  const s = emptyStyle();
+  let any = false;
+  for (const line of text.slice(at + '【StyleDNA】'.length).split('\n')) {
+    const m = /^\s*[-•]?\s*([^:：]+)[:：]\s*(.*)$/.exec(line);
+    if (!m) {
+      if (line.trim().startsWith('【')) break;
+      continue;
+    }
+    const [, label, value] = m;
+    const v = value.trim();
+    if (label.includes('场景') && !label.includes('空间')) s.scene = v;
+    else if (label.includes('空间')) s.space = v;
+    else if (label.includes('光线')) s.lighting = v;
+    else if (label.includes('构图')) s.composition = v;
+    else if (label.includes('色彩')) s.color = v;
+    else if (label.includes('情绪')) s.emotion = v;
+    else if (label.includes('摄影')) s.photography = v;
+    else if (label.includes('模特')) {
+      const words = v.split(/\s+/).filter(Boolean);
+      s.people = [{ gender: words[0], age: words[1], style: words.slice(2).join(' ') }];
+    } else continue;
+    any = true;
+  }
+  return any ? s : null;
+}
+
+/** A text with its "【STRUCTURED_DATA】" marker and following JSON object cut out. */
+export function stripStructuredJson(text: string): string {
+  let out = text;
+  for (const m of STRUCTURED_MARKERS) {
+    const at = out.indexOf(m);
+    if (at < 0) continue;
+    const brace = out.indexOf('{', at);
+    const end = brace >= 0 ? scanBalancedObject(out, brace) : -1;
+    out = out.slice(0, at) + (end >= 0 ? out.slice(end + 1) : brace >= 0 ? '' : out.slice(at + m.length));
+  }
+  return out.trim();
+}
+
+// ---------- the editable summary ----------
+
+export const numbered = (list: readonly string[]) => list.map((s, i) => `${i + 1}. ${s}`).join('\n');
+
+/** The value after "label：" on the first line that starts with the label, or undefined. */
+export function labelled(text: string, label: string): string | undefined {
+  for (const line of text.split('\n')) {
+    const t = line.trim();
+    if (t.startsWith(label + '：') || t.startsWith(label + ':')) return t.slice(label.length + 1).trim();
+  }
+  return undefined;
+}
+
+/** The items of a list text: split at line breaks and semicolons, without their "1." numbers. */
+export const splitList = (v: string | undefined) =>
+  (v ?? '')
+    .split(/[\n;；]/)
+    .map((s) => s.replace(/^\s*\d+\s*[.、]\s*/, '').trim())
+    .filter(Boolean);
+
+/** The body of the "【title】" section up to the next section, or undefined without that section. */
+export function sectionBody(text: string, title: string): string | undefined {
+  const at = text.indexOf(`【${title}】`);
+  if (at < 0) return undefined;
+  const rest = text.slice(at + title.length + 2);
+  const next = rest.search(/\n【[^】]+】/);
+  return (next < 0 ? rest : rest.slice(0, next)).trim();
+}
+
+/**
+ * The summary sections of a profile and a style description ("【风格参考】", its people with their
+ * accessories when `peopleWithAccessories`); the page adds its briefs after them.
+ */
+export function profileSections(
+  profile: ProductProfile,
+  style: StyleDescription | null,
+  peopleWithAccessories: boolean,
+): string[] {
+  const sections: string[] = [];
+  const section = (title: string, body: string) => {
+    if (body.trim()) sections.push(`【${title}】\n${body}`);
+  };
+  section(
+    '商品基础信息',
+    [
+      profile.productName && '产品名称：' + profile.productName,
+      profile.category && '产品品类：' + profile.category,
+      profile.targetAudience && '目标人群：' + profile.targetAudience,
+    ]
+      .filter(Boolean)
+      .join('\n'),
+  );
+  section('商品核心卖点', numbered(profile.sellingPoints));
+  section('材质', profile.materials.join('；'));
+  section('工艺细节', profile.craftDetails.join('；'));
+  section('细节特征', numbered(profile.detailFeatures));
+  section('设计风格', profile.designStyle);
+  section('使用场景', profile.scenes.join('；'));
+  section('功能用途', numbered(profile.functions));
+  section('规格参数', profile.specs.map(specText).join('\n'));
+  section('对比优势', numbered(profile.comparisonPoints));
+  section('品牌故事', profile.brandStory);
+  section('包装配件', profile.packaging);
+  section('售后保障', profile.afterSalePolicy);
+  section('色彩方案', profile.colorScheme);
+  section('视觉风格建议', profile.styleNote);
+  if (style) {
+    const lines = STYLE_DNA_LABELS.map(([k, label]) => `${label}：${String(style[k] ?? '')}`);
+    if (style.people.length)
+      lines.push('模特特征：' + style.people.map((p) => personText(p, peopleWithAccessories)).join('、'));
+    sections.push('【风格参考】\n' + lines.join('\n'));
+  }
+  return sections;
+}
+
+/**
+ * The profile and style of a summary text over the current ones: the basic facts, selling points, after-sale
+ * and specification sections, and the style section (which ends at `briefsTitle`); `basic` is the body of
+ * "【商品基础信息】" when the text has one.
+ */
+export function parseProfileSections(
+  text: string,
+  current: { profile: ProductProfile; style: StyleDescription | null },
+  briefsTitle: string,
+): { profile: ProductProfile; style: StyleDescription | null; basic: string | undefined } {
+  const profile: ProductProfile = { ...current.profile };
+  const basic = sectionBody(text, '商品基础信息');
+  if (basic !== undefined) {
+    profile.productName = labelled(basic, '产品名称') ?? profile.productName;
+    profile.category = labelled(basic, '产品品类') ?? labelled(basic, '品类') ?? profile.category;
+    profile.targetAudience = labelled(basic, '目标人群') ?? profile.targetAudience;
+  }
+  const points = sectionBody(text, '商品核心卖点');
+  if (points !== undefined) profile.sellingPoints = splitList(points);
+  const afterSale = sectionBody(text, '售后保障');
+  if (afterSale !== undefined) profile.afterSalePolicy = afterSale;
+  const specs = sectionBody(text, '规格参数');
+  if (specs !== undefined) profile.specs = toSpecs(specs);
+
+  let style = current.style;
+  const styleAt = text.indexOf('【风格参考】');
+  if (styleAt >= 0) {
+    let body = text.slice(styleAt + '【风格参考】'.length);
+    const stop = body.indexOf(briefsTitle);
+    if (stop >= 0) body = body.slice(0, stop);
+    const next = body.search(/\n【[^】]+】/);
+    if (next >= 0) body = body.slice(0, next);
+    const s = { ...(style ?? emptyStyle()) };
+    for (const [k, label] of STYLE_DNA_LABELS) {
+      const v = labelled(body, label);
+      if (v !== undefined) (s as unknown as Record<string, unknown>)[k] = v;
+    }
+    style = s;
+  }
+  return { profile, style, basic };
+}
