@@ -12,10 +12,10 @@ import { clearPagePersistence, consumeReloadFlag } from '@core/shop/usePageMemor
 import { pollTask } from '@core/tasks/pollTask';
 import { showToast } from '@core/tasks/taskToast';
 import { submitTask } from '@core/tasks/unifiedSubmit';
-import { ModelSelect } from '@kit/controls';
 import { useModelSizeOptions } from '@kit/controls/sizeOptions';
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { ImageGrid } from '../sets/kit/ImageGrid';
+import { SetModelSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetResults } from '../sets/kit/SetResults';
 import {
   SetGallery,
@@ -572,7 +572,6 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
             max={MAX_PRODUCTS}
             prepare={prepareImage}
             onChange={setProductImages}
-            onTooMany={(n) => showToast('warning', `最多 ${n} 张图片`)}
           />
           <ImageGrid
             testId="reference-images"
@@ -581,26 +580,15 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
             max={MAX_REFERENCES}
             prepare={prepareImage}
             onChange={setReferenceImages}
-            onTooMany={(n) => showToast('warning', `最多 ${n} 张图片`)}
           />
-          <div>
-            <div>语言模型</div>
-            <ModelSelect
-              style={{ width: '100%' }}
-              options={llmOptions}
-              value={llmModel || undefined}
-              onChange={setLanguageModel}
-            />
-          </div>
-          <div>
-            <div>绘图模型</div>
-            <ModelSelect
-              style={{ width: '100%' }}
-              options={drawOptions}
-              value={drawModel || undefined}
-              onChange={setDrawingModel}
-            />
-          </div>
+          <SetModelSelects
+            llmOptions={llmOptions}
+            llmModel={llmModel}
+            onLlmModel={setLanguageModel}
+            drawOptions={drawOptions}
+            drawModel={drawModel}
+            onDrawModel={setDrawingModel}
+          />
           <div>
             <div>
               {structured ? '结构化提示词（当前页，可手动修改）' : '提示词（第一步分析结果，可手动修改）'}
@@ -645,23 +633,14 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
               💡 快速替换模式：提示词少于 100 字，将跳过分析步骤直接生成，保留模板原文字
             </div>
           ) : null}
-          <Space wrap>
-            <span>比率</span>
-            <Select
-              style={{ width: 100 }}
-              value={aspectRatio}
-              options={sizeOptions.ratioOptions}
-              onChange={setAspectRatio}
-            />
-            <span>尺寸</span>
-            <Select
-              style={{ width: 90 }}
-              value={resolution}
-              options={sizeOptions.resolutionOptions}
-              disabled={isOneKOnlyModel(drawModel)}
-              onChange={setResolution}
-            />
-          </Space>
+          <SetSizeSelects
+            ratio={aspectRatio}
+            onRatio={setAspectRatio}
+            resolution={resolution}
+            onResolution={setResolution}
+            options={sizeOptions}
+            oneKOnly={isOneKOnlyModel(drawModel)}
+          />
           <Button
             type="primary"
             data-testid="generate"

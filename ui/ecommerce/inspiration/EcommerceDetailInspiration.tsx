@@ -13,7 +13,6 @@ import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { consumeReloadFlag, looksLikeStructuredAnalysis } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
-import { ModelSelect } from '@kit/controls';
 import { ProductFidelityPanel } from '@kit/controls/ProductFidelityPanel';
 import {
   DEFAULT_PRODUCT_FIDELITY,
@@ -42,6 +41,7 @@ import {
 import { FONT_STRATEGIES, LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
 import { ImageGrid } from '../sets/kit/ImageGrid';
+import { SetModelSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetResults, urlOf } from '../sets/kit/SetResults';
 import {
   SetGallery,
@@ -811,7 +811,6 @@ export default function EcommerceDetailInspiration() {
             max={MAX_IMAGES}
             prepare={prepareImage}
             onChange={setProductImages}
-            onTooMany={(n) => showToast('warning', `最多 ${n} 张图片`)}
           />
           <ImageGrid
             testId="style-images"
@@ -823,26 +822,15 @@ export default function EcommerceDetailInspiration() {
               setStyleImages(l);
               refreshIdentity({});
             }}
-            onTooMany={(n) => showToast('warning', `最多 ${n} 张图片`)}
           />
-          <div>
-            <div>语言模型</div>
-            <ModelSelect
-              style={{ width: '100%' }}
-              options={llmOptions}
-              value={llmModel || undefined}
-              onChange={setLlmModel}
-            />
-          </div>
-          <div>
-            <div>绘图模型</div>
-            <ModelSelect
-              style={{ width: '100%' }}
-              options={drawOptions}
-              value={drawModel || undefined}
-              onChange={setDrawModel}
-            />
-          </div>
+          <SetModelSelects
+            llmOptions={llmOptions}
+            llmModel={llmModel}
+            onLlmModel={setLlmModel}
+            drawOptions={drawOptions}
+            drawModel={drawModel}
+            onDrawModel={setDrawModel}
+          />
           <BriefPromptBox
             hasAnalysis={hasAnalysis}
             activeKey={activeKey}
@@ -865,23 +853,14 @@ export default function EcommerceDetailInspiration() {
               <Button aria-label="清空分析结果" icon={<DeleteOutlined />} onClick={clearAnalysis} />
             </Tooltip>
           </Space>
-          <Space wrap>
-            <span>比率</span>
-            <Select
-              style={{ width: 100 }}
-              value={aspectRatio}
-              options={sizeOptions.ratioOptions}
-              onChange={setAspectRatio}
-            />
-            <span>尺寸</span>
-            <Select
-              style={{ width: 90 }}
-              value={resolution}
-              options={sizeOptions.resolutionOptions}
-              disabled={isOneKOnlyModel(drawModel)}
-              onChange={setResolution}
-            />
-          </Space>
+          <SetSizeSelects
+            ratio={aspectRatio}
+            onRatio={setAspectRatio}
+            resolution={resolution}
+            onResolution={setResolution}
+            options={sizeOptions}
+            oneKOnly={isOneKOnlyModel(drawModel)}
+          />
           <div>
             <Space wrap>
               <span>详情页结构</span>

@@ -14,7 +14,6 @@ import {
   looksLikeStructuredAnalysis,
 } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
-import { ModelSelect } from '@kit/controls';
 import { SCALE_REFERENCES, SCALE_STRICTNESS_LEVELS } from '@kit/controls/scaleReferences';
 import { useModelSizeOptions } from '@kit/controls/sizeOptions';
 import { resolveModelSize } from '@kit/drawing/sizes';
@@ -39,6 +38,7 @@ import {
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
 import { ImageGrid } from '../sets/kit/ImageGrid';
+import { SetModelSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetResults } from '../sets/kit/SetResults';
 import {
   SetGallery,
@@ -752,7 +752,6 @@ export default function EcommerceMainPoster() {
             max={MAX_IMAGES}
             prepare={prepareImage}
             onChange={setProductImages}
-            onTooMany={(n) => showToast('warning', `最多 ${n} 张图片`)}
           />
           <ImageGrid
             testId="style-images"
@@ -761,26 +760,15 @@ export default function EcommerceMainPoster() {
             max={MAX_IMAGES}
             prepare={prepareImage}
             onChange={setStyleImages}
-            onTooMany={(n) => showToast('warning', `最多 ${n} 张图片`)}
           />
-          <div>
-            <div>语言模型</div>
-            <ModelSelect
-              style={{ width: '100%' }}
-              options={llmOptions}
-              value={llmModel || undefined}
-              onChange={setLlmModel}
-            />
-          </div>
-          <div>
-            <div>绘图模型</div>
-            <ModelSelect
-              style={{ width: '100%' }}
-              options={drawOptions}
-              value={drawModel || undefined}
-              onChange={setDrawModel}
-            />
-          </div>
+          <SetModelSelects
+            llmOptions={llmOptions}
+            llmModel={llmModel}
+            onLlmModel={setLlmModel}
+            drawOptions={drawOptions}
+            drawModel={drawModel}
+            onDrawModel={setDrawModel}
+          />
           <BriefPromptBox
             hasAnalysis={hasAnalysis}
             activeKey={activeKey}
@@ -801,23 +789,14 @@ export default function EcommerceMainPoster() {
               <Button aria-label="清空分析结果" icon={<DeleteOutlined />} onClick={clearAnalysis} />
             </Tooltip>
           </Space>
-          <Space wrap>
-            <span>比率</span>
-            <Select
-              style={{ width: 100 }}
-              value={aspectRatio}
-              options={sizeOptions.ratioOptions}
-              onChange={setAspectRatio}
-            />
-            <span>尺寸</span>
-            <Select
-              style={{ width: 90 }}
-              value={isOneKOnlyModel(drawModel) ? '1k' : resolution}
-              options={sizeOptions.resolutionOptions}
-              disabled={isOneKOnlyModel(drawModel)}
-              onChange={setResolution}
-            />
-          </Space>
+          <SetSizeSelects
+            ratio={aspectRatio}
+            onRatio={setAspectRatio}
+            resolution={resolution}
+            onResolution={setResolution}
+            options={sizeOptions}
+            oneKOnly={isOneKOnlyModel(drawModel)}
+          />
           <Space wrap>
             <span>生成模式</span>
             <Segmented

@@ -3,6 +3,7 @@
 import { useRef, useState, type DragEvent } from 'react';
 import { Button, Image, Modal } from 'antd';
 import { PlusOutlined, SwapOutlined } from '@ant-design/icons';
+import { showToast } from '@core/tasks/taskToast';
 
 export interface ImageGridProps {
   title: string;
@@ -11,11 +12,22 @@ export interface ImageGridProps {
   /** Turns a picked file into a stored address (orientation-corrected PNG, staged). */
   prepare: (file: File) => Promise<string>;
   onChange: (images: string[]) => void;
-  onTooMany: (max: number) => void;
+  /** More pictures than room (default: the warning "最多 N 张图片"). */
+  onTooMany?: (max: number) => void;
   testId?: string;
 }
 
-export function ImageGrid({ title, images, max, prepare, onChange, onTooMany, testId }: ImageGridProps) {
+const tooMany = (max: number) => showToast('warning', `最多 ${max} 张图片`);
+
+export function ImageGrid({
+  title,
+  images,
+  max,
+  prepare,
+  onChange,
+  onTooMany = tooMany,
+  testId,
+}: ImageGridProps) {
   const input = useRef<HTMLInputElement>(null);
   const replaceAt = useRef<number | null>(null);
   const [preview, setPreview] = useState<string | null>(null);
