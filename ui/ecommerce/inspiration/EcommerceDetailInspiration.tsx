@@ -22,24 +22,24 @@ import {
 import { useModelSizeOptions } from '@kit/controls/sizeOptions';
 import { resolveModelSize } from '@kit/drawing/sizes';
 import { DETAIL_STRUCTURE_PRESETS, type DetailStructurePreset } from '../sets/detailStructurePresets';
-import {
-  buildSetFontConsistencyPrompt,
-  fontStrategyForCategory,
-  type StyleDescription,
-} from '../sets/promptBlocks';
+import { fontStrategyForCategory, type StyleDescription } from '../sets/promptBlocks';
 import { isSafeGroupId, type SetPositionTask } from '../sets/setEngine';
 import {
   planCast,
   planSetLayouts,
-  renderCastBlock,
-  renderLayoutBlock,
-  renderModelDnaBlock,
   resolveModelDna,
   type CastPlan,
   type ModelDna,
 } from '../sets/setLayoutPlan';
 import { FONT_STRATEGIES, LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
+import {
+  completedEditedPrompt,
+  generateBriefSet,
+  regenerateBriefPosition,
+  regenerationLayout,
+  type BriefSetProfile,
+} from '../sets/kit/briefSetRuns';
 import { ImageGrid } from '../sets/kit/ImageGrid';
 import { SetModelSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetResults, urlOf } from '../sets/kit/SetResults';
@@ -119,6 +119,13 @@ import {
   type InspirationSettings,
 } from './inspirationEngine';
 import { buildPositionPrompt } from './prompt';
+
+const RUNS: BriefSetProfile<InspirationSettings> = {
+  engine,
+  header: inspirationHeader,
+  submission: inspirationSubmission,
+  metadata: inspirationMetadata,
+};
 
 const MAX_IMAGES = 8;
 const HISTORY_FOLDERS = [GALLERY_DIR, 'xiangqingye-chaoneng'];
@@ -632,32 +639,14 @@ export default function EcommerceDetailInspiration() {
     const dnaBase = dnaInput('', styleDNA);
     const dna = resolveModelDna(dnaBase);
     const cast = planCast(dnaBase);
-    let layouts: ReturnType<typeof planSetLayouts> | null = null;
-    await engine.generate({
+    await generateBriefSet(RUNS, s, {
       rootPath,
       storeName,
-      positions: keys.map((k) => ({
-        positionId: k,
-        positionLabel: preset.items.find((i) => i.key === k)?.uiLabel ?? k,
-      })),
       titleParts: titleParts(),
-      header: inspirationHeader(s),
-      submission: (position, ctx) => {
-        layouts ??= planSetLayouts(keys, preset.id, ctx.groupId);
-        position.layout = layouts.get(position.positionId);
-        return inspirationSubmission(
-          s,
-          position.positionId,
-          position.positionLabel,
-          promptFor(position.positionId, dna, cast),
-        );
-      },
-      metadata: (position, ctx) =>
-        inspirationMetadata(s, {
-          ...ctx,
-          positionId: position.positionId,
-          positionLabel: position.positionLabel,
-        }),
+      keys,
+      labelOf: (k) => preset.items.find((i) => i.key === k)?.uiLabel ?? k,
+      presetId: preset.id,
+      promptOf: (k) => promptFor(k, dna, cast),
     });
     persist();
   };
@@ -665,36 +654,21 @@ export default function EcommerceDetailInspiration() {
   const regenerate = async (task: SetPositionTask, edited?: string) => {
     if (!drawModel) return void showToast('warning', '请选择绘图模型');
     const s = settings();
-    const groupId = engine.board.get().groupId;
-    const layout =
-      task.layout ??
-      planSetLayouts([task.positionId], preset.id, groupId || task.positionId).get(task.positionId);
+    const layout = regenerationLayout(task, preset.id, engine.board.get().groupId);
     const input = dnaInput('', styleDNA, false, task.positionId);
     const dna = resolveModelDna(input);
     const cast = planCast(input);
     const text = edited
-      ? edited +
-        '\n\n' +
-        (layout?.managed ? renderLayoutBlock(layout, undefined) + '\n' : '') +
-        (cast ? renderCastBlock(cast, task.positionId) : renderModelDnaBlock(dna, task.positionId)) +
-        '\n\n【套图统一字体规范】\n' +
-        buildSetFontConsistencyPrompt(fontStrategy)
+      ? completedEditedPrompt(edited, task.positionId, layout, { dna, cast }, fontStrategy)
       : promptFor(task.positionId, dna, cast);
-    await engine.regenerate({
+    const err = await regenerateBriefPosition(RUNS, s, {
       rootPath,
       storeName,
-      positionId: task.positionId,
-      position: { positionId: task.positionId, positionLabel: task.positionLabel, layout },
       titleParts: titleParts(),
-      submission: () => inspirationSubmission(s, task.positionId, task.positionLabel, text),
-      metadata: (position, ctx) =>
-        inspirationMetadata(s, {
-          ...ctx,
-          positionId: position.positionId,
-          positionLabel: position.positionLabel,
-        }),
+      task,
+      layout,
+      prompt: text,
     });
-    const err = engine.board.get().tasks.find((t) => t.positionId === task.positionId)?.error ?? '';
     if (isInsufficientPoints(err)) setPointsOpen(true);
   };
 

@@ -19,17 +19,10 @@ import { useModelSizeOptions } from '@kit/controls/sizeOptions';
 import { resolveModelSize } from '@kit/drawing/sizes';
 import type { SetPositionTask } from '../sets/setEngine';
 import { isSafeGroupId } from '../sets/setEngine';
-import {
-  buildSetFontConsistencyPrompt,
-  fontStrategyForCategory,
-  type StyleDescription,
-} from '../sets/promptBlocks';
+import { fontStrategyForCategory, type StyleDescription } from '../sets/promptBlocks';
 import {
   planCast,
   planSetLayouts,
-  renderCastBlock,
-  renderLayoutBlock,
-  renderModelDnaBlock,
   resolveModelDna,
   summarizeCast,
   type CastPlan,
@@ -37,6 +30,13 @@ import {
 } from '../sets/setLayoutPlan';
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
+import {
+  completedEditedPrompt,
+  generateBriefSet,
+  regenerateBriefPosition,
+  regenerationLayout,
+  type BriefSetProfile,
+} from '../sets/kit/briefSetRuns';
 import { ImageGrid } from '../sets/kit/ImageGrid';
 import { SetModelSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetResults } from '../sets/kit/SetResults';
@@ -124,6 +124,13 @@ import {
   type PresetId,
   type ProductProfile,
 } from './positions';
+
+const RUNS: BriefSetProfile<MainPosterSettings> = {
+  engine,
+  header: mainPosterHeader,
+  submission: mainPosterSubmission,
+  metadata: mainPosterMetadata,
+};
 
 const MAX_IMAGES = 8;
 const HISTORY_FOLDERS = [GALLERY_DIR, 'xiangqingye-chaoneng'];
@@ -569,32 +576,14 @@ export default function EcommerceMainPoster() {
     const dnaBase = dnaInput('', styleDNA);
     const dna = resolveModelDna(dnaBase);
     const cast = planCast(dnaBase);
-    let layouts: ReturnType<typeof planSetLayouts> | null = null;
-    await engine.generate({
+    await generateBriefSet(RUNS, s, {
       rootPath,
       storeName,
-      positions: keys.map((k) => ({
-        positionId: k,
-        positionLabel: preset.positions.find((p) => p.key === k)?.uiLabel ?? k,
-      })),
       titleParts: titleParts(),
-      header: mainPosterHeader(s),
-      submission: (position, ctx) => {
-        layouts ??= planSetLayouts(keys, preset.id, ctx.groupId);
-        position.layout = layouts.get(position.positionId);
-        return mainPosterSubmission(
-          s,
-          position.positionId,
-          position.positionLabel,
-          promptFor(position.positionId, dna, cast),
-        );
-      },
-      metadata: (position, ctx) =>
-        mainPosterMetadata(s, {
-          ...ctx,
-          positionId: position.positionId,
-          positionLabel: position.positionLabel,
-        }),
+      keys,
+      labelOf: (k) => preset.positions.find((p) => p.key === k)?.uiLabel ?? k,
+      presetId: preset.id,
+      promptOf: (k) => promptFor(k, dna, cast),
     });
     persist();
   };
@@ -602,36 +591,22 @@ export default function EcommerceMainPoster() {
   const regenerate = async (task: SetPositionTask, edited?: string) => {
     if (!drawModel) return void showToast('warning', '请选择绘图模型');
     const s = settings();
-    const groupId = engine.board.get().groupId;
-    const layout =
-      task.layout ??
-      planSetLayouts([task.positionId], preset.id, groupId || task.positionId).get(task.positionId);
+    const layout = regenerationLayout(task, preset.id, engine.board.get().groupId);
     const input = dnaInput('', styleDNA, task.positionId);
     const dna = resolveModelDna(input);
     const cast = planCast(input);
     const text = edited
-      ? edited +
-        '\n\n' +
-        (layout?.managed ? renderLayoutBlock(layout, undefined) + '\n' : '') +
-        (cast ? renderCastBlock(cast, task.positionId) : renderModelDnaBlock(dna, task.positionId)) +
-        '\n\n【套图统一字体规范】\n' +
-        buildSetFontConsistencyPrompt(fontStrategy)
+      ? completedEditedPrompt(edited, task.positionId, layout, { dna, cast }, fontStrategy)
       : promptFor(task.positionId, dna, cast);
-    await engine.regenerate({
+    const err = await regenerateBriefPosition(RUNS, s, {
       rootPath,
       storeName,
-      positionId: task.positionId,
-      position: { positionId: task.positionId, positionLabel: task.positionLabel, layout },
       titleParts: titleParts(),
-      submission: () => mainPosterSubmission(s, task.positionId, task.positionLabel, text),
-      metadata: (position, ctx) =>
-        mainPosterMetadata(s, {
-          ...ctx,
-          positionId: position.positionId,
-          positionLabel: position.positionLabel,
-        }),
+      task,
+      layout,
+      prompt: text,
     });
-    serviceError(engine.board.get().tasks.find((t) => t.positionId === task.positionId)?.error ?? '');
+    serviceError(err);
   };
 
   const saveToWorks = () =>
