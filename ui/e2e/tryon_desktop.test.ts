@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
 import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
 import { startService, type StandInService } from './standIn';
@@ -39,22 +39,7 @@ beforeAll(async () => {
   await user.startBus();
   await driver.start();
   session = await driver.openSession();
-  const login = await fetch(`http://127.0.0.1:${STAND_IN_PORT}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user: who } = await login.json();
-  await session.navigate(`${PAGE_ORIGIN}/login`);
-  await waitFor('the entry page', async () =>
-    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
-  );
-  await session.execute(
-    `localStorage.setItem('amq_token', arguments[0]);
-     localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
-     localStorage.setItem('amq_current_project', JSON.stringify({ id: 4, name: '换装店', rootPath: arguments[2] }));`,
-    [token, who, shopRoot],
-  );
+  await signInSeller(session, STAND_IN_PORT, { id: 4, name: '换装店', rootPath: shopRoot });
 });
 
 afterAll(async () => {

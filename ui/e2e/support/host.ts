@@ -172,3 +172,37 @@ export async function waitFor<T>(
     await new Promise((r) => setTimeout(r, 150));
   }
 }
+
+/** A shop folder opened as the current project. */
+export interface SignedInShop {
+  id: number;
+  name: string;
+  rootPath: string;
+}
+
+/**
+ * Signs the seller in at the stand-in on `port` and stores the token, the user and `shop` as the current
+ * project in the host's entry page, as a signed-in session that opened a shop leaves them.
+ */
+export async function signInSeller(
+  session: WebDriverSession,
+  port: number,
+  shop: SignedInShop,
+): Promise<void> {
+  const login = await fetch(`http://127.0.0.1:${port}/api/v1/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const { access_token: token, user: who } = await login.json();
+  await session.navigate(`${PAGE_ORIGIN}/login`);
+  await waitFor('the entry page', async () =>
+    (await session.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+  await session.execute(
+    `localStorage.setItem('amq_token', arguments[0]);
+     localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
+     localStorage.setItem('amq_current_project', JSON.stringify(arguments[2]));`,
+    [token, who, shop],
+  );
+}
