@@ -14,5 +14,8 @@ export default defineConfig({
     maxWorkers: workers,
     testTimeout: 120000,
     hookTimeout: 120000,
+    // A page in a real browser or host can take seconds to show a condition on a busy machine; the 1 s
+    // default of expect.poll is meant for unit tests.
+    expect: { poll: { timeout: 15000, interval: 100 } },
   },
 });
