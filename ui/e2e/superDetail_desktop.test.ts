@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
-import { solidPng } from './support/png';
+import { solidPng, pngText } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
 import { startService, type StandInService } from './standIn';
 
@@ -81,28 +81,6 @@ const listing = (dir: string) => (existsSync(dir) ? readdirSync(dir) : []);
 const pngs = () => listing(folder).filter((n) => n.endsWith('.png'));
 const setFiles = () => listing(folder).filter((n) => n.startsWith('_set_'));
 const readSet = (name: string) => JSON.parse(readFileSync(join(folder, name), 'utf8'));
-
-/** The tEXt/iTXt text chunks of a PNG file. */
-function pngText(path: string): Record<string, string> {
-  const b = readFileSync(path);
-  const out: Record<string, string> = {};
-  for (let at = 8; at + 8 <= b.length;) {
-    const len = b.readUInt32BE(at);
-    const type = b.toString('latin1', at + 4, at + 8);
-    const data = b.subarray(at + 8, at + 8 + len);
-    if (type === 'tEXt') {
-      const z = data.indexOf(0);
-      out[data.toString('latin1', 0, z)] = data.toString('latin1', z + 1);
-    } else if (type === 'iTXt') {
-      const z = data.indexOf(0);
-      let p = data.indexOf(0, z + 3) + 1;
-      p = data.indexOf(0, p) + 1;
-      out[data.toString('utf8', 0, z)] = data.toString('utf8', p);
-    }
-    at += 12 + len;
-  }
-  return out;
-}
 
 describe('the super detail page inside the desktop host', () => {
   it('saves twenty PNGs with their metadata into its folder and a set file that lists them', async () => {

@@ -1,4 +1,5 @@
-// A solid-colour RGB PNG of the given size, for tests that need a real image file.
+// PNG files for tests: a solid-colour RGB picture of a given size, and the text chunks of a saved file.
+import { readFileSync } from 'node:fs';
 import { deflateSync } from 'node:zlib';
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
@@ -37,4 +38,28 @@ export function solidPng(width: number, height: number, rgb: [number, number, nu
     chunk('IDAT', deflateSync(raw)),
     chunk('IEND', Buffer.alloc(0)),
   ]);
+}
+
+/** The tEXt and uncompressed iTXt chunks of a PNG file, read independently of the product's own reader. */
+export function pngText(path: string): Record<string, string> {
+  const b = readFileSync(path);
+  const out: Record<string, string> = {};
+  for (let at = 8; at + 8 <= b.length;) {
+    const len = b.readUInt32BE(at);
+    const type = b.toString('latin1', at + 4, at + 8);
+    const data = b.subarray(at + 8, at + 8 + len);
+    if (type === 'tEXt') {
+      const z = data.indexOf(0);
+      out[data.toString('latin1', 0, z)] = data.toString('latin1', z + 1);
+    } else if (type === 'iTXt') {
+      const z = data.indexOf(0);
+      const key = data.toString('utf8', 0, z);
+      let p = z + 3;
+      p = data.indexOf(0, p) + 1;
+      p = data.indexOf(0, p) + 1;
+      out[key] = data.toString('utf8', p);
+    }
+    at += 12 + len;
+  }
+  return out;
 }
