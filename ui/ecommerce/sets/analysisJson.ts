@@ -1,6 +1,6 @@
 // Reading a set page's structured analysis answer: finding its JSON (after the "【STRUCTURED_DATA】" marker,
 // the first balanced object, the fix for directions wrapped in braces of their own, the repair of a cut
-// text, the kit's tolerant extraction), and normalising its lists, specifications, style description and
+// text, the kit's tolerant extraction), and normalising its lists, product parameters, style description and
 // directions. The main-poster page and the detail-set pages differ in a few steps; those are options.
 import { findFirstJsonObject, parseAnalysisJson, scanBalancedObject } from '@kit/json';
 

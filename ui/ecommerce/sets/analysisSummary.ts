@@ -215,7 +215,7 @@ export function profileSections(
 
 /**
  * The profile and style of a summary text over the current ones: the basic facts, selling points, after-sale
- * and specification sections, and the style section (which ends at `briefsTitle`); `basic` is the body of
+ * and product-parameter (规格) sections, and the style section (which ends at `briefsTitle`); `basic` is the body of
  * "【商品基础信息】" when the text has one.
  */
 export function parseProfileSections(
