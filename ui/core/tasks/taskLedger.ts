@@ -273,7 +273,21 @@ export type PageWriter = (ctx: TaskSaveContext) => Promise<string[]>;
  */
 export function saveTaskOnce(id: number | string, write?: PageWriter): Promise<string[] | null> {
   const task = findLedgerTask(id);
-  if (!task) return Promise.resolve(null);
+  if (!task) {
+    // A task the ledger no longer holds (pruned, or never tracked): the page's writer runs as it is.
+    const rootPath = store().currentProject?.rootPath ?? '';
+    if (!write) return Promise.resolve(null);
+    return write({
+      task: { id },
+      plan: { kind: 'gallery' },
+      rootPath,
+      inputs: [],
+      noteTarget: () => undefined,
+    }).catch((e) => {
+      console.warn('[TaskLedger] 保存任务 ' + id + ' 的结果失败:', e);
+      return null;
+    });
+  }
   if (isResultSaved(task)) return Promise.resolve(savedPathsOf(task));
   const key = ledgerKeyOf(task);
   const running = inFlight.get(key);
