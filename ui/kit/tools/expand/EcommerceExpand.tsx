@@ -297,12 +297,12 @@ export default function EcommerceExpand() {
   // The page's claims on its outpaints' saves end when it is left; the runtime then saves them.
   const claims = useSaveClaims();
   const alive = useRef(true);
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    alive.current = true;
+    return () => {
       alive.current = false;
-    },
-    [],
-  );
+    };
+  }, []);
 
   /** Shows a finished outpaint and saves it once (the runtime may have saved it while the page was away). */
   const finish = async (
