@@ -3,7 +3,9 @@
 // shop folder an origin-private folder granted to the browser back-end.
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { decodePng } from '../../tests/service/lib/png.mjs';
+import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
 import { browserSuite, shopPage } from './support/browserPage';
 import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
@@ -86,8 +88,60 @@ const outpaint: LedgerPage = {
   },
 };
 
+/** A 1000×1000 picture: red on the left half, blue on the right. */
+function twoColourPng(): Buffer {
+  const w = 1000;
+  const data = Buffer.alloc(w * w * 3);
+  for (let y = 0; y < w; y++)
+    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
+  return encodePng({ width: w, height: w, channels: 3, data });
+}
+
+const inpaint: LedgerPage = {
+  name: 'inpainting',
+  route: '/ecommerce/inpaint',
+  taskType: 'inpaint',
+  folder: '功能图/局部修复',
+  suffix: '.png',
+  async prepare(page) {
+    await page
+      .getByTestId('inpaint-file')
+      .setInputFiles({ name: 'two.png', mimeType: 'image/png', buffer: twoColourPng() });
+    const image = page.getByTestId('inpaint-image');
+    await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
+    const box = (await image.boundingBox())!;
+    await page.mouse.move(box.x + 10, box.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
+    await page.mouse.up();
+    await page.getByTestId('inpaint-prompt').fill('replace the corner');
+  },
+  async press(page, again) {
+    await page.getByTestId('inpaint-submit').click({ timeout: again ? 1500 : undefined });
+  },
+  checkFile(name, bytes) {
+    // The composed repaint at the source's size, also when the runtime saved it (never the raw 1008²).
+    expect(name).toMatch(/^two_inpaint_\d+\.png$/);
+    const png = decodePng(bytes);
+    expect([png.width, png.height]).toEqual([1000, 1000]);
+    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    expect(at(100, 100)).toEqual(INPAINT_COLOUR);
+    expect(at(900, 900)).toEqual([30, 30, 220]);
+    expect(at(400, 600)).toEqual([220, 30, 30]);
+  },
+};
+
 describe.each([allPower, outpaint])('$name: every paid result saved once', (row) => {
   it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
     await runLedgerRow(table, row, scenario);
   });
+});
+
+describe('inpainting: every paid repaint saved once, composed', () => {
+  it.each([['reload mid-run'], ['leave and return mid-run'], ['main button pressed twice']] as const)(
+    '%s',
+    async (scenario) => {
+      await runLedgerRow(table, inpaint, scenario);
+    },
+  );
 });
