@@ -131,6 +131,42 @@ const inpaint: LedgerPage = {
   },
 };
 
+const analysis: LedgerPage = {
+  name: 'image analysis',
+  route: '/analysis/image',
+  taskType: 'image_analysis',
+  folder: '功能图/image-analysis',
+  suffix: '.md',
+  async prepare(page) {
+    await page.getByTestId('analysis-file').setInputFiles({
+      name: 'cup.png',
+      mimeType: 'image/png',
+      buffer: solidPng(64, 64, [200, 120, 40]),
+    });
+    await poll(() => page.getByTestId('analysis-preview').count()).toBe(1);
+  },
+  async press(page, again) {
+    await page.getByTestId('analysis-submit').click({ timeout: again ? 1500 : undefined });
+  },
+  checkFile(name, bytes) {
+    // One log holding the paid analysis (the stand-in's report text).
+    expect(name).toMatch(/^analysis_\d+(-\d+)?\.md$/);
+    expect(bytes.toString('utf8')).toContain('[AI]');
+  },
+  async checkShown(page) {
+    await poll(() => page.getByTestId('analysis-report').count()).toBeGreaterThan(0);
+  },
+};
+
+describe('image analysis: every paid analysis logged once', () => {
+  it.each([['reload mid-run'], ['leave and return mid-run'], ['main button pressed twice']] as const)(
+    '%s',
+    async (scenario) => {
+      await runLedgerRow(table, analysis, scenario);
+    },
+  );
+});
+
 describe.each([allPower, outpaint])('$name: every paid result saved once', (row) => {
   it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
     await runLedgerRow(table, row, scenario);
