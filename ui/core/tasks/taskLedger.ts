@@ -348,7 +348,13 @@ async function runSave(task: RunningTask, write: PageWriter | undefined): Promis
   if (!rootPath) return null;
   const saver = write ? undefined : await saverFor(plan.kind);
   if (!write && !saver) {
+    // Counted as a failed try, so a plan no room can save is given up instead of retried every tick.
     console.warn('[TaskLedger] 没有 "' + plan.kind + '" 类型的保存器，任务 ' + task.id + ' 暂不保存');
+    const attempts = (task.saveAttempts ?? 0) + 1;
+    store().updateRunningTask(task.id, {
+      saveAttempts: attempts,
+      ...(attempts >= MAX_SAVE_ATTEMPTS ? { saveState: 'failed' as const } : {}),
+    });
     return null;
   }
   const targets: string[] = [];
