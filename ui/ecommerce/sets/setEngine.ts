@@ -6,8 +6,9 @@
 // set ("board") that the page shows.
 //
 // Rules that hold for every page:
-// - every manifest write of a set runs through one queue per group id, so read-merge-write cycles of one
-//   manifest never overlap;
+// - every write of a set file goes through the one set-file writer of the media library (one queue per
+//   file, merged onto the file's header); a result's picture is saved and its slot marked "success" with
+//   its file name in one step of that queue;
 // - task ids are held and compared as decimal text;
 // - a run's tasks are marked saved in the running-task store as soon as they exist, so the global poller
 //   never saves a second copy elsewhere; the unfinished positions of every run are kept under a local key
@@ -23,19 +24,23 @@ import { showToast } from '@core/tasks/taskToast';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
 import { toPhysicalPath } from '@core/shop/featureRegistry';
-import { deleteFile, listGalleryFiles, readFile, saveFile } from '@core/shop/projectFs';
+import { deleteFile, fileExists, listGalleryFiles, readFile } from '@core/shop/projectFs';
 import { downloadFile, emitGalleryUpdated, saveImage, type PngMetadata } from '@media/fileSystem';
 import {
   buildSetImageFileName,
   buildSetTitleBase,
   compareSlots,
-  createKeyedSerialQueue,
   detectImageExt,
   formatSeqNo,
   nextSetSequence,
   readManifestFile,
   setManifestFileName,
+  updateSetFile,
+  upsertInStep,
   upsertSetManifest,
+  withSetFile,
+  type SetFileStep,
+  type SetFileTarget,
   type SetManifest,
   type SetSlot,
   type SetTitleParts,
@@ -316,9 +321,6 @@ export interface OpenSet {
 
 export const OPEN_SETS_PREFIX = 'amq_open_sets:';
 
-// One queue per group id for every manifest write of every set page.
-const manifestQueue = createKeyedSerialQueue();
-
 // ---------- the engine ----------
 
 export interface RegenerateRequest {
@@ -420,39 +422,34 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   const rootOf = (root?: string) => (root && root.trim() ? root : profile.fallbackRoot);
 
   // --- manifest ---
+  const target = (rootPath: string, groupId: string, announce = announceEvery): SetFileTarget => ({
+    rootPath,
+    galleryDir: profile.galleryDir,
+    groupId,
+    taskType: profile.taskType,
+    announce,
+  });
+  /** One slot upsert over the set file's header (a slot update passes only the fields it changes). */
   const updateManifest = (
     rootPath: string,
     groupId: string,
     header: Partial<SetManifest>,
     slot?: SetSlot,
-    announce = announceEvery,
-  ) =>
-    manifestQueue(groupId, async () => {
-      if (disposed) throw new Error('engine disposed');
-      // The set's header stays as written: a slot update passes only the fields it changes.
-      const existing = await readManifestFile(rootPath, categoryPath, setManifestFileName(groupId));
-      const { images: _images, ...kept } = existing ?? {};
-      return upsertSetManifest({
-        rootPath,
-        galleryDir: profile.galleryDir,
-        groupId,
-        // The set keeps the creation time it was first written with.
-        header: { ...kept, ...header, ...(kept.createdAt ? { createdAt: kept.createdAt } : {}) },
-        slot,
-        taskType: profile.taskType,
-        compare,
-        announce,
-      });
-    });
+    step?: SetFileStep,
+  ) => {
+    if (disposed) return Promise.reject(new Error('engine disposed'));
+    const update = { ...target(rootPath, groupId), header, slot, compare };
+    return step ? upsertInStep(step, update) : upsertSetManifest(update);
+  };
 
   const readManifest = async (rootPath: string, groupId: string): Promise<SetManifest | null> => {
     const m = await readManifestFile(rootPath, categoryPath, setManifestFileName(groupId));
     return m ? ({ ...m, images: Array.isArray(m.images) ? m.images : [] } as unknown as SetManifest) : null;
   };
 
-  const slotUpdate = async (rootPath: string, groupId: string, slot: SetSlot) => {
+  const slotUpdate = async (rootPath: string, groupId: string, slot: SetSlot, step?: SetFileStep) => {
     try {
-      await updateManifest(rootPath, groupId, { groupId }, slot);
+      await updateManifest(rootPath, groupId, { groupId }, slot, step);
       if (announceRunSlots) {
         // The set's own announcement: the manifest's name, after a run's slot update that succeeded.
         emitGalleryUpdated({
@@ -572,6 +569,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     set: { groupId: string; rootPath: string; storeName: string; title: string; startedAt: string },
     pos: OpenPosition,
     isLatest: () => boolean,
+    resuming = false,
   ): Promise<void> {
     const { groupId, rootPath } = set;
     const taskId = idText(pos.taskId);
@@ -611,33 +609,55 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       const ext = detectImageExt(first.url ?? first.base64, fetched.bytes);
       const fileName = fileNameOf(set.title, label, pos.seq, ext);
       let savedPath = '';
-      try {
-        savedPath = await saveResult(
+      let registered = false;
+      // The picture is saved and its slot registered in one step of the set file's queue.
+      await withSetFile(target(rootPath, groupId), async (step) => {
+        if (disposed) return;
+        // A resumed position whose picture reached the disk just before a reload (the set's own name, which
+        // no other set uses) is registered as it is, never saved a second time.
+        if (
+          resuming &&
+          profile.naming !== 'store-name' &&
+          (await fileExists(rootPath, categoryPath, fileName).catch(() => false))
+        ) {
+          savedPath = `${rootPath}/${toPhysicalPath(categoryPath)}/${fileName}`;
+        } else {
+          try {
+            savedPath = await saveResult(
+              rootPath,
+              set.storeName,
+              fetched,
+              fileName,
+              { groupId, seq: pos.seq, title: set.title, label },
+              pos.metadata,
+            );
+          } catch (e) {
+            console.warn(`${runTag} saveImage failed:`, e);
+          }
+        }
+        if (disposed) return;
+        const savedName = baseName(savedPath);
+        if (savedName) markOpenSaved(groupId, taskId, savedName);
+        registered = await slotUpdate(
           rootPath,
-          set.storeName,
-          fetched,
-          fileName,
-          { groupId, seq: pos.seq, title: set.title, label },
-          pos.metadata,
+          groupId,
+          {
+            positionId: pos.positionId,
+            positionLabel: label,
+            fileName: savedName,
+            prompt: pos.prompt,
+            taskId,
+            imageSeq: pos.seq,
+            setTitle: set.title,
+            status: savedName ? 'success' : 'save_failed',
+            error: savedName ? undefined : '图片生成成功，但保存到本地失败',
+            ...(pos.layout ? { layout: pos.layout } : {}),
+          },
+          step,
         );
-      } catch (e) {
-        console.warn(`${runTag} saveImage failed:`, e);
-      }
+      });
       if (disposed) return;
       const savedName = baseName(savedPath);
-      if (savedName) markOpenSaved(groupId, taskId, savedName);
-      const registered = await slotUpdate(rootPath, groupId, {
-        positionId: pos.positionId,
-        positionLabel: label,
-        fileName: savedName,
-        prompt: pos.prompt,
-        taskId,
-        imageSeq: pos.seq,
-        setTitle: set.title,
-        status: savedName ? 'success' : 'save_failed',
-        error: savedName ? undefined : '图片生成成功，但保存到本地失败',
-        ...(pos.layout ? { layout: pos.layout } : {}),
-      });
       // A manifest that could not take the slot leaves the saved image as a single file of the gallery;
       // the position itself succeeded.
       if (!registered) console.warn(`${tag} 图片已保存但未登记进套图:`, pos.positionId, savedPath);
@@ -1334,8 +1354,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     }
     const tasks = board.get().tasks;
     try {
-      await manifestQueue(groupId, async () => {
-        const m = await readManifest(rootPath, groupId);
+      await updateSetFile(target(rootPath, groupId, false), (m) => {
         let slots: SetSlot[] =
           m && m.images.length > 0
             ? [...m.images]
@@ -1355,13 +1374,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
           else slots.push(given);
         }
         slots = slots.sort((a, b) => (Number(a.imageSeq) || 0) - (Number(b.imageSeq) || 0));
-        const manifest = { ...header, groupId, taskType: profile.taskType, images: slots };
-        await saveFile(
-          rootPath,
-          categoryPath,
-          setManifestFileName(groupId),
-          new TextEncoder().encode(JSON.stringify(manifest)),
-        );
+        return { ...header, groupId, images: slots } as SetManifest;
       });
       showToast('success', `已保存 ${savedSlots.length} 张到作品库`);
     } catch (e) {
@@ -1510,21 +1523,10 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
 
   // --- removal of a slot ---
   async function removeSlot(rootPath: string, groupId: string, positionId: string): Promise<void> {
-    await manifestQueue(groupId, async () => {
-      const m = await readManifest(rootPath, groupId);
-      if (!m) return;
-      const images = m.images.filter((s) => s.positionId !== positionId);
-      const file = setManifestFileName(groupId);
-      if (images.length === 0) {
-        await deleteFile(rootPath, categoryPath, file);
-        return;
-      }
-      await saveFile(
-        rootPath,
-        categoryPath,
-        file,
-        new TextEncoder().encode(JSON.stringify({ ...m, images })),
-      );
+    // The last slot removed deletes the set file.
+    await updateSetFile(target(rootPath, groupId, false), (m) => {
+      const images = m ? m.images.filter((s) => s.positionId !== positionId) : [];
+      return m && images.length > 0 ? { ...m, images } : null;
     });
   }
 
@@ -1613,7 +1615,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
             if (!waiting.known) addOpenPosition(waiting.set, waiting.pos);
             const finish = waiting.pos.savedFile
               ? registerSaved(waiting.set, waiting.pos)
-              : finishPosition(waiting.set, waiting.pos, () => !disposed);
+              : finishPosition(waiting.set, waiting.pos, () => !disposed, true);
             await finish.finally(() => handled.delete(id));
             return;
           }
@@ -1709,7 +1711,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
               return Promise.resolve();
             }
             if (p.savedFile) return registerSaved(set, p);
-            return finishPosition(set, p, () => !disposed);
+            return finishPosition(set, p, () => !disposed, true);
           }),
         );
         for (const p of positions) handled.delete(idText(p.taskId));
