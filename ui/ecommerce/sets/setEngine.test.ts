@@ -90,6 +90,7 @@ function allImages(dir = root): string[] {
   });
 }
 
+const m0Title = (groupId: string) => manifestOf(groupId).title as string;
 const positions = (...ids: string[]): SetPosition[] =>
   ids.map((id) => ({ positionId: id, positionLabel: `位置${id}` }));
 
@@ -258,6 +259,8 @@ describe('reload in the middle of a run', () => {
     const b = engine();
     expect(b.board.get().tasks).toEqual([]);
     b.resumeOpenSets();
+    // The page starts empty; its notice names the set that is finished in the background.
+    expect(b.background.get()).toEqual([{ groupId, title: m0Title(groupId), total: 2, done: 0 }]);
     await waitFor(() => {
       try {
         return manifestOf(groupId).images.every((s: any) => s.status === 'success');
@@ -274,6 +277,27 @@ describe('reload in the middle of a run', () => {
     expect(allImages()).toHaveLength(4);
     expect(b.board.get().tasks).toEqual([]);
     await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
+    expect(b.background.get()).toEqual([]);
+  });
+
+  it('registers a picture that reached the disk under its set name before the reload, without saving it again', async () => {
+    behave('b', { durationMs: 600 });
+    const a = engine();
+    void a.generate(run(['a', 'b']));
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 5000);
+    const groupId = a.board.get().groupId!;
+    const title = m0Title(groupId);
+    // The reload comes after b's picture is written and before the page hears of it.
+    a.dispose();
+    clearPagePersistence();
+    useStore.setState({ runningTasks: loadRunningTasks() });
+    host.write(root, 'gallery/zhutu-haibao', `${title}-位置b-002.png`, new Uint8Array([137, 80, 78, 71]));
+    const b = engine();
+    b.resumeOpenSets();
+    await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 5000);
+    expect(manifestOf(groupId).images[1]).toMatchObject({ fileName: `${title}-位置b-002.png` });
+    expect(pngs().sort()).toEqual([`${title}-位置a-001.png`, `${title}-位置b-002.png`]);
+    expect(manifestOf(groupId)).toMatchObject({ title, platform: '通用', taskType: 'main_poster' });
   });
 
   // The page after a reload: empty; the set reopened from its file shows what arrived and waits for the

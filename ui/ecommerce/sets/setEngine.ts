@@ -321,6 +321,21 @@ export interface OpenSet {
 
 export const OPEN_SETS_PREFIX = 'amq_open_sets:';
 
+/** An unfinished set of an earlier document that this engine finishes in the background. */
+export interface BackgroundSet {
+  groupId: string;
+  title: string;
+  /** Positions still waited for when the set was taken up. */
+  total: number;
+  /** Of those, the ones whose outcome is in the set file now. */
+  done: number;
+}
+
+export interface BackgroundSets {
+  get(): BackgroundSet[];
+  subscribe(listener: () => void): () => void;
+}
+
 // ---------- the engine ----------
 
 export interface RegenerateRequest {
@@ -356,6 +371,8 @@ export interface SaveAgainRequest {
 export interface SetEngine {
   readonly profile: SetEngineProfile;
   readonly board: SetBoard;
+  /** The unfinished sets of earlier documents being finished (after a reload), for the page's notice. */
+  readonly background: BackgroundSets;
   readonly categoryPath: string;
   newGroupId(): string;
   generate(run: SetRunRequest): Promise<void>;
@@ -418,6 +435,20 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   let lastRunGroupId: string | null = null;
   let disposed = false;
   let openSetsResumed = false;
+
+  let backgroundList: BackgroundSet[] = [];
+  const backgroundListeners = new Set<() => void>();
+  const setBackground = (fn: (list: BackgroundSet[]) => BackgroundSet[]) => {
+    backgroundList = fn(backgroundList).filter((b) => b.done < b.total);
+    for (const l of [...backgroundListeners]) l();
+  };
+  const background: BackgroundSets = {
+    get: () => backgroundList,
+    subscribe(listener) {
+      backgroundListeners.add(listener);
+      return () => backgroundListeners.delete(listener);
+    },
+  };
 
   const rootOf = (root?: string) => (root && root.trim() ? root : profile.fallbackRoot);
 
@@ -1695,23 +1726,39 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         handled.add(id);
         resumed.add(id);
       }
-      void (async () => {
+      if (positions.length === 0) continue;
+      setBackground((list) => [
+        ...list.filter((b) => b.groupId !== set.groupId),
+        { groupId: set.groupId, title: set.title, total: positions.length, done: 0 },
+      ]);
+      const oneDone = () =>
+        setBackground((list) =>
+          list.map((b) => (b.groupId === set.groupId ? { ...b, done: b.done + 1 } : b)),
+        );
+      const finishOpen = (m: SetManifest | null, p: OpenPosition): Promise<void> => {
         // A position whose file is already registered was saved before the reload.
+        const slot = m?.images.find((s) => s.positionId === p.positionId);
+        if (
+          slot &&
+          slot.status === 'success' &&
+          baseName(slot.fileName) &&
+          idText(slot.taskId) === idText(p.taskId)
+        ) {
+          closeOpenPosition(set.groupId, idText(p.taskId));
+          return Promise.resolve();
+        }
+        if (p.savedFile) return registerSaved(set, p);
+        return finishPosition(set, p, () => !disposed, true);
+      };
+      void (async () => {
         const m = await readManifest(set.rootPath, set.groupId).catch(() => null);
         await Promise.all(
-          positions.map((p) => {
-            const slot = m?.images.find((s) => s.positionId === p.positionId);
-            if (
-              slot &&
-              slot.status === 'success' &&
-              baseName(slot.fileName) &&
-              idText(slot.taskId) === idText(p.taskId)
-            ) {
-              closeOpenPosition(set.groupId, idText(p.taskId));
-              return Promise.resolve();
+          positions.map(async (p) => {
+            try {
+              await finishOpen(m, p);
+            } finally {
+              oneDone();
             }
-            if (p.savedFile) return registerSaved(set, p);
-            return finishPosition(set, p, () => !disposed, true);
           }),
         );
         for (const p of positions) handled.delete(idText(p.taskId));
@@ -1722,6 +1769,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   return {
     profile,
     board,
+    background,
     categoryPath,
     newGroupId: () => makeGroupId(profile.groupPrefix),
     generate,
