@@ -10,7 +10,7 @@ import { pngTextOf } from './png';
 /** The ids of the drawings (tasks with a picture) created since `since` that finished successfully. */
 export function paidDrawings(state: any, since: number): number[] {
   return [...state.tasks.values()]
-    .filter((t: any) => t.id >= since && t.picture !== undefined && t.status === 'success')
+    .filter((t: any) => t.id >= since && t.picture !== undefined && t.status === 'completed')
     .map((t: any) => t.id);
 }
 
@@ -18,7 +18,10 @@ export function paidDrawings(state: any, since: number): number[] {
 export const heldDrawings = (state: any, since: number): any[] =>
   [...state.tasks.values()].filter(
     (t: any) =>
-      t.id >= since && t.picture !== undefined && typeof t.finishNow === 'function' && t.status !== 'success',
+      t.id >= since &&
+      t.picture !== undefined &&
+      typeof t.finishNow === 'function' &&
+      t.status !== 'completed',
   );
 
 /** Ends the held drawings of the given positions (all held ones without a list). */

@@ -280,6 +280,35 @@ describe('reload in the middle of a run', () => {
     expect(b.background.get()).toEqual([]);
   });
 
+  it('leaves a result that finishes while no engine lives to the runtime, which saves it into its slot once', async () => {
+    behave('b', { durationMs: 800 });
+    const a = engine();
+    void a.generate(run(['a', 'b']));
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 5000);
+    const groupId = a.board.get().groupId!;
+    const title = m0Title(groupId);
+    a.dispose();
+    clearPagePersistence();
+    useStore.setState({ runningTasks: loadRunningTasks() });
+    // No page is mounted: the poller's ticks find b finished and the "set-slot" saver writes it.
+    for (let i = 0; i < 60 && manifestOf(groupId).images[1].status !== 'success'; i++) {
+      await pollRunningTasks();
+      await new Promise((r) => setTimeout(r, 150));
+    }
+    expect(manifestOf(groupId).images[1]).toMatchObject({
+      fileName: `${title}-位置b-002.png`,
+      status: 'success',
+    });
+    expect(manifestOf(groupId)).toMatchObject({ title, platform: '通用', taskType: 'main_poster' });
+    // The page comes back later: it finds the set saved and writes nothing more.
+    const b = engine();
+    b.resumeOpenSets();
+    await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null, 5000);
+    for (let i = 0; i < 3; i++) await pollRunningTasks();
+    expect(pngs().sort()).toEqual([`${title}-位置a-001.png`, `${title}-位置b-002.png`]);
+    expect(allImages()).toHaveLength(2);
+  });
+
   it('registers a picture that reached the disk under its set name before the reload, without saving it again', async () => {
     behave('b', { durationMs: 600 });
     const a = engine();

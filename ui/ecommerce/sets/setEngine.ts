@@ -10,16 +10,19 @@
 //   file, merged onto the file's header); a result's picture is saved and its slot marked "success" with
 //   its file name in one step of that queue;
 // - task ids are held and compared as decimal text;
-// - a run's tasks are marked saved in the running-task store as soon as they exist, so the global poller
-//   never saves a second copy elsewhere; the unfinished positions of every run are kept under a local key
-//   that the reload reset leaves alone, and are finished into their set after a reload;
+// - every submission records its save plan in the task ledger (kind "set-slot": set, slot, folder, naming,
+//   metadata) and the engine claims its save for the life of the document, so the runtime never saves it
+//   elsewhere while the engine can; each result is saved through the ledger's gate, exactly once, by the
+//   engine or, once the claims are gone (a reload), by the runtime's "set-slot" saver into the same slot;
+//   the unfinished positions of every run are kept under a local key that the reload reset leaves alone,
+//   and are finished (or found saved) into their set after a reload;
 // - a run started later makes an earlier one stop changing the list, but the earlier run still saves what
 //   it was paid for into its own set;
 // - Base64 results are saved and shown from a blob address; no data address is kept in the list.
 import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { pollTask, type PollOptions, type PollResult } from '@core/tasks/pollTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
+import { createSaveClaims, findLedgerTask, saveTaskOnce, type SavePlan } from '@core/tasks/taskLedger';
 import { showToast } from '@core/tasks/taskToast';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
@@ -435,6 +438,9 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   let lastRunGroupId: string | null = null;
   let disposed = false;
   let openSetsResumed = false;
+  let submitting = false;
+  /** The engine's claims on its tasks' saves (they end with the document, or with `dispose`). */
+  const claims = createSaveClaims();
 
   let backgroundList: BackgroundSet[] = [];
   const backgroundListeners = new Set<() => void>();
@@ -576,6 +582,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     fileName: string,
     ctx: PositionContext & { label: string },
     metadata: PngMetadata,
+    onTarget?: (path: string) => void,
   ): Promise<string> {
     return saveImage({
       rootPath,
@@ -585,14 +592,15 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       storeName,
       ...nameFields({ groupId: ctx.groupId, seq: ctx.seq, label: ctx.label, fileName }),
       metadata,
+      ...(onTarget ? { onTarget } : {}),
     });
   }
 
   const claim = (taskId: string) => {
     handled.add(taskId);
     resumed.add(taskId);
-    // The page saves this result itself: the global poller leaves it alone.
-    markResultSaved(taskId, []);
+    // The engine saves this result itself: the runtime leaves it alone while this document lives.
+    claims.claim(taskId);
   };
 
   /** Waits for one position of a set and saves its result; answers the page-task change. */
@@ -641,52 +649,77 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       const fileName = fileNameOf(set.title, label, pos.seq, ext);
       let savedPath = '';
       let registered = false;
+      let wrote = false;
       // The picture is saved and its slot registered in one step of the set file's queue.
-      await withSetFile(target(rootPath, groupId), async (step) => {
-        if (disposed) return;
-        // A resumed position whose picture reached the disk just before a reload (the set's own name, which
-        // no other set uses) is registered as it is, never saved a second time.
-        if (
-          resuming &&
-          profile.naming !== 'store-name' &&
-          (await fileExists(rootPath, categoryPath, fileName).catch(() => false))
-        ) {
-          savedPath = `${rootPath}/${toPhysicalPath(categoryPath)}/${fileName}`;
-        } else {
-          try {
-            savedPath = await saveResult(
-              rootPath,
-              set.storeName,
-              fetched,
-              fileName,
-              { groupId, seq: pos.seq, title: set.title, label },
-              pos.metadata,
-            );
-          } catch (e) {
-            console.warn(`${runTag} saveImage failed:`, e);
+      const write = (onTarget?: (path: string) => void) =>
+        withSetFile(target(rootPath, groupId), async (step) => {
+          wrote = true;
+          if (disposed) return [];
+          // A resumed position whose picture reached the disk just before a reload (the set's own name, which
+          // no other set uses) is registered as it is, never saved a second time.
+          if (
+            resuming &&
+            profile.naming !== 'store-name' &&
+            (await fileExists(rootPath, categoryPath, fileName).catch(() => false))
+          ) {
+            savedPath = `${rootPath}/${toPhysicalPath(categoryPath)}/${fileName}`;
+          } else {
+            try {
+              savedPath = await saveResult(
+                rootPath,
+                set.storeName,
+                fetched,
+                fileName,
+                { groupId, seq: pos.seq, title: set.title, label },
+                pos.metadata,
+                onTarget,
+              );
+            } catch (e) {
+              console.warn(`${runTag} saveImage failed:`, e);
+            }
           }
-        }
-        if (disposed) return;
-        const savedName = baseName(savedPath);
-        if (savedName) markOpenSaved(groupId, taskId, savedName);
-        registered = await slotUpdate(
-          rootPath,
-          groupId,
-          {
+          if (disposed) return [];
+          const savedName = baseName(savedPath);
+          if (savedName) markOpenSaved(groupId, taskId, savedName);
+          registered = await slotUpdate(
+            rootPath,
+            groupId,
+            {
+              positionId: pos.positionId,
+              positionLabel: label,
+              fileName: savedName,
+              prompt: pos.prompt,
+              taskId,
+              imageSeq: pos.seq,
+              setTitle: set.title,
+              status: savedName ? 'success' : 'save_failed',
+              error: savedName ? undefined : '图片生成成功，但保存到本地失败',
+              ...(pos.layout ? { layout: pos.layout } : {}),
+            },
+            step,
+          );
+          return savedPath ? [savedPath] : [];
+        });
+      if (findLedgerTask(taskId)) {
+        // Through the ledger's gate: a result the runtime saved already (after a reload) is taken as it is.
+        const paths = await saveTaskOnce(taskId, (ctx) => write(ctx.noteTarget));
+        if (!wrote && paths && paths[0] && !disposed) {
+          savedPath = paths[0];
+          registered = await slotUpdate(rootPath, groupId, {
             positionId: pos.positionId,
             positionLabel: label,
-            fileName: savedName,
+            fileName: baseName(savedPath),
             prompt: pos.prompt,
             taskId,
             imageSeq: pos.seq,
             setTitle: set.title,
-            status: savedName ? 'success' : 'save_failed',
-            error: savedName ? undefined : '图片生成成功，但保存到本地失败',
-            ...(pos.layout ? { layout: pos.layout } : {}),
-          },
-          step,
-        );
-      });
+            status: 'success',
+            error: undefined,
+          });
+        }
+      } else {
+        await write();
+      }
       if (disposed) return;
       const savedName = baseName(savedPath);
       // A manifest that could not take the slot leaves the saved image as a single file of the gallery;
@@ -822,7 +855,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         const own = running.find((t) => String(t.id) === tempId);
         if (adopted) {
           const taskId = idText(adopted.id);
-          markResultSaved(taskId, []);
+          claims.claim(taskId);
           if (rootPath && groupId)
             await slotUpdate(rootPath, groupId, {
               positionId: task.positionId,
@@ -847,6 +880,24 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
 
   // --- a generation run ---
   async function generate(run: SetRunRequest): Promise<void> {
+    // A second press while a run's submissions go out starts nothing (it would pay for the set twice).
+    if (submitting) {
+      showToast('warning', '正在提交本组任务，请勿重复点击');
+      return;
+    }
+    submitting = true;
+    const submissionsDone = () => {
+      submitting = false;
+    };
+    try {
+      await generateRun(run, submissionsDone);
+    } finally {
+      submissionsDone();
+    }
+  }
+
+  /** A run: its submissions (then `submissionsDone`), then its waits. */
+  async function generateRun(run: SetRunRequest, submissionsDone: () => void): Promise<void> {
     // A run refused by its guard leaves the shown set and the running runs as they were.
     let myRun = -1;
     const isLatest = () => myRun === runCounter && !disposed;
@@ -884,18 +935,52 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         return { error: errorText(e, '提交失败') };
       }
     };
-    const submitOne = async (p: Prepared): Promise<{ taskId: string; tempId?: string; error?: string }> => {
+    const planOf = (i: number, input: SubmitTaskInput): SavePlan => {
+      const p = positions[i];
+      const metadata = run.metadata(p, {
+        groupId,
+        seq: p.seq,
+        title,
+        prompt: input.prompt ?? '',
+        layout: p.layout,
+        regenerated: false,
+      });
+      return {
+        kind: 'set-slot',
+        page: profile.route,
+        rootPath,
+        folder: profile.galleryDir,
+        setId: groupId,
+        slot: p.positionId,
+        naming: {
+          title,
+          label: p.positionLabel,
+          seq: p.seq,
+          storeName,
+          naming: profile.naming ?? 'set-title',
+        },
+        metadata: metadata as SavePlan['metadata'],
+        owner: 'page',
+        data: {
+          taskType: profile.taskType,
+          prompt: input.prompt ?? '',
+          ...(p.layout ? { layout: p.layout } : {}),
+        },
+      };
+    };
+    const submitOne = async (
+      p: Prepared,
+      i: number,
+    ): Promise<{ taskId: string; tempId?: string; error?: string }> => {
       if (!p.input) return { taskId: '', error: profile.submitErrorMessage ? p.error : undefined };
       try {
-        const reply = await submitTask(p.input);
+        const reply = await submitTask({ ...p.input, savePlan: planOf(i, p.input), claims });
         const taskId = idText(reply.taskId);
         if (taskId) claim(taskId);
         return { taskId };
       } catch (e) {
         const tempId = (e as { __amqkTempId?: unknown })?.__amqkTempId;
         if (typeof tempId === 'string' && tempId) {
-          // The service may have taken it: its result must not be saved by anyone else either.
-          useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
           // This run looks it up: a page resuming the shown list meanwhile must not look it up a second time.
           reconciling.add(tempId);
           return { taskId: '', tempId };
@@ -918,13 +1003,13 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       }
       startRun();
       board.set({ title });
-      submitted = await Promise.all(prepared.map(submitOne));
+      submitted = await Promise.all(prepared.map((p, i) => submitOne(p, i)));
     } else {
       // Without a guard each position goes out as soon as its own submission is built.
       const both = await Promise.all(
-        positions.map(async (p) => {
+        positions.map(async (p, i) => {
           const prep = await prepareOne(p);
-          return { prep, sub: await submitOne(prep) };
+          return { prep, sub: await submitOne(prep, i) };
         }),
       );
       prepared = both.map((b) => b.prep);
@@ -957,6 +1042,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       };
     });
     if (isLatest()) board.set({ tasks, generating: false });
+    submissionsDone();
     const accepted = submitted.filter((s) => s.taskId).length;
     showToast('info', profile.submittedText?.(accepted) ?? `已提交 ${accepted} 个位置，结果到达后自动显示`);
 
@@ -1038,7 +1124,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       const provisional = { groupId, seq: 1, title: '' };
       const input = await req.submission(req.position, provisional);
       const prompt = input.prompt ?? '';
-      const reply = await submitTask(input);
+      const reply = await submitTask({ ...input, claims });
       const taskId = idText(reply.taskId);
       if (taskId) claim(taskId);
       const result = await pollTask(taskId, regenPoll);
@@ -1642,7 +1728,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
           if (waiting) {
             handled.add(id);
             // The page saves it: never the global poller, and a further reload still finishes it.
-            markResultSaved(id, []);
+            claims.claim(id);
             if (!waiting.known) addOpenPosition(waiting.set, waiting.pos);
             const finish = waiting.pos.savedFile
               ? registerSaved(waiting.set, waiting.pos)
@@ -1784,6 +1870,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     isHandled: (id) => handled.has(idText(id)),
     dispose() {
       disposed = true;
+      claims.releaseAll();
     },
   };
 }
