@@ -167,13 +167,17 @@ describe('the main-image and poster set page', () => {
       const { page, since } = await start();
       state().positionBehaviour.set('use_case', { dropReply: true });
       await page.getByTestId('generate').click();
-      await whole(page, since);
+      await expectSetsWhole(page, {
+        state,
+        since,
+        rootPath: SHOP.rootPath,
+        folder: FOLDER,
+        taskType: 'main_poster',
+        count: 8,
+        sets: 1,
+        resent: true,
+      });
       await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓8');
-      expect(
-        state().requests.filter(
-          (r: any) => r.path === '/tasks/drawing' && r.body?.position_id === 'use_case',
-        ),
-      ).toHaveLength(1);
     }, 120000);
 
     it('a second run, then a reload in its middle', async () => {

@@ -76,6 +76,12 @@ export async function expectSetsWhole(
     taskType: string;
     count: number;
     sets: number;
+    /**
+     * A submission's connection was closed before its reply: the browser may have sent it again on its
+     * own, so the stand-in holds more paid tasks than the page could know of; every task of a slot is
+     * still a paid one, and no picture is there twice.
+     */
+    resent?: boolean;
   },
 ): Promise<SetFolder> {
   const successSlots = (f: SetFolder) =>
@@ -86,7 +92,8 @@ export async function expectSetsWhole(
     .poll(
       async () => {
         const f = await readSetFolder(page, o.rootPath, o.folder);
-        return [paidDrawings(o.state(), o.since).length, successSlots(f).length, f.pictures.length];
+        const paid = paidDrawings(o.state(), o.since).length;
+        return [o.resent ? Math.min(paid, o.count) : paid, successSlots(f).length, f.pictures.length];
       },
       { timeout: 90000, interval: 250 },
     )
@@ -105,11 +112,22 @@ export async function expectSetsWhole(
   const slots = successSlots(f);
   const named = slots.map((s: any) => String(s.fileName).split(/[\\/]/).pop());
   expect([...named].sort()).toEqual([...f.pictures].sort());
-  expect(slots.map((s: any) => Number(s.taskId)).sort()).toEqual(paidDrawings(o.state(), o.since).sort());
+  const taskIds = slots.map((s: any) => Number(s.taskId));
+  expect(new Set(taskIds).size).toBe(taskIds.length);
+  if (o.resent) expect(paidDrawings(o.state(), o.since)).toEqual(expect.arrayContaining(taskIds));
+  else expect([...taskIds].sort()).toEqual(paidDrawings(o.state(), o.since).sort());
   const bytes = await shopFileBytes(page, o.rootPath, o.folder, '.png');
   for (const name of f.pictures) {
     const meta = pngTextOf(Buffer.from(bytes[name], 'base64'));
     expect(Object.keys(meta).length, name).toBeGreaterThan(0);
   }
   return f;
+}
+
+/** Ends the `n` oldest held drawings (pages whose drawings carry no position id). */
+export function finishOldest(state: any, since: number, n: number): void {
+  for (const t of heldDrawings(state, since)
+    .sort((a, b) => a.id - b.id)
+    .slice(0, n))
+    t.finishNow();
 }
