@@ -22,7 +22,13 @@
 import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { pollTask, type PollOptions, type PollResult } from '@core/tasks/pollTask';
-import { createSaveClaims, findLedgerTask, saveTaskOnce, type SavePlan } from '@core/tasks/taskLedger';
+import {
+  createSaveClaims,
+  findLedgerTask,
+  markTaskSaved,
+  saveTaskOnce,
+  type SavePlan,
+} from '@core/tasks/taskLedger';
 import { showToast } from '@core/tasks/taskToast';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
@@ -1124,7 +1130,41 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       const provisional = { groupId, seq: 1, title: '' };
       const input = await req.submission(req.position, provisional);
       const prompt = input.prompt ?? '';
-      const reply = await submitTask({ ...input, claims });
+      // The slot it fills, when the set file names it: the runtime saves it there should the window reload.
+      const known =
+        req.rootPath && groupId ? await readManifest(req.rootPath, groupId).catch(() => null) : null;
+      const knownSlot = known?.images.find((x) => x && x.positionId === positionId);
+      const knownTitle = typeof known?.title === 'string' ? known.title : '';
+      const knownSeq = Number(knownSlot?.imageSeq) || 1;
+      const savePlan: SavePlan | undefined =
+        req.rootPath && knownSlot && knownTitle
+          ? {
+              kind: 'set-slot',
+              page: profile.route,
+              rootPath: req.rootPath,
+              folder: profile.galleryDir,
+              setId: groupId,
+              slot: positionId,
+              naming: {
+                title: knownTitle,
+                label: req.position.positionLabel,
+                seq: knownSeq,
+                storeName: req.storeName ?? '',
+                naming: profile.naming ?? 'set-title',
+              },
+              metadata: req.metadata(req.position, {
+                groupId,
+                seq: knownSeq,
+                title: knownTitle,
+                prompt,
+                layout: req.position.layout,
+                regenerated: true,
+              }) as SavePlan['metadata'],
+              owner: 'page',
+              data: { taskType: profile.taskType, prompt },
+            }
+          : undefined;
+      const reply = await submitTask({ ...input, claims, ...(savePlan ? { savePlan } : {}) });
       const taskId = idText(reply.taskId);
       if (taskId) claim(taskId);
       const result = await pollTask(taskId, regenPoll);
@@ -1168,6 +1208,8 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       );
       const savedName = baseName(savedPath);
       if (!savedName) throw new Error('重试结果未得到实际文件名');
+      // Saved: neither the runtime nor a later page life saves it again.
+      if (findLedgerTask(taskId)) markTaskSaved(taskId, [savedPath]);
       await updateManifest(
         req.rootPath,
         groupId,
