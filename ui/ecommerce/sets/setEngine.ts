@@ -709,6 +709,8 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       if (findLedgerTask(taskId)) {
         // Through the ledger's gate: a result the runtime saved already (after a reload) is taken as it is.
         const paths = await saveTaskOnce(taskId, (ctx) => write(ctx.noteTarget));
+        // Marked saved without a file (only to keep other savers away): the set's picture is still owed.
+        if (!wrote && paths && paths.length === 0 && !disposed) await write();
         if (!wrote && paths && paths[0] && !disposed) {
           savedPath = paths[0];
           registered = await slotUpdate(rootPath, groupId, {
@@ -1161,7 +1163,8 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
                 regenerated: true,
               }) as SavePlan['metadata'],
               owner: 'page',
-              data: { taskType: profile.taskType, prompt },
+              // A new picture of a filled slot: the slot's old file is no sign of it being saved.
+              data: { taskType: profile.taskType, prompt, regenerated: true },
             }
           : undefined;
       const reply = await submitTask({ ...input, claims, ...(savePlan ? { savePlan } : {}) });

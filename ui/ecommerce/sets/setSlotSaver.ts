@@ -11,6 +11,8 @@ import { downloadFile, saveImage } from '@media/fileSystem';
 import {
   buildSetImageFileName,
   detectImageExt,
+  readManifestFile,
+  setManifestFileName,
   updateSetFile,
   upsertInStep,
   withSetFile,
@@ -77,7 +79,26 @@ async function save(ctx: TaskSaveContext): Promise<string[]> {
         Object.entries(ctx.plan.metadata).filter(([, v]) => v !== undefined && v !== null && v !== ''),
       ) as PngMetadata)
     : undefined;
+  const category = `gallery/${target.galleryDir}`;
   return withSetFile(target, async (step) => {
+    // Saved already by the page before a reload whose record of it was lost: the slot names this task's
+    // file, or the set's own name for this position is on disk (no other set uses it).
+    const m = await readManifestFile(ctx.rootPath, category, setManifestFileName(target.groupId));
+    const own = (Array.isArray(m?.images) ? (m!.images as SetSlot[]) : []).find(
+      (x) => x?.positionId === text(ctx.plan.slot),
+    );
+    const ownName = own && String(own.taskId) === String(ctx.task.id) ? baseName(text(own.fileName)) : '';
+    const onDisk = async (name: string) =>
+      !!name && (await fileExists(ctx.rootPath, category, name).catch(() => false));
+    const existing = (await onDisk(ownName))
+      ? ownName
+      : setNamed && !ctx.plan.data?.regenerated && (await onDisk(fileName))
+        ? fileName
+        : '';
+    if (existing) {
+      await upsertInStep(step, { ...target, header: { groupId: target.groupId }, slot: slot(existing) });
+      return [`${category}/${existing}`];
+    }
     const path = await saveImage({
       rootPath: ctx.rootPath,
       ...(bytes ? { imageData: bytes } : { imageUrl: input }),
