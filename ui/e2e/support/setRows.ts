@@ -5,7 +5,7 @@
 import type { Page } from 'playwright-core';
 import { expect } from 'vitest';
 import { shopFileBytes, shopFileNames } from './browserPage';
-import { pngTextOf } from './png';
+import { pngText } from './png';
 
 /** The ids of the drawings (tasks with a picture) created since `since` that finished successfully. */
 export function paidDrawings(state: any, since: number): number[] {
@@ -118,7 +118,7 @@ export async function expectSetsWhole(
   else expect([...taskIds].sort()).toEqual(paidDrawings(o.state(), o.since).sort());
   const bytes = await shopFileBytes(page, o.rootPath, o.folder, '.png');
   for (const name of f.pictures) {
-    const meta = pngTextOf(Buffer.from(bytes[name], 'base64'));
+    const meta = pngText(Buffer.from(bytes[name], 'base64'));
     expect(Object.keys(meta).length, name).toBeGreaterThan(0);
   }
   return f;
