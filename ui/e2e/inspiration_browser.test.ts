@@ -5,6 +5,13 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
 import { browserShopSuite, poll } from './support/browserShop';
+import {
+  expectSetsWhole,
+  finishDrawings,
+  finishOldest,
+  heldDrawings,
+  leaveAndReturn,
+} from './support/setRows';
 
 const SHOP = { id: 9, name: '灵感店', rootPath: 'amq-inspiration' };
 
@@ -108,4 +115,98 @@ describe('the inspiration detail-set page', () => {
     await page.waitForTimeout(6000);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
   }, 240000);
+
+  // Every paid page lands once in its set, whatever the window does meanwhile (the default eight directions).
+  describe('every paid picture saved exactly once', () => {
+    const whole = (page: Page, since: number, count = 8, sets = 1) =>
+      expectSetsWhole(page, {
+        state,
+        since,
+        rootPath: SHOP.rootPath,
+        folder: FOLDER,
+        taskType: 'detail_page_inspiration',
+        count,
+        sets,
+      });
+    const start = async () => {
+      const page = await shopPage();
+      await page.goto(`${suite.service.url}/ecommerce/detail-inspiration`);
+      await page.getByTestId('detail-inspiration-page').waitFor();
+      await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 8');
+      await page
+        .getByTestId('product-images-input')
+        .setInputFiles([{ name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 60, 60]) }]);
+      await page.getByText('商品图（1/8）').waitFor();
+      await page.getByTestId('analyze').click();
+      await page
+        .locator('.ant-message-notice')
+        .filter({ hasText: '灵感分析完成' })
+        .first()
+        .waitFor({ timeout: 30000 });
+      return { page, since: state().nextTaskId as number };
+    };
+    const hold = () => {
+      for (const k of KEYS) state().positionBehaviour.set(k, { hold: true });
+    };
+    const reloadMidRun = async (page: Page, since: number) => {
+      await poll(() => heldDrawings(state(), since).length).toBe(8);
+      finishOldest(state(), since, 5);
+      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓5');
+      await page.reload();
+      await page.getByTestId('detail-inspiration-page').waitFor();
+      // The page starts empty and says that the set goes on in the background.
+      await page.getByText('生成结果将显示在这里').waitFor();
+      await poll(() => page.getByTestId('background-sets').textContent()).toContain('已完成 0/3');
+      finishDrawings(state(), since);
+    };
+
+    it('a reload in the middle of a run', async () => {
+      const { page, since } = await start();
+      hold();
+      await page.getByTestId('generate').click();
+      await reloadMidRun(page, since);
+      await whole(page, since);
+      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
+    }, 120000);
+
+    it('the page left and entered again in the middle of a run', async () => {
+      const { page, since } = await start();
+      hold();
+      await page.getByTestId('generate').click();
+      await poll(() => heldDrawings(state(), since).length).toBe(8);
+      finishOldest(state(), since, 2);
+      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓2');
+      await leaveAndReturn(page, async () => {
+        finishOldest(state(), since, 3);
+        await poll(() => heldDrawings(state(), since).length).toBe(3);
+      });
+      // Back on the page: the running set with what arrived meanwhile.
+      await page.getByTestId('detail-inspiration-page').waitFor();
+      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓5');
+      await poll(() => page.getByTestId('set-running').textContent()).toBe('3 进行中');
+      finishDrawings(state(), since);
+      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓8');
+      await whole(page, since);
+    }, 120000);
+
+    it('a second run, then a reload in its middle', async () => {
+      const { page, since } = await start();
+      await page.getByTestId('generate').click();
+      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓8');
+      hold();
+      const second = state().nextTaskId as number;
+      await page.getByTestId('generate').click();
+      await reloadMidRun(page, second);
+      const f = await whole(page, since, 16, 2);
+      expect(f.sets.map((m) => m.title.slice(-3)).sort()).toEqual(['001', '002']);
+    }, 120000);
+
+    it('the main button pressed twice', async () => {
+      const { page, since } = await start();
+      await page.getByTestId('generate').dblclick();
+      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓8');
+      // One run: eight paid pages in one set.
+      await whole(page, since);
+    }, 120000);
+  });
 });

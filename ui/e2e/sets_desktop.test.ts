@@ -153,6 +153,12 @@ describe('the main-image and poster set page inside the desktop host', () => {
       [],
       30000,
     );
+    // The empty page says that the set goes on in the background.
+    await until(
+      s,
+      'the running notice',
+      "return byId('background-sets')?.textContent.includes('仍在后台生成：已完成 0/5')",
+    );
     const waiting = [...state().tasks.values()].filter(
       (t: any) => held.includes(t.params?.position_id) && t.status !== 'completed',
     );
@@ -165,6 +171,8 @@ describe('the main-image and poster set page inside the desktop host', () => {
         manifest(name).images.filter((x: any) => x.status === 'success').length === 8 ? true : undefined,
       60000,
     );
+    expectWhole(name, 8);
+    await until(s, 'the notice gone', "return !byId('background-sets')");
     await run(s, "buttonOf('加载历史套图').click()");
     await until(
       s,
@@ -175,4 +183,60 @@ describe('the main-image and poster set page inside the desktop host', () => {
     await until(s, '✓8', "return byId('set-success')?.textContent === '✓8'", [], 30000);
     state().positionBehaviour.clear();
   });
+
+  it('keeps saving a run while the page is left, and shows it running on return', async () => {
+    const s = session!;
+    await prepare(s);
+    for (const key of SHOP_KEYS) state().positionBehaviour.set(key, { hold: true });
+    const known = new Set(manifestFiles());
+    const since = state().nextTaskId;
+    const held = () =>
+      [...state().tasks.values()].filter(
+        (t: any) => t.id >= since && t.status !== 'completed' && t.finishNow,
+      );
+    await run(s, "byId('generate').click()");
+    await waitFor('eight held drawings', async () => (held().length === 8 ? true : undefined), 30000);
+    for (const t of held().slice(0, 2)) t.finishNow();
+    await until(s, '✓2', "return byId('set-success')?.textContent === '✓2'", [], 30000);
+    await run(s, "history.pushState({}, '', '/home'); dispatchEvent(new PopStateEvent('popstate'))");
+    await until(s, 'the home page', "return location.pathname === '/home' && !byId('main-poster-page')");
+    for (const t of held().slice(0, 3)) t.finishNow();
+    const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
+    await waitFor(
+      'five saved while away',
+      async () =>
+        manifest(name).images.filter((x: any) => x.status === 'success').length === 5 ? true : undefined,
+      60000,
+    );
+    await run(
+      s,
+      "history.pushState({}, '', '/ecommerce/main-poster'); dispatchEvent(new PopStateEvent('popstate'))",
+    );
+    await until(s, '✓5 on return', "return byId('set-success')?.textContent === '✓5'", [], 30000);
+    await until(s, 'three running', "return byId('set-running')?.textContent === '3 进行中'");
+    for (const t of held()) t.finishNow();
+    await until(s, '✓8', "return byId('set-success')?.textContent === '✓8'", [], 60000);
+    expectWhole(name, 8);
+    state().positionBehaviour.clear();
+  });
 });
+
+/** The set file's header whole and each of its slots filled by a file of the folder named once. */
+function expectWhole(name: string, count: number) {
+  const m = manifest(name);
+  expect(m).toMatchObject({ groupId: name.slice(5, -5), taskType: 'main_poster' });
+  expect(Number.isNaN(Date.parse(m.createdAt))).toBe(false);
+  expect(m.title).toMatch(/-\d{3}$/);
+  expect(m.platform).toBeTruthy();
+  expect(m.images.filter((x: any) => x.status === 'success')).toHaveLength(count);
+  const files = m.images.map((x: any) => x.fileName);
+  expect(new Set(files).size).toBe(count);
+  for (const f of files) expect(pngText(join(folder, f))).toMatchObject({ group_id: m.groupId });
+  // No picture of the set outside its slots.
+  const stem = m.title as string;
+  expect(
+    pngs()
+      .filter((n) => n.startsWith(stem))
+      .sort(),
+  ).toEqual([...files].sort());
+}

@@ -4,6 +4,13 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
 import { browserShopSuite, poll } from './support/browserShop';
+import {
+  expectSetsWhole,
+  finishDrawings,
+  finishOldest,
+  heldDrawings,
+  leaveAndReturn,
+} from './support/setRows';
 
 const SHOP = { id: 11, name: '详情店', rootPath: 'amq-super' };
 const FOLDER = '功能图/超能详情';
@@ -176,4 +183,85 @@ describe('the super detail page', () => {
     await page.waitForTimeout(5000);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
   }, 240000);
+
+  // Every paid picture of a twenty-direction set lands once in its set file, whatever the window does
+  // meanwhile; the stand-in holds every drawing until the row lets it finish.
+  describe('every paid picture saved exactly once', () => {
+    const whole = (page: Page, since: number) =>
+      expectSetsWhole(page, {
+        state,
+        since,
+        rootPath: SHOP.rootPath,
+        folder: FOLDER,
+        taskType: 'detail_page',
+        count: 20,
+        sets: 1,
+      });
+    const start = async () => {
+      const page = await shopPage();
+      await page.goto(`${suite.service.url}/ecommerce/detail-page`);
+      await page.getByTestId('detail-page').waitFor();
+      await dropPictures(page, 'product-card', [[200, 60, 60]]);
+      await page.getByTestId('product-slot-0').locator('img').waitFor();
+      await page.getByTestId('analyze').click();
+      await toast(page, 'AI 分析完成，已应用：');
+      await page.getByTestId('select-all').click();
+      await poll(() => page.getByTestId('structure-count').textContent()).toBe('（勾选决定生成数量: 20张）');
+      return { page, since: state().nextTaskId as number };
+    };
+    const held = async (run: () => Promise<void>) => {
+      state().taskBehaviour.hold = true;
+      try {
+        await run();
+      } finally {
+        state().taskBehaviour.hold = false;
+      }
+    };
+
+    it('a reload in the middle of a run', async () => {
+      const { page, since } = await start();
+      await held(async () => {
+        await page.getByTestId('generate').click();
+        await poll(() => heldDrawings(state(), since).length).toBe(20);
+        finishOldest(state(), since, 5);
+        await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓5');
+        await page.reload();
+        await page.getByTestId('detail-page').waitFor();
+        // The page starts empty and says that the set goes on in the background.
+        await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
+        await poll(() => page.getByTestId('background-sets').textContent()).toContain('已完成 0/15');
+        finishDrawings(state(), since);
+      });
+      await whole(page, since);
+      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
+    }, 120000);
+
+    it('the page left and entered again in the middle of a run', async () => {
+      const { page, since } = await start();
+      await held(async () => {
+        await page.getByTestId('generate').click();
+        await poll(() => heldDrawings(state(), since).length).toBe(20);
+        finishOldest(state(), since, 4);
+        await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓4');
+        await leaveAndReturn(page, async () => {
+          finishOldest(state(), since, 6);
+          await poll(() => heldDrawings(state(), since).length).toBe(10);
+        });
+        // Back on the page: the running set with what arrived meanwhile.
+        await page.getByTestId('detail-page').waitFor();
+        await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓10');
+        finishDrawings(state(), since);
+      });
+      await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓20');
+      await whole(page, since);
+    }, 120000);
+
+    it('the main button pressed twice', async () => {
+      const { page, since } = await start();
+      await page.getByTestId('generate').dblclick();
+      await poll(() => page.getByTestId('grid-success').textContent(), 90000).toBe('✓20');
+      // One run: twenty paid pictures in one set.
+      await whole(page, since);
+    }, 150000);
+  });
 });

@@ -13,7 +13,10 @@ import {
   formatSeqNo,
   nextSetImageSequence,
   nextSetSequence,
+  SetFileUnreadableError,
+  updateSetFile,
   upsertSetManifest,
+  withSetFile,
   type SetSlot,
 } from './galleryNaming';
 import { GALLERY_UPDATED_EVENT } from './fileSystem/saveImage';
@@ -102,6 +105,47 @@ describe('titles and names', () => {
     writeManifest('f', { title: `${base}-1000`, images: [] });
     expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1001);
     expect(await nextSetSequence('', 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1);
+  });
+
+  // A set whose file lost its title, or whose file is gone, still holds its number through its slots'
+  // set titles and its pictures; two sets started at once get two numbers.
+  it.each<[string, () => void, number]>([
+    [
+      'a set file rewritten without its title',
+      () =>
+        writeManifest('hurt', {
+          groupId: 'hurt',
+          taskType: 'main_poster',
+          images: [{ positionId: 'page-1', setTitle: 'B-006', status: 'queued' }],
+        }),
+      7,
+    ],
+    [
+      'pictures without a set file',
+      () => host.write(root, 'gallery/zhutu-haibao', 'B-006-第1页-001.png', 'x'),
+      7,
+    ],
+    [
+      'an unreadable set file beside its pictures',
+      () => {
+        host.write(root, 'gallery/zhutu-haibao', '_set_x.json', '{"groupId":');
+        host.write(root, 'gallery/zhutu-haibao', 'B-003-第2页-002.png', 'x');
+      },
+      4,
+    ],
+  ])('never hands out the number of %s again', async (_case, lay, expected) => {
+    writeManifest('ok', { title: 'B-002', images: [] });
+    lay();
+    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'B')).toBe(expected);
+  });
+
+  it('gives two sets started at once two numbers', async () => {
+    writeManifest('ok', { title: 'C-001', images: [] });
+    const both = await Promise.all([
+      nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'C'),
+      nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'C'),
+    ]);
+    expect(both.sort()).toEqual([2, 3]);
   });
 
   it('keeps the title a set already has, else numbers a new one', async () => {
@@ -230,5 +274,135 @@ describe('manifest upserts', () => {
     ]);
     expect(results.map((r) => r.status)).toEqual(['rejected', 'fulfilled', 'fulfilled']);
     expect(order).toEqual(['b1', 'a1', 'a2']);
+  });
+});
+
+describe('the set-file writer', () => {
+  const target = {
+    rootPath: '',
+    galleryDir: 'xiangqingye-linggan',
+    groupId: 'g',
+    taskType: 'detail_page_inspiration',
+  };
+  const at = () => ({ ...target, rootPath: root });
+  const onDisk = () => manifestOnDisk('详情页-灵感', 'g');
+  const header = {
+    groupId: 'g',
+    title: 'T-006',
+    createdAt: '2024-05-01T00:00:00.000Z',
+    params: { ratio: '3:4' },
+    storeName: '店',
+  };
+  const start = (n: number) =>
+    upsertSetManifest({
+      ...at(),
+      header: {
+        ...header,
+        images: Array.from({ length: n }, (_, i) => ({
+          positionId: `page-${i + 1}`,
+          imageSeq: i + 1,
+          status: 'queued',
+        })),
+      },
+    });
+
+  it('queues every write of one file, whoever asks: slot upserts, whole rewrites and steps', async () => {
+    await start(12);
+    // Reads and writes take a while, so overlapping cycles would overwrite each other.
+    host.before = (cmd) =>
+      cmd === 'read_file' || cmd === 'save_file' ? new Promise((r) => setTimeout(r, 2)) : undefined;
+    try {
+      await Promise.all([
+        ...Array.from({ length: 10 }, (_, i) =>
+          upsertSetManifest({
+            ...at(),
+            header: { groupId: 'g' },
+            slot: { positionId: `page-${i + 1}`, fileName: `f${i + 1}.png`, status: 'success' },
+          }),
+        ),
+        // A step: its picture is written and its slot registered before any other write of the file.
+        withSetFile(at(), async (file) => {
+          await new Promise((r) => setTimeout(r, 20));
+          host.write(root, 'gallery/xiangqingye-linggan', 'f11.png', 'x');
+          await file.update((m) => ({
+            ...m!,
+            images: m!.images.map((s) =>
+              s.positionId === 'page-11' ? { ...s, fileName: 'f11.png', status: 'success' } : s,
+            ),
+          }));
+        }),
+        updateSetFile(at(), (m) => ({ ...m!, images: m!.images.filter((s) => s.positionId !== 'page-12') })),
+      ]);
+    } finally {
+      host.before = () => undefined;
+    }
+    const m = onDisk();
+    expect(m.images.map((s: SetSlot) => [s.positionId, s.status, s.fileName ?? ''])).toEqual(
+      Array.from({ length: 11 }, (_, i) => [`page-${i + 1}`, 'success', `f${i + 1}.png`]),
+    );
+  });
+
+  it('keeps the whole header on a slot-only rewrite, and the first creation time on a rewrite naming another', async () => {
+    await start(2);
+    await upsertSetManifest({
+      ...at(),
+      header: { groupId: 'g' },
+      slot: { positionId: 'page-1', status: 'success' },
+    });
+    await updateSetFile(at(), (m) => ({
+      groupId: 'g',
+      createdAt: '2030-01-01T00:00:00.000Z',
+      images: m!.images,
+    }));
+    expect(onDisk()).toEqual({
+      ...header,
+      taskType: 'detail_page_inspiration',
+      images: [
+        { positionId: 'page-1', imageSeq: 1, status: 'success' },
+        { positionId: 'page-2', imageSeq: 2, status: 'queued' },
+      ],
+    });
+  });
+
+  it('stamps a creation time on a set file written first without one', async () => {
+    await upsertSetManifest({ ...at(), header: { groupId: 'g' }, slot: { positionId: 'a' } });
+    expect(Date.parse(onDisk().createdAt)).not.toBeNaN();
+  });
+
+  it('never rewrites a set file that exists but does not read, and rejects only that caller', async () => {
+    host.write(root, 'gallery/xiangqingye-linggan', '_set_g.json', '{"groupId":"g","title":"T-0');
+    await expect(
+      upsertSetManifest({
+        ...at(),
+        header: { groupId: 'g' },
+        slot: { positionId: 'page-1', status: 'success' },
+      }),
+    ).rejects.toBeInstanceOf(SetFileUnreadableError);
+    expect(readFileSync(join(root, '功能图', '详情页-灵感', '_set_g.json'), 'utf8')).toBe(
+      '{"groupId":"g","title":"T-0',
+    );
+    // A read that fails for a moment (another program writing) is read again.
+    host.write(root, 'gallery/xiangqingye-linggan', '_set_g.json', JSON.stringify({ ...header, images: [] }));
+    let failures = 1;
+    host.before = (cmd, args) => {
+      if (cmd === 'read_file' && String(args.file_name).startsWith('_set_') && failures-- > 0) throw 'busy';
+    };
+    try {
+      await upsertSetManifest({
+        ...at(),
+        header: { groupId: 'g' },
+        slot: { positionId: 'page-1', status: 'success' },
+      });
+    } finally {
+      host.before = () => undefined;
+    }
+    expect(onDisk()).toMatchObject({ title: 'T-006', images: [{ positionId: 'page-1', status: 'success' }] });
+  });
+
+  it('deletes the file when a change gives none, and leaves a missing file missing', async () => {
+    await start(1);
+    expect(await updateSetFile(at(), () => null)).toBeNull();
+    expect(() => onDisk()).toThrow();
+    expect(await updateSetFile(at(), () => null)).toBeNull();
   });
 });

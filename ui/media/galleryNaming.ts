@@ -1,8 +1,13 @@
 // Naming rules of image sets (set titles, set image names, sequence numbers) and the set manifest that
-// lists a set's positions in its gallery folder: "_set_" + group id + ".json", compact UTF-8 JSON. A
-// manifest is read, merged and written back as a whole, so its updates run one after another (see
-// `createSerialQueue`).
-import { listGalleryFiles, readFile, saveFile } from '@core/shop/projectFs';
+// lists a set's positions in its gallery folder: "_set_" + group id + ".json", compact UTF-8 JSON.
+//
+// Every write of a set file goes through the one writer here (`updateSetFile`, `withSetFile`): one queue
+// per file for the whole document, so read-merge-write cycles of one file never overlap whoever asks; a
+// rewrite is merged onto the header the file already has (a field is never dropped, `createdAt` never
+// changes); and a file that exists but cannot be read is never rewritten from nothing. The bytes reach the
+// disk whole: the host's save_file writes a temporary file and renames it, and the browser's writable file
+// streams keep the old content until the stream is closed.
+import { deleteFile, fileExists, listGalleryFiles, readFile, saveFile } from '@core/shop/projectFs';
 import { emitGalleryUpdated } from './fileSystem/saveImage';
 
 export const SET_MANIFEST_PREFIX = '_set_';
@@ -97,7 +102,16 @@ const seqOf = (text: string, pattern: RegExp) => {
   return m ? Number(m[1]) : 0;
 };
 
-/** 1 + the highest NNN among the titles "base-NNN" of the folder's set manifests; 1 when none. */
+// The numbers this document has handed out, by shop root, folder and base: two sets started at once
+// never get the same number before either has written its file.
+const handedOut = new Map<string, number>();
+
+/**
+ * 1 + the highest NNN used by a set of that base in the folder; 1 when none. A number counts as used when a
+ * set file's title or one of its slots' set titles reads base + "-" + NNN, when an image file of the folder
+ * is named base + "-" + NNN + "-" (a set whose file was damaged or lost keeps its number through its
+ * pictures), or when this document handed it out before.
+ */
 export async function nextSetSequence(
   rootPath: string,
   galleryDir: string,
@@ -106,19 +120,33 @@ export async function nextSetSequence(
 ): Promise<number> {
   if (!rootPath) return 1;
   const pattern = new RegExp('^' + escapeRegExp(base) + '-(\\d{3,})$');
-  let highest = 0;
+  const filePattern = new RegExp('^' + escapeRegExp(cleanTitlePart(base, '未命名')) + '-(\\d{3,})-');
+  const key = `${rootPath}|${categoryPath}|${base}`;
+  let highest = handedOut.get(key) ?? 0;
   try {
     const entries = await listGalleryFiles(rootPath, galleryDir);
     for (const entry of entries) {
-      if (entry.is_dir || !isSetManifestName(entry.name)) continue;
+      if (entry.is_dir) continue;
+      if (!isSetManifestName(entry.name)) {
+        highest = Math.max(highest, seqOf(entry.name, filePattern));
+        continue;
+      }
       const manifest = await readManifestFile(rootPath, categoryPath, entry.name);
-      const title = manifest ? (manifest.title ?? manifest.productTitle) : undefined;
-      if (typeof title === 'string') highest = Math.max(highest, seqOf(title, pattern));
+      if (!manifest) continue;
+      const titles = [
+        manifest.title ?? manifest.productTitle,
+        ...(Array.isArray(manifest.images) ? manifest.images.map((s: SetSlot) => s?.setTitle) : []),
+      ];
+      for (const title of titles)
+        if (typeof title === 'string') highest = Math.max(highest, seqOf(title, pattern));
     }
   } catch {
-    return 1;
+    // an unreadable folder counts what this document handed out
   }
-  return highest + 1;
+  // Taken after the last wait, so two sets started at once never share a number.
+  const next = Math.max(highest, handedOut.get(key) ?? 0) + 1;
+  handedOut.set(key, next);
+  return next;
 }
 
 /** 1 + the highest NNN among the folder's file names that start with base + "-" + NNN + "-". */
@@ -200,52 +228,144 @@ function mergeSlot(existing: SetSlot, given: SetSlot): SetSlot {
   return out;
 }
 
-export interface SetManifestUpdate {
+/** Where a set file lives and how its writes are stamped. */
+export interface SetFileTarget {
   rootPath: string;
   /** The gallery folder id of the set. */
   galleryDir: string;
   groupId: string;
-  /** The caller's header (its `images` are the starting slots when no manifest exists yet). */
-  header?: Partial<SetManifest>;
-  /** The slot to insert or merge, by `positionId`. */
-  slot?: SetSlot;
   /** The page's task-type stamp. */
   taskType?: string;
-  /** Another slot order (the detail-set workbench sorts by the digits of `positionId`). */
-  compare?: (a: SetSlot, b: SetSlot) => number;
-  /** Fire the gallery-updated event after the write (the set pages that announce their sets). */
+  /** Fire the gallery-updated event after each write (the set pages that announce their sets). */
   announce?: boolean;
 }
 
-/** One update cycle of a set manifest: read, merge the slot, sort, write; answers what was written. */
-export async function upsertSetManifest(update: SetManifestUpdate): Promise<SetManifest> {
-  const { rootPath, galleryDir, groupId } = update;
-  const category = `gallery/${galleryDir}`;
-  const fileName = setManifestFileName(groupId);
-  let slots: SetSlot[] = Array.isArray(update.header?.images) ? [...update.header!.images] : [];
-  const existing = await readManifestFile(rootPath, category, fileName);
-  if (existing && Array.isArray(existing.images)) slots = existing.images as SetSlot[];
-  const slot = update.slot;
-  if (slot && slot.positionId) {
-    const at = slots.findIndex((s) => s && s.positionId === slot.positionId);
-    if (at >= 0) slots[at] = mergeSlot(slots[at], slot);
-    else slots.push(mergeSlot({ positionId: slot.positionId }, slot));
+/** A set file that exists but cannot be read or parsed: it is never rewritten from nothing. */
+export class SetFileUnreadableError extends Error {
+  constructor(fileName: string) {
+    super(`套图登记文件无法读取，未改写: ${fileName}`);
+    this.name = 'SetFileUnreadableError';
   }
-  slots.sort(update.compare ?? compareSlots);
+}
+
+const READ_TRIES = 3;
+
+/**
+ * The set file as it is now: null when it does not exist. A file that exists but does not read as a JSON
+ * object is read again a few times (a write of another program may be under way); then it is an error.
+ */
+async function readCurrentSetFile(rootPath: string, category: string, fileName: string) {
+  for (let attempt = 1; ; attempt++) {
+    const m = await readManifestFile(rootPath, category, fileName);
+    if (m) return { ...m, images: Array.isArray(m.images) ? (m.images as SetSlot[]) : [] } as SetManifest;
+    let exists = true;
+    try {
+      exists = await fileExists(rootPath, category, fileName);
+    } catch {
+      // unknown: treated as existing, so nothing is overwritten on a guess
+    }
+    if (!exists) return null;
+    if (attempt >= READ_TRIES) throw new SetFileUnreadableError(fileName);
+    await new Promise((r) => setTimeout(r, 40 * attempt));
+  }
+}
+
+/** What a change of a set file gives: the new content (merged onto the current header), or null to delete it. */
+export type SetFileChange = (current: SetManifest | null) => SetManifest | null | Promise<SetManifest | null>;
+
+export interface SetFileStep {
+  /** One read-merge-write of the file, inside the step (no other write of the file comes between). */
+  update(change: SetFileChange): Promise<SetManifest | null>;
+}
+
+// The one queue of every set file of this document, by shop root, folder and file.
+const setFileQueue = createKeyedSerialQueue();
+const setFileKey = (t: SetFileTarget) => `${t.rootPath}|${t.galleryDir}|${t.groupId}`;
+
+async function applySetFileChange(t: SetFileTarget, change: SetFileChange): Promise<SetManifest | null> {
+  const category = `gallery/${t.galleryDir}`;
+  const fileName = setManifestFileName(t.groupId);
+  const current = await readCurrentSetFile(t.rootPath, category, fileName);
+  const next = await change(current);
+  if (next === null) {
+    if (current) await deleteFile(t.rootPath, category, fileName);
+    return null;
+  }
+  const { images: _old, ...kept }: Partial<SetManifest> = current ?? {};
+  const { images, ...given } = next;
+  const createdAt =
+    (typeof kept.createdAt === 'string' && kept.createdAt) ||
+    (typeof given.createdAt === 'string' && given.createdAt) ||
+    new Date().toISOString();
   const manifest: SetManifest = {
-    ...(update.header ?? {}),
-    groupId,
-    ...(update.taskType ? { taskType: update.taskType } : {}),
-    images: slots,
+    ...kept,
+    ...given,
+    groupId: t.groupId,
+    createdAt,
+    ...(t.taskType ? { taskType: t.taskType } : {}),
+    images: Array.isArray(images) ? images : [],
   };
   const path = await saveFile(
-    rootPath,
+    t.rootPath,
     category,
     fileName,
     new TextEncoder().encode(JSON.stringify(manifest)),
   );
-  if (update.announce) emitGalleryUpdated({ rootPath, tab: 'gallery', category: galleryDir, path });
+  if (t.announce) emitGalleryUpdated({ rootPath: t.rootPath, tab: 'gallery', category: t.galleryDir, path });
   return manifest;
+}
+
+/** One read-merge-write of a set file through its queue; answers what was written (null: deleted). */
+export function updateSetFile(t: SetFileTarget, change: SetFileChange): Promise<SetManifest | null> {
+  return setFileQueue(setFileKey(t), () => applySetFileChange(t, change));
+}
+
+/**
+ * A step of work on a set file that no other write of the file may interleave, such as saving a slot's
+ * picture and registering it: the step runs in the file's queue and writes through `update`.
+ */
+export function withSetFile<T>(t: SetFileTarget, step: (file: SetFileStep) => Promise<T>): Promise<T> {
+  return setFileQueue(setFileKey(t), () => step({ update: (change) => applySetFileChange(t, change) }));
+}
+
+export interface SetManifestUpdate extends SetFileTarget {
+  /** The caller's header (its `images` are the starting slots when no manifest exists yet). */
+  header?: Partial<SetManifest>;
+  /** The slot to insert or merge, by `positionId`. */
+  slot?: SetSlot;
+  /** Another slot order (the detail-set workbench sorts by the digits of `positionId`). */
+  compare?: (a: SetSlot, b: SetSlot) => number;
+}
+
+/** The slot merge of an upsert over the current file (or the caller's starting slots). */
+const upsertChange =
+  (update: SetManifestUpdate): SetFileChange =>
+  (current) => {
+    // The file's slots, unless it has none and the caller gives starting slots (a file left without them).
+    const given = update.header?.images;
+    let slots: SetSlot[] = Array.isArray(given) ? [...given] : [];
+    if (current && (current.images.length > 0 || !Array.isArray(given))) slots = [...current.images];
+    const slot = update.slot;
+    if (slot && slot.positionId) {
+      const at = slots.findIndex((s) => s && s.positionId === slot.positionId);
+      if (at >= 0) slots[at] = mergeSlot(slots[at], slot);
+      else slots.push(mergeSlot({ positionId: slot.positionId }, slot));
+    }
+    slots.sort(update.compare ?? compareSlots);
+    return { ...(update.header ?? {}), groupId: update.groupId, images: slots } as SetManifest;
+  };
+
+/**
+ * One update cycle of a set manifest through the file's queue: read, merge the slot, sort, write over the
+ * file's header; answers what was written.
+ */
+export async function upsertSetManifest(update: SetManifestUpdate): Promise<SetManifest> {
+  return (await updateSetFile(update, upsertChange(update)))!;
+}
+
+/** The same cycle inside a step of `withSetFile`. */
+export async function upsertInStep(file: SetFileStep, update: SetManifestUpdate): Promise<SetManifest> {
+  return (await file.update(upsertChange(update)))!;
 }
 
 /**

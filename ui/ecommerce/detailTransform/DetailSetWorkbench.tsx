@@ -64,6 +64,7 @@ import {
   type PromptMode,
 } from './generation';
 import { buildCurrentPageAnalysisText, buildReadableAnalysis, pageLabelOf, setEditedPageText } from './texts';
+import { BackgroundSetsNotice } from '../sets/kit/BackgroundSetsNotice';
 
 const MAX_PRODUCTS = 8;
 const MAX_REFERENCES = 20;
@@ -675,6 +676,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
           <a onClick={clearAll}>清空所有</a>
         </div>
         <div style={{ flex: 1, minWidth: 0 }}>
+          <BackgroundSetsNotice background={engine.background} />
           <SetResults
             title={config.resultTitle}
             tasks={tasks}

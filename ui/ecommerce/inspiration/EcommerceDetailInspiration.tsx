@@ -119,6 +119,7 @@ import {
   type InspirationSettings,
 } from './inspirationEngine';
 import { buildPositionPrompt } from './prompt';
+import { BackgroundSetsNotice } from '../sets/kit/BackgroundSetsNotice';
 
 const RUNS: BriefSetProfile<InspirationSettings> = {
   engine,
@@ -951,6 +952,7 @@ export default function EcommerceDetailInspiration() {
           <a onClick={clearAll}>清空所有</a>
         </div>
         <div style={{ flex: 1, minWidth: 0 }}>
+          <BackgroundSetsNotice background={engine.background} />
           <div data-testid="inspiration-progress" style={{ marginBottom: 4, color: '#888' }}>
             {tasks.length > 0 ? `已完成 ${done}/${tasks.length}` : ''}
           </div>

@@ -124,6 +124,7 @@ import {
   type PresetId,
   type ProductProfile,
 } from './positions';
+import { BackgroundSetsNotice } from '../sets/kit/BackgroundSetsNotice';
 
 const RUNS: BriefSetProfile<MainPosterSettings> = {
   engine,
@@ -991,6 +992,7 @@ export default function EcommerceMainPoster() {
           <a onClick={clearAll}>清空所有</a>
         </div>
         <div style={{ flex: 1, minWidth: 0 }}>
+          <BackgroundSetsNotice background={engine.background} />
           <SetResults
             title="主图海报方案"
             tasks={tasks}

@@ -90,6 +90,7 @@ function allImages(dir = root): string[] {
   });
 }
 
+const m0Title = (groupId: string) => manifestOf(groupId).title as string;
 const positions = (...ids: string[]): SetPosition[] =>
   ids.map((id) => ({ positionId: id, positionLabel: `位置${id}` }));
 
@@ -258,6 +259,8 @@ describe('reload in the middle of a run', () => {
     const b = engine();
     expect(b.board.get().tasks).toEqual([]);
     b.resumeOpenSets();
+    // The page starts empty; its notice names the set that is finished in the background.
+    expect(b.background.get()).toEqual([{ groupId, title: m0Title(groupId), total: 2, done: 0 }]);
     await waitFor(() => {
       try {
         return manifestOf(groupId).images.every((s: any) => s.status === 'success');
@@ -274,6 +277,56 @@ describe('reload in the middle of a run', () => {
     expect(allImages()).toHaveLength(4);
     expect(b.board.get().tasks).toEqual([]);
     await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
+    expect(b.background.get()).toEqual([]);
+  });
+
+  it('leaves a result that finishes while no engine lives to the runtime, which saves it into its slot once', async () => {
+    behave('b', { durationMs: 800 });
+    const a = engine();
+    void a.generate(run(['a', 'b']));
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 5000);
+    const groupId = a.board.get().groupId!;
+    const title = m0Title(groupId);
+    a.dispose();
+    clearPagePersistence();
+    useStore.setState({ runningTasks: loadRunningTasks() });
+    // No page is mounted: the poller's ticks find b finished and the "set-slot" saver writes it.
+    for (let i = 0; i < 60 && manifestOf(groupId).images[1].status !== 'success'; i++) {
+      await pollRunningTasks();
+      await new Promise((r) => setTimeout(r, 150));
+    }
+    expect(manifestOf(groupId).images[1]).toMatchObject({
+      fileName: `${title}-位置b-002.png`,
+      status: 'success',
+    });
+    expect(manifestOf(groupId)).toMatchObject({ title, platform: '通用', taskType: 'main_poster' });
+    // The page comes back later: it finds the set saved and writes nothing more.
+    const b = engine();
+    b.resumeOpenSets();
+    await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null, 5000);
+    for (let i = 0; i < 3; i++) await pollRunningTasks();
+    expect(pngs().sort()).toEqual([`${title}-位置a-001.png`, `${title}-位置b-002.png`]);
+    expect(allImages()).toHaveLength(2);
+  });
+
+  it('registers a picture that reached the disk under its set name before the reload, without saving it again', async () => {
+    behave('b', { durationMs: 600 });
+    const a = engine();
+    void a.generate(run(['a', 'b']));
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 5000);
+    const groupId = a.board.get().groupId!;
+    const title = m0Title(groupId);
+    // The reload comes after b's picture is written and before the page hears of it.
+    a.dispose();
+    clearPagePersistence();
+    useStore.setState({ runningTasks: loadRunningTasks() });
+    host.write(root, 'gallery/zhutu-haibao', `${title}-位置b-002.png`, new Uint8Array([137, 80, 78, 71]));
+    const b = engine();
+    b.resumeOpenSets();
+    await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 5000);
+    expect(manifestOf(groupId).images[1]).toMatchObject({ fileName: `${title}-位置b-002.png` });
+    expect(pngs().sort()).toEqual([`${title}-位置a-001.png`, `${title}-位置b-002.png`]);
+    expect(manifestOf(groupId)).toMatchObject({ title, platform: '通用', taskType: 'main_poster' });
   });
 
   // The page after a reload: empty; the set reopened from its file shows what arrived and waits for the

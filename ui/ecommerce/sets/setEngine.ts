@@ -6,36 +6,50 @@
 // set ("board") that the page shows.
 //
 // Rules that hold for every page:
-// - every manifest write of a set runs through one queue per group id, so read-merge-write cycles of one
-//   manifest never overlap;
+// - every write of a set file goes through the one set-file writer of the media library (one queue per
+//   file, merged onto the file's header); a result's picture is saved and its slot marked "success" with
+//   its file name in one step of that queue;
 // - task ids are held and compared as decimal text;
-// - a run's tasks are marked saved in the running-task store as soon as they exist, so the global poller
-//   never saves a second copy elsewhere; the unfinished positions of every run are kept under a local key
-//   that the reload reset leaves alone, and are finished into their set after a reload;
+// - every submission records its save plan in the task ledger (kind "set-slot": set, slot, folder, naming,
+//   metadata) and the engine claims its save for the life of the document, so the runtime never saves it
+//   elsewhere while the engine can; each result is saved through the ledger's gate, exactly once, by the
+//   engine or, once the claims are gone (a reload), by the runtime's "set-slot" saver into the same slot;
+//   the unfinished positions of every run are kept under a local key that the reload reset leaves alone,
+//   and are finished (or found saved) into their set after a reload;
 // - a run started later makes an earlier one stop changing the list, but the earlier run still saves what
 //   it was paid for into its own set;
 // - Base64 results are saved and shown from a blob address; no data address is kept in the list.
 import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { pollTask, type PollOptions, type PollResult } from '@core/tasks/pollTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
+import {
+  createSaveClaims,
+  findLedgerTask,
+  markTaskSaved,
+  saveTaskOnce,
+  type SavePlan,
+} from '@core/tasks/taskLedger';
 import { showToast } from '@core/tasks/taskToast';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
 import { toPhysicalPath } from '@core/shop/featureRegistry';
-import { deleteFile, listGalleryFiles, readFile, saveFile } from '@core/shop/projectFs';
+import { deleteFile, fileExists, listGalleryFiles, readFile } from '@core/shop/projectFs';
 import { downloadFile, emitGalleryUpdated, saveImage, type PngMetadata } from '@media/fileSystem';
 import {
   buildSetImageFileName,
   buildSetTitleBase,
   compareSlots,
-  createKeyedSerialQueue,
   detectImageExt,
   formatSeqNo,
   nextSetSequence,
   readManifestFile,
   setManifestFileName,
+  updateSetFile,
+  upsertInStep,
   upsertSetManifest,
+  withSetFile,
+  type SetFileStep,
+  type SetFileTarget,
   type SetManifest,
   type SetSlot,
   type SetTitleParts,
@@ -316,8 +330,20 @@ export interface OpenSet {
 
 export const OPEN_SETS_PREFIX = 'amq_open_sets:';
 
-// One queue per group id for every manifest write of every set page.
-const manifestQueue = createKeyedSerialQueue();
+/** An unfinished set of an earlier document that this engine finishes in the background. */
+export interface BackgroundSet {
+  groupId: string;
+  title: string;
+  /** Positions still waited for when the set was taken up. */
+  total: number;
+  /** Of those, the ones whose outcome is in the set file now. */
+  done: number;
+}
+
+export interface BackgroundSets {
+  get(): BackgroundSet[];
+  subscribe(listener: () => void): () => void;
+}
 
 // ---------- the engine ----------
 
@@ -354,6 +380,8 @@ export interface SaveAgainRequest {
 export interface SetEngine {
   readonly profile: SetEngineProfile;
   readonly board: SetBoard;
+  /** The unfinished sets of earlier documents being finished (after a reload), for the page's notice. */
+  readonly background: BackgroundSets;
   readonly categoryPath: string;
   newGroupId(): string;
   generate(run: SetRunRequest): Promise<void>;
@@ -416,43 +444,55 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   let lastRunGroupId: string | null = null;
   let disposed = false;
   let openSetsResumed = false;
+  let submitting = false;
+  /** The engine's claims on its tasks' saves (they end with the document, or with `dispose`). */
+  const claims = createSaveClaims();
+
+  let backgroundList: BackgroundSet[] = [];
+  const backgroundListeners = new Set<() => void>();
+  const setBackground = (fn: (list: BackgroundSet[]) => BackgroundSet[]) => {
+    backgroundList = fn(backgroundList).filter((b) => b.done < b.total);
+    for (const l of [...backgroundListeners]) l();
+  };
+  const background: BackgroundSets = {
+    get: () => backgroundList,
+    subscribe(listener) {
+      backgroundListeners.add(listener);
+      return () => backgroundListeners.delete(listener);
+    },
+  };
 
   const rootOf = (root?: string) => (root && root.trim() ? root : profile.fallbackRoot);
 
   // --- manifest ---
+  const target = (rootPath: string, groupId: string, announce = announceEvery): SetFileTarget => ({
+    rootPath,
+    galleryDir: profile.galleryDir,
+    groupId,
+    taskType: profile.taskType,
+    announce,
+  });
+  /** One slot upsert over the set file's header (a slot update passes only the fields it changes). */
   const updateManifest = (
     rootPath: string,
     groupId: string,
     header: Partial<SetManifest>,
     slot?: SetSlot,
-    announce = announceEvery,
-  ) =>
-    manifestQueue(groupId, async () => {
-      if (disposed) throw new Error('engine disposed');
-      // The set's header stays as written: a slot update passes only the fields it changes.
-      const existing = await readManifestFile(rootPath, categoryPath, setManifestFileName(groupId));
-      const { images: _images, ...kept } = existing ?? {};
-      return upsertSetManifest({
-        rootPath,
-        galleryDir: profile.galleryDir,
-        groupId,
-        // The set keeps the creation time it was first written with.
-        header: { ...kept, ...header, ...(kept.createdAt ? { createdAt: kept.createdAt } : {}) },
-        slot,
-        taskType: profile.taskType,
-        compare,
-        announce,
-      });
-    });
+    step?: SetFileStep,
+  ) => {
+    if (disposed) return Promise.reject(new Error('engine disposed'));
+    const update = { ...target(rootPath, groupId), header, slot, compare };
+    return step ? upsertInStep(step, update) : upsertSetManifest(update);
+  };
 
   const readManifest = async (rootPath: string, groupId: string): Promise<SetManifest | null> => {
     const m = await readManifestFile(rootPath, categoryPath, setManifestFileName(groupId));
     return m ? ({ ...m, images: Array.isArray(m.images) ? m.images : [] } as unknown as SetManifest) : null;
   };
 
-  const slotUpdate = async (rootPath: string, groupId: string, slot: SetSlot) => {
+  const slotUpdate = async (rootPath: string, groupId: string, slot: SetSlot, step?: SetFileStep) => {
     try {
-      await updateManifest(rootPath, groupId, { groupId }, slot);
+      await updateManifest(rootPath, groupId, { groupId }, slot, step);
       if (announceRunSlots) {
         // The set's own announcement: the manifest's name, after a run's slot update that succeeded.
         emitGalleryUpdated({
@@ -548,6 +588,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     fileName: string,
     ctx: PositionContext & { label: string },
     metadata: PngMetadata,
+    onTarget?: (path: string) => void,
   ): Promise<string> {
     return saveImage({
       rootPath,
@@ -557,14 +598,15 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       storeName,
       ...nameFields({ groupId: ctx.groupId, seq: ctx.seq, label: ctx.label, fileName }),
       metadata,
+      ...(onTarget ? { onTarget } : {}),
     });
   }
 
   const claim = (taskId: string) => {
     handled.add(taskId);
     resumed.add(taskId);
-    // The page saves this result itself: the global poller leaves it alone.
-    markResultSaved(taskId, []);
+    // The engine saves this result itself: the runtime leaves it alone while this document lives.
+    claims.claim(taskId);
   };
 
   /** Waits for one position of a set and saves its result; answers the page-task change. */
@@ -572,6 +614,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     set: { groupId: string; rootPath: string; storeName: string; title: string; startedAt: string },
     pos: OpenPosition,
     isLatest: () => boolean,
+    resuming = false,
   ): Promise<void> {
     const { groupId, rootPath } = set;
     const taskId = idText(pos.taskId);
@@ -611,33 +654,82 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       const ext = detectImageExt(first.url ?? first.base64, fetched.bytes);
       const fileName = fileNameOf(set.title, label, pos.seq, ext);
       let savedPath = '';
-      try {
-        savedPath = await saveResult(
-          rootPath,
-          set.storeName,
-          fetched,
-          fileName,
-          { groupId, seq: pos.seq, title: set.title, label },
-          pos.metadata,
-        );
-      } catch (e) {
-        console.warn(`${runTag} saveImage failed:`, e);
+      let registered = false;
+      let wrote = false;
+      // The picture is saved and its slot registered in one step of the set file's queue.
+      const write = (onTarget?: (path: string) => void) =>
+        withSetFile(target(rootPath, groupId), async (step) => {
+          wrote = true;
+          if (disposed) return [];
+          // A resumed position whose picture reached the disk just before a reload (the set's own name, which
+          // no other set uses) is registered as it is, never saved a second time.
+          if (
+            resuming &&
+            profile.naming !== 'store-name' &&
+            (await fileExists(rootPath, categoryPath, fileName).catch(() => false))
+          ) {
+            savedPath = `${rootPath}/${toPhysicalPath(categoryPath)}/${fileName}`;
+          } else {
+            try {
+              savedPath = await saveResult(
+                rootPath,
+                set.storeName,
+                fetched,
+                fileName,
+                { groupId, seq: pos.seq, title: set.title, label },
+                pos.metadata,
+                onTarget,
+              );
+            } catch (e) {
+              console.warn(`${runTag} saveImage failed:`, e);
+            }
+          }
+          if (disposed) return [];
+          const savedName = baseName(savedPath);
+          if (savedName) markOpenSaved(groupId, taskId, savedName);
+          registered = await slotUpdate(
+            rootPath,
+            groupId,
+            {
+              positionId: pos.positionId,
+              positionLabel: label,
+              fileName: savedName,
+              prompt: pos.prompt,
+              taskId,
+              imageSeq: pos.seq,
+              setTitle: set.title,
+              status: savedName ? 'success' : 'save_failed',
+              error: savedName ? undefined : '图片生成成功，但保存到本地失败',
+              ...(pos.layout ? { layout: pos.layout } : {}),
+            },
+            step,
+          );
+          return savedPath ? [savedPath] : [];
+        });
+      if (findLedgerTask(taskId)) {
+        // Through the ledger's gate: a result the runtime saved already (after a reload) is taken as it is.
+        const paths = await saveTaskOnce(taskId, (ctx) => write(ctx.noteTarget));
+        // Marked saved without a file (only to keep other savers away): the set's picture is still owed.
+        if (!wrote && paths && paths.length === 0 && !disposed) await write();
+        if (!wrote && paths && paths[0] && !disposed) {
+          savedPath = paths[0];
+          registered = await slotUpdate(rootPath, groupId, {
+            positionId: pos.positionId,
+            positionLabel: label,
+            fileName: baseName(savedPath),
+            prompt: pos.prompt,
+            taskId,
+            imageSeq: pos.seq,
+            setTitle: set.title,
+            status: 'success',
+            error: undefined,
+          });
+        }
+      } else {
+        await write();
       }
       if (disposed) return;
       const savedName = baseName(savedPath);
-      if (savedName) markOpenSaved(groupId, taskId, savedName);
-      const registered = await slotUpdate(rootPath, groupId, {
-        positionId: pos.positionId,
-        positionLabel: label,
-        fileName: savedName,
-        prompt: pos.prompt,
-        taskId,
-        imageSeq: pos.seq,
-        setTitle: set.title,
-        status: savedName ? 'success' : 'save_failed',
-        error: savedName ? undefined : '图片生成成功，但保存到本地失败',
-        ...(pos.layout ? { layout: pos.layout } : {}),
-      });
       // A manifest that could not take the slot leaves the saved image as a single file of the gallery;
       // the position itself succeeded.
       if (!registered) console.warn(`${tag} 图片已保存但未登记进套图:`, pos.positionId, savedPath);
@@ -771,7 +863,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         const own = running.find((t) => String(t.id) === tempId);
         if (adopted) {
           const taskId = idText(adopted.id);
-          markResultSaved(taskId, []);
+          claims.claim(taskId);
           if (rootPath && groupId)
             await slotUpdate(rootPath, groupId, {
               positionId: task.positionId,
@@ -796,6 +888,24 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
 
   // --- a generation run ---
   async function generate(run: SetRunRequest): Promise<void> {
+    // A second press while a run's submissions go out starts nothing (it would pay for the set twice).
+    if (submitting) {
+      showToast('warning', '正在提交本组任务，请勿重复点击');
+      return;
+    }
+    submitting = true;
+    const submissionsDone = () => {
+      submitting = false;
+    };
+    try {
+      await generateRun(run, submissionsDone);
+    } finally {
+      submissionsDone();
+    }
+  }
+
+  /** A run: its submissions (then `submissionsDone`), then its waits. */
+  async function generateRun(run: SetRunRequest, submissionsDone: () => void): Promise<void> {
     // A run refused by its guard leaves the shown set and the running runs as they were.
     let myRun = -1;
     const isLatest = () => myRun === runCounter && !disposed;
@@ -833,18 +943,52 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         return { error: errorText(e, '提交失败') };
       }
     };
-    const submitOne = async (p: Prepared): Promise<{ taskId: string; tempId?: string; error?: string }> => {
+    const planOf = (i: number, input: SubmitTaskInput): SavePlan => {
+      const p = positions[i];
+      const metadata = run.metadata(p, {
+        groupId,
+        seq: p.seq,
+        title,
+        prompt: input.prompt ?? '',
+        layout: p.layout,
+        regenerated: false,
+      });
+      return {
+        kind: 'set-slot',
+        page: profile.route,
+        rootPath,
+        folder: profile.galleryDir,
+        setId: groupId,
+        slot: p.positionId,
+        naming: {
+          title,
+          label: p.positionLabel,
+          seq: p.seq,
+          storeName,
+          naming: profile.naming ?? 'set-title',
+        },
+        metadata: metadata as SavePlan['metadata'],
+        owner: 'page',
+        data: {
+          taskType: profile.taskType,
+          prompt: input.prompt ?? '',
+          ...(p.layout ? { layout: p.layout } : {}),
+        },
+      };
+    };
+    const submitOne = async (
+      p: Prepared,
+      i: number,
+    ): Promise<{ taskId: string; tempId?: string; error?: string }> => {
       if (!p.input) return { taskId: '', error: profile.submitErrorMessage ? p.error : undefined };
       try {
-        const reply = await submitTask(p.input);
+        const reply = await submitTask({ ...p.input, savePlan: planOf(i, p.input), claims });
         const taskId = idText(reply.taskId);
         if (taskId) claim(taskId);
         return { taskId };
       } catch (e) {
         const tempId = (e as { __amqkTempId?: unknown })?.__amqkTempId;
         if (typeof tempId === 'string' && tempId) {
-          // The service may have taken it: its result must not be saved by anyone else either.
-          useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
           // This run looks it up: a page resuming the shown list meanwhile must not look it up a second time.
           reconciling.add(tempId);
           return { taskId: '', tempId };
@@ -867,13 +1011,13 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       }
       startRun();
       board.set({ title });
-      submitted = await Promise.all(prepared.map(submitOne));
+      submitted = await Promise.all(prepared.map((p, i) => submitOne(p, i)));
     } else {
       // Without a guard each position goes out as soon as its own submission is built.
       const both = await Promise.all(
-        positions.map(async (p) => {
+        positions.map(async (p, i) => {
           const prep = await prepareOne(p);
-          return { prep, sub: await submitOne(prep) };
+          return { prep, sub: await submitOne(prep, i) };
         }),
       );
       prepared = both.map((b) => b.prep);
@@ -906,6 +1050,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       };
     });
     if (isLatest()) board.set({ tasks, generating: false });
+    submissionsDone();
     const accepted = submitted.filter((s) => s.taskId).length;
     showToast('info', profile.submittedText?.(accepted) ?? `已提交 ${accepted} 个位置，结果到达后自动显示`);
 
@@ -987,7 +1132,42 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       const provisional = { groupId, seq: 1, title: '' };
       const input = await req.submission(req.position, provisional);
       const prompt = input.prompt ?? '';
-      const reply = await submitTask(input);
+      // The slot it fills, when the set file names it: the runtime saves it there should the window reload.
+      const known =
+        req.rootPath && groupId ? await readManifest(req.rootPath, groupId).catch(() => null) : null;
+      const knownSlot = known?.images.find((x) => x && x.positionId === positionId);
+      const knownTitle = typeof known?.title === 'string' ? known.title : '';
+      const knownSeq = Number(knownSlot?.imageSeq) || 1;
+      const savePlan: SavePlan | undefined =
+        req.rootPath && knownSlot && knownTitle
+          ? {
+              kind: 'set-slot',
+              page: profile.route,
+              rootPath: req.rootPath,
+              folder: profile.galleryDir,
+              setId: groupId,
+              slot: positionId,
+              naming: {
+                title: knownTitle,
+                label: req.position.positionLabel,
+                seq: knownSeq,
+                storeName: req.storeName ?? '',
+                naming: profile.naming ?? 'set-title',
+              },
+              metadata: req.metadata(req.position, {
+                groupId,
+                seq: knownSeq,
+                title: knownTitle,
+                prompt,
+                layout: req.position.layout,
+                regenerated: true,
+              }) as SavePlan['metadata'],
+              owner: 'page',
+              // A new picture of a filled slot: the slot's old file is no sign of it being saved.
+              data: { taskType: profile.taskType, prompt, regenerated: true },
+            }
+          : undefined;
+      const reply = await submitTask({ ...input, claims, ...(savePlan ? { savePlan } : {}) });
       const taskId = idText(reply.taskId);
       if (taskId) claim(taskId);
       const result = await pollTask(taskId, regenPoll);
@@ -1031,6 +1211,8 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       );
       const savedName = baseName(savedPath);
       if (!savedName) throw new Error('重试结果未得到实际文件名');
+      // Saved: neither the runtime nor a later page life saves it again.
+      if (findLedgerTask(taskId)) markTaskSaved(taskId, [savedPath]);
       await updateManifest(
         req.rootPath,
         groupId,
@@ -1334,8 +1516,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     }
     const tasks = board.get().tasks;
     try {
-      await manifestQueue(groupId, async () => {
-        const m = await readManifest(rootPath, groupId);
+      await updateSetFile(target(rootPath, groupId, false), (m) => {
         let slots: SetSlot[] =
           m && m.images.length > 0
             ? [...m.images]
@@ -1355,13 +1536,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
           else slots.push(given);
         }
         slots = slots.sort((a, b) => (Number(a.imageSeq) || 0) - (Number(b.imageSeq) || 0));
-        const manifest = { ...header, groupId, taskType: profile.taskType, images: slots };
-        await saveFile(
-          rootPath,
-          categoryPath,
-          setManifestFileName(groupId),
-          new TextEncoder().encode(JSON.stringify(manifest)),
-        );
+        return { ...header, groupId, images: slots } as SetManifest;
       });
       showToast('success', `已保存 ${savedSlots.length} 张到作品库`);
     } catch (e) {
@@ -1510,21 +1685,10 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
 
   // --- removal of a slot ---
   async function removeSlot(rootPath: string, groupId: string, positionId: string): Promise<void> {
-    await manifestQueue(groupId, async () => {
-      const m = await readManifest(rootPath, groupId);
-      if (!m) return;
-      const images = m.images.filter((s) => s.positionId !== positionId);
-      const file = setManifestFileName(groupId);
-      if (images.length === 0) {
-        await deleteFile(rootPath, categoryPath, file);
-        return;
-      }
-      await saveFile(
-        rootPath,
-        categoryPath,
-        file,
-        new TextEncoder().encode(JSON.stringify({ ...m, images })),
-      );
+    // The last slot removed deletes the set file.
+    await updateSetFile(target(rootPath, groupId, false), (m) => {
+      const images = m ? m.images.filter((s) => s.positionId !== positionId) : [];
+      return m && images.length > 0 ? { ...m, images } : null;
     });
   }
 
@@ -1609,11 +1773,11 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
           if (waiting) {
             handled.add(id);
             // The page saves it: never the global poller, and a further reload still finishes it.
-            markResultSaved(id, []);
+            claims.claim(id);
             if (!waiting.known) addOpenPosition(waiting.set, waiting.pos);
             const finish = waiting.pos.savedFile
               ? registerSaved(waiting.set, waiting.pos)
-              : finishPosition(waiting.set, waiting.pos, () => !disposed);
+              : finishPosition(waiting.set, waiting.pos, () => !disposed, true);
             await finish.finally(() => handled.delete(id));
             return;
           }
@@ -1693,23 +1857,39 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         handled.add(id);
         resumed.add(id);
       }
-      void (async () => {
+      if (positions.length === 0) continue;
+      setBackground((list) => [
+        ...list.filter((b) => b.groupId !== set.groupId),
+        { groupId: set.groupId, title: set.title, total: positions.length, done: 0 },
+      ]);
+      const oneDone = () =>
+        setBackground((list) =>
+          list.map((b) => (b.groupId === set.groupId ? { ...b, done: b.done + 1 } : b)),
+        );
+      const finishOpen = (m: SetManifest | null, p: OpenPosition): Promise<void> => {
         // A position whose file is already registered was saved before the reload.
+        const slot = m?.images.find((s) => s.positionId === p.positionId);
+        if (
+          slot &&
+          slot.status === 'success' &&
+          baseName(slot.fileName) &&
+          idText(slot.taskId) === idText(p.taskId)
+        ) {
+          closeOpenPosition(set.groupId, idText(p.taskId));
+          return Promise.resolve();
+        }
+        if (p.savedFile) return registerSaved(set, p);
+        return finishPosition(set, p, () => !disposed, true);
+      };
+      void (async () => {
         const m = await readManifest(set.rootPath, set.groupId).catch(() => null);
         await Promise.all(
-          positions.map((p) => {
-            const slot = m?.images.find((s) => s.positionId === p.positionId);
-            if (
-              slot &&
-              slot.status === 'success' &&
-              baseName(slot.fileName) &&
-              idText(slot.taskId) === idText(p.taskId)
-            ) {
-              closeOpenPosition(set.groupId, idText(p.taskId));
-              return Promise.resolve();
+          positions.map(async (p) => {
+            try {
+              await finishOpen(m, p);
+            } finally {
+              oneDone();
             }
-            if (p.savedFile) return registerSaved(set, p);
-            return finishPosition(set, p, () => !disposed);
           }),
         );
         for (const p of positions) handled.delete(idText(p.taskId));
@@ -1720,6 +1900,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   return {
     profile,
     board,
+    background,
     categoryPath,
     newGroupId: () => makeGroupId(profile.groupPrefix),
     generate,
@@ -1734,6 +1915,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
     isHandled: (id) => handled.has(idText(id)),
     dispose() {
       disposed = true;
+      claims.releaseAll();
     },
   };
 }

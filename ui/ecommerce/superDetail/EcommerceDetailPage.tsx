@@ -84,6 +84,7 @@ import { SetGrid, isBusy, shownUrl, type SuitePosition } from './SetGrid';
 import { appendSlot, droppedLinks, normalizeSlots, placeDropped, reorderSlots, setSlot } from './slots';
 import { TemplateDrawer } from './TemplateDrawer';
 import { applyDrawerTemplate, chosenContent, loadAnalysisTemplates } from './templates';
+import { BackgroundSetsNotice } from '../sets/kit/BackgroundSetsNotice';
 
 const GalleryPanel = lazy(async () => ({
   default: (await import('@media/gallery/GlobalGalleryPanel')).GlobalGalleryPanel,
@@ -922,6 +923,7 @@ export default function EcommerceDetailPage() {
           />
         </div>
         <div style={{ flex: 1, minWidth: 0 }}>
+          <BackgroundSetsNotice background={engine.background} />
           <SetGrid
             positions={positions}
             displayUrls={displayUrls}

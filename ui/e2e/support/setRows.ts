@@ -1,0 +1,133 @@
+// The shared checks of the set pages' rows that reload, leave, lose a reply, run twice or press twice: the
+// drawings the stand-in was paid for, each held until the test lets it finish; the page left and entered
+// again inside the document; and the shop folder read back as a whole (every paid picture exactly once, in
+// its folder, with its metadata, in its set slot; every set file's header whole; no set number twice).
+import type { Page } from 'playwright-core';
+import { expect } from 'vitest';
+import { shopFileBytes, shopFileNames } from './browserPage';
+import { pngText } from './png';
+
+/** The ids of the drawings (tasks with a picture) created since `since` that finished successfully. */
+export function paidDrawings(state: any, since: number): number[] {
+  return [...state.tasks.values()]
+    .filter((t: any) => t.id >= since && t.picture !== undefined && t.status === 'completed')
+    .map((t: any) => t.id);
+}
+
+/** The drawings created since `since` that are still held. */
+export const heldDrawings = (state: any, since: number): any[] =>
+  [...state.tasks.values()].filter(
+    (t: any) =>
+      t.id >= since &&
+      t.picture !== undefined &&
+      typeof t.finishNow === 'function' &&
+      t.status !== 'completed',
+  );
+
+/** Ends the held drawings of the given positions (all held ones without a list). */
+export function finishDrawings(state: any, since: number, positionIds?: string[]): void {
+  for (const t of heldDrawings(state, since))
+    if (!positionIds || positionIds.includes(String(t.params?.position_id))) t.finishNow();
+}
+
+/** Leaves the page for another one of the same document, then comes back to it through the history. */
+export async function leaveAndReturn(page: Page, whileAway: () => Promise<void> | void, away = '/home') {
+  const back = await page.evaluate((away) => {
+    const here = location.pathname + location.search;
+    history.pushState({}, '', away);
+    dispatchEvent(new PopStateEvent('popstate'));
+    return here;
+  }, away);
+  await page.waitForFunction((away) => location.pathname === away, away);
+  await whileAway();
+  await page.evaluate((back) => {
+    history.pushState({}, '', back);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, back);
+}
+
+export interface SetFolder {
+  sets: any[];
+  pictures: string[];
+}
+
+export async function readSetFolder(page: Page, rootPath: string, folder: string): Promise<SetFolder> {
+  const texts = await shopFileBytes(page, rootPath, folder, '.json');
+  const sets = Object.entries(texts)
+    .filter(([n]) => n.startsWith('_set_'))
+    .map(([, b64]) => JSON.parse(Buffer.from(b64, 'base64').toString('utf8')));
+  const pictures = (await shopFileNames(page, rootPath, folder)).filter((n) => /\.(png|jpe?g)$/i.test(n));
+  return { sets, pictures };
+}
+
+/**
+ * Waits until every paid drawing since `since` fills a "success" slot of a set file, then checks the
+ * folder as a whole: `count` paid pictures, each file once and in exactly one slot (no loose file, no
+ * copy), each slot naming its own task, each picture with its metadata, each set file's header whole, and
+ * no set title twice.
+ */
+export async function expectSetsWhole(
+  page: Page,
+  o: {
+    state: () => any;
+    since: number;
+    rootPath: string;
+    folder: string;
+    taskType: string;
+    count: number;
+    sets: number;
+    /**
+     * A submission's connection was closed before its reply: the browser may have sent it again on its
+     * own, so the stand-in holds more paid tasks than the page could know of; every task of a slot is
+     * still a paid one, and no picture is there twice.
+     */
+    resent?: boolean;
+  },
+): Promise<SetFolder> {
+  const successSlots = (f: SetFolder) =>
+    f.sets
+      .flatMap((m) => (Array.isArray(m.images) ? m.images : []))
+      .filter((s: any) => s.status === 'success');
+  await expect
+    .poll(
+      async () => {
+        const f = await readSetFolder(page, o.rootPath, o.folder);
+        const paid = paidDrawings(o.state(), o.since).length;
+        return [o.resent ? Math.min(paid, o.count) : paid, successSlots(f).length, f.pictures.length];
+      },
+      { timeout: 90000, interval: 250 },
+    )
+    .toEqual([o.count, o.count, o.count]);
+  const f = await readSetFolder(page, o.rootPath, o.folder);
+  expect(f.sets).toHaveLength(o.sets);
+  for (const m of f.sets) {
+    expect(typeof m.groupId).toBe('string');
+    expect(Number.isNaN(Date.parse(m.createdAt))).toBe(false);
+    expect(String(m.title ?? m.productTitle ?? '')).not.toBe('');
+    expect(m.taskType).toBe(o.taskType);
+    expect(m.images.every((s: any) => s.status === 'success')).toBe(true);
+  }
+  const titles = f.sets.map((m) => m.title ?? m.productTitle);
+  expect(new Set(titles).size).toBe(titles.length);
+  const slots = successSlots(f);
+  const named = slots.map((s: any) => String(s.fileName).split(/[\\/]/).pop());
+  expect([...named].sort()).toEqual([...f.pictures].sort());
+  const taskIds = slots.map((s: any) => Number(s.taskId));
+  expect(new Set(taskIds).size).toBe(taskIds.length);
+  if (o.resent) expect(paidDrawings(o.state(), o.since)).toEqual(expect.arrayContaining(taskIds));
+  else expect([...taskIds].sort()).toEqual(paidDrawings(o.state(), o.since).sort());
+  const bytes = await shopFileBytes(page, o.rootPath, o.folder, '.png');
+  for (const name of f.pictures) {
+    const meta = pngText(Buffer.from(bytes[name], 'base64'));
+    expect(Object.keys(meta).length, name).toBeGreaterThan(0);
+  }
+  return f;
+}
+
+/** Ends the `n` oldest held drawings (pages whose drawings carry no position id). */
+export function finishOldest(state: any, since: number, n: number): void {
+  for (const t of heldDrawings(state, since)
+    .sort((a, b) => a.id - b.id)
+    .slice(0, n))
+    t.finishNow();
+}
