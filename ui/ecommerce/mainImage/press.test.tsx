@@ -250,6 +250,27 @@ describe('waiting and saving', () => {
       expect(img.src).toMatch(/^http:\/\/127\.0\.0\.1:\d+\//);
   });
 
+  it('a return mid-run says nothing and keeps waiting; after a reload it never asks for a second press', async () => {
+    output({ abKeys: ['premium'] });
+    await act(() => submitMainImages());
+    expect(getPollGroups('main-image')).toHaveLength(1);
+    // Left and revisited while the task runs: the entry is bound again, no notice.
+    await mountStudio();
+    const notices = () => toastTexts().filter((t) => String(t).startsWith('检测到'));
+    expect(notices()).toEqual([]);
+    expect(getPollGroups('main-image')).toHaveLength(1);
+    await view!.unmount();
+    view = undefined;
+    // A reload empties the page while the task still runs at the service.
+    state().setMembers({ results: [] });
+    await mountStudio();
+    expect(notices()).toEqual([
+      '检测到 1 组未完成的生成任务（1 个仍在生成），完成后自动保存到功能库，无需重新生成',
+    ]);
+    expect(toastTexts().join()).not.toContain('请重新点击');
+    expect(getPollGroups('main-image')).toHaveLength(0);
+  });
+
   it('a success reported twice saves once; two tasks finishing together are both kept', async () => {
     output({ abKeys: ['premium', 'ctr'] });
     await act(() => submitMainImages());

@@ -7,7 +7,7 @@ import { create } from 'zustand';
 import { useStore } from '@core/session/store';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import { clearPollGroup, getPollGroups, registerPollGroup } from '@core/tasks/pollPersistence';
-import type { RunningTask } from '@core/tasks/runningTask';
+import { isTerminalStatus, type RunningTask } from '@core/tasks/runningTask';
 import { showToast } from '@core/tasks/taskToast';
 import { submitTask, type SubmitTaskInput, type SubmitTaskResult } from '@core/tasks/unifiedSubmit';
 import { DEFAULT_PRODUCT_FIDELITY, type ProductFidelityOptions } from '@kit/controls/productFidelity';
@@ -363,15 +363,45 @@ export function settlePollGroups(): void {
   }
 }
 
-/** At mount: unfinished groups of the page are reported once and then forgotten. */
+export const BACKGROUND_GROUPS_TEXT = (n: number, m: number) =>
+  `检测到 ${n} 组未完成的生成任务（${m} 个仍在生成），完成后自动保存到功能库，无需重新生成`;
+
+/**
+ * At mount: the page's unfinished groups. A group whose tasks the page still shows (it was left and
+ * revisited) is kept, and its entries are bound again; nothing is said. A group the page no longer shows
+ * (a reload emptied it) is reported with its tasks that are still unfinished or unsaved, which the task
+ * runtime saves into the gallery folder, and then forgotten. Asking the seller to press generate again
+ * would pay twice for work that is still under way.
+ */
 export function reportPollGroups(): void {
   const groups = getPollGroups(POLL_PAGE);
   if (groups.length === 0) return;
   const total = groups.reduce((n, g) => n + g.taskIds.length, 0);
   console.info(`[PollResume] 发现 ${groups.length} 组未完成的主图生成任务，共 ${total} 个任务`);
-  showToast('info', `检测到 ${groups.length} 组未完成的生成任务，请重新点击「生成」按钮`);
-  for (const g of groups) clearPollGroup(g.id);
+  const shown = new Set(useMainImageStore.getState().results.map((r) => String(r.taskId)));
+  const running = new Map(useStore.getState().runningTasks.map((t) => [String(t.id), t]));
+  let away = 0;
+  let open = 0;
+  for (const g of groups) {
+    if (g.taskIds.some((t) => shown.has(String(t)))) continue;
+    clearPollGroup(g.id);
+    const unfinished = g.taskIds.filter((t) => {
+      const task = running.get(String(t));
+      return (
+        !!task && (!isTerminalStatus(task.status) || (task.status === 'success' && !isSavedResult(task)))
+      );
+    });
+    if (unfinished.length === 0) continue;
+    away++;
+    open += unfinished.length;
+  }
+  if (away > 0) showToast('info', BACKGROUND_GROUPS_TEXT(away, open));
 }
+
+const isSavedResult = (task: RunningTask) => {
+  const data = task.resultData;
+  return !!data && (data.saved === true || (Array.isArray(data.savedPaths) && data.savedPaths.length > 0));
+};
 
 /** "收藏/入库": saves the results not yet saved, grouped by prompt; without a shop it downloads them. */
 export async function saveResultsToGallery(): Promise<void> {
