@@ -55,6 +55,13 @@ import {
   type ScannedProduct,
 } from './folderBatch';
 import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import {
+  beginBatchRecord,
+  cutBatchText,
+  endBatchRecord,
+  noteBatchSubmitted,
+  takeCutBatch,
+} from './batchRecord';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import {
   FOLDER_BATCH_MAX,
@@ -185,6 +192,16 @@ export default function EcommerceModelTryon() {
   const [scanning, setScanning] = useState(false);
   const [pathDraft, setPathDraft] = useState(session.folderPath);
   const [summary, setSummary] = useState('');
+  // A batch that a reload (or a closed window) cut: what was submitted and saved, and what was not.
+  const cutNote = session.cutNote;
+  useEffect(() => {
+    if (useTryonSession.getState().running) return;
+    const cut = takeCutBatch();
+    if (!cut) return;
+    const text = cutBatchText(cut);
+    useTryonSession.getState().set({ cutNote: text });
+    message.warning(text);
+  }, []);
   const [submitting, setSubmitting] = useState(false);
   const [editing, setEditing] = useState<{ task: TryonTask; text: string } | null>(null);
   const [preview, setPreview] = useState<TryonTask | null>(null);
@@ -673,7 +690,7 @@ export default function EcommerceModelTryon() {
     const items = scanned.map((item) => ({ item, on: sessionApi().enabled[item.name] !== false }));
     const enabled = items.filter((i) => i.on).map((i) => i.item);
     const disabled = items.filter((i) => !i.on).map((i) => i.item);
-    sessionApi().set({ running: true, stopping: false, progress: null });
+    sessionApi().set({ running: true, stopping: false, progress: null, cutNote: '' });
     setSummary('');
     // Person step: a reference model without an analysis has its description extracted first.
     if (st.modelSource === 'ai_reference' && !st.analysisText.trim() && models.length === 1) {
@@ -740,6 +757,7 @@ export default function EcommerceModelTryon() {
       batchEnabled: false,
     }));
     useTryonStore.getState().setTryonTasks([...queued, ...skipped]);
+    beginBatchRecord(enabled.length);
     const pick = choice();
     const run = runFolderBatch({
       items: enabled,
@@ -751,9 +769,11 @@ export default function EcommerceModelTryon() {
       onProgress: (p) => sessionApi().set({ progress: { ...p, phase: 'submit' } }),
       submitOne: (_item, prompt, assets, k) =>
         submitTryonPicture(useTryonStore, queued[k], prompt, assets, pick),
+      onSubmitted: (item, _k, taskId) => noteBatchSubmitted(item.name, taskId),
     });
     sessionApi().set({ cancel: run.cancel });
     const result = await run.promise;
+    endBatchRecord();
     const ids = new Set(queued.map((t) => t.id));
     useTryonStore.getState().setTryonTasks((list) => {
       const mine = list.filter((t) => ids.has(t.id));
@@ -896,6 +916,7 @@ export default function EcommerceModelTryon() {
 
   const reset = () => {
     useTryonSession.getState().cancel?.();
+    endBatchRecord();
     useTryonStore.getState().clearTryonState();
     setProducts([]);
     setModels([]);
@@ -1146,6 +1167,11 @@ export default function EcommerceModelTryon() {
           </Button>
         </div>
         {folderOn && <BatchProgressBox onStop={stopBatch} />}
+        {cutNote && (
+          <div data-testid="tryon-batch-cut" style={{ fontSize: 12, marginTop: 6, color: '#d46b08' }}>
+            {cutNote}
+          </div>
+        )}
         {folderOn && summary && (
           <div data-testid="tryon-summary" style={{ fontSize: 12, marginTop: 6 }}>
             {summary}
@@ -1163,6 +1189,7 @@ export default function EcommerceModelTryon() {
       scanning,
       pathDraft,
       summary,
+      cutNote,
       submitting,
       languageOptions,
       drawingOptions,
