@@ -3,6 +3,7 @@
 // what a reload brings back is what the page last showed.
 import { create } from 'zustand';
 import { localStore } from '@core/session/storage';
+import { takeReloadSnapshot } from '@core/shop/usePageMemory';
 
 export const TRYON_STATE_KEY = 'amq_tryon_page_state';
 export const RELOAD_UNFINISHED_TEXT = '提交未完成（页面已重载），请重生成';
@@ -118,9 +119,19 @@ export function cleanTryonTasks(tasks: unknown): TryonTask[] {
   return out;
 }
 
+/** The slice as a reload found it, when this store is made after the reload reset removed its key. */
+function reloadedState(): unknown {
+  const kept = takeReloadSnapshot(TRYON_STATE_KEY);
+  try {
+    return kept ? JSON.parse(kept) : null;
+  } catch {
+    return null;
+  }
+}
+
 /** The stored slice over the defaults, with the flags of a running page cleared and the list cleaned. */
 export function loadTryonState(): TryonState {
-  const raw = localStore.getJson(TRYON_STATE_KEY);
+  const raw = localStore.getJson(TRYON_STATE_KEY) ?? reloadedState();
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return { ...TRYON_DEFAULTS, tasks: [] };
   const stored = raw as Partial<TryonState>;
   return {
