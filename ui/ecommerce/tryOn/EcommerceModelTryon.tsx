@@ -59,6 +59,7 @@ import {
   beginBatchRecord,
   cutBatchText,
   endBatchRecord,
+  noteBatchBegun,
   noteBatchSubmitted,
   takeCutBatch,
 } from './batchRecord';
@@ -767,8 +768,10 @@ export default function EcommerceModelTryon() {
       productOf: (item) => productAddress(item),
       // The card turns running when its submission starts (one slice write fewer per photo).
       onProgress: (p) => sessionApi().set({ progress: { ...p, phase: 'submit' } }),
-      submitOne: (_item, prompt, assets, k) =>
-        submitTryonPicture(useTryonStore, queued[k], prompt, assets, pick),
+      submitOne: (_item, prompt, assets, k) => {
+        noteBatchBegun();
+        return submitTryonPicture(useTryonStore, queued[k], prompt, assets, pick);
+      },
       onSubmitted: (item, _k, taskId) => noteBatchSubmitted(item.name, taskId),
     });
     sessionApi().set({ cancel: run.cancel });

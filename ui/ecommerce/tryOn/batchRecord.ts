@@ -10,6 +10,8 @@ export const BATCH_RUN_KEY = 'amq_tryon_batch_run';
 
 export interface BatchRunRecord {
   total: number;
+  /** Photos whose submission began (the last may have been cut before its reply). */
+  begun: number;
   submitted: Array<{ name: string; taskId: string | number }>;
   startedAt: number;
 }
@@ -19,6 +21,7 @@ function read(): BatchRunRecord | null {
   if (!raw || typeof raw !== 'object' || typeof raw.total !== 'number') return null;
   return {
     total: raw.total,
+    begun: typeof raw.begun === 'number' ? raw.begun : 0,
     submitted: Array.isArray(raw.submitted) ? raw.submitted.filter((s) => s && s.taskId !== undefined) : [],
     startedAt: typeof raw.startedAt === 'number' ? raw.startedAt : 0,
   };
@@ -27,7 +30,13 @@ function read(): BatchRunRecord | null {
 const write = (r: BatchRunRecord) => localStore.set(BATCH_RUN_KEY, JSON.stringify(r));
 
 export function beginBatchRecord(total: number): void {
-  write({ total, submitted: [], startedAt: Date.now() });
+  write({ total, begun: 0, submitted: [], startedAt: Date.now() });
+}
+
+/** A photo's submission begins. */
+export function noteBatchBegun(): void {
+  const r = read();
+  if (r) write({ ...r, begun: r.begun + 1 });
 }
 
 /** One photo submitted (one small write per photo). */
@@ -44,6 +53,8 @@ export interface CutBatch {
   total: number;
   submitted: number;
   saved: number;
+  /** Submissions cut before their reply: the service may have taken them. */
+  interrupted: number;
 }
 
 /** The record of a batch that was cut (none runs in this page life), taken once. */
@@ -55,7 +66,8 @@ export function takeCutBatch(): CutBatch | null {
   const saved = r.submitted.filter((s) =>
     isResultSaved(tasks.find((t) => String(t.id) === String(s.taskId) || t.reconciledFrom === s.taskId)),
   ).length;
-  return { total: r.total, submitted: r.submitted.length, saved };
+  const interrupted = Math.max(0, r.begun - r.submitted.length);
+  return { total: r.total, submitted: r.submitted.length, saved, interrupted };
 }
 
 export function cutBatchText(c: CutBatch): string {
@@ -69,8 +81,10 @@ export function cutBatchText(c: CutBatch): string {
     c.saved +
     ' 张' +
     (rest > 0 ? '，其余 ' + rest + ' 张完成后自动保存' : '') +
-    '），未提交 ' +
-    (c.total - c.submitted) +
+    '），' +
+    (c.interrupted > 0 ? c.interrupted + ' 张提交时被中断（若服务已受理，结果同样自动保存），' : '') +
+    '未提交 ' +
+    (c.total - c.submitted - c.interrupted) +
     ' 张（未补提，可重新批量提交）'
   );
 }
