@@ -14,6 +14,8 @@ import {
 import { normalizeTaskStatus, pollTaskStatus } from '@core/tasks/taskRecords';
 import { taskStream, type TaskStreamMessage } from '@core/tasks/taskStream';
 import { submitTask, type SizeValue } from '@core/tasks/unifiedSubmit';
+import type { SavePlan } from '@core/tasks/runningTask';
+import type { SaveClaims } from '@core/tasks/taskLedger';
 import { DEFAULT_REFERENCE_WEIGHT, type ReferenceType } from './references';
 import { resolveModelSize, toSubmitSize, type PixelSize } from './sizes';
 
@@ -31,6 +33,10 @@ export interface DrawingSubmitOptions {
   primaryImageMode?: 'first_asset' | 'none';
   taskType?: string;
   billing_task_id?: string;
+  /** How the result is saved, recorded in the task ledger before the request goes out. */
+  savePlan?: SavePlan;
+  /** The page's claims: it saves the result itself while mounted. */
+  claims?: SaveClaims;
 }
 
 export interface PollRetryResult {
@@ -167,6 +173,8 @@ export async function submitDrawingOutcome(
       submitTask({
         taskType,
         billing_task_id: options.billing_task_id,
+        ...(options.savePlan ? { savePlan: options.savePlan } : {}),
+        ...(options.claims ? { claims: options.claims } : {}),
         model: options.modelId,
         prompt: n === 1 ? prompt : prompt + ' (variation ' + (i + 1) + ')',
         width: size.width,
