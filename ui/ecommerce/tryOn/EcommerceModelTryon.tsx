@@ -82,7 +82,10 @@ import {
   placeholderModel,
   plannedCount,
   planTryonTasks,
+  TRYON_ROUTE,
+  tryonMetadata,
 } from './tryonPlan';
+import type { SavePlan } from '@core/tasks/runningTask';
 import {
   analysisToPromptText,
   buildTryonAnalysisPrompt,
@@ -489,6 +492,29 @@ export default function EcommerceModelTryon() {
     resolution: oneK ? '1K' : st.resolution,
   });
 
+  /**
+   * Where a picture is saved when the page is not there to save it (left, or the window reloaded): its
+   * folder, the store name of its file names and the metadata the page writes, recorded at submission.
+   */
+  const planFor = (task: TryonTask, prompt: string): SavePlan => {
+    const c = settings.current;
+    return {
+      kind: 'gallery',
+      page: TRYON_ROUTE,
+      folder: TRYON_GALLERY_DIR,
+      route: TRYON_ROUTE,
+      naming: { storeName: c.storeName },
+      metadata: tryonMetadata({
+        task: { ...task, prompt },
+        state: useTryonStore.getState(),
+        model: c.drawingModel,
+        size: c.pixels,
+        productUrls: c.products.map((p) => p.url),
+      }),
+      data: { card: task.id },
+    };
+  };
+
   const generate = async () => {
     if (folderOn) return void startBatch();
     if (products.length === 0) return void message.warning('请先上传商品图');
@@ -523,6 +549,7 @@ export default function EcommerceModelTryon() {
           task.prompt,
           assetsFor(task, s, products, models),
           pick,
+          planFor(task, task.prompt),
         );
         if (answer.taskId !== undefined) submitted++;
         else {
@@ -571,7 +598,7 @@ export default function EcommerceModelTryon() {
     }
     let answer;
     try {
-      answer = await submitTryonPicture(useTryonStore, task, prompt, assets, choice());
+      answer = await submitTryonPicture(useTryonStore, task, prompt, assets, choice(), planFor(task, prompt));
     } finally {
       release?.();
     }
@@ -770,7 +797,7 @@ export default function EcommerceModelTryon() {
       onProgress: (p) => sessionApi().set({ progress: { ...p, phase: 'submit' } }),
       submitOne: (_item, prompt, assets, k) => {
         noteBatchBegun();
-        return submitTryonPicture(useTryonStore, queued[k], prompt, assets, pick);
+        return submitTryonPicture(useTryonStore, queued[k], prompt, assets, pick, planFor(queued[k], prompt));
       },
       onSubmitted: (item, _k, taskId) => noteBatchSubmitted(item.name, taskId),
     });
