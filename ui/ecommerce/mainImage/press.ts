@@ -8,6 +8,7 @@ import { useStore } from '@core/session/store';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import { clearPollGroup, getPollGroups, registerPollGroup } from '@core/tasks/pollPersistence';
 import { isTerminalStatus, type RunningTask } from '@core/tasks/runningTask';
+import { saveTaskOnce } from '@core/tasks/taskLedger';
 import { showToast } from '@core/tasks/taskToast';
 import { submitTask, type SubmitTaskInput, type SubmitTaskResult } from '@core/tasks/unifiedSubmit';
 import { DEFAULT_PRODUCT_FIDELITY, type ProductFidelityOptions } from '@kit/controls/productFidelity';
@@ -154,6 +155,14 @@ function planPress(state: MainImageState): PlannedTask[] {
           images: [imageUrl],
           sizeValue: { ratio: request.aspect_ratio, resolution: request.resolution },
           extra,
+          // Saved by the runtime into the feature's folder with this metadata when the studio is not
+          // there (left, or the window reloaded).
+          savePlan: {
+            kind: 'gallery',
+            page: MAIN_IMAGE_ROUTE,
+            route: MAIN_IMAGE_ROUTE,
+            metadata: imageMetadata(request.prompt, ratio, state),
+          },
         },
       });
     }
@@ -258,6 +267,7 @@ async function saveEach(
   root: string,
   inputs: Array<string | Uint8Array>,
   metadata: Record<string, string>,
+  onTarget?: (path: string) => void,
 ): Promise<Array<string | undefined>> {
   const paths: Array<string | undefined> = [];
   for (const [i, input] of inputs.entries()) {
@@ -268,6 +278,7 @@ async function saveEach(
           ...(typeof input === 'string' ? { imageUrl: input } : { imageData: input }),
           route: MAIN_IMAGE_ROUTE,
           metadata,
+          ...(onTarget ? { onTarget } : {}),
         }),
       );
     } catch (e) {
@@ -307,11 +318,14 @@ export async function applyTaskSuccess(task: RunningTask, label: string, prompt:
     if (root) {
       try {
         const latest = useMainImageStore.getState();
-        paths = await saveEach(
-          root,
-          inputs,
-          imageMetadata(prompt || promptWithoutStrategy(latest), ratio, latest),
-        );
+        const metadata = imageMetadata(prompt || promptWithoutStrategy(latest), ratio, latest);
+        // Once per task: the runtime's save (the studio was away) or an earlier one answers its paths.
+        let own: Array<string | undefined> | null = null;
+        const saved = await saveTaskOnce(rawId as string | number, async (save) => {
+          own = await saveEach(root, inputs, metadata, save.noteTarget);
+          return own.filter((p): p is string => !!p);
+        });
+        paths = own ?? saved ?? [];
       } catch (e) {
         console.warn('[MainImage] 全局物化保存失败:', e);
       }
