@@ -118,6 +118,7 @@ describe('try-on', () => {
         .getByTestId('tryon-product')
         .getByTestId('grid-file')
         .setInputFiles([pngFile('coat.png', [120, 0, 0])]);
+      await poll(() => page.getByText('商品图（1/8）').count()).toBe(1);
       await page.getByTestId('tryon-source').getByText('生成模特').click();
       const before = tryonCount();
       await page.getByRole('button', { name: /生成展示图（1 张/ }).click();

@@ -40,6 +40,18 @@ describe('the try-on slice', () => {
     ]);
   });
 
+  it('a card whose submission a reload cut waits on the task the ledger recorded for it', () => {
+    const ledger = (card: string) => (card === 'q' ? 'pending-5-1' : undefined);
+    expect(
+      cleanTryonTasks([task('q', { status: 'queued' }), task('r', { status: 'running' })], ledger).map(
+        (t) => [t.id, t.status, t.taskId],
+      ),
+    ).toEqual([
+      ['q', 'running', 'pending-5-1'],
+      ['r', 'failed', undefined],
+    ]);
+  });
+
   it('restores the stored slice over the defaults with the running flags cleared', () => {
     localStorage.setItem(
       TRYON_STATE_KEY,
