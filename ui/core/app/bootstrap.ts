@@ -1,6 +1,6 @@
 // What runs once per document load before the application mounts: the reload check that forgets every
 // page's working state, and the console filter for a few library warnings.
-import { pageReset } from '@core/shop/usePageMemory';
+import { keepReloadSnapshot, pageReset } from '@core/shop/usePageMemory';
 
 /** True when the browser reports that this document was loaded by a reload. Failures read as false. */
 export function isReloadNavigation(): boolean {
@@ -30,6 +30,7 @@ export function runReloadCheck(isReload: () => boolean = isReloadNavigation): bo
     reload = false;
   }
   if (!reload) return false;
+  keepReloadSnapshot();
   pageReset();
   console.log(RELOAD_LOG_LINE);
   return true;

@@ -61,6 +61,28 @@ export const PAGE_LOCAL_KEYS: readonly string[] = [
 ];
 
 /**
+ * The page-state keys as the reload reset found them. The stores of the page states read their state before
+ * the reset (the global store does so at document start); a page whose store is made later, when its code
+ * first loads, takes its state from here once, so a reload keeps its tasks in memory as the others do.
+ */
+const reloadSnapshot = new Map<string, string>();
+
+/** Keeps the values of the given local keys before a reload reset removes them. */
+export function keepReloadSnapshot(keys: readonly string[] = PAGE_LOCAL_KEYS): void {
+  for (const k of keys) {
+    const value = localStore.get(k);
+    if (value !== null && value !== undefined) reloadSnapshot.set(k, value);
+  }
+}
+
+/** A key's value as the reload reset found it, handed out once (null when there is none). */
+export function takeReloadSnapshot(key: string): string | null {
+  const value = reloadSnapshot.get(key);
+  reloadSnapshot.delete(key);
+  return value ?? null;
+}
+
+/**
  * Local keys that no reset removes although the register above names them: the persisted running-task list.
  * A page that resets and then reloads the window would otherwise lose every page's tasks in flight (paid
  * work whose results would never be saved), since the new document's store reads its tasks from this key.

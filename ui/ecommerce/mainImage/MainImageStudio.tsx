@@ -9,6 +9,7 @@ import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { getModelOptions, getModelsByCapability, modelNameOf } from '@core/catalogue/models-config';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
+import { useSaveClaims } from '@core/tasks/taskLedger';
 import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
 import { FontTemplateSelector } from '@kit/controls';
 import { CopyLayoutCard } from './CopyLayoutCard';
@@ -121,11 +122,14 @@ export function MainImageStudio({ externalImageUrl }: MainImageStudioProps) {
   }, [output.abKeys, output.posterMode, product, strategy, patchOutput]);
 
   // Waiting: every running entry is bound to the global task sync, at mount and whenever results change.
+  // The studio saves its results while it is shown; when it goes, the runtime saves what is left.
   const sync = useGlobalTaskSync();
+  const claims = useSaveClaims();
   useEffect(() => {
     for (const r of results) {
       if (r.status !== 'running' || r.taskId === undefined) continue;
       const { taskId, label, prompt } = r;
+      claims.claim(taskId);
       sync.bind(taskId, {
         taskType: 'main_image',
         prompt,
@@ -133,7 +137,7 @@ export function MainImageStudio({ externalImageUrl }: MainImageStudioProps) {
         onFail: () => applyTaskFailure(taskId),
       });
     }
-  }, [results, sync]);
+  }, [results, sync, claims]);
 
   // The preview prompt of the first selected direction; a refusal is shown in its place.
   const preview = useMemo(() => {

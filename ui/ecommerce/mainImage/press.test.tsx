@@ -19,6 +19,7 @@ import {
 import { useStore } from '@core/session/store';
 import { getPollGroups } from '@core/tasks/pollPersistence';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
+import { claimTaskSave } from '@core/tasks/taskLedger';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { taskStream } from '@core/tasks/taskStream';
 import { readPngMetadata } from '@media/fileSystem/pngText';
@@ -250,6 +251,46 @@ describe('waiting and saving', () => {
       expect(img.src).toMatch(/^http:\/\/127\.0\.0\.1:\d+\//);
   });
 
+  it('a return mid-run says nothing and keeps waiting; after a reload it never asks for a second press', async () => {
+    output({ abKeys: ['premium'] });
+    await act(() => submitMainImages());
+    expect(getPollGroups('main-image')).toHaveLength(1);
+    // Left and revisited while the task runs: the entry is bound again, no notice.
+    await mountStudio();
+    const notices = () => toastTexts().filter((t) => String(t).startsWith('检测到'));
+    expect(notices()).toEqual([]);
+    expect(getPollGroups('main-image')).toHaveLength(1);
+    await view!.unmount();
+    view = undefined;
+    // A reload empties the page while the task still runs at the service.
+    state().setMembers({ results: [] });
+    await mountStudio();
+    expect(notices()).toEqual([
+      '检测到 1 组未完成的生成任务（1 个仍在生成），完成后自动保存到功能库，无需重新生成',
+    ]);
+    expect(toastTexts().join()).not.toContain('请重新点击');
+    expect(getPollGroups('main-image')).toHaveLength(0);
+  });
+
+  it('reloaded mid-run: the studio starts empty and each result is saved once by the runtime, with its metadata', async () => {
+    output({ multiSizeEnabled: true, multiSizeRatios: ['1:1', '16:9'], abKeys: ['premium'] });
+    await act(() => submitMainImages());
+    const prompts = state().results.map((r) => r.prompt);
+    state().setMembers({ results: [] });
+    await finishAll();
+    await waitFor(() => savedFiles().length === 2, 30000);
+    await act(() => pollRunningTasks());
+    await mountStudio();
+    await settle(50);
+    expect(savedFiles()).toHaveLength(2);
+    const metas = savedFiles().map(savedMetadata);
+    expect(metas.map((m) => m.size).sort()).toEqual(['1024x1024', '1024x576']);
+    for (const m of metas) {
+      expect(m.model).toBe('nano-banana-2');
+      expect(prompts).toContain(m.prompt);
+    }
+  });
+
   it('a success reported twice saves once; two tasks finishing together are both kept', async () => {
     output({ abKeys: ['premium', 'ctr'] });
     await act(() => submitMainImages());
@@ -286,6 +327,8 @@ describe('waiting and saving', () => {
   it('the first of two images failing to save: the second keeps its own path', async () => {
     output({ abKeys: ['premium'] });
     await act(() => submitMainImages());
+    // The studio is shown: it saves its results itself.
+    const release = claimTaskSave(state().results[0].taskId!);
     await finishAll();
     const [entry] = state().results;
     const record = useStore.getState().runningTasks.find((t) => String(t.id) === String(entry.taskId))!;
@@ -298,6 +341,7 @@ describe('waiting and saving', () => {
     expect(first).toMatchObject({ url: bad, sourcePath: bad, status: 'success' });
     expect(first.localPath).toBeUndefined();
     expect(second).toMatchObject({ url: good, status: 'success' });
+    release();
     expect(second.localPath).toMatch(/img_\d+_[0-9a-z]{6}\.png$/);
   });
 
@@ -327,6 +371,7 @@ describe('waiting and saving', () => {
   it('"收藏/入库" saves what is not saved yet, then reports them all in the library', async () => {
     output({ abKeys: ['premium'] });
     await act(() => submitMainImages());
+    const release = claimTaskSave(state().results[0].taskId!);
     await finishAll();
     const url = useStore.getState().runningTasks.find((t) => t.status === 'success')!.resultData!
       .imageUrls![0];
@@ -338,6 +383,7 @@ describe('waiting and saving', () => {
     expect(savedMetadata(savedFiles()[0])).toMatchObject({ prompt: 'P', size: '576x1024' });
     await act(() => saveResultsToGallery());
     expect(toastTexts()).toContain('缓存中的 1 张图片已在功能库中');
+    release();
   });
 
   it('downloads three results with the second failing: two downloads 300 ms apart', async () => {

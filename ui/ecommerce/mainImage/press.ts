@@ -7,7 +7,8 @@ import { create } from 'zustand';
 import { useStore } from '@core/session/store';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import { clearPollGroup, getPollGroups, registerPollGroup } from '@core/tasks/pollPersistence';
-import type { RunningTask } from '@core/tasks/runningTask';
+import { isTerminalStatus, type RunningTask } from '@core/tasks/runningTask';
+import { saveTaskOnce } from '@core/tasks/taskLedger';
 import { showToast } from '@core/tasks/taskToast';
 import { submitTask, type SubmitTaskInput, type SubmitTaskResult } from '@core/tasks/unifiedSubmit';
 import { DEFAULT_PRODUCT_FIDELITY, type ProductFidelityOptions } from '@kit/controls/productFidelity';
@@ -154,6 +155,14 @@ function planPress(state: MainImageState): PlannedTask[] {
           images: [imageUrl],
           sizeValue: { ratio: request.aspect_ratio, resolution: request.resolution },
           extra,
+          // Saved by the runtime into the feature's folder with this metadata when the studio is not
+          // there (left, or the window reloaded).
+          savePlan: {
+            kind: 'gallery',
+            page: MAIN_IMAGE_ROUTE,
+            route: MAIN_IMAGE_ROUTE,
+            metadata: imageMetadata(request.prompt, ratio, state),
+          },
         },
       });
     }
@@ -258,6 +267,7 @@ async function saveEach(
   root: string,
   inputs: Array<string | Uint8Array>,
   metadata: Record<string, string>,
+  onTarget?: (path: string) => void,
 ): Promise<Array<string | undefined>> {
   const paths: Array<string | undefined> = [];
   for (const [i, input] of inputs.entries()) {
@@ -268,6 +278,7 @@ async function saveEach(
           ...(typeof input === 'string' ? { imageUrl: input } : { imageData: input }),
           route: MAIN_IMAGE_ROUTE,
           metadata,
+          ...(onTarget ? { onTarget } : {}),
         }),
       );
     } catch (e) {
@@ -307,11 +318,14 @@ export async function applyTaskSuccess(task: RunningTask, label: string, prompt:
     if (root) {
       try {
         const latest = useMainImageStore.getState();
-        paths = await saveEach(
-          root,
-          inputs,
-          imageMetadata(prompt || promptWithoutStrategy(latest), ratio, latest),
-        );
+        const metadata = imageMetadata(prompt || promptWithoutStrategy(latest), ratio, latest);
+        // Once per task: the runtime's save (the studio was away) or an earlier one answers its paths.
+        let own: Array<string | undefined> | null = null;
+        const saved = await saveTaskOnce(rawId as string | number, async (save) => {
+          own = await saveEach(root, inputs, metadata, save.noteTarget);
+          return own.filter((p): p is string => !!p);
+        });
+        paths = own ?? saved ?? [];
       } catch (e) {
         console.warn('[MainImage] 全局物化保存失败:', e);
       }
@@ -363,15 +377,45 @@ export function settlePollGroups(): void {
   }
 }
 
-/** At mount: unfinished groups of the page are reported once and then forgotten. */
+export const BACKGROUND_GROUPS_TEXT = (n: number, m: number) =>
+  `检测到 ${n} 组未完成的生成任务（${m} 个仍在生成），完成后自动保存到功能库，无需重新生成`;
+
+/**
+ * At mount: the page's unfinished groups. A group whose tasks the page still shows (it was left and
+ * revisited) is kept, and its entries are bound again; nothing is said. A group the page no longer shows
+ * (a reload emptied it) is reported with its tasks that are still unfinished or unsaved, which the task
+ * runtime saves into the gallery folder, and then forgotten. Asking the seller to press generate again
+ * would pay twice for work that is still under way.
+ */
 export function reportPollGroups(): void {
   const groups = getPollGroups(POLL_PAGE);
   if (groups.length === 0) return;
   const total = groups.reduce((n, g) => n + g.taskIds.length, 0);
   console.info(`[PollResume] 发现 ${groups.length} 组未完成的主图生成任务，共 ${total} 个任务`);
-  showToast('info', `检测到 ${groups.length} 组未完成的生成任务，请重新点击「生成」按钮`);
-  for (const g of groups) clearPollGroup(g.id);
+  const shown = new Set(useMainImageStore.getState().results.map((r) => String(r.taskId)));
+  const running = new Map(useStore.getState().runningTasks.map((t) => [String(t.id), t]));
+  let away = 0;
+  let open = 0;
+  for (const g of groups) {
+    if (g.taskIds.some((t) => shown.has(String(t)))) continue;
+    clearPollGroup(g.id);
+    const unfinished = g.taskIds.filter((t) => {
+      const task = running.get(String(t));
+      return (
+        !!task && (!isTerminalStatus(task.status) || (task.status === 'success' && !isSavedResult(task)))
+      );
+    });
+    if (unfinished.length === 0) continue;
+    away++;
+    open += unfinished.length;
+  }
+  if (away > 0) showToast('info', BACKGROUND_GROUPS_TEXT(away, open));
 }
+
+const isSavedResult = (task: RunningTask) => {
+  const data = task.resultData;
+  return !!data && (data.saved === true || (Array.isArray(data.savedPaths) && data.savedPaths.length > 0));
+};
 
 /** "收藏/入库": saves the results not yet saved, grouped by prompt; without a shop it downloads them. */
 export async function saveResultsToGallery(): Promise<void> {

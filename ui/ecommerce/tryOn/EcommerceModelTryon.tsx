@@ -55,6 +55,14 @@ import {
   type ScannedProduct,
 } from './folderBatch';
 import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import {
+  beginBatchRecord,
+  cutBatchText,
+  endBatchRecord,
+  noteBatchBegun,
+  noteBatchSubmitted,
+  takeCutBatch,
+} from './batchRecord';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import {
   FOLDER_BATCH_MAX,
@@ -74,7 +82,10 @@ import {
   placeholderModel,
   plannedCount,
   planTryonTasks,
+  TRYON_ROUTE,
+  tryonMetadata,
 } from './tryonPlan';
+import type { SavePlan } from '@core/tasks/runningTask';
 import {
   analysisToPromptText,
   buildTryonAnalysisPrompt,
@@ -185,6 +196,16 @@ export default function EcommerceModelTryon() {
   const [scanning, setScanning] = useState(false);
   const [pathDraft, setPathDraft] = useState(session.folderPath);
   const [summary, setSummary] = useState('');
+  // A batch that a reload (or a closed window) cut: what was submitted and saved, and what was not.
+  const cutNote = session.cutNote;
+  useEffect(() => {
+    if (useTryonSession.getState().running) return;
+    const cut = takeCutBatch();
+    if (!cut) return;
+    const text = cutBatchText(cut);
+    useTryonSession.getState().set({ cutNote: text });
+    message.warning(text);
+  }, []);
   const [submitting, setSubmitting] = useState(false);
   const [editing, setEditing] = useState<{ task: TryonTask; text: string } | null>(null);
   const [preview, setPreview] = useState<TryonTask | null>(null);
@@ -471,6 +492,29 @@ export default function EcommerceModelTryon() {
     resolution: oneK ? '1K' : st.resolution,
   });
 
+  /**
+   * Where a picture is saved when the page is not there to save it (left, or the window reloaded): its
+   * folder, the store name of its file names and the metadata the page writes, recorded at submission.
+   */
+  const planFor = (task: TryonTask, prompt: string): SavePlan => {
+    const c = settings.current;
+    return {
+      kind: 'gallery',
+      page: TRYON_ROUTE,
+      folder: TRYON_GALLERY_DIR,
+      route: TRYON_ROUTE,
+      naming: { storeName: c.storeName },
+      metadata: tryonMetadata({
+        task: { ...task, prompt },
+        state: useTryonStore.getState(),
+        model: c.drawingModel,
+        size: c.pixels,
+        productUrls: c.products.map((p) => p.url),
+      }),
+      data: { card: task.id },
+    };
+  };
+
   const generate = async () => {
     if (folderOn) return void startBatch();
     if (products.length === 0) return void message.warning('请先上传商品图');
@@ -505,6 +549,7 @@ export default function EcommerceModelTryon() {
           task.prompt,
           assetsFor(task, s, products, models),
           pick,
+          planFor(task, task.prompt),
         );
         if (answer.taskId !== undefined) submitted++;
         else {
@@ -553,7 +598,7 @@ export default function EcommerceModelTryon() {
     }
     let answer;
     try {
-      answer = await submitTryonPicture(useTryonStore, task, prompt, assets, choice());
+      answer = await submitTryonPicture(useTryonStore, task, prompt, assets, choice(), planFor(task, prompt));
     } finally {
       release?.();
     }
@@ -673,7 +718,7 @@ export default function EcommerceModelTryon() {
     const items = scanned.map((item) => ({ item, on: sessionApi().enabled[item.name] !== false }));
     const enabled = items.filter((i) => i.on).map((i) => i.item);
     const disabled = items.filter((i) => !i.on).map((i) => i.item);
-    sessionApi().set({ running: true, stopping: false, progress: null });
+    sessionApi().set({ running: true, stopping: false, progress: null, cutNote: '' });
     setSummary('');
     // Person step: a reference model without an analysis has its description extracted first.
     if (st.modelSource === 'ai_reference' && !st.analysisText.trim() && models.length === 1) {
@@ -740,6 +785,7 @@ export default function EcommerceModelTryon() {
       batchEnabled: false,
     }));
     useTryonStore.getState().setTryonTasks([...queued, ...skipped]);
+    beginBatchRecord(enabled.length);
     const pick = choice();
     const run = runFolderBatch({
       items: enabled,
@@ -749,11 +795,15 @@ export default function EcommerceModelTryon() {
       productOf: (item) => productAddress(item),
       // The card turns running when its submission starts (one slice write fewer per photo).
       onProgress: (p) => sessionApi().set({ progress: { ...p, phase: 'submit' } }),
-      submitOne: (_item, prompt, assets, k) =>
-        submitTryonPicture(useTryonStore, queued[k], prompt, assets, pick),
+      submitOne: (_item, prompt, assets, k) => {
+        noteBatchBegun();
+        return submitTryonPicture(useTryonStore, queued[k], prompt, assets, pick, planFor(queued[k], prompt));
+      },
+      onSubmitted: (item, _k, taskId) => noteBatchSubmitted(item.name, taskId),
     });
     sessionApi().set({ cancel: run.cancel });
     const result = await run.promise;
+    endBatchRecord();
     const ids = new Set(queued.map((t) => t.id));
     useTryonStore.getState().setTryonTasks((list) => {
       const mine = list.filter((t) => ids.has(t.id));
@@ -896,6 +946,7 @@ export default function EcommerceModelTryon() {
 
   const reset = () => {
     useTryonSession.getState().cancel?.();
+    endBatchRecord();
     useTryonStore.getState().clearTryonState();
     setProducts([]);
     setModels([]);
@@ -1146,6 +1197,11 @@ export default function EcommerceModelTryon() {
           </Button>
         </div>
         {folderOn && <BatchProgressBox onStop={stopBatch} />}
+        {cutNote && (
+          <div data-testid="tryon-batch-cut" style={{ fontSize: 12, marginTop: 6, color: '#d46b08' }}>
+            {cutNote}
+          </div>
+        )}
         {folderOn && summary && (
           <div data-testid="tryon-summary" style={{ fontSize: 12, marginTop: 6 }}>
             {summary}
@@ -1163,6 +1219,7 @@ export default function EcommerceModelTryon() {
       scanning,
       pathDraft,
       summary,
+      cutNote,
       submitting,
       languageOptions,
       drawingOptions,

@@ -18,6 +18,8 @@ export interface TryonSession {
   progress: BatchRunProgress | null;
   cancel: (() => void) | null;
   pendingAnalysisId: string | number | null;
+  /** What a batch cut by a reload submitted and saved, and what not (shown until the page reset). */
+  cutNote: string;
   set(patch: Partial<Omit<TryonSession, 'set' | 'reset'>>): void;
   reset(): void;
 }
@@ -31,6 +33,7 @@ const INITIAL = {
   progress: null,
   cancel: null,
   pendingAnalysisId: null,
+  cutNote: '',
 };
 
 export const useTryonSession = create<TryonSession>((set) => ({

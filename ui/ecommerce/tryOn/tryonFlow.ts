@@ -7,8 +7,9 @@ import type { StoreApi, UseBoundStore } from 'zustand';
 import { dataUrlToBytes } from '@core/image/imageExif';
 import { useStore } from '@core/session/store';
 import type { RunningTask } from '@core/tasks/runningTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
-import { batchSaveImages, downloadImageWithDisplayUrl } from '@media/fileSystem';
+import type { SavePlan } from '@core/tasks/runningTask';
+import { findLedgerTask, saveTaskOnce, savedPathsOf } from '@core/tasks/taskLedger';
+import { downloadImageWithDisplayUrl, saveImage } from '@media/fileSystem';
 import { submitDrawingOutcome, type DrawingAsset } from '@kit/drawing';
 import { UNSAVED_TEXT, resultImageOf } from '@kit/taskList';
 import type { SubmitAnswer } from './folderBatch';
@@ -30,6 +31,7 @@ export async function submitTryonPicture(
   prompt: string,
   assets: DrawingAsset[],
   choice: DrawingChoice,
+  savePlan?: SavePlan,
 ): Promise<SubmitAnswer> {
   store
     .getState()
@@ -43,6 +45,7 @@ export async function submitTryonPicture(
       quality: 'high',
       primaryImageMode: 'none',
       taskType: TRYON_TASK_TYPE,
+      ...(savePlan ? { savePlan } : {}),
     },
     1,
   );
@@ -96,8 +99,12 @@ export async function saveTryonResult(
     store.getState().updateTryonTask(task.id, { status: 'failed', error: '生成成功但没有返回图片' });
     return;
   }
+  // Saved already (by the runtime while the page was away, or before a reload): shown from its file.
+  const earlier = savedPathsOf(findLedgerTask(running.id))[0];
   let bytes: Uint8Array | undefined;
-  if (url.startsWith('data:')) {
+  if (earlier) {
+    // nothing to download
+  } else if (url.startsWith('data:')) {
     try {
       bytes = dataUrlToBytes(url);
     } catch (e) {
@@ -112,24 +119,31 @@ export async function saveTryonResult(
       console.warn('[换装展示] 结果图下载失败:', e);
     }
   }
-  let savedPath: string | undefined;
-  if (ctx.rootPath && bytes) {
+  let savedPath: string | undefined = earlier;
+  if (earlier) {
+    // the file is there
+  } else if (ctx.rootPath && bytes) {
+    const data = bytes;
     try {
-      const [path] = await batchSaveImages({
-        rootPath: ctx.rootPath,
-        inputs: [bytes],
-        subDir: TRYON_GALLERY_DIR,
-        route: TRYON_ROUTE,
-        storeName: ctx.storeName,
-        metadata: tryonMetadata({
-          task: current,
-          state: ctx.state,
-          model: ctx.drawingModel,
-          size: ctx.size,
-          productUrls: ctx.productUrls,
+      // Once per task: a save the runtime began meanwhile is joined, one already made answers its path.
+      const paths = await saveTaskOnce(running.id, async (save) => [
+        await saveImage({
+          rootPath: ctx.rootPath,
+          imageData: data,
+          subDir: TRYON_GALLERY_DIR,
+          route: TRYON_ROUTE,
+          storeName: ctx.storeName,
+          metadata: tryonMetadata({
+            task: current,
+            state: ctx.state,
+            model: ctx.drawingModel,
+            size: ctx.size,
+            productUrls: ctx.productUrls,
+          }),
+          onTarget: save.noteTarget,
         }),
-      });
-      savedPath = path || undefined;
+      ]);
+      savedPath = paths?.[0] || undefined;
     } catch (e) {
       console.warn('[换装展示] 自动保存失败:', e);
     }
@@ -145,15 +159,7 @@ export async function saveTryonResult(
     savedPath,
     error: savedPath ? undefined : UNSAVED_TEXT,
   });
-  const app = useStore.getState();
-  app.updateRunningTask(running.id, {
-    status: 'success',
-    resultData: { ...(running.resultData ?? {}), saved: !!savedPath, resultUrl: url },
-  });
-  if (savedPath) {
-    markResultSaved(running.id, [savedPath]);
-    ctx.onSaved?.(savedPath);
-  }
+  if (savedPath) ctx.onSaved?.(savedPath);
 }
 
 const isPlaceholder = (id: unknown): id is string => typeof id === 'string' && id.startsWith('pending-');

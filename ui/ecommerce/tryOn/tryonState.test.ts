@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { runReloadCheck } from '@core/app/bootstrap';
 import { cleanTryonTasks, createTryonStore, TRYON_STATE_KEY, type TryonTask } from './tryonState';
 
 const task = (id: string, over: Partial<TryonTask>): TryonTask => ({
@@ -39,6 +40,18 @@ describe('the try-on slice', () => {
     ]);
   });
 
+  it('a card whose submission a reload cut waits on the task the ledger recorded for it', () => {
+    const ledger = (card: string) => (card === 'q' ? 'pending-5-1' : undefined);
+    expect(
+      cleanTryonTasks([task('q', { status: 'queued' }), task('r', { status: 'running' })], ledger).map(
+        (t) => [t.id, t.status, t.taskId],
+      ),
+    ).toEqual([
+      ['q', 'running', 'pending-5-1'],
+      ['r', 'failed', undefined],
+    ]);
+  });
+
   it('restores the stored slice over the defaults with the running flags cleared', () => {
     localStorage.setItem(
       TRYON_STATE_KEY,
@@ -55,6 +68,26 @@ describe('the try-on slice', () => {
     expect(s.tasks).toEqual([]);
     localStorage.setItem(TRYON_STATE_KEY, '{not json');
     expect(createTryonStore().getState().prompt).toBe('');
+  });
+
+  it('a store made after a reload reset takes the slice as the reset found it: submitted cards wait again', () => {
+    localStorage.setItem(
+      TRYON_STATE_KEY,
+      JSON.stringify({
+        prompt: '红裙',
+        tasks: [task('a', { status: 'running', taskId: 7 }), task('b', { status: 'queued' })],
+      }),
+    );
+    expect(runReloadCheck(() => true)).toBe(true);
+    expect(localStorage.getItem(TRYON_STATE_KEY)).toBeNull();
+    const s = createTryonStore().getState();
+    expect(s.prompt).toBe('红裙');
+    expect(s.tasks.map((t) => [t.id, t.status, t.error])).toEqual([
+      ['a', 'running', undefined],
+      ['b', 'failed', '提交未完成（页面已重载），请重生成'],
+    ]);
+    // Handed out once: a later store starts from what is stored then.
+    expect(createTryonStore().getState().tasks).toEqual([]);
   });
 
   it('stores the slice as held: a patch after the stored record vanished keeps the tasks shown', () => {

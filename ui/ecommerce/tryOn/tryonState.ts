@@ -3,6 +3,8 @@
 // what a reload brings back is what the page last showed.
 import { create } from 'zustand';
 import { localStore } from '@core/session/storage';
+import { takeReloadSnapshot } from '@core/shop/usePageMemory';
+import { useStore } from '@core/session/store';
 
 export const TRYON_STATE_KEY = 'amq_tryon_page_state';
 export const RELOAD_UNFINISHED_TEXT = '提交未完成（页面已重载），请重生成';
@@ -104,13 +106,16 @@ const hasTaskId = (t: TryonTask) => t.taskId !== undefined && t.taskId !== null 
  * The task list as a reload leaves it: entries that are not objects go; an unfinished entry without a task
  * id is dropped when it is a draft and failed otherwise (its submission never completed).
  */
-export function cleanTryonTasks(tasks: unknown): TryonTask[] {
+export function cleanTryonTasks(tasks: unknown, submittedFor = submittedTaskOfCard): TryonTask[] {
   if (!Array.isArray(tasks)) return [];
   const out: TryonTask[] = [];
   for (const t of tasks) {
     if (!t || typeof t !== 'object' || Array.isArray(t)) continue;
     const task = t as TryonTask;
-    if (isWaitingStatus(task.status) && !hasTaskId(task)) {
+    // A submission cut before its reply: the task ledger knows its task when the request went out.
+    const submitted = isWaitingStatus(task.status) && !hasTaskId(task) ? submittedFor(task.id) : undefined;
+    if (submitted !== undefined) out.push({ ...task, status: 'running', taskId: submitted });
+    else if (isWaitingStatus(task.status) && !hasTaskId(task)) {
       if (task.status === 'draft') continue;
       out.push({ ...task, status: 'failed', error: RELOAD_UNFINISHED_TEXT });
     } else out.push(task);
@@ -118,9 +123,29 @@ export function cleanTryonTasks(tasks: unknown): TryonTask[] {
   return out;
 }
 
+/** The ledger's task (its current id) that a card's submission recorded, if any. */
+function submittedTaskOfCard(cardId: string): string | number | undefined {
+  const task = useStore
+    .getState()
+    .runningTasks.find(
+      (r) => r.savePlan?.page === '/ecommerce/model-tryon' && r.savePlan?.data?.card === cardId,
+    );
+  return task && task.status !== 'failed' && task.status !== 'cancelled' ? task.id : undefined;
+}
+
+/** The slice as a reload found it, when this store is made after the reload reset removed its key. */
+function reloadedState(): unknown {
+  const kept = takeReloadSnapshot(TRYON_STATE_KEY);
+  try {
+    return kept ? JSON.parse(kept) : null;
+  } catch {
+    return null;
+  }
+}
+
 /** The stored slice over the defaults, with the flags of a running page cleared and the list cleaned. */
 export function loadTryonState(): TryonState {
-  const raw = localStore.getJson(TRYON_STATE_KEY);
+  const raw = localStore.getJson(TRYON_STATE_KEY) ?? reloadedState();
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return { ...TRYON_DEFAULTS, tasks: [] };
   const stored = raw as Partial<TryonState>;
   return {

@@ -32,9 +32,12 @@ export interface DrawingSubmitOptions {
   primaryImageMode?: 'first_asset' | 'none';
   taskType?: string;
   billing_task_id?: string;
-  /** The save plan of each variation (by its 0-based number), recorded in the task ledger. */
-  savePlan?: (variation: number) => SavePlan;
-  /** The page's claims on the variations' saves. */
+  /**
+   * How each variation's result is saved, recorded in the task ledger before its request goes out: one
+   * plan for all, or the plan of each variation by its 0-based number.
+   */
+  savePlan?: SavePlan | ((variation: number) => SavePlan);
+  /** The page's claims on the variations' saves (it saves them itself while mounted). */
   claims?: SaveClaims;
 }
 
@@ -124,6 +127,9 @@ export function rejectionText(reason: unknown): string {
  * Submits one drawing, or `count` variations in parallel; the ids of the accepted tasks in submission order.
  * Never throws: a rejected submission is left out with a console warning (the runtime shows its own message).
  */
+const planOf = (plan: SavePlan | ((variation: number) => SavePlan), i: number): SavePlan =>
+  typeof plan === 'function' ? plan(i) : plan;
+
 export async function submitDrawing(
   prompt: string,
   options: DrawingSubmitOptions,
@@ -188,7 +194,7 @@ export async function submitDrawingOutcome(
           aspect_ratio: ratio,
           quality: options.quality,
         },
-        ...(options.savePlan ? { savePlan: { index: i, ...options.savePlan(i) } } : {}),
+        ...(options.savePlan ? { savePlan: { index: i, ...planOf(options.savePlan, i) } } : {}),
         ...(options.claims ? { claims: options.claims } : {}),
       }),
     ),

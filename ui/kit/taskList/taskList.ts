@@ -7,6 +7,7 @@ import { useEffect, useRef } from 'react';
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { localStore } from '@core/session/storage';
 import type { RunningTask } from '@core/tasks/runningTask';
+import { useSaveClaims } from '@core/tasks/taskLedger';
 import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
 
 export const UNSAVED_TEXT = '生成成功，未自动保存';
@@ -112,9 +113,12 @@ export interface TaskListSyncOptions<T extends ListTask> {
 /**
  * Binds every queued or running entry that has a task id (once per task id while the page is shown); the
  * handlers get the entry of the current list, or nothing happens when it has left the list meanwhile.
+ * The page claims the save of every bound task while it is shown (the task ledger's runtime saves what is
+ * left when it goes), so its handler saves through the ledger's gate exactly once.
  */
 export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions<T>): void {
   const { bind } = useGlobalTaskSync();
+  const claims = useSaveClaims();
   const latest = useRef(options);
   const bound = useRef(new Set<string>());
   useEffect(() => {
@@ -128,6 +132,7 @@ export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions
       const taskId = String(task.taskId);
       if (bound.current.has(taskId)) continue;
       bound.current.add(taskId);
+      claims.claim(task.taskId);
       bind(task.taskId, {
         taskNo: options.taskNo(task.taskId),
         taskType: options.taskType,
@@ -142,7 +147,7 @@ export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions
         },
       });
     }
-  }, [options.tasks, bind]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [options.tasks, bind, claims]); // eslint-disable-line react-hooks/exhaustive-deps
 }
 
 /** Runs one save per key at a time: a second result of the same task while one is saving is ignored. */

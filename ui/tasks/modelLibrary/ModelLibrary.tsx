@@ -293,7 +293,7 @@ export default function ModelLibrary() {
     setBusy(true);
     try {
       const entries = await generateModelPersons(live.current);
-      message.success('已提交 ' + entries.length + ' 个任务，结果生成后自动显示');
+      if (entries) message.success('已提交 ' + entries.length + ' 个任务，结果生成后自动显示');
     } finally {
       setBusy(false);
     }

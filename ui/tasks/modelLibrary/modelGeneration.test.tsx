@@ -113,13 +113,33 @@ describe('submission', { timeout: 60000 }, () => {
     const started = Date.now();
     const made = await generateModelPersons(context({ perAgeCount: 3 }, [PIXEL]));
     expect(Date.now() - started).toBeLessThan(6 * 600);
-    expect(made.map((e) => e.ageLabel)).toEqual(['青年-1', '青年-2', '青年-3', '轻熟-1', '轻熟-2', '轻熟-3']);
+    expect(made!.map((e) => e.ageLabel)).toEqual([
+      '青年-1',
+      '青年-2',
+      '青年-3',
+      '轻熟-1',
+      '轻熟-2',
+      '轻熟-3',
+    ]);
     expect(requestsTo(service, '/tasks/drawing')).toHaveLength(6);
     expect(requestsTo(service, '/materials/upload-base64')).toHaveLength(1);
     for (const r of requestsTo(service, '/tasks/drawing')) expect(r.body.taskType).toBe('model_library');
     const failed = entries().filter((e) => e.status === 'failed');
     expect(failed.map((e) => e.error)).toEqual(['任务提交失败，未返回任务ID']);
     expect(entries().filter((e) => e.status === 'running' && e.taskId)).toHaveLength(5);
+  });
+});
+
+describe('pressed twice', () => {
+  it('a second press while the first is submitting submits nothing', async () => {
+    service.state.taskBehaviour.durationMs = 600000;
+    service.switches.set({ path: '/tasks/drawing', method: 'POST', delayMs: 300 });
+    const before = requestsTo(service, '/tasks/drawing').length;
+    const ctx = context({ selectedAges: ['young_adult'] });
+    const [first, second] = await Promise.all([generateModelPersons(ctx), generateModelPersons(ctx)]);
+    expect(first).toHaveLength(1);
+    expect(second).toBeNull();
+    expect(requestsTo(service, '/tasks/drawing').length - before).toBe(1);
   });
 });
 
@@ -135,7 +155,7 @@ describe('completion', { timeout: 90000 }, () => {
     expect(made).toHaveLength(12);
     await settle(50);
     // Two entries leave the list before their tasks end: their results are saved all the same.
-    const kept = made.slice(2).map((e) => e.id);
+    const kept = made!.slice(2).map((e) => e.id);
     finishAll();
     useModelSystemStore.getState().setModelSystemTasks((list) => list.filter((e) => kept.includes(e.id)));
     await until(() => expect(saved()).toHaveLength(12));

@@ -6,10 +6,10 @@ import { useCallback, useEffect, useRef } from 'react';
 import { useStore } from '@core/session/store';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import type { RunningTask } from '@core/tasks/runningTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
+import { saveTaskOnce, useSaveClaims, type SaveClaims } from '@core/tasks/taskLedger';
 import { showToast } from '@core/tasks/taskToast';
 import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
-import { batchSaveImages, downloadImageWithDisplayUrl } from '@media/fileSystem';
+import { downloadImageWithDisplayUrl, saveImage } from '@media/fileSystem';
 import { submitDrawing } from '@kit/drawing';
 import {
   GALLERY_DIR,
@@ -52,6 +52,8 @@ export async function submitModelEntry(
     name: '参考图' + (i + 1),
     type: 'style' as const,
   }));
+  const shop = useStore.getState().currentProject;
+  const full = findEntry(entry.id);
   try {
     const [taskId] = await submitDrawing(
       entry.prompt,
@@ -61,6 +63,21 @@ export async function submitModelEntry(
         assets,
         negativePrompt: negativePrompt(ctx.form.referenceMode),
         taskType: TASK_TYPE,
+        // Saved by the runtime into the page's folder, named and labelled as the page saves it, when the
+        // page is not there to save it (left, or the window reloaded).
+        savePlan: {
+          kind: 'gallery',
+          page: ROUTE,
+          folder: GALLERY_DIR,
+          route: ROUTE,
+          naming: { storeName: shop?.name },
+          metadata: savedMetadata(
+            ctx.form,
+            { ...(full ?? { ageKey: '', ageLabel: '' }), prompt: entry.prompt } as ModelPersonTask,
+            ctx.model,
+            ctx.references.length,
+          ),
+        },
       },
       1,
     );
@@ -77,8 +94,24 @@ export async function submitModelEntry(
   }
 }
 
-/** A new generation: the entries replace the list and are all submitted at the same time. */
-export async function generateModelPersons(ctx: GenerationContext): Promise<ModelPersonTask[]> {
+/** Whether a generation is being submitted: a second press meanwhile submits nothing. */
+let generatingNow = false;
+
+/**
+ * A new generation: the entries replace the list and are all submitted at the same time. A press while
+ * one is still submitting answers null (pressing twice pays once).
+ */
+export async function generateModelPersons(ctx: GenerationContext): Promise<ModelPersonTask[] | null> {
+  if (generatingNow) return null;
+  generatingNow = true;
+  try {
+    return await generateNow(ctx);
+  } finally {
+    generatingNow = false;
+  }
+}
+
+async function generateNow(ctx: GenerationContext): Promise<ModelPersonTask[]> {
   const entries = buildEntries(ctx.form, ctx.references.length);
   useModelSystemStore.getState().setModelSystemTasks(entries);
   await Promise.all(entries.map((e) => submitModelEntry(e, ctx)));
@@ -128,18 +161,23 @@ export async function completeModelEntry(
     let localPath: string | undefined;
     if (shop?.rootPath) {
       try {
-        const [path] = await batchSaveImages({
-          rootPath: shop.rootPath,
-          inputs: [bytes ?? address],
-          subDir: GALLERY_DIR,
-          route: ROUTE,
-          storeName: shop.name,
-          metadata: savedMetadata(ctx.form, current ?? entry, ctx.model, ctx.references.length),
+        // Once per task: a result the runtime (or this page before a reload) saved answers its path.
+        const paths = await saveTaskOnce(task.id, async (save) => {
+          const path = await saveImage({
+            rootPath: shop.rootPath,
+            ...(bytes ? { imageData: bytes } : { imageUrl: address }),
+            subDir: GALLERY_DIR,
+            route: ROUTE,
+            storeName: shop.name,
+            metadata: savedMetadata(ctx.form, current ?? entry, ctx.model, ctx.references.length),
+            onTarget: save.noteTarget,
+          });
+          if (!path) throw new Error('保存函数未返回本地路径');
+          return [path];
         });
-        if (!path) throw new Error('保存函数未返回本地路径');
-        localPath = path;
-        markResultSaved(task.id, [path]);
-        hooks.onSaved?.(path);
+        if (!paths || !paths[0]) throw new Error('保存函数未返回本地路径');
+        localPath = paths[0];
+        hooks.onSaved?.(localPath);
       } catch (e) {
         console.warn(TAG + ' 自动保存失败:', e);
         showToast('warning', '已生成，但自动保存失败：' + errorText(e, String(e ?? '') || '未知错误'));
@@ -168,6 +206,8 @@ const waiting = (t: ModelPersonTask) =>
 export function useModelTaskBinding(getContext: () => GenerationContext, hooks: CompletionHooks): void {
   const tasks = useModelSystemStore((s) => s.tasks);
   const { bind, unbind } = useGlobalTaskSync();
+  // The page saves its results while it is shown; when it goes, the runtime saves what is left.
+  const claims: SaveClaims = useSaveClaims();
   const latest = useRef({ getContext, hooks });
   useEffect(() => {
     latest.current = { getContext, hooks };
@@ -197,6 +237,7 @@ export function useModelTaskBinding(getContext: () => GenerationContext, hooks: 
         cancel(entry.taskId!);
         continue;
       }
+      claims.claim(entry.taskId!);
       bind(String(entry.taskId), {
         taskNo: 'MODEL-' + entry.taskId,
         taskType: TASK_TYPE,
@@ -209,7 +250,7 @@ export function useModelTaskBinding(getContext: () => GenerationContext, hooks: 
           updateModelTask(entry.id, { status: 'failed', error: task.errorMessage || '生成失败' }),
       });
     }
-  }, [tasks, bind, cancel]);
+  }, [tasks, bind, cancel, claims]);
 
   useEffect(() => {
     const onCancelled = (e: Event) => {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { useModelSystemStore, updateModelTask } from './modelSystemStore';
 import type { ModelPersonTask } from './modelPerson';
 
@@ -29,5 +29,25 @@ describe('model-system slice', () => {
       ['b', 'success', '/shop/功能图/生成模特/1.png'],
     ]);
     expect(useModelSystemStore.getState().tasks[1].imageUrl).toBe('https://r/1.png');
+  });
+});
+
+describe('a reload mid-run', () => {
+  it('keeps the list for a store made after the reload reset removed its key, once', async () => {
+    vi.resetModules();
+    localStorage.setItem(
+      'amq_model_system_state',
+      JSON.stringify({ tasks: [entry('a', { taskId: 41 }), entry('b', { status: 'success' })] }),
+    );
+    const { runReloadCheck } = await import('@core/app/bootstrap');
+    expect(runReloadCheck(() => true)).toBe(true);
+    expect(localStorage.getItem('amq_model_system_state')).toBeNull();
+    const { useModelSystemStore: fresh } = await import('./modelSystemStore');
+    expect(fresh.getState().tasks.map((t) => [t.id, t.status, t.taskId])).toEqual([
+      ['a', 'running', 41],
+      ['b', 'success', undefined],
+    ]);
+    const { takeReloadSnapshot } = await import('@core/shop/usePageMemory');
+    expect(takeReloadSnapshot('amq_model_system_state')).toBeNull();
   });
 });

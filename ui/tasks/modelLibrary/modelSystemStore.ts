@@ -1,8 +1,10 @@
 // The model-person generator's own slice: the result list, kept under "amq_model_system_state" as {tasks}.
 // Every change goes through `setModelSystemTasks`, which merges the list into the stored object (read again
-// before each write) in its stored form; the page reload's reset removes the key after it has been read.
+// before each write) in its stored form. The page reload's reset removes the key; a store made after it reads
+// the list as the reset found it, so the entries of a reload mid-run are bound and saved again.
 import { create } from 'zustand';
 import { localStore } from '@core/session/storage';
+import { takeReloadSnapshot } from '@core/shop/usePageMemory';
 import { STATE_KEY, storedTasks, type ModelPersonTask } from './modelPerson';
 
 function readStored(): Record<string, unknown> {
@@ -14,8 +16,18 @@ function readStored(): Record<string, unknown> {
   }
 }
 
+/** The list as stored, else as a reload found it (this store is made when the page's code first loads). */
 function readTasks(): ModelPersonTask[] {
-  const tasks = readStored().tasks;
+  let stored = readStored();
+  if (localStore.get(STATE_KEY) === null) {
+    try {
+      const kept = JSON.parse(takeReloadSnapshot(STATE_KEY) ?? 'null');
+      if (kept && typeof kept === 'object' && !Array.isArray(kept)) stored = kept;
+    } catch {
+      // an unreadable copy counts as empty
+    }
+  }
+  const tasks = stored.tasks;
   return Array.isArray(tasks) ? (tasks as ModelPersonTask[]) : [];
 }
 

@@ -11,8 +11,8 @@ import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { looksLikeStructuredAnalysis, pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import type { RunningTask } from '@core/tasks/runningTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
-import { batchSaveImages, downloadImageWithDisplayUrl, resolveProjectFileLocation } from '@media/fileSystem';
+import { findLedgerTask, saveTaskOnce, savedPathsOf } from '@core/tasks/taskLedger';
+import { downloadImageWithDisplayUrl, resolveProjectFileLocation, saveImage } from '@media/fileSystem';
 import { saveUrlToMaterial, saveUrlToWork } from '@media/fileSaver';
 import type { PointerMenuState } from '@media/gallery/PointerMenu';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
@@ -245,6 +245,21 @@ export default function EcommerceFeatureImage() {
     };
   });
 
+  /** The metadata of a saved picture, from the settings of now. */
+  const metadataOf = (prompt: string) => {
+    const s = settingsRef.current;
+    return buyerShowMetadata({
+      prompt,
+      negativePrompt: buyerShowNegativePrompt(s.productImages.length, s.advancedOptions),
+      model: s.drawingModel,
+      aspectRatio: s.aspectRatio,
+      resolution: s.size,
+      productCount: s.productImages.length,
+      referenceCount: s.referenceImages.length,
+      choices: s.choices,
+    });
+  };
+
   const onResult = async (task: BuyerShowTask, running: RunningTask) => {
     const store = useBuyerShowStore.getState();
     if (task.status === 'success' && task.localPath) return;
@@ -253,8 +268,10 @@ export default function EcommerceFeatureImage() {
       store.updateTask(task.id, { status: 'failed', error: '任务成功但未返回图片' });
       return;
     }
+    // Saved already (by the runtime while the page was away): shown from its file, nothing fetched.
+    const earlier = savedPathsOf(findLedgerTask(running.id))[0];
     let bytes: Uint8Array | undefined;
-    if (/^https?:\/\//i.test(url)) {
+    if (!earlier && /^https?:\/\//i.test(url)) {
       try {
         const { displayUrl, imageData } = await downloadImageWithDisplayUrl(url);
         URL.revokeObjectURL(displayUrl);
@@ -265,29 +282,25 @@ export default function EcommerceFeatureImage() {
       }
     }
     const s = settingsRef.current;
-    let localPath: string | undefined;
-    if (s.root) {
+    let localPath: string | undefined = earlier;
+    if (earlier) {
+      // the file is there
+    } else if (s.root) {
       try {
-        const [path] = await batchSaveImages({
-          rootPath: s.root,
-          inputs: [bytes ?? url],
-          subDir: BUYER_SHOW_FOLDER,
-          route: BUYER_SHOW_ROUTE,
-          storeName: s.storeName,
-          metadata: buyerShowMetadata({
-            prompt: task.prompt,
-            negativePrompt: buyerShowNegativePrompt(s.productImages.length, s.advancedOptions),
-            model: s.drawingModel,
-            aspectRatio: s.aspectRatio,
-            resolution: s.size,
-            productCount: s.productImages.length,
-            referenceCount: s.referenceImages.length,
-            choices: s.choices,
+        const paths = await saveTaskOnce(running.id, async (save) => [
+          await saveImage({
+            rootPath: s.root,
+            ...(bytes ? { imageData: bytes } : { imageUrl: url }),
+            subDir: BUYER_SHOW_FOLDER,
+            route: BUYER_SHOW_ROUTE,
+            storeName: s.storeName,
+            metadata: metadataOf(task.prompt),
+            onTarget: save.noteTarget,
           }),
-        });
+        ]);
+        const path = paths?.[0];
         if (!path) throw new Error('保存函数未返回本地路径');
         localPath = path;
-        markResultSaved(running.id, [path]);
         setGalleryKey((k) => k + 1);
       } catch (e) {
         message.warning('已生成，但自动保存失败：' + (errorText(e) || '未知错误'));
@@ -350,6 +363,16 @@ export default function EcommerceFeatureImage() {
           negativePrompt: buyerShowNegativePrompt(productImages.length, advancedOptions),
           primaryImageMode: 'first_asset',
           taskType: BUYER_SHOW_TASK_TYPE,
+          // Saved by the runtime into the page's folder, with its names and metadata, when the page is
+          // not there (left, or the window reloaded).
+          savePlan: {
+            kind: 'gallery',
+            page: BUYER_SHOW_ROUTE,
+            folder: BUYER_SHOW_FOLDER,
+            route: BUYER_SHOW_ROUTE,
+            naming: { storeName },
+            metadata: metadataOf(text),
+          },
         },
         1,
       );

@@ -12,7 +12,7 @@ import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { consumeReloadFlag, pageReset } from '@core/shop/usePageMemory';
 import type { RunningTask } from '@core/tasks/runningTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
+import { findLedgerTask, saveTaskOnce, savedPathsOf } from '@core/tasks/taskLedger';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
 import { downloadToMaterial, downloadToWork, resolveProjectFileLocation } from '@media/fileSystem';
@@ -59,6 +59,8 @@ import {
   FALLBACK_ROOT,
   FUSION_CATEGORY,
   FUSION_FOLDER,
+  FUSION_ROUTE,
+  type ResultPicture,
   FUSION_TASK_TYPE,
   LEGACY_MEMORY_KEY,
   SESSION_BACKGROUNDS_KEY,
@@ -353,20 +355,32 @@ export default function EcommerceFusion() {
         endRunPosition(groupId, positionId);
         return;
       }
-      const picture = await readResultPicture(url);
+      // Saved already (by the runtime while the page was away): shown from its file, nothing fetched.
+      const earlier = savedPathsOf(findLedgerTask(running.id))[0];
+      const picture: ResultPicture = earlier ? { displayUrl: url, url } : await readResultPicture(url);
       const now = latest.current;
       const taskPrompt = task?.prompt ?? position?.prompt ?? '';
-      const localPath = await saveFusionPicture({
-        rootPath: run?.saveRoot || now.root,
-        picture,
-        storeName: run?.storeName ?? now.storeName,
-        prompt: taskPrompt,
-        model: run?.model ?? now.drawingModel,
-        mode: run?.mode ?? now.mode,
-        aspectRatio: run?.aspectRatio ?? now.aspectRatio,
-        resolution: run?.resolution ?? now.resolution,
-      });
-      if (localPath) markResultSaved(running.id, [localPath]);
+      // Once per task: a save the runtime began is joined, one already made answers its path.
+      const localPath =
+        earlier ??
+        (
+          await saveTaskOnce(running.id, async (save) => {
+            const path = await saveFusionPicture({
+              rootPath: run?.saveRoot || now.root,
+              picture,
+              storeName: run?.storeName ?? now.storeName,
+              prompt: taskPrompt,
+              model: run?.model ?? now.drawingModel,
+              mode: run?.mode ?? now.mode,
+              aspectRatio: run?.aspectRatio ?? now.aspectRatio,
+              resolution: run?.resolution ?? now.resolution,
+              onTarget: save.noteTarget,
+            });
+            if (!path) throw new Error('保存失败');
+            return [path];
+          })
+        )?.[0] ??
+        '';
       if (inList) {
         useFusionStore.getState().updateTask(positionId, (t) => ({
           ...t,
@@ -577,11 +591,30 @@ export default function EcommerceFusion() {
     pos: { positionId: string; positionLabel: string },
     ratio: string,
     withNegative: boolean,
+    set?: { groupId?: string; saveRoot: string },
   ): Promise<number | string | undefined> => {
     const images = [...productImages, ...(mode === 'pure_ai' ? [] : backgroundImages)];
     try {
       const r = await submitTask({
         taskType: SUBMIT_TASK_TYPE,
+        // Saved by the runtime, with its metadata and into its set slot, when the page is not there
+        // (left, or the window reloaded).
+        savePlan: {
+          kind: 'fusion-set',
+          page: FUSION_ROUTE,
+          rootPath: set?.saveRoot || root || FALLBACK_ROOT,
+          folder: FUSION_FOLDER,
+          naming: { storeName },
+          metadata: {
+            prompt: text,
+            model: drawingModel,
+            mode,
+            aspect_ratio: ratio,
+            resolution,
+            taskType: FUSION_TASK_TYPE,
+          },
+          ...(set?.groupId ? { setId: set.groupId, slot: pos.positionId } : {}),
+        },
         prompt: text,
         model: drawingModel || undefined,
         images: images.length > 0 ? images : undefined,
@@ -640,7 +673,9 @@ export default function EcommerceFusion() {
     const setTitle =
       base + '-' + formatSeqNo(await nextSetSequence(saveRoot, FUSION_FOLDER, FUSION_CATEGORY, base));
     const text = promptNow();
-    const ids = await Promise.all(positions.map((p) => submitPosition(text, p, ratio, true)));
+    const ids = await Promise.all(
+      positions.map((p) => submitPosition(text, p, ratio, true, { groupId, saveRoot })),
+    );
     const list: FusionTask[] = positions.map((p, i) => ({
       positionId: p.positionId,
       positionLabel: p.positionLabel,
@@ -705,7 +740,10 @@ export default function EcommerceFusion() {
   const regenerate = async (task: FusionTask, edited?: string) => {
     message.info(edited ? '正在以新提示词重新生成...' : '正在重新生成...');
     const text = edited ?? promptNow();
-    const taskId = await submitPosition(text, task, effectiveRatio(), !edited);
+    const taskId = await submitPosition(text, task, effectiveRatio(), !edited, {
+      groupId: task.groupId && findRun(task.groupId) ? task.groupId : undefined,
+      saveRoot: findRun(task.groupId)?.saveRoot || root || FALLBACK_ROOT,
+    });
     if (taskId === undefined) {
       message.error(edited ? '编辑重生成异常' : '重生成异常');
       return;

@@ -261,6 +261,8 @@ export interface SaveFusionInput {
   mode: string;
   aspectRatio: string;
   resolution: string;
+  /** Told the shop path just before the bytes are written (the task ledger's check after a reload). */
+  onTarget?: (path: string) => void;
 }
 
 /** Saves one result with its metadata; the saved path, or '' when it could not be saved. */
@@ -279,6 +281,7 @@ export async function saveFusionPicture(input: SaveFusionInput): Promise<string>
         resolution: input.resolution,
         taskType: FUSION_TASK_TYPE,
       },
+      ...(input.onTarget ? { onTarget: input.onTarget } : {}),
     });
   } catch (e) {
     console.warn('[融合] 自动保存失败:', e);

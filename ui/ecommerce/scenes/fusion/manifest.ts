@@ -2,6 +2,8 @@
 // with a set manifest per batch. Its unfinished runs ("amq_product_fusion_runs") stay out of the page reset
 // on purpose: their results are still finished into their manifests.
 import type { FeatureManifest } from '@core/app/manifest';
+import { fillSlot } from '@core/app/slot';
+import { taskSaverSlot } from '@core/tasks/taskLedger';
 
 export const fusionManifest: FeatureManifest = {
   id: 'productFusion',
@@ -10,4 +12,6 @@ export const fusionManifest: FeatureManifest = {
   galleryDir: 'rongru-beijing',
   pageKeys: { sessionPrefixes: ['productFusion:'], sessionKeys: ['pm_change-bg'] },
   state: { storageKey: 'amq_product_fusion_tasks' },
+  // The runtime saves a position the page is not there for into its folder and its set's slot.
+  slots: [fillSlot(taskSaverSlot('fusion-set'), () => import('./fusionSaver').then((m) => m.fusionSetSaver))],
 };

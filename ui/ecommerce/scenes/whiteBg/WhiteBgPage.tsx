@@ -9,7 +9,7 @@ import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import type { RunningTask } from '@core/tasks/runningTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
+import { saveTaskOnce } from '@core/tasks/taskLedger';
 import { downloadImageWithDisplayUrl, resolveProjectFileLocation, saveToMaterial } from '@media/fileSystem';
 import { saveUrlToMaterial, saveUrlToWork } from '@media/fileSaver';
 import type { PointerMenuState } from '@media/gallery/PointerMenu';
@@ -137,10 +137,13 @@ export default function WhiteBgPage() {
     let localPath: string | undefined;
     if (shopRoot) {
       try {
-        const path = await saveToMaterial(shopRoot, source, WHITE_BG_MATERIAL);
+        // Once per task: a result the runtime saved while the page was away answers its path.
+        const paths = await saveTaskOnce(running.id, async () => [
+          await saveToMaterial(shopRoot, source, WHITE_BG_MATERIAL),
+        ]);
+        const path = paths?.[0];
         if (!path) throw new Error('保存函数未返回本地路径');
         localPath = path;
-        markResultSaved(running.id, [path]);
         setGalleryKey((k) => k + 1);
       } catch (e) {
         console.warn('[白底图] 自动保存失败:', e);
@@ -185,9 +188,15 @@ export default function WhiteBgPage() {
       .getState()
       .updateTask(task.id, { status: 'queued', prompt: text, error: undefined, taskId: undefined });
     try {
+      // Saved by the runtime into the materials folder when the page is not there (left, or reloaded).
       const { taskId } = await submitWhiteBg(
         { url: task.sourceUrl, name: task.sourceName || 'image.png' },
         text,
+        {
+          kind: 'material',
+          page: '/ecommerce/white-background',
+          folder: WHITE_BG_MATERIAL,
+        },
       );
       if (taskId === undefined || taskId === null || taskId === '') {
         useWhiteBgStore

@@ -2,6 +2,7 @@
 // result of a wait. Shared by the gallery's white-background tool and the batch white-background page.
 import { normalizeReferenceImageWithExif } from '@core/image/imageExif';
 import { pollTask } from '@core/tasks/pollTask';
+import type { SavePlan } from '@core/tasks/runningTask';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { downloadFile } from '@media/fileSystem';
 import { WAIT_INTERVAL_MS, WHITE_BG_TASK_TYPE, whiteBgResultOf, type WhiteBgImage } from './whiteBgModel';
@@ -13,6 +14,7 @@ import { WAIT_INTERVAL_MS, WHITE_BG_TASK_TYPE, whiteBgResultOf, type WhiteBgImag
 export async function submitWhiteBg(
   image: WhiteBgImage,
   prompt: string,
+  savePlan?: SavePlan,
 ): Promise<{ taskId: number | string; points: number }> {
   let url = image.url;
   try {
@@ -28,6 +30,7 @@ export async function submitWhiteBg(
     prompt,
     sizeValue: { ratio: 'auto' },
     extra: { image_url: url, quality: 'high' },
+    ...(savePlan ? { savePlan } : {}),
   });
   return { taskId: r.taskId, points: r.pointsConsumed || 0 };
 }

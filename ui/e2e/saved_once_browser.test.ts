@@ -1,0 +1,201 @@
+// Every paid result saved exactly once, whatever the window does, in real Chromium against the stand-in:
+// the model-person generator, the try-on page and its folder batch reloaded and left mid-run, a second
+// run then a reload, and the main button pressed twice. Each row reads the shop folder back: every paid
+// task's file once, in its folder, with its metadata; and what the page shows on return.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { readPngMetadata } from '../media/fileSystem/pngText';
+import { browserSuite, shopFileBytes, shopPage as signedInShopPage, toast } from './support/browserPage';
+import { solidPng } from './support/png';
+
+const SHOP = { id: 11, name: '一次店', rootPath: 'amq-saved-once-shop' };
+const suite = browserSuite('saved-once');
+const state = () => suite.service.state as any;
+const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
+  expect.poll(probe, { timeout, interval: 200 });
+let folderDir: string;
+
+beforeAll(() => {
+  folderDir = join(mkdtempSync(join(tmpdir(), 'amq-saved-once-folder-')), '六件');
+  mkdirSync(folderDir);
+  for (let i = 1; i <= 6; i++)
+    writeFileSync(join(folderDir, '件' + i + '.png'), solidPng(16, 16, [i * 30, 90, 40]));
+});
+afterAll(() => {
+  if (folderDir) rmSync(resolve(folderDir, '..'), { recursive: true, force: true });
+});
+
+/** The PNG files of a shop folder with their text metadata. */
+async function savedPngs(page: Page, folder: string): Promise<Array<Record<string, string>>> {
+  const files = await shopFileBytes(page, SHOP.rootPath, folder, '.png');
+  return Object.values(files).map(
+    (b64) => readPngMetadata(Buffer.from(b64, 'base64')) as Record<string, string>,
+  );
+}
+const tasksOf = (type: string, since: Set<number>) =>
+  [...(state().tasks as Map<number, any>).values()].filter((t) => t.taskType === type && !since.has(t.id));
+const known = () => new Set((state().tasks as Map<number, unknown>).keys());
+/** Ends the tasks now; the page (or the runtime) sees them at the poller's next tick. */
+const finish = (tasks: any[]) => tasks.forEach((t) => t.finishNow?.());
+
+async function longTasks<T>(run: () => Promise<T>): Promise<T> {
+  state().taskBehaviour.durationMs = 600000;
+  try {
+    return await run();
+  } finally {
+    state().taskBehaviour.durationMs = 300;
+  }
+}
+
+describe('model-person generator', () => {
+  const MODEL_DIR = '功能图/模特系统';
+  const openPage = async (page: Page) => {
+    await page.goto(`${suite.service.url}/ecommerce/model-library`);
+    await page.getByTestId('model-library-page').waitFor();
+    await poll(() => page.getByTestId('model-generate').textContent()).toMatch(/^生成模特（\d+ 翎币）$/);
+  };
+
+  it('reload mid-run, then a second run and a reload: every task saved once with its labels, shown on return', async () => {
+    state().functionEntries = { ...state().functionEntries, model_library: { is_open_to_users: true } };
+    await longTasks(async () => {
+      const page = await signedInShopPage(suite, SHOP);
+      await openPage(page);
+      const before = known();
+      // Pressed twice: one run of two.
+      await page.getByTestId('model-generate').dblclick();
+      await poll(() => tasksOf('model_library', before).length).toBe(2);
+      await poll(() => page.getByTestId('model-card').count()).toBe(2);
+      await page.reload();
+      await page.getByTestId('model-library-page').waitFor();
+      // The page comes back with its running cards; the tasks finish and are saved once.
+      await poll(() => page.locator('[data-testid="model-card"][data-status="running"]').count()).toBe(2);
+      finish(tasksOf('model_library', before));
+      await poll(async () => (await savedPngs(page, MODEL_DIR)).length).toBe(2);
+      await poll(() => page.locator('[data-testid="model-card"] img').count()).toBe(2);
+      expect(tasksOf('model_library', before)).toHaveLength(2);
+
+      // A second run, reloaded mid-run.
+      const second = known();
+      await page.getByTestId('model-generate').click();
+      await poll(() => tasksOf('model_library', second).length).toBe(2);
+      await page.reload();
+      await page.getByTestId('model-library-page').waitFor();
+      finish(tasksOf('model_library', second));
+      await poll(async () => (await savedPngs(page, MODEL_DIR)).length).toBe(4);
+      // Past two poller ticks nothing is written again.
+      await page.waitForTimeout(11000);
+      const saved = await savedPngs(page, MODEL_DIR);
+      expect(saved).toHaveLength(4);
+      expect(saved.map((m) => m.ageLabel).sort()).toEqual(['轻熟', '轻熟', '青年', '青年']);
+      for (const m of saved) expect(m).toMatchObject({ taskType: 'model_library', gender: '女' });
+    });
+  });
+});
+
+describe('try-on', () => {
+  const TRYON_DIR = '功能图/模特与展示';
+  const drawings = (before: number) =>
+    state()
+      .drawings.filter((d: any) => d.taskType === 'model_tryon')
+      .slice(before);
+  const tryonCount = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon').length;
+  const finishDrawings = (list: any[]) => list.forEach((d) => state().tasks.get(d.taskId)?.finishNow());
+  const pngFile = (name: string, rgb: [number, number, number]) => ({
+    name,
+    mimeType: 'image/png',
+    buffer: solidPng(64, 64, rgb),
+  });
+
+  it('single: left and reloaded mid-run, each picture saved once with its settings and shown on return', async () => {
+    await longTasks(async () => {
+      const page = await signedInShopPage(suite, SHOP);
+      await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
+      await page
+        .getByTestId('tryon-product')
+        .getByTestId('grid-file')
+        .setInputFiles([pngFile('coat.png', [120, 0, 0])]);
+      await poll(() => page.getByText('商品图（1/8）').count()).toBe(1);
+      await page.getByTestId('tryon-source').getByText('生成模特').click();
+      const before = tryonCount();
+      await page.getByRole('button', { name: /生成展示图（1 张/ }).click();
+      await poll(() => drawings(before).length).toBe(1);
+      // Left mid-run; the task finishes meanwhile; back again.
+      await page.getByRole('menuitem', { name: '首页' }).click();
+      await page.waitForURL(`${suite.service.url}/home`);
+      finishDrawings(drawings(before));
+      await page.goBack();
+      await poll(async () => (await savedPngs(page, TRYON_DIR)).length).toBe(1);
+      await poll(() => page.locator('[data-testid="tryon-card"][data-status="success"]').count()).toBe(1);
+
+      // A second run, reloaded mid-run: the card is back and its picture saved once.
+      const second = tryonCount();
+      await page.getByRole('button', { name: /生成展示图（1 张/ }).click();
+      await poll(() => drawings(second).length).toBe(1);
+      await page.reload();
+      await poll(() => page.locator('[data-testid="tryon-card"][data-status="running"]').count()).toBe(1);
+      finishDrawings(drawings(second));
+      await poll(async () => (await savedPngs(page, TRYON_DIR)).length).toBe(2);
+      await page.waitForTimeout(11000);
+      const saved = await savedPngs(page, TRYON_DIR);
+      expect(saved).toHaveLength(2);
+      for (const m of saved)
+        expect(m).toMatchObject({ taskType: 'model_tryon', tryon_mode: 'feature_generation' });
+      expect(tryonCount() - before).toBe(2);
+    });
+  });
+
+  it('folder batch of six reloaded after two submissions: the submitted saved once, the rest reported', async () => {
+    await longTasks(async () => {
+      const page = await signedInShopPage(suite, SHOP);
+      await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
+      await page.getByTestId('tryon-pairing').getByText('多商品').click();
+      await page.getByTestId('tryon-source').getByText('生成模特').click();
+      await page.getByTestId('tryon-folder-switch').click();
+      const chooser = page.waitForEvent('filechooser');
+      await page.getByTestId('tryon-folder-browse').click();
+      await (await chooser).setFiles(folderDir);
+      await poll(() => page.getByTestId('tryon-batch-row').count()).toBe(6);
+      const saved0 = (await savedPngs(page, TRYON_DIR)).length;
+      const before = tryonCount();
+      // Submissions are slow, so the reload lands during one of them (its reply is lost).
+      suite.service.switches.set({ path: '/tasks/drawing', method: 'POST', delayMs: 800 });
+      await page.getByRole('button', { name: /批量提交 6 张/ }).click();
+      await page.getByRole('button', { name: '开始批量' }).click();
+      await poll(() => drawings(before).length).toBeGreaterThanOrEqual(2);
+      await page.reload();
+      const note = page.getByTestId('tryon-batch-cut');
+      await poll(() => note.count()).toBe(1);
+      await page.waitForTimeout(1500);
+      suite.service.switches.reset();
+      const paid = drawings(before).length;
+      expect(paid).toBeLessThan(6);
+      const text = (await note.textContent()) ?? '';
+      const m = text.match(
+        /共 6 张，已提交 (\d+) 张（已保存 0 张，其余 \1 张完成后自动保存），(?:(\d+) 张提交时被中断（若服务已受理，结果同样自动保存），)?未提交 (\d+) 张/,
+      );
+      expect(m, text).not.toBeNull();
+      const [submitted, cut, unsent] = [Number(m![1]), Number(m![2] ?? 0), Number(m![3])];
+      expect(submitted).toBeGreaterThanOrEqual(2);
+      expect(submitted + cut).toBeGreaterThanOrEqual(paid);
+      expect(submitted + cut + unsent).toBe(6);
+      const submittedCards = page.locator(
+        '[data-testid="tryon-batch-row"][data-status="running"], [data-testid="tryon-card"][data-status="running"]',
+      );
+      // Submitted cards and those whose submission the reload cut wait again.
+      await poll(() => submittedCards.count()).toBe(submitted + cut);
+      finishDrawings(drawings(before));
+      await poll(async () => (await savedPngs(page, TRYON_DIR)).length - saved0).toBe(paid);
+      await page.waitForTimeout(11000);
+      const mine = (await savedPngs(page, TRYON_DIR)).filter((m) => m.product_name?.startsWith('件'));
+      // Every paid picture once, named after its own photo; nothing unsubmitted went out later.
+      expect(mine.map((x) => x.product_name).sort()).toEqual(
+        Array.from({ length: paid }, (_, i) => '件' + (i + 1) + '.png'),
+      );
+      expect(drawings(before).length).toBe(paid);
+      expect(await toast(page, '请重新').count()).toBe(0);
+    });
+  });
+});
