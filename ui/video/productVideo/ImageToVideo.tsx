@@ -17,6 +17,7 @@ import {
   Space,
   Switch,
   Tooltip,
+  Typography,
 } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { isDesktopShell } from '@core/host';
@@ -586,7 +587,7 @@ function PreviewBox({ c, shot }: { c: ProductVideoController; shot: PageShot }) 
   };
   let body: ReactNode;
   if (shot.status === 'storyboard_generating') body = <div>⏳ 绘制中...</div>;
-  else if (shot.status === 'failed') body = <div>✕ 失败</div>;
+  else if (shot.status === 'failed' && !imageUrl) body = <div>✕ 失败</div>;
   else if (showVideo)
     body = (
       <video
@@ -794,8 +795,15 @@ function StoryboardTable({ c }: { c: ProductVideoController }) {
                   >
                     {shot.status === 'video_generating'
                       ? '视频生成中…'
-                      : `生成视频（${c.shotVideoCostText(shot.id)}）`}
+                      : shot.status === 'failed' && shot.videoError
+                        ? `重试生成视频（${c.shotVideoCostText(shot.id)}）`
+                        : `生成视频（${c.shotVideoCostText(shot.id)}）`}
                   </Button>
+                  {shot.status === 'failed' && shot.videoError && (
+                    <Typography.Text type="danger" data-testid="shot-video-failed">
+                      生成失败：{shot.videoError}
+                    </Typography.Text>
+                  )}
                 </Space>
               </td>
             </tr>

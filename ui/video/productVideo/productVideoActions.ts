@@ -18,8 +18,8 @@ import { readFile, saveFile } from '@core/shop/projectFs';
 import { ensureStagingDir, normalizeToPersistableUrl, STAGING_FOLDER } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
-import { isLocalImageAddress, submitTask } from '@core/tasks/unifiedSubmit';
+import { markResultSaved, reconcileOrphanTasks } from '@core/tasks/taskPoller';
+import { isLocalImageAddress, submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { getDisplayUrl, getLocalFileUrl, type GalleryItem } from '@media/fileSystem';
 import {
   MASS_GALLERY_DIR,
@@ -102,6 +102,7 @@ import {
   filmRequestName,
   readJsonFile,
   readVideoSet,
+  syncVideoSetShots,
   updateVideoSetStatus,
   type VideoSetContext,
 } from './videoSet';
@@ -114,6 +115,8 @@ export const WAITS = {
   media: { timeoutMs: 1_800_000, intervalMs: 5000, preferWebSocket: false },
   audio: { timeoutMs: 600_000, intervalMs: 3000, preferWebSocket: false },
   analysis: { timeoutMs: 600_000, intervalMs: 3000, preferWebSocket: false },
+  /** A submission whose reply was lost: how often and how long the service's task list is asked for it. */
+  reconcile: { timeoutMs: 360_000, intervalMs: 3000, preferWebSocket: false },
 };
 
 const shop = () => useStore.getState().currentProject;
@@ -192,6 +195,68 @@ const recordStatus = (...args: Parameters<typeof updateVideoSetStatus>) =>
   updateVideoSetStatus(args[0], args[1], args[2], args[3], args[4], args[5], bumpGallery);
 
 const stamp = () => new Date().toISOString().replace(/\D/g, '').slice(0, 14);
+
+// ---------- submitting what the page saves itself ----------
+
+const PLACEHOLDER_PREFIX = 'pending-';
+/** Ids of the entries a watcher of this page follows. */
+const watched = new Set<string>();
+export const LOST_REPLY_TEXT = '提交回执未收到，正在与后端核对，完成后会自动保存';
+/** The status of an entry submitted under a placeholder (it holds "已提交", so a restored one is watched). */
+const LOST_REPLY_STATUS = '已提交，回执未收到，正在与后端核对';
+const NOT_TAKEN_TEXT = '提交未成功：后端未收到该任务';
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export const isPlaceholderId = (id: string | number | undefined) =>
+  typeof id === 'string' && id.startsWith(PLACEHOLDER_PREFIX);
+
+/**
+ * Submits a task whose result this page saves, and claims it so the global poller saves no copy of its
+ * own. A lost reply is no failure: the service may have taken (and charged) the task, so its placeholder
+ * id is returned and the task is waited for under it until the runtime adopts the service's task.
+ */
+async function submitOwnTask(input: SubmitTaskInput): Promise<string | number> {
+  try {
+    const { taskId } = await submitTask(input);
+    markResultSaved(taskId, []);
+    return taskId;
+  } catch (e) {
+    const tempId = (e as { __amqkTempId?: unknown } | null)?.__amqkTempId;
+    if (typeof tempId !== 'string' || !tempId) throw e;
+    useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
+    notify('warning', LOST_REPLY_TEXT);
+    return tempId;
+  }
+}
+
+/**
+ * The service's id of a task: a placeholder id is looked up in the service's recent tasks until the
+ * runtime adopts it; a placeholder the runtime gives up (or that is gone) was never taken by the service.
+ */
+export async function confirmedTaskId(id: string | number): Promise<string | number> {
+  if (!isPlaceholderId(id)) return id;
+  const start = Date.now();
+  for (;;) {
+    await reconcileOrphanTasks();
+    const running = useStore.getState().runningTasks;
+    const adopted = running.find((t) => t.reconciledFrom === id && !isPlaceholderId(t.id));
+    if (adopted) return adopted.id;
+    const own = running.find((t) => String(t.id) === id);
+    if (!own || own.status === 'failed') throw new Error(NOT_TAKEN_TEXT);
+    if (Date.now() - start > WAITS.reconcile.timeoutMs) throw new Error(NOT_TAKEN_TEXT);
+    await sleep(WAITS.reconcile.intervalMs);
+  }
+}
+
+/** Moves a page entry (and the shot that names it) from a placeholder id to the service's id. */
+function adoptEntryId(entry: VideoPageTask, id: string | number): VideoPageTask {
+  if (String(entry.id) === String(id)) return entry;
+  watched.add(String(id));
+  updateTask(entry.id, { id });
+  if (entry.shotId && String(shotById(entry.shotId)?.videoTaskId) === String(entry.id))
+    updateShot(entry.shotId, { videoTaskId: id });
+  return { ...entry, id };
+}
 
 // ---------- saving ----------
 
@@ -630,9 +695,25 @@ export async function handleOneClickOptimize(): Promise<void> {
     if (!r.success) throw new Error(r.error || '分镜优化失败');
     const doc = parseTolerantJson(r.resultText || '');
     const now = pv();
-    const merged = applyOptimization(doc, now.directions, now.cloneShots, assertFrameContracts);
+    const merged = applyOptimization(
+      doc,
+      now.directions,
+      now.cloneShots,
+      assertFrameContracts,
+      activeSetKey(now.cloneShots, now.directions, now.activeSetId),
+    );
     if (!merged) return;
     setPv({ directions: merged.directions, cloneShots: merged.shots });
+    // Each set the answer touched is written as it now is, so later keyframes and clips land in it.
+    const rebuilt = merged.shots.filter((x) => !now.cloneShots.includes(x));
+    const groups = new Set(rebuilt.map((x) => x.videoSetGroupId).filter((g): g is string => !!g));
+    for (const group of groups)
+      await syncVideoSetShots(
+        rootOf(),
+        group,
+        merged.shots.filter((x) => x.videoSetGroupId === group),
+        bumpGallery,
+      );
     notify('success', '分镜优化完成，已仅应用到参与评审的方向；其它方向及其关键帧、视频、音频资产已保留');
   } catch (e) {
     notify('error', messageOf(e, '分镜优化失败'));
@@ -670,7 +751,7 @@ async function submitKeyframe(shot: PageShot, anchor: string) {
     anchor || undefined,
   );
   const size = keyframeSizeFor(s.ratio, s.resolution);
-  const { taskId } = await submitTask({
+  const taskId = await submitOwnTask({
     taskType: 'drawing',
     prompt: req.prompt,
     model: s.selectedDrawingModel,
@@ -694,13 +775,13 @@ async function submitKeyframe(shot: PageShot, anchor: string) {
       },
     },
   });
-  // The page saves the keyframe itself: the global poller must not save a second copy elsewhere.
-  markResultSaved(taskId, []);
   updateShot(shot.id, { storyboardTaskId: taskId });
   return taskId;
 }
 
-async function finishKeyframe(shot: PageShot, taskId: string | number): Promise<void> {
+async function finishKeyframe(shot: PageShot, submittedId: string | number): Promise<void> {
+  const taskId = await confirmedTaskId(submittedId);
+  if (taskId !== submittedId) updateShot(shot.id, { storyboardTaskId: taskId });
   const r = await pollTask(taskId, WAITS.media);
   if (!r.success) throw new Error(r.error || `分镜 ${shot.index} 关键帧生成失败`);
   const image = firstResult(r);
@@ -739,7 +820,8 @@ function keyframeChecks(shots: PageShot[]): boolean {
 }
 
 export async function handleGenerateStoryboardImages(): Promise<void> {
-  const shots = activeSetShots().filter((x) => x.selected);
+  if (pv().keyframeProgress) return notify('warning', '关键帧正在按顺序绘制中，未重复提交');
+  const shots = activeSetShots().filter((x) => x.selected && x.status !== 'storyboard_generating');
   if (shots.length === 0) return notify('warning', '请先在当前分镜表中勾选至少一个分镜');
   if (!keyframeChecks(shots)) return;
   const total = shots.length;
@@ -784,6 +866,8 @@ export async function handleGenerateStoryboardImages(): Promise<void> {
 export async function handleGenerateSingleStoryboard(shotId: string): Promise<void> {
   const shot = shotById(shotId);
   if (!shot) return notify('error', '分镜不存在');
+  if (shot.status === 'storyboard_generating')
+    return notify('warning', `分镜 ${shot.index} 的关键帧正在生成中，未重复提交`);
   const set = shotsOfSet(pv().cloneShots, setKeyOf(shot));
   if (!keyframeChecks(set)) return;
   setBusy('submittingStoryboard', shot.id, true);
@@ -935,7 +1019,25 @@ function videoReferenceRoles(keyframe: string, products: string[], styles: strin
   return buildVideoReferenceRoles(keyframe, products, styles);
 }
 
-const watched = new Set<string>();
+/** A shot whose clip is being submitted or waited for. */
+function clipOnItsWay(shot: PageShot): boolean {
+  if (pv().submitting[shot.id]) return true;
+  return pv().tasks.some(
+    (t) =>
+      t.shotId === shot.id &&
+      t.outputKind === 'internal' &&
+      (t.kind ?? 'video') === 'video' &&
+      ['已提交', '下载并保存', '生成中'].some((w) => t.status.includes(w)),
+  );
+}
+
+/** A submission failure as the seller reads it: a connection lost before any reply is said in words. */
+function submitFailureText(e: unknown, fallback = '提交失败'): string {
+  const m = messageOf(e, fallback);
+  return /^Network Error$|timeout of \d+ms exceeded|Failed to fetch|Load failed/i.test(m)
+    ? '网络连接中断，提交未完成，请检查网络后重试'
+    : m;
+}
 
 export async function handleSubmit(shotId?: string): Promise<void> {
   const s = pv();
@@ -949,6 +1051,13 @@ export async function handleSubmit(shotId?: string): Promise<void> {
     if (shots.length === 0) return notify('warning', '请先在当前分镜表中勾选至少一个镜头');
   }
   if (allImages().length === 0) return notify('warning', '请先上传至少一张商品/参考图');
+  // A clip already on its way is never paid for a second time by another press.
+  const running = shots.filter((x) => clipOnItsWay(x));
+  if (running.length > 0) {
+    notify('warning', `${running.map((x) => `分镜 ${x.index}`).join('、')} 的视频正在生成中，未重复提交`);
+    shots = shots.filter((x) => !running.includes(x));
+    if (shots.length === 0) return;
+  }
   const dirId = shots[0].id.split('-')[0];
   const direction = s.directions.find((d) => d.id === dirId) ?? s.cloneDirections.find((d) => d.id === dirId);
   if (direction) {
@@ -984,7 +1093,7 @@ export async function handleSubmit(shotId?: string): Promise<void> {
         const styles = refs.filter((r) => r.type === 'style').map((r) => r.url);
         const shot = withDuration(original, duration);
         const images = [keyframe.url, ...refs.map((r) => r.url)];
-        const { taskId } = await submitTask({
+        const taskId = await submitOwnTask({
           taskType: 'image_to_video',
           prompt: buildShotVideoPrompt(shot),
           model,
@@ -1031,15 +1140,15 @@ export async function handleSubmit(shotId?: string): Promise<void> {
         entries.push({
           id: taskId,
           label: `${shot.index}. ${shot.title}`,
-          status: '已提交，等待 RunningHub 生成',
+          status: isPlaceholderId(taskId) ? LOST_REPLY_STATUS : '已提交，等待 RunningHub 生成',
           shotId: shot.id,
           outputKind: 'internal',
           kind: 'video',
         });
-        updateShot(shot.id, { videoTaskId: taskId, status: 'video_generating' });
+        updateShot(shot.id, { videoTaskId: taskId, status: 'video_generating', videoError: undefined });
       } catch (e) {
         for (const rest of fixes.slice(i)) updateShot(rest.shot.id, { status: 'draft' });
-        notify('error', messageOf(e, '提交失败'));
+        notify('error', submitFailureText(e));
         break;
       }
     }
@@ -1057,11 +1166,15 @@ export async function handleSubmit(shotId?: string): Promise<void> {
   }
 }
 
-export async function watchVideoTask(entry: VideoPageTask): Promise<void> {
+export async function watchVideoTask(submitted: VideoPageTask): Promise<void> {
+  let entry = submitted;
   try {
+    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
     const r = await pollTask(entry.id, WAITS.media);
     if (!r.success) {
-      updateTask(entry.id, { status: '生成失败', error: r.error || '生成失败' });
+      const error = r.error || '生成失败';
+      updateTask(entry.id, { status: '生成失败', error });
+      clipFailed(entry, error);
       return;
     }
     const url = firstResult(r);
@@ -1084,8 +1197,18 @@ export async function watchVideoTask(entry: VideoPageTask): Promise<void> {
       });
     }
   } catch (e) {
-    updateTask(entry.id, { status: '轮询异常', error: messageOf(e, '轮询异常') });
+    const error = messageOf(e, '轮询异常');
+    updateTask(entry.id, { status: '轮询异常', error });
+    clipFailed(entry, error);
   }
+}
+
+/** A clip that will not come: its row shows the failure and its reason, and may be generated again. */
+function clipFailed(entry: VideoPageTask, error: string): void {
+  const shot = entry.shotId ? shotById(entry.shotId) : undefined;
+  if (!shot || String(shot.videoTaskId) !== String(entry.id)) return;
+  updateShot(shot.id, { status: 'failed', videoError: error });
+  notify('error', `分镜 ${shot.index}「${shot.title}」视频生成失败：${error}`);
 }
 
 // ---------- speech and music ----------
@@ -1103,7 +1226,7 @@ export async function submitSpeechTask(text: string, label: string, extra: Recor
   const direction = activeDirectionOf(s);
   const sub = buildSpeechSubmission(text, label, direction, extra);
   if (!s.selectedSpeechModel) throw new Error('请先在后台配置并选择音频/TTS模型');
-  const { taskId } = await submitTask({
+  const taskId = await submitOwnTask({
     taskType: 'tts_speech',
     prompt: sub.prompt,
     model: s.selectedSpeechModel,
@@ -1112,7 +1235,7 @@ export async function submitSpeechTask(text: string, label: string, extra: Recor
   const entry: VideoPageTask = {
     id: taskId,
     label: sub.label,
-    status: sub.status,
+    status: isPlaceholderId(taskId) ? LOST_REPLY_STATUS : sub.status,
     outputKind: 'internal',
     kind: 'speech',
     ...(extra as Partial<VideoPageTask>),
@@ -1123,8 +1246,10 @@ export async function submitSpeechTask(text: string, label: string, extra: Recor
   return entry;
 }
 
-export async function watchSpeechTask(entry: VideoPageTask): Promise<void> {
+export async function watchSpeechTask(submitted: VideoPageTask): Promise<void> {
+  let entry = submitted;
   try {
+    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
     const r = await pollTask(entry.id, WAITS.audio);
     if (!r.success) {
       updateTask(entry.id, { status: 'TTS生成失败', error: r.error || 'TTS生成失败' });
@@ -1160,8 +1285,21 @@ export async function watchSpeechTask(entry: VideoPageTask): Promise<void> {
   }
 }
 
+/** A speech or music entry of the direction that still waits. */
+function audioOnItsWay(kind: TaskKind, directionId: string): boolean {
+  return pv().tasks.some(
+    (t) =>
+      t.kind === kind &&
+      t.directionId === directionId &&
+      !t.shotId &&
+      ['已提交', '下载并保存'].some((w) => t.status.includes(w)),
+  );
+}
+
 export async function handleGenerateTtsForActiveDirection(): Promise<void> {
   const direction = activeDirectionOf(pv());
+  if (pv().generatingTts || audioOnItsWay('speech', direction.id))
+    return notify('warning', '当前方向的口播正在生成中，未重复提交');
   setPv({ generatingTts: true });
   try {
     await submitSpeechTask(direction.globalTtsScript || direction.adCopy || '', direction.label, {
@@ -1169,7 +1307,7 @@ export async function handleGenerateTtsForActiveDirection(): Promise<void> {
     });
     notify('success', '口播 TTS 已进入全局任务中心');
   } catch (e) {
-    notify('error', messageOf(e, 'TTS提交失败'));
+    notify('error', submitFailureText(e, 'TTS提交失败'));
   } finally {
     setPv({ generatingTts: false });
   }
@@ -1206,7 +1344,7 @@ export async function submitMusicTask(text: string, label: string, options: Musi
     musicTitle: direction.musicTitle,
     globalMusicLyrics: direction.globalMusicLyrics,
   });
-  const { taskId } = await submitTask({
+  const taskId = await submitOwnTask({
     taskType: 'tts_speech',
     prompt: sub.prompt,
     model,
@@ -1216,7 +1354,7 @@ export async function submitMusicTask(text: string, label: string, options: Musi
   const entry: VideoPageTask = {
     id: taskId,
     label: sub.label,
-    status: sub.status,
+    status: isPlaceholderId(taskId) ? LOST_REPLY_STATUS : sub.status,
     outputKind: 'internal',
     kind: 'music',
     directionId: options.directionId,
@@ -1227,8 +1365,10 @@ export async function submitMusicTask(text: string, label: string, options: Musi
   return entry;
 }
 
-export async function watchMusicTask(entry: VideoPageTask): Promise<void> {
+export async function watchMusicTask(submitted: VideoPageTask): Promise<void> {
+  let entry = submitted;
   try {
+    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
     const r = await pollTask(entry.id, WAITS.audio);
     if (!r.success) {
       updateTask(entry.id, { status: '音乐生成失败', error: r.error || '音乐生成失败' });
@@ -1260,6 +1400,8 @@ export async function handleGenerateMusicForActiveDirection(): Promise<void> {
   const s = pv();
   const d = activeDirectionOf(s);
   const target = activeSetShots().reduce((sum, x) => sum + (Number(x.duration) || 0), 0);
+  if (s.generatingMusic || audioOnItsWay('music', d.id))
+    return notify('warning', '当前方向的背景音乐正在生成中，未重复提交');
   setPv({ generatingMusic: true });
   try {
     if ((d.musicMode ?? 'inspiration') === 'lyrics') {
@@ -1291,7 +1433,7 @@ export async function handleGenerateMusicForActiveDirection(): Promise<void> {
       notify('success', `灵感模式音乐已提交（目标时长 ${target} 秒，${instrumental ? '纯音乐' : '带人声'}）`);
     }
   } catch (e) {
-    notify('error', messageOf(e, '音乐提交失败'));
+    notify('error', submitFailureText(e, '音乐提交失败'));
   } finally {
     setPv({ generatingMusic: false });
   }

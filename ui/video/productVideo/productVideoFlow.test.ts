@@ -228,6 +228,74 @@ describe('keyframes and clips', () => {
     expect(pv().cloneShots[0].videoLocalPath).toMatch(/视频片段\.mp4$/);
   });
 
+  it('a lost submission reply: the clip is adopted and saved once, the next is sent, a second press pays nothing', async () => {
+    const shots = await threeShots(['8', '8', '8']);
+    setPv({
+      cloneShots: pv().cloneShots.map((x) => ({ ...x, previewRemoteUrl: PNG, selected: x.index < 3 })),
+    });
+    actions.WAITS.reconcile.intervalMs = 100;
+    await control('task-failures', {
+      rules: [{ taskType: 'image_to_video', after: 0, times: 1, stage: 'reply' }],
+    });
+    service.state.taskBehaviour.durationMs = 1500;
+    await actions.handleSubmit();
+    expect(requestsTo(service, '/tasks/submit/image-to-video')).toHaveLength(2);
+    expect(texts()).not.toContain('Network Error');
+    expect(texts()).toContain(actions.LOST_REPLY_TEXT);
+    await actions.handleSubmit();
+    expect(requestsTo(service, '/tasks/submit/image-to-video')).toHaveLength(2);
+    expect(texts()).toContain('分镜 1、分镜 2 的视频正在生成中，未重复提交');
+    await waitFor(
+      () =>
+        pv()
+          .cloneShots.slice(0, 2)
+          .every((x) => x.status === 'video_done'),
+      20000,
+    );
+    const m = manifestOf(shots[0]);
+    expect(m.shots.map((x: any) => x.statuses.shotVideo)).toEqual(['success', 'success', 'pending']);
+    const clips = readdirSync(massDir()).filter((f) => f.endsWith('.mp4'));
+    expect(clips.sort()).toEqual([m.shots[0].files.shotVideo, m.shots[1].files.shotVideo].sort());
+    expect(pv().cloneShots[0].videoTaskId).toEqual(expect.any(Number));
+  });
+
+  it('a failed clip shows its failure and reason on its row, and may be generated again', async () => {
+    await threeShots(['8', '8', '8']);
+    setPv({
+      cloneShots: pv().cloneShots.map((x) => ({ ...x, previewRemoteUrl: PNG, selected: x.index === 1 })),
+    });
+    await control('task-failures', {
+      rules: [{ taskType: 'image_to_video', after: 0, times: 1, errorMessage: '内容审核未通过' }],
+    });
+    await actions.handleSubmit();
+    await waitFor(() => pv().cloneShots[0].status === 'failed', 20000);
+    expect(pv().cloneShots[0].videoError).toBe('内容审核未通过');
+    expect(texts()).toContain('分镜 1「镜头1」视频生成失败：内容审核未通过');
+    await actions.handleSubmit();
+    await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
+    expect(pv().cloneShots[0].videoError).toBeUndefined();
+  });
+
+  it('after an optimisation whose ids lack the set part, keyframes land in their set and row', async () => {
+    const shots = await threeShots();
+    setPv({ shotDirectionReviewResult: { overall_score: 80 } });
+    await control('settings', {
+      storyboardFixtures: { storyboard_optimize_text_only: 'optimize-intact.txt' },
+    });
+    await actions.handleOneClickOptimize();
+    const now = pv().cloneShots;
+    expect(now.map((x) => x.id)).toEqual(shots.slice(0, 2).map((x) => x.id));
+    expect(now.every((x) => x.videoSetGroupId === shots[0].videoSetGroupId)).toBe(true);
+    expect(manifestOf(shots[0]).shots.map((x: any) => x.shotId)).toEqual(now.map((x) => x.id));
+    await actions.handleGenerateStoryboardImages();
+    const m = manifestOf(shots[0]);
+    expect(m.shots.map((x: any) => x.statuses.storyboardImage)).toEqual(['success', 'success']);
+    expect(pv().cloneShots.map((x) => x.previewLocalPath?.split('/').pop())).toEqual(
+      m.shots.map((x: any) => x.files.storyboardImage),
+    );
+    expect(readdirSync(massDir()).some((f) => f.startsWith('图生视频-'))).toBe(false);
+  });
+
   it('a model of one image gets the keyframe alone', async () => {
     await threeShots(['10', '10', '10']);
     setPv({
