@@ -367,11 +367,36 @@ export function composableShots(shots: readonly PageShot[]): PageShot[] {
   return shots.filter((s) => s.selected && s.videoLocalPath).sort((a, b) => a.index - b.index);
 }
 
+/** A set's own narration and music: the files its manifest records as saved, as shop paths. */
+export interface SetAudioFiles {
+  narration?: string;
+  music?: string;
+}
+
+export function setAudioFiles(
+  manifest: Pick<VideoSetManifest, 'audio'> | null,
+  pathOf: (fileName: string) => string,
+): SetAudioFiles | null {
+  if (!manifest) return null;
+  const a = manifest.audio;
+  return {
+    narration:
+      a?.globalAudioStatus === 'success' && a.globalAudioFileName ? pathOf(a.globalAudioFileName) : undefined,
+    music:
+      a?.globalMusicStatus === 'success' && a.globalMusicFileName ? pathOf(a.globalMusicFileName) : undefined,
+  };
+}
+
+/**
+ * The composition request. A set with a manifest takes only its own narration and music (another set's
+ * files on the same direction never go into its film); without one, the direction's saved files.
+ */
 export function buildComposeRequest(
   root: string,
   shots: readonly PageShot[],
   direction: Partial<PageDirection> | undefined,
   outputFileName: string,
+  own: SetAudioFiles | null = null,
 ): ComposeFinalVideoRequest {
   const ownNarration = shots.some((s) => s.audioLocalPath);
   const useTts = direction?.useGlobalTtsInCompose !== false;
@@ -388,9 +413,10 @@ export function buildComposeRequest(
     bgm_volume: 0.22,
     narration_volume: 1,
   };
-  if (!ownNarration && useTts && direction?.audioLocalPath)
-    req.global_narration_path = direction.audioLocalPath;
-  if (useMusic && direction?.musicLocalPath) req.background_music_path = direction.musicLocalPath;
+  const narration = own ? own.narration : direction?.audioLocalPath;
+  const music = own ? own.music : direction?.musicLocalPath;
+  if (!ownNarration && useTts && narration) req.global_narration_path = narration;
+  if (useMusic && music) req.background_music_path = music;
   return req;
 }
 

@@ -69,6 +69,7 @@ import {
   musicModelFor,
   restoreVideoSet,
   restoredDirectionAudio,
+  setAudioFiles,
   shotsOfSet,
   thinFactsWarning,
   withDuration,
@@ -1580,39 +1581,54 @@ export async function invokeDesktopCommand(command: 'get_ffmpeg_path' | 'set_ffm
 
 const physical = (path: string) => (isDesktopShell() ? path : toPhysicalPath(path));
 
+/** A composition failure in words: a system error number left in a message is not shown raw. */
+function composeFailureText(e: unknown): string {
+  const m = messageOf(e, '完整视频合成失败');
+  const os = /\(os error (\d+)\)/.exec(m);
+  return os ? `完整视频合成失败：系统错误（错误码 ${os[1]}），请检查磁盘空间与文件夹权限后重试` : m;
+}
+
 export async function handleAssemble(): Promise<void> {
+  if (pv().assembling) return notify('warning', '完整视频正在合成中，请等待当前合成完成后再试');
   const root = rootOf();
   if (!root) return notify('error', '当前项目未选择本地目录，无法合成完整视频');
   const shots = composableShots(activeSetShots());
   if (shots.length === 0) return notify('warning', '请先勾选当前分镜表中至少一个已生成视频的分镜');
-  const s = pv();
-  const direction = activeDirectionOf(s);
-  const manifest = shots[0].videoSetGroupId ? await readVideoSet(root, shots[0].videoSetGroupId) : null;
-  const name = filmRequestName(
-    manifest,
-    direction?.label || activeSetKey(s.cloneShots, s.directions, s.activeSetId),
-  );
-  const req: any = buildComposeRequest(root, shots, direction, name);
-  if (!isDesktopShell()) {
-    req.shots = req.shots.map((x: any) => ({
-      ...x,
-      video_path: physical(x.video_path),
-      ...(x.narration_path ? { narration_path: physical(x.narration_path) } : {}),
-    }));
-    if (req.global_narration_path) req.global_narration_path = physical(req.global_narration_path);
-    if (req.background_music_path) req.background_music_path = physical(req.background_music_path);
-    req.output_category = toPhysicalPath(FILM_CATEGORY);
-  }
+  // Claimed before anything is awaited: a press that comes meanwhile finds the composition running.
   setPv({ assembling: true, assembleProgress: { done: 0, total: shots.length } });
   let stop: (() => Promise<void>) | null = null;
-  if (isDesktopShell()) {
-    stop = await listen<{ done?: number; total?: number }>(COMPOSE_PROGRESS_EVENT, (e) => {
-      const done = Number(e.payload?.done);
-      if (Number.isFinite(done))
-        setPv({ assembleProgress: { done, total: Number(e.payload?.total) || shots.length } });
-    }).catch(() => null);
-  }
   try {
+    const s = pv();
+    const direction = activeDirectionOf(s);
+    const manifest = shots[0].videoSetGroupId ? await readVideoSet(root, shots[0].videoSetGroupId) : null;
+    const name = filmRequestName(
+      manifest,
+      direction?.label || activeSetKey(s.cloneShots, s.directions, s.activeSetId),
+    );
+    const req: any = buildComposeRequest(
+      root,
+      shots,
+      direction,
+      name,
+      setAudioFiles(manifest, (file) => massPath(file)),
+    );
+    if (!isDesktopShell()) {
+      req.shots = req.shots.map((x: any) => ({
+        ...x,
+        video_path: physical(x.video_path),
+        ...(x.narration_path ? { narration_path: physical(x.narration_path) } : {}),
+      }));
+      if (req.global_narration_path) req.global_narration_path = physical(req.global_narration_path);
+      if (req.background_music_path) req.background_music_path = physical(req.background_music_path);
+      req.output_category = toPhysicalPath(FILM_CATEGORY);
+    }
+    if (isDesktopShell()) {
+      stop = await listen<{ done?: number; total?: number }>(COMPOSE_PROGRESS_EVENT, (e) => {
+        const done = Number(e.payload?.done);
+        if (Number.isFinite(done))
+          setPv({ assembleProgress: { done, total: Number(e.payload?.total) || shots.length } });
+      }).catch(() => null);
+    }
     const result = await invokeVideoCommand('compose_final_video', { req });
     const written = lastPart(result.output_path);
     const url = isDesktopShell()
@@ -1642,7 +1658,7 @@ export async function handleAssemble(): Promise<void> {
     bumpGallery();
     notify('success', `完整视频合成完成：${label}`);
   } catch (e) {
-    notify('error', messageOf(e, '完整视频合成失败'));
+    notify('error', composeFailureText(e));
   } finally {
     await stop?.().catch(() => undefined);
     setPv({ assembling: false, assembleProgress: null });

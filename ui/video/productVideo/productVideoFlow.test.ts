@@ -419,6 +419,59 @@ describe('composition and reset', () => {
     expect(pv().tasks[0]).toMatchObject({ label: '完整成片（2镜头｜含口播）', outputKind: 'final_work' });
   });
 
+  it('a set takes only its own narration and music; three quick presses compose once', async () => {
+    const shots = await threeShots();
+    const clip = (name: string) => host.write(root, 'gallery/mass-banchengpin', name, 'x');
+    setPv({
+      cloneShots: pv().cloneShots.map((x, i) => ({
+        ...x,
+        selected: i < 2,
+        videoLocalPath: clip(`${i}.mp4`),
+      })),
+      // Another set's narration and music on the same direction.
+      directions: pv().directions.map((d) =>
+        d.id === 'product_demo'
+          ? { ...d, audioLocalPath: clip('other-n.mp3'), musicLocalPath: clip('other-m.mp3') }
+          : d,
+      ),
+    });
+    const sent: any[] = [];
+    let release: () => void = () => undefined;
+    host.answer = (cmd, args) => {
+      if (cmd !== 'compose_final_video') return undefined;
+      sent.push(args.req);
+      return new Promise<void>((r) => (release = r)).then(() => ({
+        output_path: join(root, '功能图', '商品视频', args.req.output_file_name),
+        mode: 'concat_only',
+        input_count: 2,
+        has_narration: !!args.req.global_narration_path,
+        has_background_music: !!args.req.background_music_path,
+      }));
+    };
+    const presses = [actions.handleAssemble(), actions.handleAssemble(), actions.handleAssemble()];
+    await waitFor(() => sent.length === 1);
+    release();
+    await Promise.all(presses);
+    expect(sent).toHaveLength(1);
+    expect(texts().filter((t) => t === '完整视频正在合成中，请等待当前合成完成后再试')).toHaveLength(2);
+    expect(sent[0].global_narration_path).toBeUndefined();
+    expect(sent[0].background_music_path).toBeUndefined();
+    expect(pv().tasks[0].label).toBe('完整成片（2镜头｜无额外音频）');
+    // The set's own narration, once saved, is the one composed.
+    const own = manifestOf(shots[0]).audio.globalAudioFileName;
+    clip(own);
+    const { updateVideoSetStatus } = await import('./videoSet');
+    await updateVideoSetStatus(root, shots[0].videoSetGroupId, undefined, 'globalAudio', 'success', {
+      fileName: own,
+    });
+    const done = actions.handleAssemble();
+    await waitFor(() => sent.length === 2);
+    release();
+    await done;
+    expect(sent[1].global_narration_path.split('/').pop()).toBe(own);
+    expect(sent[1].background_music_path).toBeUndefined();
+  });
+
   it('the reset keeps every page running tasks and clears the page', () => {
     localStore.set('amq_running_tasks', JSON.stringify([{ id: 7, taskType: 'drawing', status: 'running' }]));
     sessionStore.set('pm_image-to-video', '{"mode":"video_clone"}');
