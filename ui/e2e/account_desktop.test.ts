@@ -182,10 +182,11 @@ describe('the account side inside the desktop host', () => {
     await waitFor(
       'the task to finish while hidden',
       async () => {
-        const tasks = JSON.parse(
-          (await s.execute<string>("return localStorage.getItem('amq_running_tasks')")) ?? '[]',
+        // The seeded list moved into the task ledger (one key per task) when the page loaded.
+        const task = JSON.parse(
+          (await s.execute<string>('return localStorage.getItem(arguments[0])', ['amq_task:' + taskId])) ??
+            'null',
         );
-        const task = tasks.find((t: { id: number }) => t.id === taskId);
         return task?.status === 'success' ? true : undefined;
       },
       40000,

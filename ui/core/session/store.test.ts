@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { CURRENT_SCHEMA_VERSION } from '@core/catalogue/models-config';
 import { createAppStore, createReferenceImageStore } from './store';
+import { LEDGER_INDEX_KEY, peekLedgerTasks } from '@core/tasks/ledgerStorage';
 
 const MIN = 60000;
 const stamp = () => localStorage.setItem('amqSchemaVersion', CURRENT_SCHEMA_VERSION);
@@ -56,7 +57,7 @@ describe('loading at start', () => {
     expect(s.outputLanguage).toBe('zh');
   });
 
-  it('drops stale placeholders after 5 minutes, stale waiting tasks after 30 and non-records, and rewrites the key', () => {
+  it('takes over the older task list, dropping stale placeholders after 5 minutes, stale waiting tasks after 30 and non-records', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date('2026-05-01T12:00:00Z'));
     const now = Date.now();
@@ -77,14 +78,28 @@ describe('loading at start', () => {
       .getState()
       .runningTasks.map((t) => t.id);
     expect(kept).toEqual(['pending-2', 11, 14, 15]);
-    expect(stored('amq_running_tasks').map((t: { id: unknown }) => t.id)).toEqual(['pending-2', 11, 14, 15]);
+    expect(peekLedgerTasks().map((t) => t.id)).toEqual(['pending-2', 11, 14, 15]);
+    expect(localStorage.getItem('amq_running_tasks')).toBeNull();
+    // A later load reads the ledger alone and drops what went stale since.
+    vi.setSystemTime(now + 1.5 * MIN);
+    expect(
+      createAppStore()
+        .getState()
+        .runningTasks.map((t) => t.id),
+    ).toEqual([14, 15]);
+    expect(stored(LEDGER_INDEX_KEY)).toEqual(['14', '15']);
+    expect(localStorage.getItem('amq_task:11')).toBeNull();
   });
 
-  it('leaves the running-task key untouched when nothing is stale', () => {
-    const raw = JSON.stringify([{ id: 1, status: 'running', submittedAt: Date.now() }]);
-    localStorage.setItem('amq_running_tasks', raw);
+  it('leaves the ledger untouched when nothing is stale', () => {
+    createAppStore().getState().addRunningTask({ id: 1, status: 'running', submittedAt: Date.now() });
+    const ledgerKeys = () =>
+      Object.keys(localStorage)
+        .filter((k) => k.startsWith('amq_task'))
+        .map((k) => k + '=' + localStorage.getItem(k));
+    const before = ledgerKeys();
     createAppStore();
-    expect(localStorage.getItem('amq_running_tasks')).toBe(raw);
+    expect(ledgerKeys()).toEqual(before);
   });
 });
 
@@ -124,22 +139,20 @@ describe('actions and their keys', () => {
       subscription: null,
       pointsBalance: 0,
     });
-    expect(stored('amq_running_tasks')).toHaveLength(1);
+    expect(peekLedgerTasks()).toHaveLength(1);
   });
 
-  it('persists the running-task list on every change; a known id is not added twice', () => {
+  it('persists each running task under its own key on every change; a known id is not added twice', () => {
     const store = createAppStore();
     const s = store.getState();
     s.addRunningTask({ id: 5, status: 'queued', prompt: 'a' });
     s.addRunningTask({ id: 5, status: 'running', prompt: 'b' });
     expect(store.getState().runningTasks).toEqual([{ id: 5, status: 'queued', prompt: 'a' }]);
     s.updateRunningTask(5, { status: 'success', resultUrl: 'http://127.0.0.1/x.png' });
-    expect(stored('amq_running_tasks')[0]).toMatchObject({
-      status: 'success',
-      resultUrl: 'http://127.0.0.1/x.png',
-    });
+    expect(stored('amq_task:5')).toMatchObject({ status: 'success', resultUrl: 'http://127.0.0.1/x.png' });
     s.removeRunningTask(5);
-    expect(stored('amq_running_tasks')).toEqual([]);
+    expect(stored('amq_task:5')).toBeNull();
+    expect(stored(LEDGER_INDEX_KEY)).toEqual([]);
   });
 
   it('setPointsDetail takes a record or a bare balance; addPointsChange keeps the newest 20', () => {

@@ -25,7 +25,14 @@ import {
   type TaskTypeConfig,
 } from '@core/catalogue/models-config';
 import { computeEstimatedPoints, type BillingConfig } from '@core/catalogue/pointsFormula';
-import { toPersistedRunningTasks, type RunningTask } from '@core/tasks/runningTask';
+import { isSettledTask, type RunningTask } from '@core/tasks/runningTask';
+import {
+  ledgerKeyOf,
+  readLedgerTasks,
+  removeLedgerTask,
+  writeLedgerIndex,
+  writeLedgerTask,
+} from '@core/tasks/ledgerStorage';
 
 export type { RunningTask, RunningTaskResult, ClientTaskStatus } from '@core/tasks/runningTask';
 export type { BillingConfig } from '@core/catalogue/pointsFormula';
@@ -143,33 +150,52 @@ function readNumber(key: string): number {
 
 // ---------- loading rules ----------
 
-/** The stored running tasks without stale placeholders and stale waiting tasks; rewrites the key if any went. */
+/**
+ * Finished tasks with nothing left to save that the session keeps (the monitors list them); older ones
+ * are dropped from memory and storage when a task is added.
+ */
+export const KEPT_SETTLED_TASKS = 50;
+
+/**
+ * The running tasks of the task ledger (per-task keys; the older whole-list key `amq_running_tasks` is
+ * taken over) without stale placeholders and stale waiting tasks, whose records are removed.
+ */
 export function loadRunningTasks(now = Date.now()): RunningTask[] {
-  const stored = readJson(STORAGE_KEYS.RUNNING_TASKS);
-  if (!Array.isArray(stored)) return [];
+  const stored = readLedgerTasks();
   let dropped = false;
   const kept = stored.filter((t) => {
-    // An entry that is no task record would break every reader of the list (layout, poller).
-    if (!isRecord(t)) {
-      dropped = true;
-      return false;
-    }
     const at = typeof t.submittedAt === 'number' ? t.submittedAt : undefined;
     if (at === undefined) return true;
+    let stale = false;
     if (t.status === 'pending' && now - at > PENDING_MAX_AGE_MS) {
       console.warn('[Cleanup] 清除僵尸 pending 任务:', t.id);
-      dropped = true;
-      return false;
-    }
-    if ((t.status === 'queued' || t.status === 'running') && now - at > ACTIVE_MAX_AGE_MS) {
+      stale = true;
+    } else if ((t.status === 'queued' || t.status === 'running') && now - at > ACTIVE_MAX_AGE_MS) {
       console.warn('[Cleanup] 清除僵尸 ' + t.status + ' 任务:', t.id);
-      dropped = true;
-      return false;
+      stale = true;
     }
-    return true;
-  }) as RunningTask[];
-  if (dropped) write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(kept));
+    if (stale) {
+      removeLedgerTask(ledgerKeyOf(t));
+      dropped = true;
+    }
+    return !stale;
+  });
+  if (dropped) writeLedgerIndex(kept.map(ledgerKeyOf));
   return kept;
+}
+
+/** The list without its oldest settled tasks beyond KEPT_SETTLED_TASKS; their records are removed. */
+function pruneSettled(list: RunningTask[]): RunningTask[] {
+  let settled = 0;
+  for (const t of list) if (isSettledTask(t)) settled++;
+  if (settled <= KEPT_SETTLED_TASKS) return list;
+  let extra = settled - KEPT_SETTLED_TASKS;
+  return list.filter((t) => {
+    if (extra === 0 || !isSettledTask(t)) return true;
+    extra--;
+    removeLedgerTask(ledgerKeyOf(t));
+    return false;
+  });
 }
 
 function readCurrentProject(): CurrentShop | null {
@@ -288,10 +314,6 @@ export function createAppStore() {
   return create<AppState>()((set, get) => {
     const catalogue = initialCatalogue();
     const functionEntries = readJson(FUNCTION_ENTRIES_KEY);
-
-    const persistRunning = (list: RunningTask[]) => {
-      write(STORAGE_KEYS.RUNNING_TASKS, JSON.stringify(toPersistedRunningTasks(list)));
-    };
 
     const api = { getState: get, setState: (p: Record<string, unknown>) => set(p as Partial<AppState>) };
 
@@ -484,26 +506,44 @@ export function createAppStore() {
       // tasks
       runningTasks: loadRunningTasks(),
       taskErrors: [],
+      // Each change writes the one task's record; adding and removing also write the ledger's index.
       addRunningTask: (task) => {
         const list = get().runningTasks;
         if (list.some((t) => t.id === task.id)) return;
-        const next = [...list, task];
+        const key = ledgerKeyOf(task);
+        if (list.some((t) => ledgerKeyOf(t) === key)) return;
+        const added = task;
+        const next = pruneSettled([...list, added]);
         set({ runningTasks: next });
-        persistRunning(next);
+        writeLedgerTask(added);
+        writeLedgerIndex(next.map(ledgerKeyOf));
       },
       updateRunningTask: (id, patch) => {
-        const next = get().runningTasks.map((t) => (t.id === id ? { ...t, ...patch } : t));
+        const list = get().runningTasks;
+        const i = list.findIndex((t) => t.id === id);
+        if (i < 0) return;
+        const key = ledgerKeyOf(list[i]);
+        const updated = { ...list[i], ...patch };
+        // The record keeps its key when the placeholder takes the service's id.
+        if (String(updated.id) !== key) updated.ledgerKey = key;
+        const next = list.slice();
+        next[i] = updated;
         set({ runningTasks: next });
-        persistRunning(next);
+        writeLedgerTask(updated);
       },
       removeRunningTask: (id) => {
-        const next = get().runningTasks.filter((t) => t.id !== id);
+        const list = get().runningTasks;
+        const gone = list.filter((t) => t.id === id);
+        if (gone.length === 0) return;
+        const next = list.filter((t) => t.id !== id);
         set({ runningTasks: next });
-        persistRunning(next);
+        for (const t of gone) removeLedgerTask(ledgerKeyOf(t));
+        writeLedgerIndex(next.map(ledgerKeyOf));
       },
       clearRunningTasks: () => {
+        for (const t of get().runningTasks) removeLedgerTask(ledgerKeyOf(t));
         set({ runningTasks: [] });
-        persistRunning([]);
+        writeLedgerIndex([]);
       },
       addTaskError: (id, message, taskType) => {
         if (get().taskErrors.some((e) => e.id === id)) return;

@@ -2,6 +2,7 @@ import { StrictMode, act, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { consumeReloadFlag as lifecycleConsume } from './navigationLifecycle';
+import { peekLedgerTasks } from '@core/tasks/ledgerStorage';
 import {
   KEPT_LOCAL_KEYS,
   PAGE_LOCAL_KEYS,
@@ -185,7 +186,7 @@ describe('pageReset scopes', () => {
     pageReset({ sessionPrefixes: ['imageToVideo:'], pageKeys: ['imageToVideo'] });
     expect(sessionKeys()).toEqual(['mainImage:draft', 'other', 'pm_compare', 'pm_crop']);
     pageReset({ global: true, localKeys: ['amq_running_tasks'] });
-    expect(localStorage.getItem('amq_running_tasks')).not.toBeNull();
+    expect(peekLedgerTasks()).toEqual([expect.objectContaining({ id: 77 })]);
 
     // The new document: fresh modules, the store reads its tasks, then the reload check runs.
     vi.resetModules();
@@ -194,9 +195,7 @@ describe('pageReset scopes', () => {
     vi.spyOn(console, 'log').mockImplementation(() => undefined);
     runReloadCheck(() => true);
     expect(fresh.useStore.getState().runningTasks).toEqual([expect.objectContaining({ id: 77 })]);
-    expect(JSON.parse(localStorage.getItem('amq_running_tasks')!)).toEqual([
-      expect.objectContaining({ id: 77 }),
-    ]);
+    expect(peekLedgerTasks()).toEqual([expect.objectContaining({ id: 77 })]);
   });
 
   it('clears everything when a scoped call asks for global', () => {

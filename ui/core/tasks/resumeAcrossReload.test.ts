@@ -1,6 +1,7 @@
 // A task is submitted, the page "reloads" mid-wait (fresh modules, the store re-created from its persisted
 // keys), and the wait resumes over real HTTP and the task websocket until the result arrives.
 import { afterAll, beforeAll, expect, it, vi } from 'vitest';
+import { peekLedgerTasks } from './ledgerStorage';
 import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '@test/taskHarness';
 
 let service: Awaited<ReturnType<typeof startSignedIn>>;
@@ -16,9 +17,7 @@ it('resumes waiting after a reload and ends with the result', async () => {
   const before = await import('./unifiedSubmit');
   const { taskId } = await before.submitTask({ taskType: 'drawing', prompt: '重载后继续等待的任务' });
   const firstWait = (await import('./pollTask')).pollTask(taskId);
-  expect(JSON.parse(localStorage.getItem('amq_running_tasks')!)).toEqual([
-    expect.objectContaining({ id: taskId, status: 'queued' }),
-  ]);
+  expect(peekLedgerTasks()).toEqual([expect.objectContaining({ id: taskId, status: 'queued' })]);
 
   // The reload: every module is loaded again, and the new store reads the persisted running tasks.
   vi.resetModules();

@@ -43,7 +43,54 @@ export interface RunningTask {
   completedAt?: number;
   timedout?: boolean;
   reconciledFrom?: string;
+  /** The task's key in the ledger (its first id); stays when the placeholder takes the service's id. */
+  ledgerKey?: string;
+  /** Where and how its result is saved (see taskLedger.ts). */
+  savePlan?: SavePlan;
+  /** The ledger's save state of the result; absent means not saved yet. */
+  saveState?: SaveState;
+  /** Shop paths an interrupted save was writing ("category/name"), checked after a reload. */
+  saveTargets?: string[];
+  /** Failed automatic saves so far. */
+  saveAttempts?: number;
   [extra: string]: unknown;
+}
+
+/** A result's save in the ledger: being written, written (with paths), or given up after failures. */
+export type SaveState = 'saving' | 'saved' | 'failed';
+
+/** A text metadata value written into a saved PNG. */
+export type PlanMetadata = Record<string, string | number | boolean | undefined | null>;
+
+/**
+ * What a submission records, before its request goes out, about saving its result: which saver handles
+ * it (`kind`, registered by the room that owns the saver), which page submitted it, the shop root, the
+ * folder, the naming inputs and the metadata. Small values only: never image bytes.
+ */
+export interface SavePlan {
+  /** The saver: "gallery" (media library), "analysis-report", or a kind a higher room registers. */
+  kind: string;
+  /** The submitting page's key (its route), for the page to find its tasks again. */
+  page?: string;
+  /** The shop root at submission; the result goes there even if another shop is open later. */
+  rootPath?: string;
+  /** Gallery folder id (as `subDir` of the media library's saves). */
+  folder?: string;
+  /** Route whose gallery folder is used when no folder is named. */
+  route?: string;
+  /** Naming inputs of the saver (store name, set name, group prefix, page label, file name …). */
+  naming?: Record<string, string | number | boolean | undefined | null>;
+  /** Metadata written with the file (PNG text chunks for pictures). */
+  metadata?: PlanMetadata;
+  /** The set (group) the result belongs to and its slot there. */
+  setId?: string;
+  slot?: string | number;
+  /** Position of a batch child among its siblings (0-based). */
+  index?: number;
+  /** Who saves while the page is mounted: "page" (the page claims it) or "runtime". */
+  owner?: 'page' | 'runtime';
+  /** Small saver-specific inputs (sizes, source addresses on disk, …). */
+  data?: Record<string, unknown>;
 }
 
 /** The service's task, after `normalizeTaskRecord`. */
@@ -62,34 +109,33 @@ export interface TaskRecord {
   [extra: string]: unknown;
 }
 
-/**
- * Largest amount of Base64 result text (in characters) that the persisted running-task list keeps. Local
- * storage holds a few megabytes per origin; results beyond this stay in memory only.
- */
-export const PERSISTED_BASE64_BUDGET = 1_000_000;
+/** Task types whose results the runtime saves into the gallery even when their submission named no plan. */
+export const DEFAULT_GALLERY_TYPES: ReadonlySet<string> = new Set([
+  'drawing',
+  'all_power_drawing',
+  'inpaint',
+  'outpaint',
+  'txt2img',
+  'img2img',
+]);
 
-/**
- * The copy of the running-task list that is written to local storage: Base64 results of saved tasks are left
- * out (the shop folder holds them), and unsaved ones are kept, newest task first, only within
- * PERSISTED_BASE64_BUDGET characters. The in-memory list is not changed.
- */
-export function toPersistedRunningTasks(list: RunningTask[]): RunningTask[] {
-  let budget = PERSISTED_BASE64_BUDGET;
-  const keep = new Set<number>();
-  for (let i = list.length - 1; i >= 0; i--) {
-    const data = list[i]?.resultData;
-    if (!data || !Array.isArray(data.base64Data) || data.base64Data.length === 0) continue;
-    if (data.saved === true || (Array.isArray(data.savedPaths) && data.savedPaths.length > 0)) continue;
-    const size = data.base64Data.reduce((n, s) => n + (typeof s === 'string' ? s.length : 0), 0);
-    if (size <= budget) {
-      budget -= size;
-      keep.add(i);
-    }
-  }
-  return list.map((t, i) => {
-    const data = t?.resultData;
-    if (!data || !Array.isArray(data.base64Data) || data.base64Data.length === 0 || keep.has(i)) return t;
-    const { base64Data: _dropped, ...rest } = data;
-    return { ...t, resultData: rest };
-  });
+/** Whether the task's result is saved (by the ledger, or marked by its page, also with no paths). */
+export function isResultSaved(task: RunningTask | undefined): boolean {
+  if (!task) return false;
+  if (task.saveState === 'saved') return true;
+  const data = task.resultData;
+  return !!data && (data.saved === true || (Array.isArray(data.savedPaths) && data.savedPaths.length > 0));
+}
+
+/** Whether somebody is still to save the task's result: finished, unsaved, with a plan (or a default one). */
+export function needsSave(task: RunningTask): boolean {
+  if (task.status !== 'success' || isResultSaved(task) || task.saveState === 'failed') return false;
+  if (task.savePlan) return task.savePlan.kind !== 'none';
+  const type = String(task.taskType ?? '');
+  return DEFAULT_GALLERY_TYPES.has(type) || type === 'image_analysis';
+}
+
+/** A finished task with nothing left to do: only shown by the monitors, and pruned beyond the newest ones. */
+export function isSettledTask(task: RunningTask): boolean {
+  return isTerminalStatus(task.status) && !needsSave(task);
 }

@@ -1,7 +1,8 @@
 // The global task poller: while the layout is mounted, one timer keeps every running task of the store up to
 // date whichever page started it. Every tick batch-polls the tasks with a service id, writes states, results
-// and errors, updates the account's points and quota, flags long waits, saves finished drawing results and
-// analysis reports nobody has saved, and reconciles placeholders whose submission reply was lost.
+// and errors, updates the account's points and quota, flags long waits, hands finished results that no
+// mounted page claims to the task ledger's runtime saver (taskLedger.ts), and reconciles placeholders whose
+// submission reply was lost.
 import { apiClient, getAnalysisReportBase, sendDirect } from '@core/service/apiClient';
 import { isTerminalStatus, type RunningTask, type RunningTaskResult } from './runningTask';
 import { useStore } from '@core/session/store';
@@ -14,8 +15,18 @@ import {
   normalizeTaskStatus,
   type BatchPollEntry,
 } from './taskRecords';
-import { gallerySaverSlot } from './gallerySaver';
 import { showToast } from './taskToast';
+import {
+  claimTaskSave,
+  markTaskSaved,
+  registerTaskSaver,
+  resetTaskLedgerState,
+  runtimeSave,
+  runtimeSaveAll,
+  saveTaskOnce,
+  setTaskPlan,
+  findLedgerTask,
+} from './taskLedger';
 
 export const TICK_MS = 5000;
 export const TIMEOUT_FLAG_MS = 120000;
@@ -26,24 +37,12 @@ export const GIVE_UP_MS = 300000;
 export const POINTS_CHANGE_LIMIT = 5000;
 export const GIVEN_UP_TEXT =
   '后端未找到对应任务（提交回执丢失，任务可能仍在生成，建议到图库确认后再决定是否重试）';
-const AUTO_SAVE_TYPES = new Set([
-  'drawing',
-  'all_power_drawing',
-  'inpaint',
-  'outpaint',
-  'txt2img',
-  'img2img',
-]);
 const ACTIVE = new Set(['queued', 'running', 'pending', 'unconfirmed']);
 
 let started = false;
 let timer: ReturnType<typeof setInterval> | null = null;
 let reconciling = false;
 const givenUp = new Set<string>();
-/** Tasks whose automatic save is under way; a second tick never starts another one. */
-const saving = new Set<string>();
-/** Tasks whose result a waiting page saves itself (see holdResultSave). */
-const heldByPage = new Set<string>();
 /**
  * Whether an account reply has been seen in this page life. The store's quota fields start at 0 until the
  * first reply, so the first reply only sets the baseline and reports no change.
@@ -71,8 +70,7 @@ export function resetTaskPollerState(): void {
   stopTaskPoller();
   reconciling = false;
   givenUp.clear();
-  saving.clear();
-  heldByPage.clear();
+  resetTaskLedgerState();
   accountBaselineSeen = false;
 }
 
@@ -157,17 +155,6 @@ function mayMove(current: RunningTask, next: string): boolean {
   return (STATUS_RANK[next] ?? 0) >= (STATUS_RANK[String(current.status)] ?? 0);
 }
 
-/** Starts the poller's own save of a finished task's result (each save checks that no page claimed it). */
-function saveUnclaimedResult(task: RunningTask, paths: string[], base64: string[] | undefined): void {
-  const taskType = String(task.taskType ?? '');
-  if (AUTO_SAVE_TYPES.has(taskType)) {
-    const inputs = [...paths.filter((p) => p), ...(base64 ?? []).filter((b) => b)];
-    if (inputs.length > 0) void autoSaveDrawingResult(task.id, taskType, inputs, task.prompt ?? '');
-  } else if (taskType === 'image_analysis' && typeof paths[0] === 'string') {
-    void saveAnalysisReport(task.id, paths[0], task.prompt ?? '');
-  }
-}
-
 function applyEntry(entry: BatchPollEntry): void {
   const id = entry.task_id;
   const status = normalizeTaskStatus(entry.status);
@@ -190,7 +177,7 @@ function applyEntry(entry: BatchPollEntry): void {
     if (previous.savedPaths !== undefined) resultData.savedPaths = previous.savedPaths;
     if (previous.savedPath !== undefined) resultData.savedPath = previous.savedPath;
     s.updateRunningTask(task.id, { status: 'success', resultUrl: paths[0], resultData });
-    saveUnclaimedResult(task, paths, base64);
+    void runtimeSave(task.id);
     return;
   }
   if (status === 'failed') {
@@ -229,6 +216,8 @@ async function endFinishedBatches(batches: RunningTask[]): Promise<void> {
 /** One tick of the poller. */
 export async function pollRunningTasks(): Promise<void> {
   const active = store().runningTasks.filter((t) => ACTIVE.has(String(t.status)));
+  // Finished results nobody saved yet: after a reload, results whose page is gone, failed saves again.
+  runtimeSaveAll();
   void reconcileOrphanTasks();
   // A batch's own running task carries the batch id, which is no task id: it is followed by the
   // batch's progress instead.
@@ -259,69 +248,30 @@ export async function pollRunningTasks(): Promise<void> {
 }
 
 /**
- * A page that waits for a task and saves its result itself holds the task's save: the poller leaves the
- * result alone while held. The page marks the task saved once it has written the result; when it lets go
- * without saving (it was left), a finished and unsaved result is saved by the poller after all, into the
- * task's `saveSubDir` when it names one. Either way exactly one copy is written.
+ * The page saves this task's result itself while it holds the claim (a ledger claim, see
+ * taskLedger.ts); released unsaved, a finished result is saved by the runtime after all.
  */
 export function holdResultSave(taskId: number | string): () => void {
-  const key = String(taskId);
-  heldByPage.add(key);
-  return () => {
-    if (!heldByPage.delete(key)) return;
-    const task = findTask(taskId);
-    if (!task || task.status !== 'success' || isSaved(task.resultData)) return;
-    saveUnclaimedResult(task, task.resultData?.imageUrls ?? [], task.resultData?.base64Data);
-  };
+  return claimTaskSave(taskId);
 }
 
-/** Marks a task's result as saved by its page (the poller then never saves it). */
+/** Marks a task's result as saved by its page (the runtime then never saves it). */
 export function markResultSaved(taskId: number | string, paths: string[]): void {
-  const task = findTask(taskId);
-  if (!task) return;
-  store().updateRunningTask(task.id, {
-    resultData: { ...(task.resultData ?? {}), saved: true, savedPaths: paths },
-  });
+  markTaskSaved(taskId, paths);
 }
 
-function isSaved(data: RunningTaskResult | undefined): boolean {
-  return !!data && (data.saved === true || (Array.isArray(data.savedPaths) && data.savedPaths.length > 0));
-}
-
-/** Saves a finished drawing into the current shop unless a page (or an earlier tick) has done so. */
+/** Saves a finished drawing into the current shop through the ledger, unless it is saved already. */
 export async function autoSaveDrawingResult(
   taskId: number | string,
   taskType: string,
   inputs: string[],
   prompt: string,
 ): Promise<void> {
-  const key = String(taskId);
-  const task = findTask(taskId);
-  const root = store().currentProject?.rootPath;
-  if (!task || isSaved(task.resultData) || !root || inputs.length === 0 || saving.has(key)) return;
-  if (heldByPage.has(key)) return;
-  const readData = task.resultData ?? {};
-  // A page that saves into a folder of its own names it on the task, so a copy made here lands there too.
-  const subDir = typeof task.saveSubDir === 'string' && task.saveSubDir ? task.saveSubDir : undefined;
-  saving.add(key);
-  try {
-    const load = gallerySaverSlot.get();
-    if (!load) throw new Error('no gallery saver installed');
-    const batchSaveImages = await load();
-    const paths = await batchSaveImages({
-      rootPath: root,
-      inputs,
-      ...(subDir ? { subDir } : { route: '/' + taskType }),
-      metadata: { prompt, taskType },
-    });
-    if (paths.length > 0 && findTask(taskId)) {
-      store().updateRunningTask(task.id, { resultData: { ...readData, saved: true, savedPaths: paths } });
-    }
-  } catch (e) {
-    console.warn('[TaskPoller] 自动保存任务 ' + taskId + ' 失败:', e);
-  } finally {
-    saving.delete(key);
-  }
+  const task = findLedgerTask(taskId);
+  if (!task || inputs.length === 0) return;
+  if (!task.savePlan)
+    setTaskPlan(taskId, { kind: 'gallery', route: '/' + taskType, metadata: { prompt, taskType } });
+  await saveTaskOnce(taskId);
 }
 
 const two = (n: number) => String(n).padStart(2, '0');
@@ -339,37 +289,40 @@ export function analysisReportFileName(at = new Date()): string {
   );
 }
 
-/** Hands an image-analysis report to the service's text-file endpoint for the current shop. */
+async function writeAnalysisReport(root: string, text: string, prompt: string): Promise<string> {
+  const fileName = analysisReportFileName();
+  const content = '# 图片分析报告\n\n' + (prompt ? '> 提示词: ' + prompt + '\n\n' : '') + text;
+  const res = await sendDirect(
+    'post',
+    '/proxy/save-text-file',
+    { root_path: root, category: 'analysis', file_name: fileName, content },
+    { base: getAnalysisReportBase() + '/api/v1' },
+  );
+  if (res.status < 200 || res.status >= 300) throw new Error('保存分析报告失败: ' + res.status);
+  return 'analysis/' + fileName;
+}
+
+// An image analysis's report goes to the service's text-file endpoint for the shop.
+registerTaskSaver('analysis-report', {
+  async save(ctx) {
+    const text = ctx.inputs[0];
+    if (!text) return [];
+    const prompt = String(ctx.plan.metadata?.prompt ?? ctx.task.prompt ?? '');
+    return [await writeAnalysisReport(ctx.rootPath, text, prompt)];
+  },
+});
+
+/** Hands an image-analysis report to the service's text-file endpoint for the current shop, once. */
 export async function saveAnalysisReport(
   taskId: number | string,
   text: string,
   prompt: string,
 ): Promise<void> {
-  const key = 'report:' + String(taskId);
-  const task = findTask(taskId);
-  const root = store().currentProject?.rootPath;
-  if (task?.resultData?.saved === true || !root || !text || saving.has(key)) return;
-  const readData = task?.resultData ?? {};
-  saving.add(key);
-  try {
-    const fileName = analysisReportFileName();
-    const content = '# 图片分析报告\n\n' + (prompt ? '> 提示词: ' + prompt + '\n\n' : '') + text;
-    const res = await sendDirect(
-      'post',
-      '/proxy/save-text-file',
-      { root_path: root, category: 'analysis', file_name: fileName, content },
-      { base: getAnalysisReportBase() + '/api/v1' },
-    );
-    if (res.status >= 200 && res.status < 300 && findTask(taskId)) {
-      store().updateRunningTask(taskId, {
-        resultData: { ...readData, saved: true, savedPath: 'analysis/' + fileName },
-      });
-    }
-  } catch (e) {
-    console.warn('[TaskPoller] 保存分析报告失败:', e);
-  } finally {
-    saving.delete(key);
-  }
+  if (!text || !findLedgerTask(taskId)) return;
+  await saveTaskOnce(taskId, async (ctx) => {
+    const path = await writeAnalysisReport(ctx.rootPath, text, prompt);
+    return [path];
+  });
 }
 
 // ---------- reconciliation ----------
@@ -516,7 +469,7 @@ export async function reconcileOrphanTasks(): Promise<void> {
       );
       // A task that finished before it was adopted is never polled again: its result is saved now.
       const adopted = findTask(id);
-      if (status === 'success' && adopted) saveUnclaimedResult(adopted, paths, undefined);
+      if (status === 'success' && adopted) void runtimeSave(adopted.id);
     }
     for (const orphan of orphans) {
       const id = String(orphan.id);

@@ -1,7 +1,9 @@
 // The single submission function of every production page. It records a placeholder running task first (so
 // a reload or the global poller can pick it up), prepares every image the request refers to (local and
 // in-memory images re-encoded to PNG and uploaded, hosted copies probed and renewed), posts the request to
-// the endpoint of its task type and replaces the placeholder by the service's task.
+// the endpoint of its task type and replaces the placeholder by the service's task. The placeholder carries
+// the submission's save plan into the task ledger before the request goes out (see taskLedger.ts); batch
+// children inherit it with their index.
 import { downloadBytes, isDesktopShell } from '@core/host';
 import { http, sendDirect } from '@core/service/apiClient';
 import { submissionErrorText } from '@core/service/errors';
@@ -14,7 +16,8 @@ import {
 } from '@core/catalogue/models-config';
 import { cacheProductImage, getCachedProductImageByCosUrl } from './productImageCache';
 import { blobToDataUrl, reencodeToPngDataUrl } from './referenceImageNormalizer';
-import type { RunningTask } from './runningTask';
+import type { RunningTask, SavePlan } from './runningTask';
+import type { SaveClaims } from './taskLedger';
 import { useStore } from '@core/session/store';
 import { showToast } from './taskToast';
 
@@ -55,6 +58,10 @@ export interface SubmitTaskInput {
   batchName?: string;
   /** A batch of its own items: each goes out with its own prompt, size, model and image. */
   batchItems?: BatchItemInput[];
+  /** How the result is saved; recorded in the ledger before the request goes out. */
+  savePlan?: SavePlan;
+  /** The page's claims: the page saves the result while it is mounted (see taskLedger.ts). */
+  claims?: SaveClaims;
 }
 
 /** One item of a batch with values of its own. */
@@ -685,6 +692,7 @@ async function submitBatch(
   const taskIds: Array<number | string> = Array.isArray(reply?.task_ids) ? reply.task_ids : [];
   const store = useStore.getState();
   const now = Date.now();
+  const plan = planOfInput(input);
   taskIds.forEach((id, i) => {
     store.addRunningTask({
       id,
@@ -693,13 +701,26 @@ async function submitBatch(
       status: 'queued',
       prompt: (ownItems ? items[i]?.prompt : input.prompt) ?? '',
       submittedAt: now,
+      ...(plan ? { savePlan: { ...plan, index: i } } : {}),
     });
+    input.claims?.claim(id);
   });
   return {
     taskId: taskIds[0] ?? 0,
     pointsConsumed: Number(reply?.points_consumed) || 0,
     batchId: reply?.batch_id,
     taskIds,
+  };
+}
+
+/** The input's plan as the ledger records it: the shop root of now when the plan names none. */
+function planOfInput(input: SubmitTaskInput): SavePlan | undefined {
+  if (!input.savePlan) return undefined;
+  const rootPath = input.savePlan.rootPath || useStore.getState().currentProject?.rootPath || undefined;
+  return {
+    ...input.savePlan,
+    ...(rootPath ? { rootPath } : {}),
+    owner: input.savePlan.owner ?? (input.claims ? 'page' : 'runtime'),
   };
 }
 
@@ -727,7 +748,10 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
     prompt: input.prompt ?? '',
     submittedAt: now,
   };
+  const plan = planOfInput(input);
+  if (plan) placeholder.savePlan = plan;
   store.addRunningTask(placeholder);
+  input.claims?.claim(placeholderId);
 
   let images: string[];
   let preparedExtra: Record<string, any> | undefined;

@@ -47,6 +47,8 @@ export interface SaveImageOptions {
   pageIndex?: number;
   pageLabel?: string;
   metadata?: PngMetadata;
+  /** Told the shop path ("gallery/<folder>/<name>") just before its bytes are written. */
+  onTarget?: (path: string) => void;
 }
 
 export interface BatchSaveImagesOptions {
@@ -299,9 +301,10 @@ async function saveImageNow(options: SaveImageOptions): Promise<string> {
     name = `img_${Date.now()}_${randomBase36(6)}${ext}`;
   }
 
-  const path = await writeUnderFreeName(root, category, name, (chosen) =>
-    saveGalleryFile(root, folder, chosen, bytes),
-  );
+  const path = await writeUnderFreeName(root, category, name, (chosen) => {
+    options.onTarget?.(`${category}/${chosen}`);
+    return saveGalleryFile(root, folder, chosen, bytes);
+  });
   emitGalleryUpdated({ rootPath: root, tab: 'gallery', category: folder, path });
   if (metadata && !prepared.png) {
     try {
