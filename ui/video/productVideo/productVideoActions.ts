@@ -18,7 +18,16 @@ import { readFile, saveFile } from '@core/shop/projectFs';
 import { ensureStagingDir, normalizeToPersistableUrl, STAGING_FOLDER } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
-import { markResultSaved, reconcileOrphanTasks } from '@core/tasks/taskPoller';
+import {
+  createSaveClaims,
+  findLedgerTask,
+  saveTaskOnce,
+  setTaskPlan,
+  type SavePlan,
+  type TaskSaveContext,
+  type TaskSaver,
+} from '@core/tasks/taskLedger';
+import { reconcileOrphanTasks } from '@core/tasks/taskPoller';
 import { isLocalImageAddress, submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { getDisplayUrl, getLocalFileUrl, type GalleryItem } from '@media/fileSystem';
 import {
@@ -105,6 +114,7 @@ import {
   readVideoSet,
   syncVideoSetShots,
   updateVideoSetStatus,
+  type ShotRole,
   type VideoSetContext,
 } from './videoSet';
 
@@ -211,23 +221,168 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 export const isPlaceholderId = (id: string | number | undefined) =>
   typeof id === 'string' && id.startsWith(PLACEHOLDER_PREFIX);
 
+/** The page's save claims: while the page lives its watchers save; after a reload the runtime does. */
+const claims = createSaveClaims();
+
+/** Ends the page's claims (the page unmounts): finished results nobody waits for are saved by the runtime. */
+export function releaseSaveClaims(): void {
+  claims.releaseAll();
+}
+
+export const VIDEO_ASSET_KIND = 'video-asset';
+export const PAGE_ROUTE = '/media/image-to-video';
+
+/** Where a video asset goes: the set, the slot (a shot role or the set's narration or music), the name. */
+export interface VideoAssetTarget {
+  asset: 'keyframe' | 'clip' | 'speech' | 'music';
+  label: string;
+  groupId?: string;
+  slot?: ShotRole | 'globalAudio' | 'globalMusic';
+  shotId?: string;
+  directionId?: string;
+  /** The set's file name of the slot; without one the page's stamped name. */
+  fileName?: string;
+}
+
+function assetPlan(target: VideoAssetTarget): SavePlan {
+  return {
+    kind: VIDEO_ASSET_KIND,
+    page: PAGE_ROUTE,
+    rootPath: rootOf(),
+    folder: MASS_GALLERY_DIR,
+    setId: target.groupId,
+    slot: target.slot,
+    naming: {
+      asset: target.asset,
+      label: target.label,
+      fileName: target.fileName,
+      shotId: target.shotId,
+      directionId: target.directionId,
+    },
+  };
+}
+
 /**
- * Submits a task whose result this page saves, and claims it so the global poller saves no copy of its
- * own. A lost reply is no failure: the service may have taken (and charged) the task, so its placeholder
- * id is returned and the task is waited for under it until the runtime adopts the service's task.
+ * Submits a task whose result this page saves into its video set, with its save plan in the task ledger
+ * (so a result that ends after a reload or while the page is away is saved to the same place, once). A
+ * lost reply is no failure: the service may have taken (and charged) the task, so its placeholder id is
+ * returned and the task is waited for under it until the runtime adopts the service's task.
  */
-async function submitOwnTask(input: SubmitTaskInput): Promise<string | number> {
+async function submitOwnTask(input: SubmitTaskInput, target: VideoAssetTarget): Promise<string | number> {
   try {
-    const { taskId } = await submitTask(input);
-    markResultSaved(taskId, []);
+    const { taskId } = await submitTask({ ...input, savePlan: assetPlan(target), claims });
     return taskId;
   } catch (e) {
     const tempId = (e as { __amqkTempId?: unknown } | null)?.__amqkTempId;
     if (typeof tempId !== 'string' || !tempId) throw e;
-    useStore.getState().updateRunningTask(tempId, { resultData: { saved: true, savedPaths: [] } });
     notify('warning', LOST_REPLY_TEXT);
     return tempId;
   }
+}
+
+const namingText = (plan: SavePlan, key: string) => {
+  const v = plan.naming?.[key];
+  return typeof v === 'string' ? v : '';
+};
+
+/**
+ * Writes a finished video asset where its plan says: the set's file name of its slot (the set's narration
+ * and music names are read from its manifest), else the page's stamped name; then records the slot
+ * "success" with the written name in the set's manifest. The page's watchers and the runtime use it alike.
+ */
+async function saveVideoAsset(ctx: TaskSaveContext): Promise<string[]> {
+  const { plan, rootPath } = ctx;
+  const source = ctx.inputs[0];
+  if (!source) throw new Error('任务成功但没有返回结果地址');
+  const asset = namingText(plan, 'asset');
+  const label = namingText(plan, 'label');
+  const slot = typeof plan.slot === 'string' ? plan.slot : '';
+  let name = namingText(plan, 'fileName');
+  if (!name && plan.setId && (slot === 'globalAudio' || slot === 'globalMusic')) {
+    const manifest = await readVideoSet(rootPath, plan.setId);
+    name =
+      (slot === 'globalAudio'
+        ? manifest?.audio?.globalAudioFileName
+        : manifest?.audio?.globalMusicFileName) ?? '';
+  }
+  if (!name)
+    name =
+      asset === 'keyframe'
+        ? `图生视频-分镜图-${stamp()}-${fileNameSafe(label, '分镜')}${imageExtensionOf(source)}`
+        : asset === 'clip'
+          ? `图生视频-${stamp()}-${fileNameSafe(label, '视频')}${videoExtensionOf(source)}`
+          : `图生视频-口播-${stamp()}-${fileNameSafe(label, '音频')}${audioExtensionOf(source)}`;
+  const bytes = await mediaBytes(source, asset === 'keyframe' ? '图片' : asset === 'clip' ? '视频' : '音频');
+  ctx.noteTarget(`${MASS_CATEGORY}/${name}`);
+  const written = await saveFile(rootPath, MASS_CATEGORY, name, bytes);
+  bumpGallery();
+  if (plan.setId && slot) {
+    const shotId = namingText(plan, 'shotId') || undefined;
+    await updateVideoSetStatus(
+      rootPath,
+      plan.setId,
+      shotId,
+      slot as ShotRole,
+      'success',
+      {
+        fileName: lastPart(written),
+      },
+      bumpGallery,
+    );
+  }
+  return [written];
+}
+
+const keyframeTarget = (shot: PageShot): VideoAssetTarget => ({
+  asset: 'keyframe',
+  label: `${shot.index}-${shot.title}`,
+  groupId: shot.videoSetGroupId,
+  slot: 'storyboardImage',
+  shotId: shot.id,
+  fileName: shot.videoSetFiles?.storyboardImage,
+});
+
+const clipTarget = (shot: PageShot): VideoAssetTarget => ({
+  asset: 'clip',
+  label: `${shot.index}. ${shot.title}`,
+  groupId: shot.videoSetGroupId,
+  slot: 'shotVideo',
+  shotId: shot.id,
+  fileName: shot.videoSetFiles?.shotVideo,
+});
+
+function speechTarget(label: string, shot: PageShot | undefined, directionId?: string): VideoAssetTarget {
+  if (shot)
+    return {
+      asset: 'speech',
+      label,
+      groupId: shot.videoSetGroupId,
+      slot: 'shotAudio',
+      shotId: shot.id,
+      fileName: shot.videoSetFiles?.shotAudio,
+    };
+  return { asset: 'speech', label, groupId: setGroupOf(directionId), slot: 'globalAudio', directionId };
+}
+
+const musicTarget = (label: string, directionId?: string): VideoAssetTarget => ({
+  asset: 'music',
+  label,
+  groupId: setGroupOf(directionId),
+  slot: 'globalMusic',
+  directionId,
+});
+
+/** The runtime's saver of the page's assets (registered by the page's manifest). */
+export const videoAssetSaver: TaskSaver = { save: saveVideoAsset };
+
+/** Saves a finished task through the ledger's gate (once, whoever comes first) and answers its file. */
+async function saveAssetOnce(taskId: string | number, target: VideoAssetTarget): Promise<string> {
+  // A task of an older page life may carry no plan of its own: the entry says where it belongs.
+  if (findLedgerTask(taskId)?.savePlan?.kind !== VIDEO_ASSET_KIND) setTaskPlan(taskId, assetPlan(target));
+  const paths = await saveTaskOnce(taskId, saveVideoAsset);
+  claims.release(taskId);
+  if (!paths || !paths[0]) throw new Error('结果保存失败，请检查店铺目录后重试');
+  return paths[0];
 }
 
 /**
@@ -752,30 +907,33 @@ async function submitKeyframe(shot: PageShot, anchor: string) {
     anchor || undefined,
   );
   const size = keyframeSizeFor(s.ratio, s.resolution);
-  const taskId = await submitOwnTask({
-    taskType: 'drawing',
-    prompt: req.prompt,
-    model: s.selectedDrawingModel,
-    images: req.images,
-    width: size.width,
-    height: size.height,
-    count: 1,
-    extra: {
-      mode: 'video_clone_storyboard',
-      aspectRatio: s.ratio,
-      resolution: '1K',
-      reference_images: req.roles,
-      params: {
-        phase: 'phase6b_storyboard_keyframe',
-        shot_id: shot.id,
-        shot_index: shot.index,
-        shot_title: shot.title,
-        personaPolicy: shot.personaPolicy,
-        scene_anchor_url: anchor || null,
-        imageRoles: req.roles.map((r) => ({ index: r.index, type: r.type, url: r.url })),
+  const taskId = await submitOwnTask(
+    {
+      taskType: 'drawing',
+      prompt: req.prompt,
+      model: s.selectedDrawingModel,
+      images: req.images,
+      width: size.width,
+      height: size.height,
+      count: 1,
+      extra: {
+        mode: 'video_clone_storyboard',
+        aspectRatio: s.ratio,
+        resolution: '1K',
+        reference_images: req.roles,
+        params: {
+          phase: 'phase6b_storyboard_keyframe',
+          shot_id: shot.id,
+          shot_index: shot.index,
+          shot_title: shot.title,
+          personaPolicy: shot.personaPolicy,
+          scene_anchor_url: anchor || null,
+          imageRoles: req.roles.map((r) => ({ index: r.index, type: r.type, url: r.url })),
+        },
       },
     },
-  });
+    keyframeTarget(shot),
+  );
   updateShot(shot.id, { storyboardTaskId: taskId });
   return taskId;
 }
@@ -787,16 +945,9 @@ async function finishKeyframe(shot: PageShot, submittedId: string | number): Pro
   if (!r.success) throw new Error(r.error || `分镜 ${shot.index} 关键帧生成失败`);
   const image = firstResult(r);
   if (!image) throw new Error(`分镜 ${shot.index} 成功但没有返回图片`);
-  const path = await saveKeyframeToMass(
-    image,
-    `${shot.index}-${shot.title}`,
-    shot.videoSetFiles?.storyboardImage,
-  );
+  const path = await saveAssetOnce(taskId, keyframeTarget(shot));
   updateShot(shot.id, { previewLocalPath: path, previewRemoteUrl: image, status: 'storyboard_done' });
   forgetDisplayUrls(shot.id);
-  await recordStatus(rootOf(), shot.videoSetGroupId, shot.id, 'storyboardImage', 'success', {
-    fileName: lastPart(path),
-  });
 }
 
 async function keyframeFailed(shot: PageShot, e: unknown): Promise<void> {
@@ -1094,50 +1245,53 @@ export async function handleSubmit(shotId?: string): Promise<void> {
         const styles = refs.filter((r) => r.type === 'style').map((r) => r.url);
         const shot = withDuration(original, duration);
         const images = [keyframe.url, ...refs.map((r) => r.url)];
-        const taskId = await submitOwnTask({
-          taskType: 'image_to_video',
-          prompt: buildShotVideoPrompt(shot),
-          model,
-          images,
-          extra: {
-            mode: 'video_clone',
-            direction_id: shot.id,
-            direction_label: shot.title,
-            duration,
-            aspectRatio: s.ratio,
-            resolution: s.resolution,
-            group_id: groupId,
-            shot_id: shot.id,
-            shot_index: shot.index,
-            shot_count: shots.length,
-            reference_images: videoReferenceRoles(keyframe.url, products, styles),
-            params: {
-              shotType: shot.shotType,
-              timelineRoles: shot.timelineRoles,
-              personaPolicy: shot.personaPolicy,
-              staticPrompt: shot.staticPrompt,
-              motionPrompt: shot.motionPrompt,
-              ttsText: shot.ttsText,
-              backgroundAudio: shot.backgroundAudio,
-              audioStrategy: shot.audioStrategy,
-              globalAudioMaster: shot.globalAudioMaster,
-              rhythmStrategy: shot.rhythmStrategy,
-              cameraStrategy: shot.cameraStrategy,
-              timelineStrategy: shot.timelineStrategy,
-              timelineTransition: shot.timeline?.transition,
-              directorModes: shot.directorModes,
-              proofStrategy: shot.proofStrategy,
-              frameContract: shot.frameContract,
-              effectiveDuration: duration,
-              previewFrameDescription: shot.previewFrameDescription,
-              keyframeImageIndex: 0,
-              referenceImageCount: images.length - 1,
-              imageRoles: ['keyframe', ...refs.map((r) => `${r.type}_reference`)],
-              keyframeSource: keyframe.source,
-              phase: 'phase6a_storyboard_ready_for_video_shot',
+        const taskId = await submitOwnTask(
+          {
+            taskType: 'image_to_video',
+            prompt: buildShotVideoPrompt(shot),
+            model,
+            images,
+            extra: {
+              mode: 'video_clone',
+              direction_id: shot.id,
+              direction_label: shot.title,
+              duration,
+              aspectRatio: s.ratio,
+              resolution: s.resolution,
+              group_id: groupId,
+              shot_id: shot.id,
+              shot_index: shot.index,
+              shot_count: shots.length,
+              reference_images: videoReferenceRoles(keyframe.url, products, styles),
+              params: {
+                shotType: shot.shotType,
+                timelineRoles: shot.timelineRoles,
+                personaPolicy: shot.personaPolicy,
+                staticPrompt: shot.staticPrompt,
+                motionPrompt: shot.motionPrompt,
+                ttsText: shot.ttsText,
+                backgroundAudio: shot.backgroundAudio,
+                audioStrategy: shot.audioStrategy,
+                globalAudioMaster: shot.globalAudioMaster,
+                rhythmStrategy: shot.rhythmStrategy,
+                cameraStrategy: shot.cameraStrategy,
+                timelineStrategy: shot.timelineStrategy,
+                timelineTransition: shot.timeline?.transition,
+                directorModes: shot.directorModes,
+                proofStrategy: shot.proofStrategy,
+                frameContract: shot.frameContract,
+                effectiveDuration: duration,
+                previewFrameDescription: shot.previewFrameDescription,
+                keyframeImageIndex: 0,
+                referenceImageCount: images.length - 1,
+                imageRoles: ['keyframe', ...refs.map((r) => `${r.type}_reference`)],
+                keyframeSource: keyframe.source,
+                phase: 'phase6a_storyboard_ready_for_video_shot',
+              },
             },
           },
-        });
+          clipTarget(shot),
+        );
         entries.push({
           id: taskId,
           label: `${shot.index}. ${shot.title}`,
@@ -1181,21 +1335,24 @@ export async function watchVideoTask(submitted: VideoPageTask): Promise<void> {
     const url = firstResult(r);
     if (!url) throw new Error('任务成功但没有返回视频 URL');
     updateTask(entry.id, { status: '下载并保存到本地图库...', remoteUrl: url });
+    const path = await saveAssetOnce(
+      entry.id,
+      entry.shotId && shotById(entry.shotId)
+        ? clipTarget(shotById(entry.shotId)!)
+        : { asset: 'clip', label: entry.label },
+    );
     const shot = entry.shotId ? shotById(entry.shotId) : undefined;
-    const saved = await saveClipToMass(url, entry.label, shot?.videoSetFiles?.shotVideo);
     removeTask(entry.id);
     if (shot) {
       updateShot(shot.id, {
         videoTaskId: entry.id,
-        videoLocalPath: saved.path,
-        videoPreviewUrl: saved.url,
+        videoLocalPath: path,
+        videoPreviewUrl: await displayUrlOfPath(path),
         videoRemoteUrl: url,
         status: 'video_done',
+        videoError: undefined,
       });
       forgetDisplayUrls(shot.id);
-      await recordStatus(rootOf(), shot.videoSetGroupId, shot.id, 'shotVideo', 'success', {
-        fileName: lastPart(saved.path),
-      });
     }
   } catch (e) {
     const error = messageOf(e, '轮询异常');
@@ -1214,12 +1371,16 @@ function clipFailed(entry: VideoPageTask, error: string): void {
 
 // ---------- speech and music ----------
 
-/** The manifest of the set that holds the direction's shots. */
-async function manifestOfDirection(directionId?: string) {
-  const shot = pv().cloneShots.find(
-    (s) => s.videoSetGroupId && (!directionId || s.id.startsWith(`${directionId}-`)),
-  );
-  return shot ? readVideoSet(rootOf(), shot.videoSetGroupId!) : null;
+/**
+ * The set a direction's narration or music belongs to: the active set when it is tied to a set file (its
+ * audio is the active set's own), else the first set holding the direction's shots.
+ */
+function setGroupOf(directionId?: string): string | undefined {
+  const active = activeSetShots().find((x) => x.videoSetGroupId);
+  if (active) return active.videoSetGroupId;
+  return pv().cloneShots.find(
+    (x) => x.videoSetGroupId && (!directionId || x.id.startsWith(`${directionId}-`)),
+  )?.videoSetGroupId;
 }
 
 export async function submitSpeechTask(text: string, label: string, extra: Record<string, unknown>) {
@@ -1227,12 +1388,12 @@ export async function submitSpeechTask(text: string, label: string, extra: Recor
   const direction = activeDirectionOf(s);
   const sub = buildSpeechSubmission(text, label, direction, extra);
   if (!s.selectedSpeechModel) throw new Error('请先在后台配置并选择音频/TTS模型');
-  const taskId = await submitOwnTask({
-    taskType: 'tts_speech',
-    prompt: sub.prompt,
-    model: s.selectedSpeechModel,
-    extra: sub.extra,
-  });
+  const shot = typeof extra.shotId === 'string' ? shotById(extra.shotId) : undefined;
+  const directionId = typeof extra.directionId === 'string' ? extra.directionId : undefined;
+  const taskId = await submitOwnTask(
+    { taskType: 'tts_speech', prompt: sub.prompt, model: s.selectedSpeechModel, extra: sub.extra },
+    speechTarget(sub.label, shot, directionId),
+  );
   const entry: VideoPageTask = {
     id: taskId,
     label: sub.label,
@@ -1259,16 +1420,15 @@ export async function watchSpeechTask(submitted: VideoPageTask): Promise<void> {
     const url = firstResult(r);
     if (!url) throw new Error('TTS任务成功但没有返回音频 URL');
     updateTask(entry.id, { status: '下载并保存口播音频...', audioRemoteUrl: url });
+    const path = await saveAssetOnce(
+      entry.id,
+      speechTarget(entry.label, entry.shotId ? shotById(entry.shotId) : undefined, entry.directionId),
+    );
+    const saved = { path, url: await displayUrlOfPath(path) };
     const shot = entry.shotId ? shotById(entry.shotId) : undefined;
-    const manifest = shot ? null : await manifestOfDirection(entry.directionId);
-    const name = shot?.videoSetFiles?.shotAudio || manifest?.audio?.globalAudioFileName || undefined;
-    const saved = await saveAudioToMass(url, entry.label, name);
     removeTask(entry.id);
     if (shot) {
       updateShot(shot.id, { audioRemoteUrl: url, audioLocalPath: saved.path, audioUrl: saved.url });
-      await recordStatus(rootOf(), shot.videoSetGroupId, shot.id, 'shotAudio', 'success', {
-        fileName: lastPart(saved.path),
-      });
     } else if (entry.directionId) {
       updateDirection(entry.directionId, {
         audioRemoteUrl: url,
@@ -1276,10 +1436,6 @@ export async function watchSpeechTask(submitted: VideoPageTask): Promise<void> {
         audioUrl: saved.url,
         globalAudioUrl: saved.url,
       });
-      if (manifest)
-        await recordStatus(rootOf(), manifest.groupId, undefined, 'globalAudio', 'success', {
-          fileName: lastPart(saved.path),
-        });
     }
   } catch (e) {
     updateTask(entry.id, { status: 'TTS轮询异常', error: messageOf(e, 'TTS轮询异常') });
@@ -1345,13 +1501,16 @@ export async function submitMusicTask(text: string, label: string, options: Musi
     musicTitle: direction.musicTitle,
     globalMusicLyrics: direction.globalMusicLyrics,
   });
-  const taskId = await submitOwnTask({
-    taskType: 'tts_speech',
-    prompt: sub.prompt,
-    model,
-    ...(sub.billing_task_id ? { billing_task_id: sub.billing_task_id } : {}),
-    extra: sub.extra,
-  });
+  const taskId = await submitOwnTask(
+    {
+      taskType: 'tts_speech',
+      prompt: sub.prompt,
+      model,
+      ...(sub.billing_task_id ? { billing_task_id: sub.billing_task_id } : {}),
+      extra: sub.extra,
+    },
+    musicTarget(sub.label, options.directionId),
+  );
   const entry: VideoPageTask = {
     id: taskId,
     label: sub.label,
@@ -1378,8 +1537,8 @@ export async function watchMusicTask(submitted: VideoPageTask): Promise<void> {
     const url = firstResult(r);
     if (!url) throw new Error('音乐任务成功但没有返回音频 URL');
     updateTask(entry.id, { status: '下载并保存音乐...', audioRemoteUrl: url });
-    const manifest = await manifestOfDirection(entry.directionId);
-    const saved = await saveAudioToMass(url, entry.label, manifest?.audio?.globalMusicFileName || undefined);
+    const path = await saveAssetOnce(entry.id, musicTarget(entry.label, entry.directionId));
+    const saved = { path, url: await displayUrlOfPath(path) };
     removeTask(entry.id);
     if (entry.directionId)
       updateDirection(entry.directionId, {
@@ -1387,10 +1546,6 @@ export async function watchMusicTask(submitted: VideoPageTask): Promise<void> {
         musicLocalPath: saved.path,
         musicUrl: saved.url,
         globalMusicUrl: saved.url,
-      });
-    if (manifest)
-      await recordStatus(rootOf(), manifest.groupId, undefined, 'globalMusic', 'success', {
-        fileName: lastPart(saved.path),
       });
   } catch (e) {
     updateTask(entry.id, { status: '音乐轮询异常', error: messageOf(e, '音乐轮询异常') });

@@ -193,7 +193,10 @@ describe('keyframes and clips', () => {
     expect(m.shots.map((x: any) => x.statuses.storyboardImage)).toEqual(['success', 'failed', 'success']);
     expect(existsSync(join(massDir(), m.shots[0].files.storyboardImage))).toBe(true);
     // The page claimed every keyframe: the poller saves no copy of its own.
-    expect(useStore.getState().runningTasks.every((t) => t.resultData?.saved === true)).toBe(true);
+    // Each keyframe is saved once, under its set name; no other folder of the shop gets a copy.
+    const pngs = readdirSync(massDir()).filter((f) => f.endsWith('.png'));
+    expect(pngs.sort()).toEqual([m.shots[0].files.storyboardImage, m.shots[2].files.storyboardImage].sort());
+    expect(readdirSync(join(root, '功能图'))).toEqual(['MASS-半成品']);
   });
 
   it('sends a 7 s shot as 8 s on a model of 8 s only, with one warning', async () => {
@@ -257,6 +260,29 @@ describe('keyframes and clips', () => {
     const clips = readdirSync(massDir()).filter((f) => f.endsWith('.mp4'));
     expect(clips.sort()).toEqual([m.shots[0].files.shotVideo, m.shots[1].files.shotVideo].sort());
     expect(pv().cloneShots[0].videoTaskId).toEqual(expect.any(Number));
+  });
+
+  it('a clip finishing after the page let go is saved once by the runtime into its set and row', async () => {
+    const { registerTaskSaver } = await import('@core/tasks/taskLedger');
+    const { pollRunningTasks } = await import('@core/tasks/taskPoller');
+    registerTaskSaver('video-asset', actions.videoAssetSaver);
+    const shots = await threeShots(['8', '8', '8']);
+    setPv({
+      cloneShots: pv().cloneShots.map((x) => ({ ...x, previewRemoteUrl: PNG, selected: x.index === 1 })),
+    });
+    service.state.taskBehaviour.durationMs = 60_000;
+    await actions.handleSubmit();
+    // The page is left (or the window reloaded): its claims end, the runtime's poller sees the task end.
+    actions.releaseSaveClaims();
+    for (const t of service.state.tasks.values()) (t as { finishNow?: () => void }).finishNow?.();
+    await pollRunningTasks();
+    const name = manifestOf(shots[0]).shots[0].files.shotVideo;
+    await waitFor(() => manifestOf(shots[0]).shots[0].statuses.shotVideo === 'success', 20000);
+    expect(readdirSync(massDir()).filter((f) => f.endsWith('.mp4'))).toEqual([name]);
+    // The page's own watcher comes to the same task: it shows the saved file and writes nothing again.
+    await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
+    expect(pv().cloneShots[0].videoLocalPath?.split('/').pop()).toBe(name);
+    expect(readdirSync(massDir()).filter((f) => f.endsWith('.mp4'))).toEqual([name]);
   });
 
   it('a failed clip shows its failure and reason on its row, and may be generated again', async () => {

@@ -231,6 +231,8 @@ export function useProductVideoPage() {
   useEffect(() => {
     actions.reattachWaitingEntries();
   }, [s.tasks]);
+  // The page's save claims end when it is left: results finishing meanwhile are saved by the runtime.
+  useEffect(() => () => actions.releaseSaveClaims(), []);
 
   // Display addresses of keyframes and clips not resolved yet.
   useEffect(() => {
