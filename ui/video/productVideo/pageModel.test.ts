@@ -182,6 +182,15 @@ describe('storyboard sets and optimisation', () => {
       { value: 'product_demo-A', label: '产品演示' },
       { value: 'ugc_seed-B', label: 'UGC种草' },
     ]);
+    // A clone set whose direction is not listed is named by its set title, never by its internal id.
+    const clone = {
+      ...makeShot({ id: 'clone_style_product-vset-k-S1', index: 1 }),
+      videoSetFiles: videoSetRoleFiles('套视频名-小店-复刻款-001', { index: 1, title: '开场' }),
+    };
+    expect(storyboardSetOptions([clone], VIDEO_DIRECTIONS)).toEqual([
+      { value: 'clone_style_product-vset-k', label: '复刻款-001' },
+    ]);
+    expect(storyboardSetOptions([makeShot({ id: 'clone_x-vset-q-S1' })], [])[0].label).toBe('视频复刻');
   });
 
   const fixture = (name: string) =>

@@ -54,8 +54,20 @@ export function storyboardSetOptions(
     .sort((a, b) => a[1] - b[1] || (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0))
     .map(([key]) => {
       const d = directions.find((x) => x.id === key || key.startsWith(`${x.id}-`));
-      return { value: key, label: d ? titleWordOf(d.label) || d.id : key };
+      return { value: key, label: d ? titleWordOf(d.label) || d.id : unknownSetLabel(shots, key) };
     });
+}
+
+/**
+ * A set whose direction is not among the given ones (a clone set of an earlier analysis): its title as its
+ * files name it, else a plain word; never the internal id.
+ */
+function unknownSetLabel(shots: readonly PageShot[], key: string): string {
+  const file = shots.find((s) => setKeyOf(s) === key && s.videoSetFiles?.storyboardImage)?.videoSetFiles
+    ?.storyboardImage;
+  const title = /^(.*)-分镜\d{2,}-/.exec(file ?? '')?.[1] ?? '';
+  const word = /^套视频名-.*?-(.+)$/.exec(title)?.[1] ?? title;
+  return word || (key.startsWith('clone') ? '视频复刻' : '分镜表');
 }
 
 export function activeSetKey(shots: readonly PageShot[], directions: readonly VideoDirection[], id: string) {

@@ -251,8 +251,9 @@ export function useProductVideoPage() {
   }, [s.cloneShots]);
 
   const setOptions = useMemo(
-    () => storyboardSetOptions(s.cloneShots, s.directions),
-    [s.cloneShots, s.directions],
+    // Clone sets are named by the directions of their clone analysis.
+    () => storyboardSetOptions(s.cloneShots, [...s.directions, ...s.cloneDirections]),
+    [s.cloneShots, s.directions, s.cloneDirections],
   );
   const activeSet = activeSetKey(s.cloneShots, s.directions, s.activeSetId);
   const activeShots = useMemo(() => shotsOfSet(s.cloneShots, activeSet), [s.cloneShots, activeSet]);
