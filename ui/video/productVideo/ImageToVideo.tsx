@@ -1247,6 +1247,9 @@ function ReviewModal({ c }: { c: ProductVideoController }) {
   );
 }
 
+/** A column never pushes its neighbours out: what does not fit scrolls inside it. */
+const COLUMN_STYLE = { minWidth: 0, overflowX: 'auto' } as const;
+
 export default function ImageToVideo() {
   const c = useProductVideoPage();
   const root = useStore((s) => s.currentProject?.rootPath ?? '');
@@ -1255,12 +1258,23 @@ export default function ImageToVideo() {
   }, [c.options.video]);
   return (
     <div
-      style={{ display: 'grid', gridTemplateColumns: '340px minmax(520px, 1fr) 380px', gap: 12, padding: 12 }}
+      style={{
+        display: 'grid',
+        // Three columns fit a 1280-pixel window beside the menu; narrower, the page scrolls sideways.
+        gridTemplateColumns: 'minmax(260px, 340px) minmax(380px, 1fr) minmax(280px, 380px)',
+        gap: 12,
+        padding: 12,
+        overflowX: 'auto',
+      }}
       data-testid="image-to-video"
     >
-      <LeftColumn c={c} />
-      <MiddleColumn c={c} />
-      <Space direction="vertical" style={{ width: '100%' }}>
+      <div style={COLUMN_STYLE} data-testid="left-column">
+        <LeftColumn c={c} />
+      </div>
+      <div style={COLUMN_STYLE} data-testid="middle-column">
+        <MiddleColumn c={c} />
+      </div>
+      <Space direction="vertical" style={{ ...COLUMN_STYLE, width: '100%' }} data-testid="right-column">
         {root && (
           <Suspense fallback={null}>
             <GalleryPanel
