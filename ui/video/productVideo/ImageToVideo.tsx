@@ -59,23 +59,35 @@ const GALLERY_SNAPSHOT_TYPE = 'application/x-gallery-source-snapshot';
 function PictureGrid(props: {
   title: string;
   urls: string[];
-  onAdd: (url: string, blob: Blob) => void;
-  onReplace: (i: number, url: string, blob: Blob) => void;
+  onAdd: (url: string, blob: Blob) => Promise<void> | void;
+  onReplace: (i: number, url: string, blob: Blob) => Promise<void> | void;
   onRemove: (i: number) => void;
   testId: string;
 }) {
   const input = useRef<HTMLInputElement>(null);
   const [replacing, setReplacing] = useState<number | null>(null);
   const [large, setLarge] = useState('');
+  // A large photo takes seconds to decode and stage: the card says so meanwhile.
+  const [busy, setBusy] = useState(0);
   const take = async (file: File | undefined) => {
     if (!file || !file.type.startsWith('image/')) return;
-    const url = await fileToPngDataUrl(file);
-    if (replacing !== null) props.onReplace(replacing, url, file);
-    else props.onAdd(url, file);
-    setReplacing(null);
+    setBusy((n) => n + 1);
+    try {
+      const url = await fileToPngDataUrl(file);
+      if (replacing !== null) await props.onReplace(replacing, url, file);
+      else await props.onAdd(url, file);
+    } finally {
+      setBusy((n) => n - 1);
+      setReplacing(null);
+    }
   };
   return (
-    <Card size="small" title={`${props.title} (${props.urls.length}/4)`} data-testid={props.testId}>
+    <Card
+      size="small"
+      title={`${props.title} (${props.urls.length}/4)`}
+      extra={busy > 0 ? <span data-testid={`${props.testId}-busy`}>⏳ 图片处理中…</span> : undefined}
+      data-testid={props.testId}
+    >
       <div
         style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 6 }}
         onDragOver={(e) => e.preventDefault()}
@@ -467,16 +479,16 @@ function LeftColumn({ c }: { c: ProductVideoController }) {
         title="商品主图"
         testId="product-images"
         urls={c.productImages}
-        onAdd={(u, b) => void c.addStagedProductImage(u, b)}
-        onReplace={(i, u, b) => void c.replaceStagedProductImage(i, u, b)}
+        onAdd={(u, b) => c.addStagedProductImage(u, b)}
+        onReplace={(i, u, b) => c.replaceStagedProductImage(i, u, b)}
         onRemove={(i) => c.setProductImages(c.productImages.filter((_, j) => j !== i))}
       />
       <PictureGrid
         title="场景/模特/道具参考图"
         testId="ref-images"
         urls={c.refImages}
-        onAdd={(u, b) => void c.addStagedRefImage(u, b)}
-        onReplace={(i, u, b) => void c.replaceStagedRefImage(i, u, b)}
+        onAdd={(u, b) => c.addStagedRefImage(u, b)}
+        onReplace={(i, u, b) => c.replaceStagedRefImage(i, u, b)}
         onRemove={(i) => c.setRefImages(c.refImages.filter((_, j) => j !== i))}
       />
       {c.mode === 'video_clone' && <ReferenceVideos c={c} />}

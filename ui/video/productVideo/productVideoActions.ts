@@ -1302,8 +1302,13 @@ export async function handleSubmit(shotId?: string): Promise<void> {
         });
         updateShot(shot.id, { videoTaskId: taskId, status: 'video_generating', videoError: undefined });
       } catch (e) {
-        for (const rest of fixes.slice(i)) updateShot(rest.shot.id, { status: 'draft' });
-        notify('error', submitFailureText(e));
+        const rest = fixes.slice(i);
+        for (const r of rest) updateShot(r.shot.id, { status: 'draft' });
+        // The seller learns which shots went out and which did not (a session that expired mid-run too).
+        notify(
+          'error',
+          `${submitFailureText(e)}（${rest.map((r) => `分镜 ${r.shot.index}`).join('、')} 未提交，已提交的镜头继续生成）`,
+        );
         break;
       }
     }

@@ -226,7 +226,7 @@ describe('keyframes and clips', () => {
     });
     await actions.handleSubmit();
     expect(pv().cloneShots.map((x) => x.status)).toEqual(['video_generating', 'draft', 'draft']);
-    expect(texts()).toContain('提交被拒');
+    expect(texts()).toContain('提交被拒（分镜 2、分镜 3 未提交，已提交的镜头继续生成）');
     await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
     expect(pv().cloneShots[0].videoLocalPath).toMatch(/视频片段\.mp4$/);
   });
