@@ -915,7 +915,7 @@ function AudioSection({ c }: { c: ProductVideoController }) {
             checked={d.useGlobalTtsInCompose !== false}
             onChange={(v) => set({ useGlobalTtsInCompose: v })}
           />
-          <AudioPlayer src={d.audioUrl || d.globalAudioUrl} />
+          <AudioPlayer src={c.activeSetAudio ? c.activeSetAudio.narration : d.audioUrl || d.globalAudioUrl} />
         </Space>
         <Input.TextArea
           rows={3}
@@ -931,7 +931,7 @@ function AudioSection({ c }: { c: ProductVideoController }) {
             checked={d.useGlobalMusicInCompose !== false}
             onChange={(v) => set({ useGlobalMusicInCompose: v })}
           />
-          <AudioPlayer src={d.musicUrl || d.globalMusicUrl} />
+          <AudioPlayer src={c.activeSetAudio ? c.activeSetAudio.music : d.musicUrl || d.globalMusicUrl} />
         </Space>
         <Input.TextArea
           rows={3}
