@@ -105,16 +105,19 @@ describe('product video in the browser', () => {
       '套视频名-视频店-产品演示-001-分镜01-工位开盖-视频片段.mp4',
       '套视频名-视频店-产品演示-001-分镜02-保温结果-视频片段.mp4',
     ]);
-    const manifests = await shopFileBytes(page, SHOP.rootPath, '功能图/MASS-半成品', '.json');
-    const set = Object.entries(manifests)
-      .filter(([name]) => name.startsWith('_video_set_'))
-      .map(([, b64]) => JSON.parse(Buffer.from(b64, 'base64').toString('utf8')))
-      .find((m) => m.title === '套视频名-视频店-产品演示-001');
-    await poll(async () => {
+    // The set file records both clips as saved, under those names.
+    const clipStates = async () => {
       const all = await shopFileBytes(page, SHOP.rootPath, '功能图/MASS-半成品', '.json');
-      const m = JSON.parse(Buffer.from(all[set.manifestFileName], 'base64').toString('utf8'));
-      return m.shots.map((x: any) => x.statuses.shotVideo);
-    }, 30000).toEqual(['success', 'success']);
+      return Object.entries(all)
+        .filter(([name]) => name.startsWith('_video_set_'))
+        .flatMap(([, b64]) => JSON.parse(Buffer.from(b64, 'base64').toString('utf8')).shots ?? [])
+        .map((x: any) => `${x.files.shotVideo}:${x.statuses.shotVideo}`)
+        .sort();
+    };
+    await poll(clipStates, 30000).toEqual([
+      '套视频名-视频店-产品演示-001-分镜01-工位开盖-视频片段.mp4:success',
+      '套视频名-视频店-产品演示-001-分镜02-保温结果-视频片段.mp4:success',
+    ]);
     expect(submitted()).toBe(before + 2);
   });
 
