@@ -15,12 +15,27 @@ export function ledgerKeyOf(task: RunningTask): string {
   return typeof task.ledgerKey === 'string' && task.ledgerKey ? task.ledgerKey : String(task.id);
 }
 
-/** The task as it is stored: without Base64 result bytes. */
+const isBytes = (v: unknown) => typeof v === 'string' && v.startsWith('data:');
+
+/** The task as it is stored: without Base64 result bytes or data URLs (they are fetched again if needed). */
 export function toPersistedTask(task: RunningTask): RunningTask {
   const data = task.resultData;
-  if (!data || !Array.isArray(data.base64Data) || data.base64Data.length === 0) return task;
-  const { base64Data: _bytes, ...rest } = data as RunningTaskResult;
-  return { ...task, resultData: { ...rest, hadBase64: true } };
+  const bytesInData =
+    !!data &&
+    ((Array.isArray(data.base64Data) && data.base64Data.length > 0) ||
+      (Array.isArray(data.imageUrls) && data.imageUrls.some(isBytes)) ||
+      isBytes(data.analysis));
+  if (!bytesInData && !isBytes(task.resultUrl)) return task;
+  const out: RunningTask = { ...task };
+  if (isBytes(out.resultUrl)) delete out.resultUrl;
+  if (data && bytesInData) {
+    const { base64Data: _bytes, ...rest } = data as RunningTaskResult;
+    const kept: RunningTaskResult = { ...rest, hadBase64: true };
+    if (Array.isArray(rest.imageUrls)) kept.imageUrls = rest.imageUrls.filter((u) => !isBytes(u));
+    if (isBytes(rest.analysis)) delete kept.analysis;
+    out.resultData = kept;
+  }
+  return out;
 }
 
 function isRecord(v: unknown): v is Record<string, any> {

@@ -41,6 +41,7 @@ import { ledgerKeyOf } from './ledgerStorage';
 import { gallerySaverSlot } from './gallerySaver';
 
 export type { SavePlan, SaveState, PlanMetadata } from './runningTask';
+export type { RunningTask as RunningTaskLike } from './runningTask';
 
 /** Automatic saves tried before the runtime gives a result up (state "failed", the monitors show it). */
 export const MAX_SAVE_ATTEMPTS = 3;
@@ -131,6 +132,46 @@ export function findLedgerTask(id: number | string): RunningTask | undefined {
 /** The tasks a page submitted (its plan's `page`), oldest first. */
 export function listPageTasks(page: string): RunningTask[] {
   return store().runningTasks.filter((t) => t.savePlan?.page === page);
+}
+
+/** The newest task a page submitted, from the ledger. */
+export function latestPageTask(page: string): RunningTask | undefined {
+  const list = store().runningTasks;
+  for (let i = list.length - 1; i >= 0; i--) if (list[i].savePlan?.page === page) return list[i];
+  return undefined;
+}
+
+/** Whether the task still waits for the service (a placeholder included). */
+export function isTaskActive(task: RunningTask | undefined): boolean {
+  return !!task && ['pending', 'unconfirmed', 'queued', 'running'].includes(String(task.status));
+}
+
+/**
+ * The task once it is final in the ledger (the poller moves it there), or undefined when it leaves the
+ * ledger; a page that comes back waits with this for the work it left running.
+ */
+export function waitForTaskEnd(id: number | string): Promise<RunningTask | undefined> {
+  const ended = () => {
+    const t = findLedgerTask(id);
+    return !t || !isTaskActive(t) ? { task: t } : null;
+  };
+  return new Promise((resolve) => {
+    const first = ended();
+    if (first) return resolve(first.task);
+    const unsubscribe = useStore.subscribe((s, prev) => {
+      if (s.runningTasks === prev.runningTasks) return;
+      const end = ended();
+      if (!end) return;
+      unsubscribe();
+      resolve(end.task);
+    });
+  });
+}
+
+/** Records that the page has shown the task's result (a page coming back shows only what it has not). */
+export function markTaskShown(id: number | string): void {
+  const task = findLedgerTask(id);
+  if (task && !task.pageShown) store().updateRunningTask(task.id, { pageShown: true });
 }
 
 /** Whether the task's result is saved; its paths are `savedPathsOf`. */
@@ -273,7 +314,21 @@ export type PageWriter = (ctx: TaskSaveContext) => Promise<string[]>;
  */
 export function saveTaskOnce(id: number | string, write?: PageWriter): Promise<string[] | null> {
   const task = findLedgerTask(id);
-  if (!task) return Promise.resolve(null);
+  if (!task) {
+    // A task the ledger no longer holds (pruned, or never tracked): the page's writer runs as it is.
+    const rootPath = store().currentProject?.rootPath ?? '';
+    if (!write) return Promise.resolve(null);
+    return write({
+      task: { id },
+      plan: { kind: 'gallery' },
+      rootPath,
+      inputs: [],
+      noteTarget: () => undefined,
+    }).catch((e) => {
+      console.warn('[TaskLedger] 保存任务 ' + id + ' 的结果失败:', e);
+      return null;
+    });
+  }
   if (isResultSaved(task)) return Promise.resolve(savedPathsOf(task));
   const key = ledgerKeyOf(task);
   const running = inFlight.get(key);

@@ -822,3 +822,43 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
     throw e;
   }
 }
+
+/**
+ * A task a page posts itself (an endpoint of its own) recorded in the ledger as `submitTask` records its
+ * tasks: a placeholder with the save plan before the request goes out, the service's id after the reply,
+ * "unconfirmed" when the reply was lost (the poller reconciles it), "failed" on a refusal.
+ */
+export async function submitRecorded(
+  record: { taskType: string; prompt?: string; savePlan?: SavePlan; claims?: SaveClaims },
+  post: () => Promise<{ task_id?: unknown; points_consumed?: unknown } | null | undefined>,
+): Promise<SubmitTaskResult> {
+  const now = Date.now();
+  placeholderCounter += 1;
+  const placeholderId = 'pending-' + now + '-' + placeholderCounter;
+  const plan = planOfInput({ taskType: record.taskType, savePlan: record.savePlan, claims: record.claims });
+  useStore.getState().addRunningTask({
+    id: placeholderId,
+    taskNo: record.taskType.toUpperCase() + '-' + now,
+    taskType: record.taskType,
+    status: 'pending',
+    prompt: record.prompt ?? '',
+    submittedAt: now,
+    ...(plan ? { savePlan: plan } : {}),
+  });
+  record.claims?.claim(placeholderId);
+  try {
+    const reply = await post();
+    const taskId = reply?.task_id as number | string;
+    const pointsConsumed = Number(reply?.points_consumed) || 0;
+    useStore.getState().updateRunningTask(placeholderId, { id: taskId, status: 'queued', pointsConsumed });
+    return { taskId, pointsConsumed };
+  } catch (e) {
+    if (isNetworkError(e)) useStore.getState().updateRunningTask(placeholderId, { status: 'unconfirmed' });
+    else
+      useStore.getState().updateRunningTask(placeholderId, {
+        status: 'failed',
+        errorMessage: e instanceof Error && e.message ? e.message : SUBMIT_FAILED_TEXT,
+      });
+    throw e;
+  }
+}

@@ -31,7 +31,7 @@ import { ensureProjectAccess } from '@core/shop/projectFs';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { pollTask } from '@core/tasks/pollTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
+import { markTaskSaved } from '@core/tasks/taskLedger';
 import type { SizeValue } from '@core/tasks/unifiedSubmit';
 import {
   DEFAULT_FONT_SETTINGS,
@@ -84,7 +84,16 @@ import {
   withSection,
   type AllPowerAsset,
 } from './allPowerModel';
-import { resetRun, saveResult, setRunState, startRun, useAllPowerRun, watchRun } from './runStore';
+import {
+  resetRun,
+  runClaims,
+  runSavePlan,
+  saveResult,
+  setRunState,
+  startRun,
+  useAllPowerRun,
+  watchRun,
+} from './runStore';
 
 const DEFAULT_SIZE: SizeValue = { ratio: '1:1', resolution: '2K' };
 const NO_SHOP_ERROR =
@@ -321,22 +330,7 @@ export default function AllPowerDrawing() {
       });
       const setTitle = base + '-' + formatSeqNo(await nextSetImageSequence(root, GALLERY_DIR, base));
       const n = Math.min(MAX_COUNT, Math.max(1, count));
-      const ids = await submitDrawing(
-        finalPrompt,
-        {
-          modelId: selectedDrawing,
-          sizeValue,
-          assets: assets.map((a) => ({ url: a.url, type: a.type })),
-          billing_task_id: TASK_TYPE,
-          taskType: TASK_TYPE,
-        },
-        n,
-      );
-      if (ids.length > 0) message.success('已并行提交 ' + ids.length + ' 个任务，单张完成即自动显示');
-      setShown(0);
-      startRun({
-        taskIds: ids,
-        handledTaskIds: [],
+      const runContext = {
         saveRootPath: root,
         storeName: shop?.name ?? '',
         sizeString,
@@ -347,7 +341,24 @@ export default function AllPowerDrawing() {
         },
         groupPrefix: groupPrefixOf(),
         setTitle,
-      });
+      };
+      const ids = await submitDrawing(
+        finalPrompt,
+        {
+          modelId: selectedDrawing,
+          sizeValue,
+          assets: assets.map((a) => ({ url: a.url, type: a.type })),
+          billing_task_id: TASK_TYPE,
+          taskType: TASK_TYPE,
+          // Each variation's file is planned before it goes out, so a reload still saves it in the set.
+          savePlan: (i) => runSavePlan(runContext, i),
+          claims: runClaims,
+        },
+        n,
+      );
+      if (ids.length > 0) message.success('已并行提交 ' + ids.length + ' 个任务，单张完成即自动显示');
+      setShown(0);
+      startRun({ taskIds: ids, handledTaskIds: [], ...runContext });
     } catch (e) {
       const text = errorText(e, '生成失败');
       setRunState({ error: text, generating: false });
@@ -440,7 +451,7 @@ export default function AllPowerDrawing() {
         failure = errorText(e, '未知错误');
       }
     }
-    for (const { id, paths } of savedPaths.values()) markResultSaved(id, paths);
+    for (const { id, paths } of savedPaths.values()) markTaskSaved(id, paths);
     if (failure) message.error('已授权目录，但自动保存失败：' + failure);
     else if (missing) message.warning('已授权目录，但保存未返回路径，请重试');
     else message.success('已授权目录，图片已自动保存到图库');

@@ -1,14 +1,15 @@
 // The all-purpose drawing page's run: its generation context, the results shown so far and whether it is
 // generating, kept in session storage ("allpower:run", which a reload clears) and followed outside the page
 // component, so results keep arriving and are saved with the set's names also while the page is left.
-// Every task of the run holds its result save in the global poller; a reload drops the run, the holds go
-// with the page life and the poller saves what finishes afterwards.
+// Every task of the run is submitted with its save plan (the set's file name, store name, group prefix and
+// metadata) and claimed by the run: while the document lives the run saves it; a reload drops the run and
+// its claims, and the task ledger's runtime saver writes what finishes afterwards under the same names.
 import { create } from 'zustand';
 import { isDesktopShell } from '@core/host';
 import { sessionStore } from '@core/session/storage';
 import { useStore, type RunningTask } from '@core/session/store';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
-import { holdResultSave, markResultSaved } from '@core/tasks/taskPoller';
+import { createSaveClaims, markTaskSaved, saveTaskOnce, type SavePlan } from '@core/tasks/taskLedger';
 import { showToast } from '@core/tasks/taskToast';
 import { downloadImageWithDisplayUrl, getDisplayUrl, saveImage } from '@media/fileSystem';
 import { buildSetImageFileName, detectImageExt } from '@media/galleryNaming';
@@ -78,7 +79,8 @@ const get = () => useAllPowerRun.getState();
 
 /** Task ids materialised in this page life: a remount or a repeated report never runs one twice. */
 const processed = new Set<string>();
-const holds = new Map<string, () => void>();
+/** The run's claims on its tasks' saves (they end with the document, or when a task is handled). */
+export const runClaims = createSaveClaims();
 let watching: (() => void) | null = null;
 
 const findTask = (id: unknown) => useStore.getState().runningTasks.find((t) => String(t.id) === String(id));
@@ -94,9 +96,31 @@ function markHandled(id: number | string): void {
 }
 
 function release(id: number | string): void {
-  const key = String(id);
-  holds.get(key)?.();
-  holds.delete(key);
+  runClaims.release(id);
+}
+
+/** The ledger's save plan of variation i of a run: the file the run would write for result i + 1. */
+export function runSavePlan(
+  ctx: Pick<
+    AllPowerGenerationContext,
+    'saveRootPath' | 'storeName' | 'pngMetadata' | 'groupPrefix' | 'setTitle'
+  >,
+  i: number,
+): SavePlan {
+  return {
+    kind: 'gallery',
+    page: ROUTE,
+    rootPath: ctx.saveRootPath,
+    route: ROUTE,
+    naming: {
+      fileName: buildSetImageFileName(ctx.setTitle, '结果', i + 1, '.png'),
+      storeName: ctx.storeName,
+      uniqueGroupPrefix: ctx.groupPrefix,
+      pageIndex: i + 1,
+      pageLabel: '结果',
+    },
+    metadata: ctx.pngMetadata,
+  };
 }
 
 function decode(dataUrl: string): Uint8Array {
@@ -120,6 +144,7 @@ export async function saveResult(
   number: number,
   bytes: Uint8Array | undefined,
   url: string | undefined,
+  onTarget?: (path: string) => void,
 ): Promise<string | null> {
   const fileName = buildSetImageFileName(
     ctx.setTitle,
@@ -137,6 +162,7 @@ export async function saveResult(
     pageLabel: '结果',
     fileName,
     metadata: ctx.pngMetadata,
+    onTarget,
   });
   const savedName = path.split(/[\\/]/).pop() || fileName;
   try {
@@ -175,6 +201,7 @@ async function materialize(task: RunningTask): Promise<void> {
   // even while an earlier one is still downloading.
   const first = get().counter + 1;
   set({ counter: get().counter + items.length });
+  const toSave: Array<{ index: number; number: number; bytes?: Uint8Array; url?: string }> = [];
   for (const [k, item] of items.entries()) {
     const number = first + k;
     let shown: string;
@@ -201,7 +228,7 @@ async function materialize(task: RunningTask): Promise<void> {
     }
     const index = get().results.length;
     set({ results: [...get().results, shown] });
-    // A result the poller (or an earlier page life) already saved is shown, never written again.
+    // A result the runtime (or an earlier page life) already saved is shown, never written again.
     if (alreadySaved) continue;
     if (!ctx.saveRootPath) {
       if (isDesktopShell())
@@ -209,25 +236,41 @@ async function materialize(task: RunningTask): Promise<void> {
       else awaitGrant({ taskId: id, index, number, bytes: bytes ? Array.from(bytes) : undefined, url });
       continue;
     }
-    try {
-      const path = await saveResult(ctx, index, number, bytes, url);
-      if (path) saved.push(path);
-    } catch (e) {
-      const message = e instanceof Error ? e.message : String(e);
-      console.warn(
-        '[AllPowerDrawing] 任务 ' + key + ' 第 ' + number + ' 张自动保存失败（已显示，未落盘）:',
-        e,
-      );
-      if (isFolderHandleError(message) && !isDesktopShell()) {
-        awaitGrant({ taskId: id, index, number, bytes: bytes ? Array.from(bytes) : undefined, url });
-      } else {
-        showToast('error', '已生成，但自动保存失败：' + message);
-      }
-    }
+    toSave.push({ index, number, bytes, url });
   }
-  // Marked only once the files are written, so the poller never holds an unwritten result as saved.
-  // A result waiting for the folder grant is the page's to save: the poller must not save a copy of it.
-  if (saved.length > 0 || waiting) markResultSaved(id, saved);
+  if (toSave.length > 0) {
+    // Through the ledger's gate: the one save of this task, whoever else asks for it at the same time.
+    await saveTaskOnce(id, async (save) => {
+      const paths: string[] = [];
+      for (const p of toSave) {
+        try {
+          const path = await saveResult(ctx, p.index, p.number, p.bytes, p.url, save.noteTarget);
+          if (path) paths.push(path);
+        } catch (e) {
+          const message = e instanceof Error ? e.message : String(e);
+          console.warn(
+            '[AllPowerDrawing] 任务 ' + key + ' 第 ' + p.number + ' 张自动保存失败（已显示，未落盘）:',
+            e,
+          );
+          if (isFolderHandleError(message) && !isDesktopShell()) {
+            awaitGrant({
+              taskId: id,
+              index: p.index,
+              number: p.number,
+              bytes: p.bytes ? Array.from(p.bytes) : undefined,
+              url: p.url,
+            });
+          } else {
+            showToast('error', '已生成，但自动保存失败：' + message);
+          }
+        }
+      }
+      saved.push(...paths);
+      return paths;
+    });
+  }
+  // A result waiting for the folder grant is the page's to save: the runtime must not save a copy of it.
+  if (waiting) markTaskSaved(id, saved);
   release(id);
   markHandled(id);
 }
@@ -255,7 +298,7 @@ export function watchRun(): void {
   for (const id of ctx.taskIds) {
     const key = String(id);
     if (ctx.handledTaskIds.some((h) => String(h) === key)) continue;
-    if (!holds.has(key)) holds.set(key, holdResultSave(id));
+    runClaims.claim(id);
     if (!findTask(id)) {
       store.addRunningTask({
         id: typeof id === 'number' ? id : Number(id),
@@ -299,7 +342,7 @@ export const setRunState = (patch: Partial<RunState>) => set(patch);
 
 /** Forgets the run (the refresh icon); tasks still running keep their holds released. */
 export function resetRun(): void {
-  for (const key of [...holds.keys()]) release(key);
+  runClaims.releaseAll();
   set({ ...EMPTY });
   sessionStore.remove(RUN_KEY);
 }
@@ -309,7 +352,7 @@ export function resetRunForTests(): void {
   watching?.();
   watching = null;
   processed.clear();
-  holds.clear();
+  runClaims.releaseAll();
   useAllPowerRun.setState({ ...EMPTY });
 }
 

@@ -1,14 +1,16 @@
 // The drawing engine's submission and waiting, apart from its view: references made sendable (a presigned
 // upload, a data URL when that fails), single submissions of every image asked (the accepted ones become
 // entries), batches with one request per size, and the wait of one task whose result the page saves into
-// its own gallery folder (the task's save held from the poller until the files are written).
+// its own gallery folder. Every task is submitted with its save plan (the page's folder and metadata) and
+// claimed while the page's wait runs; the save goes through the task ledger's gate, so a wait started
+// again when the page comes back, or the runtime after a reload, never writes a second copy.
 import { findModel } from '@core/catalogue/models-config';
 import { apiClient } from '@core/service/apiClient';
 import { useStore } from '@core/session/store';
 import { pollTask } from '@core/tasks/pollTask';
-import { holdResultSave, markResultSaved } from '@core/tasks/taskPoller';
+import { claimTaskSave, saveTaskOnce, setTaskPlan, type SavePlan } from '@core/tasks/taskLedger';
 import { submitTask, type SubmitTaskResult } from '@core/tasks/unifiedSubmit';
-import { batchSaveImages, downloadFile } from '@media/fileSystem';
+import { downloadFile, saveImage } from '@media/fileSystem';
 import { GALLERY_DIR, ROUTE, type EngineReference } from './engineModel';
 
 export const FALLBACK_ROOT = '~/AmbermoorTower/assets/works';
@@ -78,7 +80,28 @@ export async function makeReferencesSendable<T extends EngineReference>(refs: re
 /** The running task of an accepted submission: named for the page, its copy saved in the page's folder. */
 function claim(id: number | string, taskType: string): () => void {
   useStore.getState().updateRunningTask(id, { taskNo: 'DRW-' + id, taskType, saveSubDir: GALLERY_DIR });
-  return holdResultSave(id);
+  return claimTaskSave(id);
+}
+
+/** The ledger's plan of an engine task: the page's gallery folder and the metadata its save writes. */
+export function enginePlan(meta: {
+  prompt: string;
+  negativePrompt?: string;
+  model: string;
+  width?: number;
+  height?: number;
+}): SavePlan {
+  return {
+    kind: 'gallery',
+    page: ROUTE,
+    route: ROUTE,
+    metadata: {
+      prompt: meta.prompt,
+      negative_prompt: meta.negativePrompt ?? '',
+      model: meta.model,
+      size: (meta.width ?? 1024) + 'x' + (meta.height ?? 1024),
+    },
+  };
 }
 
 const holds = new Map<string, () => void>();
@@ -97,6 +120,7 @@ export interface SingleSubmission {
   imageUrl?: string;
   mask?: string;
   fields: Record<string, unknown>;
+  negativePrompt?: string;
 }
 
 export interface SubmittedTask {
@@ -113,6 +137,7 @@ export async function submitSingle(
 ): Promise<{ accepted: SubmittedTask[]; refused: unknown[] }> {
   const inpaint = s.mode === 'inpaint';
   const outpaint = s.mode === 'outpaint';
+  const savePlan = enginePlan(s);
   const settled = await Promise.allSettled(
     Array.from({ length: Math.max(1, s.count) }, () =>
       inpaint
@@ -125,6 +150,7 @@ export async function submitSingle(
             mask: s.mask,
             images: s.imageUrl ? [s.imageUrl] : undefined,
             extra: { ...s.fields, mask: undefined, image_url: undefined, mask_tool: 'brush' },
+            savePlan,
           })
         : submitTask({
             taskType: 'drawing',
@@ -135,6 +161,7 @@ export async function submitSingle(
             height: s.height,
             images: s.imageUrl ? [s.imageUrl] : undefined,
             extra: { quality: 'high', ...s.fields, image_url: s.imageUrl },
+            savePlan,
           }),
     ),
   );
@@ -186,8 +213,14 @@ export async function submitBatchSizes(
       negative_prompt: r.negative_prompt,
       image_url: r.image_url,
     })),
+    savePlan: enginePlan({ ...first, negativePrompt: first.negative_prompt }),
   });
-  for (const id of result.taskIds ?? []) holds.set(String(id), claim(id, 'drawing'));
+  (result.taskIds ?? []).forEach((id, i) => {
+    holds.set(String(id), claim(id, 'drawing'));
+    // Each child is its own size.
+    const r = requests[i] ?? first;
+    setTaskPlan(id, { ...enginePlan({ ...r, negativePrompt: r.negative_prompt }), index: i });
+  });
   if (result.batchId !== undefined) {
     useStore.getState().addRunningTask({
       id: result.batchId,
@@ -258,7 +291,10 @@ export async function waitForTask(taskId: number | string, model: string): Promi
   return { success: true, images, bytes };
 }
 
-/** Saves a task's pictures into the page's gallery folder and marks the task saved once they are written. */
+/**
+ * Saves a task's pictures into the page's gallery folder, once: a save already made (by an earlier wait of
+ * the page, or by the runtime) answers its paths instead.
+ */
 export async function saveTaskImages(
   taskId: number | string,
   root: string,
@@ -266,14 +302,28 @@ export async function saveTaskImages(
   metadata: Record<string, string>,
 ): Promise<string[]> {
   try {
-    const paths = await batchSaveImages({
-      rootPath: root || FALLBACK_ROOT,
-      inputs: bytes,
-      route: ROUTE,
-      metadata,
+    const rootPath = root || FALLBACK_ROOT;
+    const paths = await saveTaskOnce(taskId, async (ctx) => {
+      const out: string[] = [];
+      for (let i = 0; i < bytes.length; i++) {
+        try {
+          out.push(
+            await saveImage({
+              rootPath: ctx.plan.rootPath ? ctx.rootPath : rootPath,
+              imageData: bytes[i],
+              route: ROUTE,
+              pageIndex: i + 1,
+              metadata,
+              onTarget: ctx.noteTarget,
+            }),
+          );
+        } catch (e) {
+          console.warn('[fs.batchSaveImages] 第' + (i + 1) + '张保存失败:', e);
+        }
+      }
+      return out;
     });
-    if (paths.length > 0) markResultSaved(taskId, paths);
-    return paths;
+    return paths ?? [];
   } finally {
     releaseHold(taskId);
   }

@@ -1,6 +1,8 @@
 // The page "后期处理" ("/postprocess"): one picture sent to a cut-out, background replacement, repaint (with a
 // mask drawn on the preview) or canvas extension; the last eight submissions are result cards that wait
-// for their task on their own (the page posts directly, so no running task of the store carries them).
+// for their task on their own. The page posts to its own endpoints, each task recorded in the task ledger
+// with its save plan first, so the runtime saves every result once into the operation's gallery folder,
+// whether the page is open, left or reloaded.
 import { useEffect, useRef, useState, type DragEvent } from 'react';
 import {
   App as AntApp,
@@ -27,7 +29,7 @@ import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { pollTask } from '@core/tasks/pollTask';
-import { prepareSubmitImage } from '@core/tasks/unifiedSubmit';
+import { prepareSubmitImage, submitRecorded } from '@core/tasks/unifiedSubmit';
 import { EcommerceLayout } from '@kit/layout';
 import { PlatformRuleDialog } from '../engine/PlatformRuleDialog';
 import { errorTextOf } from '../engine/engineModel';
@@ -56,6 +58,14 @@ import {
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
+
+/** The task type each operation's task is recorded under. */
+const TASK_TYPES: Record<keyof typeof OPERATIONS, string> = {
+  'remove-bg': 'remove_bg',
+  'background-replace': 'background_replace',
+  inpaint: 'inpaint',
+  outpaint: 'outpaint',
+};
 
 export default function PostProcess() {
   const { message } = AntApp.useApp();
@@ -209,10 +219,27 @@ export default function PostProcess() {
         resolution: originalResolution,
         mask: maskUrl,
       });
-      const reply: any = await apiClient.post(OPERATIONS[mode].endpoint, body);
+      const name = cardName(values.result_name, resultsRef.current.length);
+      const op = OPERATIONS[mode];
+      const { taskId } = await submitRecorded(
+        {
+          taskType: TASK_TYPES[mode],
+          prompt: String(
+            (body as Record<string, unknown>).prompt ?? (body as Record<string, unknown>).mask_prompt ?? '',
+          ),
+          savePlan: {
+            kind: 'gallery',
+            page: '/postprocess',
+            folder: op.galleryDir,
+            naming: { fileName: name + '.png' },
+            metadata: { operation: op.label, name },
+          },
+        },
+        () => apiClient.post(op.endpoint, body) as Promise<any>,
+      );
       const card: ResultCard = {
-        id: reply?.task_id,
-        name: cardName(values.result_name, resultsRef.current.length),
+        id: taskId,
+        name,
         mode,
         imageUrl: source,
         status: 'queued',

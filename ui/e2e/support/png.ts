@@ -41,8 +41,8 @@ export function solidPng(width: number, height: number, rgb: [number, number, nu
 }
 
 /** The tEXt and uncompressed iTXt chunks of a PNG file, read independently of the product's own reader. */
-export function pngText(path: string): Record<string, string> {
-  const b = readFileSync(path);
+export function pngText(path: string | Buffer): Record<string, string> {
+  const b = typeof path === 'string' ? readFileSync(path) : path;
   const out: Record<string, string> = {};
   for (let at = 8; at + 8 <= b.length;) {
     const len = b.readUInt32BE(at);

@@ -14,6 +14,7 @@ import {
 import { normalizeTaskStatus, pollTaskStatus } from '@core/tasks/taskRecords';
 import { taskStream, type TaskStreamMessage } from '@core/tasks/taskStream';
 import { submitTask, type SizeValue } from '@core/tasks/unifiedSubmit';
+import type { SaveClaims, SavePlan } from '@core/tasks/taskLedger';
 import { DEFAULT_REFERENCE_WEIGHT, type ReferenceType } from './references';
 import { resolveModelSize, toSubmitSize, type PixelSize } from './sizes';
 
@@ -31,6 +32,10 @@ export interface DrawingSubmitOptions {
   primaryImageMode?: 'first_asset' | 'none';
   taskType?: string;
   billing_task_id?: string;
+  /** The save plan of each variation (by its 0-based number), recorded in the task ledger. */
+  savePlan?: (variation: number) => SavePlan;
+  /** The page's claims on the variations' saves. */
+  claims?: SaveClaims;
 }
 
 export interface PollRetryResult {
@@ -183,6 +188,8 @@ export async function submitDrawingOutcome(
           aspect_ratio: ratio,
           quality: options.quality,
         },
+        ...(options.savePlan ? { savePlan: { index: i, ...options.savePlan(i) } } : {}),
+        ...(options.claims ? { claims: options.claims } : {}),
       }),
     ),
   );

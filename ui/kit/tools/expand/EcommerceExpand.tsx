@@ -22,7 +22,15 @@ import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { usePageMemory } from '@core/shop/usePageMemory';
-import { holdResultSave, markResultSaved } from '@core/tasks/taskPoller';
+import {
+  isTaskActive,
+  latestPageTask,
+  markTaskShown,
+  saveTaskOnce,
+  useSaveClaims,
+  waitForTaskEnd,
+  type RunningTaskLike,
+} from '@core/tasks/taskLedger';
 import { ImageConstraintError, describeNormalizationFailure } from '@core/tasks/referenceImageNormalizer';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { downloadFile, downloadImageWithDisplayUrl } from '@media/fileSystem';
@@ -49,6 +57,7 @@ import {
 
 export const EXPAND_STATE_KEY = 'expand:imageState';
 export const EXPAND_FOLDER = 'zhineng-tuotu';
+export const EXPAND_ROUTE = '/ecommerce/expand';
 const TAG = '[智能拓图]';
 
 interface ImageState {
@@ -265,9 +274,8 @@ export default function EcommerceExpand() {
     setUserPrompt(DEFAULT_OUTPAINT_PROMPT);
   };
 
-  const save = async (url: string): Promise<string> => {
+  const save = async (url: string, name = outpaintFileName()): Promise<string> => {
     const bytes = await downloadFile(url, true);
-    const name = outpaintFileName();
     const path = await saveToolFile(root, 'gallery/' + EXPAND_FOLDER, name, bytes);
     message.success('已保存: ' + name);
     return path;
@@ -286,57 +294,116 @@ export default function EcommerceExpand() {
     }
   };
 
+  // The page's claims on its outpaints' saves end when it is left; the runtime then saves them.
+  const claims = useSaveClaims();
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  /** Shows a finished outpaint and saves it once (the runtime may have saved it while the page was away). */
+  const finish = async (
+    taskId: number | string,
+    r: { success: boolean; imageUrls?: string[]; base64Data?: string[]; error?: string },
+    canvas: string,
+  ) => {
+    let source: string | undefined;
+    const url = r.imageUrls?.find((u) => !!u);
+    const b64 = r.base64Data?.find((b) => !!b);
+    if (r.success && url) {
+      const { displayUrl } = await downloadImageWithDisplayUrl(url);
+      if (alive.current) setResultImage(displayUrl);
+      source = url;
+    } else if (r.success && b64) {
+      source = b64.startsWith('data:') ? b64 : 'data:image/png;base64,' + b64;
+      if (alive.current) setResultImage(source);
+    }
+    if (!alive.current) return;
+    if (!source) {
+      message.error(r.error || '智能拓图失败');
+      return;
+    }
+    markTaskShown(taskId);
+    message.success('智能拓图完成！画布 ' + canvas);
+    const shown = source;
+    const paths = await saveTaskOnce(taskId, async (ctx) => [
+      await save(shown, String(ctx.plan.naming?.fileName ?? '') || undefined),
+    ]);
+    if (paths === null) console.warn(TAG + ' 自动保存失败');
+  };
+
+  /** Follows an outpaint of this page found in the task ledger (the page was left, or the window reloaded). */
+  const follow = async (task: RunningTaskLike) => {
+    const canvas = String(task.savePlan?.data?.canvas ?? '');
+    claims.claim(task.id);
+    if (alive.current) setGenerating(true);
+    try {
+      const end = await waitForTaskEnd(task.id);
+      if (end)
+        await finish(
+          end.id,
+          {
+            success: end.status === 'success',
+            imageUrls: end.resultData?.imageUrls,
+            base64Data: end.resultData?.base64Data,
+            error: end.errorMessage,
+          },
+          canvas,
+        );
+    } catch (e) {
+      if (alive.current) message.error('智能拓图异常: ' + ((e as Error)?.message ?? e));
+    } finally {
+      if (alive.current) setGenerating(false);
+    }
+  };
+
+  // Coming back: an outpaint still running is shown and waited for; one that finished unseen is shown.
+  useEffect(() => {
+    const task = latestPageTask(EXPAND_ROUTE);
+    if (!task) return;
+    if (isTaskActive(task) || (task.status === 'success' && !task.pageShown)) void follow(task);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- once per page life
+  }, []);
+
   const generate = async () => {
     if (!imageUrl) return void message.warning('请先上传图片');
     if (directions.length === 0) return void message.warning('请至少选择一个扩展方向');
     if (!originalSize) return void message.warning('原图尺寸未就绪');
     if (!padding) return void message.warning('拓展参数计算失败');
     setGenerating(true);
-    let release: (() => void) | undefined;
     try {
       const size = alignOutpaintSize(padding.maxWidth, padding.maxHeight);
       console.log(TAG + ' 提交:', { padding, size });
+      const canvas = size.submitWidth + '×' + size.submitHeight;
+      const prompt = userPrompt.trim() || DEFAULT_OUTPAINT_PROMPT;
       const { taskId } = await submitTask({
         taskType: 'outpaint',
         billing_task_id: 'outpaint',
-        prompt: userPrompt.trim() || DEFAULT_OUTPAINT_PROMPT,
+        prompt,
         images: [imageUrl],
         width: size.submitWidth,
         height: size.submitHeight,
         extra: outpaintExtra(imageUrl, originalSize, padding, size, settings),
+        // The page saves the result itself, into its own folder; the runtime does if the page is left.
+        savePlan: {
+          kind: 'gallery',
+          page: EXPAND_ROUTE,
+          folder: EXPAND_FOLDER,
+          naming: { fileName: outpaintFileName() },
+          metadata: { prompt, size: size.submitWidth + 'x' + size.submitHeight },
+          data: { canvas },
+        },
+        claims,
       });
-      // The page saves the result itself, into its own folder; the poller only does so if the page is left.
-      useStore.getState().updateRunningTask(taskId, { saveSubDir: EXPAND_FOLDER });
-      release = holdResultSave(taskId);
       const r = await waitTaskResult(taskId, 120, 3000);
-      const done = '智能拓图完成！画布 ' + size.submitWidth + '×' + size.submitHeight;
-      let source: string | undefined;
-      const url = r.imageUrls?.find((u) => !!u);
-      const b64 = r.base64Data?.find((b) => !!b);
-      if (r.success && url) {
-        const { displayUrl } = await downloadImageWithDisplayUrl(url);
-        setResultImage(displayUrl);
-        source = url;
-      } else if (r.success && b64) {
-        source = b64.startsWith('data:') ? b64 : 'data:image/png;base64,' + b64;
-        setResultImage(source);
-      }
-      if (!source) {
-        message.error(r.error || '智能拓图失败');
-        return;
-      }
-      message.success(done);
-      try {
-        const path = await save(source);
-        markResultSaved(taskId, [path]);
-      } catch (e) {
-        console.warn(TAG + ' 自动保存失败:', e);
-      }
+      await finish(taskId, r, canvas);
     } catch (e) {
-      message.error('智能拓图异常: ' + ((e as Error)?.message ?? e));
+      if (alive.current) message.error('智能拓图异常: ' + ((e as Error)?.message ?? e));
     } finally {
-      release?.();
-      setGenerating(false);
+      if (alive.current) setGenerating(false);
     }
   };
 

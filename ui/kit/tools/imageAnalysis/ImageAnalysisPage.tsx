@@ -46,6 +46,7 @@ import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { usePageMemory } from '@core/shop/usePageMemory';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import { submitTask } from '@core/tasks/unifiedSubmit';
+import { markTaskSaved, savedPathsOf, useSaveClaims } from '@core/tasks/taskLedger';
 import { ModelSelect } from '@kit/controls';
 import { getAllTemplates, setDefaultTemplate, type FeatureTemplate } from '@kit/drawing';
 import { GuideText } from '../GuideText';
@@ -53,6 +54,7 @@ import { ANALYSIS_GUIDE } from '../guides';
 import { ToolGallery } from '../ToolGallery';
 import {
   FALLBACK_TEMPLATE,
+  LOG_FOLDER,
   PROMPT_LIMIT,
   composeAnalysisRequest,
   compressedSize,
@@ -148,6 +150,7 @@ export default function ImageAnalysisPage() {
     return v ? (Number.isFinite(Number(v)) ? Number(v) : v) : null;
   });
   const remembered = useRef({ prompt: '', preview: null as string | null, model: '' });
+  const claims = useSaveClaims();
   const [conversations, setConversations] = useState<AnalysisConversation[]>(readConversations);
   const [activeIdx, setActiveIdx] = useState<number>(() => Number(sessionStore.get(K.activeIdx) ?? -1));
   const [batch, setBatch] = useState(false);
@@ -265,8 +268,15 @@ export default function ImageAnalysisPage() {
       setAnalysis(text);
       setLoading(false);
       sessionStore.set(K.result, text);
+      // Saved by the runtime while the page was away: its log file becomes the page's log (one record).
+      const runtimeLog = savedPathsOf(task)[0]?.split('/').pop();
+      if (runtimeLog) {
+        if (!sessionStore.get(K.logFile)) sessionStore.set(K.logFile, runtimeLog);
+        else void deleteFile(root, LOG_FOLDER, runtimeLog).catch(() => undefined);
+      }
       const next = [...conversations, conversationOf(remembered.current.prompt, text)];
       writeConversations(next, next.length - 1);
+      markTaskSaved(task.id, [LOG_FOLDER]);
       void getMe()
         .then((me) =>
           useStore
@@ -421,9 +431,15 @@ export default function ImageAnalysisPage() {
         model,
         images: hosted && req.taskType === 'image_analysis' ? [hosted] : undefined,
         extra: req.extra,
+        // The page logs the conversation itself while open; without it the runtime logs the analysis.
+        savePlan: {
+          kind: 'analysis-log',
+          page: '/analysis/image',
+          folder: LOG_FOLDER,
+          data: { prompt: prompt.trim() ? prompt.slice(0, 200) : '(无)' },
+        },
+        claims,
       });
-      // The page keeps its own conversation log: the poller writes no second report.
-      useStore.getState().updateRunningTask(result.taskId, { resultData: { saved: true } });
       setTaskId(result.taskId);
       sessionStore.set(K.taskId, String(result.taskId));
       remembered.current = {

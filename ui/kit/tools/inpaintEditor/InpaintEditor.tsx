@@ -7,7 +7,7 @@ import { App as AntApp, Button, Input, Segmented, Slider, Space, Spin, Tooltip }
 import { formatCost, useCostEstimate } from '@core/catalogue/costEstimator';
 import { useStore } from '@core/session/store';
 import { listProjectFiles } from '@core/shop/projectFs';
-import { holdResultSave, markResultSaved } from '@core/tasks/taskPoller';
+import { saveTaskOnce, useSaveClaims } from '@core/tasks/taskLedger';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { downloadFile } from '@media/fileSystem';
 import { waitTaskResult } from '@kit/drawing';
@@ -27,6 +27,12 @@ import {
   type InpaintSavedResult,
   type InpaintTool,
 } from './inpaintPlan';
+import {
+  INPAINT_COMPOSE_KIND,
+  stageInpaintInputs,
+  unstageInpaintInputs,
+  type InpaintComposeData,
+} from './inpaintComposeSaver';
 import { base64Of, composeInpaintResult, maskFromLayer, redraw, resizeTo, scaleMask } from './maskCanvas';
 
 export interface InpaintEditorProps {
@@ -61,6 +67,9 @@ function pollerFolder(folder: string): string {
   return m ? m[1] : DEFAULT_INPAINT_FOLDER.slice('gallery/'.length);
 }
 
+/** The page whose repaints the ledger lists (the editor also serves the gallery's dialog). */
+const INPAINT_PAGE = '/ecommerce/inpaint';
+
 async function bytesOf(url: string): Promise<Uint8Array> {
   if (url.startsWith('data:')) {
     const res = await fetch(url);
@@ -94,6 +103,8 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
   const [layerSize, setLayerSize] = useState({ w: 0, h: LAYER_HEIGHT });
   const [history, setHistory] = useState<{ entries: string[]; index: number }>({ entries: [], index: -1 });
   const saved = useRef(new Map<string, InpaintSavedResult>());
+  // The editor's claims on its repaints' saves end when it closes (or the window reloads).
+  const claims = useSaveClaims();
   const wrap = useRef<HTMLDivElement>(null);
   const layer = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
@@ -300,8 +311,8 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
     const c = layer.current;
     if (!c || !box || !natural) return;
     setBusy(true);
-    let release: (() => void) | undefined;
     let taskId: number | string | undefined;
+    let staged: Partial<InpaintComposeData> = {};
     try {
       if (!hasPaint(c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data)) {
         message.warning('请先绘制蒙版区域');
@@ -314,6 +325,21 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
       const mask = resized ? scaleMask(natMask, plan.width, plan.height) : natMask;
       const maskUrl = mask.toDataURL('image/png');
       const target = resolveInpaintSaveTarget(editingPath || originalFilePath, root);
+      // The source and mask are staged in the shop first: without this editor (left, or a reload) the
+      // runtime composes the result from them at the source's size.
+      try {
+        staged = root ? await stageInpaintInputs(root, image, maskUrl) : {};
+      } catch (e) {
+        console.warn('[InpaintEditor] 暂存原图与蒙版失败:', e);
+      }
+      const composeData: InpaintComposeData = {
+        sourceFile: staged.sourceFile ?? '',
+        maskFile: staged.maskFile ?? '',
+        naturalWidth: natural.w,
+        naturalHeight: natural.h,
+        resized,
+        sourcePath: editingPath || originalFilePath || '',
+      };
       const submitted = await submitTask({
         taskType: 'inpaint',
         prompt: prompt.trim(),
@@ -331,11 +357,17 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
           submit_height: plan.height,
           submit_scale: plan.scale,
         },
+        // The editor saves the repaint itself while it is open; the runtime composes it when it is gone.
+        savePlan: {
+          kind: INPAINT_COMPOSE_KIND,
+          page: INPAINT_PAGE,
+          folder: pollerFolder(target.folder),
+          metadata: { prompt: prompt.trim() },
+          data: { ...composeData },
+        },
+        claims,
       });
       taskId = submitted.taskId;
-      // The editor saves the repaint itself; the poller only saves it when the editor is gone first.
-      useStore.getState().updateRunningTask(taskId, { saveSubDir: pollerFolder(target.folder) });
-      release = holdResultSave(taskId);
       const r = await waitTaskResult(taskId, 120, 3000);
       const first64 = r.base64Data?.find((b) => !!b);
       const raw = first64
@@ -372,16 +404,13 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
       setCurrent(result);
       clearMask();
       message.success('局部重绘完成');
-      try {
-        const record = await save(result, 'auto');
-        markResultSaved(taskId, [record.savedPath]);
-      } catch (e) {
-        console.warn('[InpaintEditor] 自动保存失败:', e);
-      }
+      const composed = result;
+      const paths = await saveTaskOnce(taskId, async () => [(await save(composed, 'auto')).savedPath]);
+      if (paths === null) console.warn('[InpaintEditor] 自动保存失败');
+      else if (root) await unstageInpaintInputs(root, staged);
     } catch (e) {
       message.error(errorText(e, '提交失败'));
     } finally {
-      release?.();
       setBusy(false);
     }
   };

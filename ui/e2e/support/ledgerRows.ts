@@ -1,0 +1,160 @@
+// The rows of the "every paid result saved exactly once" table, shared by the browser suites: one page
+// description (how to open it, press its main button, where its files land, what a file must carry) is
+// run through each disturbance (reload mid-run, leave and return mid-run, a dropped submission reply, a
+// second run then a reload, the main button pressed twice). Every row asserts on the shop folder: one file
+// per paid task (a task the stand-in created and finished), in its folder, with its metadata, and still
+// one each past another poller tick; then what the page shows on return.
+import type { Page } from 'playwright-core';
+import { expect } from 'vitest';
+import type { BrowserSuite } from './browserPage';
+import { shopFileBytes } from './browserPage';
+
+export const LEDGER_SCENARIOS = [
+  'reload mid-run',
+  'leave and return mid-run',
+  'dropped submission reply',
+  'second run then reload',
+  'main button pressed twice',
+] as const;
+export type LedgerScenario = (typeof LEDGER_SCENARIOS)[number];
+
+export interface LedgerPage {
+  name: string;
+  /** The page's route. */
+  route: string;
+  /** The task type its paid tasks carry at the stand-in. */
+  taskType: string;
+  /** The shop folder its results land in ("功能图/全能绘图"). */
+  folder: string;
+  /** Only files of this suffix count. */
+  suffix?: string;
+  /** Brings the page to the point where its main button submits (the page is open at its route). */
+  prepare(page: Page): Promise<void>;
+  /** Presses the main button once (`again`: a second press right after, which may find it disabled). */
+  press(page: Page, again?: boolean): Promise<void>;
+  /** Checks one saved file (its name and bytes). */
+  checkFile?(name: string, bytes: Buffer): void;
+  /** Checks what the page shows once it is back and its work is done (after leave-and-return). */
+  checkShown?(page: Page): Promise<void>;
+}
+
+export interface LedgerTable {
+  suite: BrowserSuite;
+  /** A signed-in page with the shop folder granted. */
+  newPage(): Promise<Page>;
+  rootPath: string;
+  /** Stand-in task duration of these rows: long enough to disturb the run, short enough to be cheap. */
+  durationMs?: number;
+}
+
+const poll = <T>(probe: () => Promise<T> | T, timeout = 45000) =>
+  expect.poll(probe, { timeout, interval: 150 });
+
+/** Leaves the page inside the application (no document load) and comes back the same way. */
+export async function leaveAndReturn(page: Page, route: string, awayMs = 0): Promise<void> {
+  const go = (to: string) =>
+    page.evaluate((path) => {
+      history.pushState({}, '', path);
+      dispatchEvent(new PopStateEvent('popstate'));
+    }, to);
+  await go('/home');
+  await page.waitForURL(/\/home$/);
+  if (awayMs > 0) await page.waitForTimeout(awayMs);
+  await go(route);
+  await page.waitForURL(new RegExp(route.replace(/[/.]/g, '\\$&') + '$'));
+}
+
+/** Every file path under the shop folder (diagnostics of a failed row). */
+export function listShop(page: Page, rootPath: string): Promise<string[]> {
+  return page.evaluate(async (root) => {
+    const out: string[] = [];
+    const walk = async (dir: any, prefix: string) => {
+      for await (const [name, handle] of dir.entries()) {
+        if (handle.kind === 'file') out.push(prefix + name);
+        else await walk(handle, prefix + name + '/');
+      }
+    };
+    await walk(await (await navigator.storage.getDirectory()).getDirectoryHandle(root), '');
+    return out;
+  }, rootPath);
+}
+
+/** Runs one row: the disturbance on the page, then the shop folder and the page checked. */
+export async function runLedgerRow(
+  table: LedgerTable,
+  row: LedgerPage,
+  scenario: LedgerScenario,
+): Promise<void> {
+  const state = table.suite.service.state as any;
+  const tasks = () =>
+    [...(state.tasks as Map<number, any>).values()].filter((t) => t.taskType === row.taskType);
+  const before = new Set(tasks().map((t) => t.id));
+  const mine = () => tasks().filter((t) => !before.has(t.id));
+  const files = async (page: Page) =>
+    Object.entries(await shopFileBytes(page, table.rootPath, row.folder, row.suffix ?? ''));
+  const behaviour = state.taskBehaviour;
+  const oldDuration = behaviour.durationMs;
+  behaviour.durationMs = table.durationMs ?? 4000;
+  const page = await table.newPage();
+  try {
+    const existing = new Set((await files(page)).map(([n]) => n));
+    await page.goto(`${table.suite.service.url}${row.route}`);
+    await row.prepare(page);
+    const submitted = async (n: number) => poll(() => mine().length).toBeGreaterThanOrEqual(n);
+    switch (scenario) {
+      case 'reload mid-run':
+        await row.press(page);
+        await submitted(1);
+        await page.reload();
+        break;
+      case 'leave and return mid-run':
+        await row.press(page);
+        await submitted(1);
+        await leaveAndReturn(page, row.route, 500);
+        break;
+      case 'dropped submission reply':
+        state.taskFailures.push({ taskType: row.taskType, stage: 'reply', times: 1 });
+        await row.press(page);
+        await submitted(1);
+        break;
+      case 'second run then reload': {
+        await row.press(page);
+        await submitted(1);
+        await poll(async () => (await files(page)).length - existing.size).toBe(mine().length);
+        await row.prepare(page);
+        await row.press(page);
+        await submitted(2);
+        await page.reload();
+        break;
+      }
+      case 'main button pressed twice':
+        await row.press(page);
+        await row.press(page, true).catch(() => undefined);
+        await submitted(1);
+        break;
+    }
+    // Every paid task finishes at the stand-in, and each has its one file in the page's folder.
+    await poll(() => mine().every((t) => t.status === 'completed' || t.status === 'failed'), 60000).toBe(
+      true,
+    );
+    const paid = () => mine().filter((t) => t.status === 'completed').length;
+    const fresh = async () => (await files(page)).filter(([n]) => !existing.has(n));
+    await poll(async () => (await fresh()).length, 60000)
+      .toBe(paid())
+      .catch(async (e) => {
+        console.log('[ledgerRows] shop folder:', await listShop(page, table.rootPath));
+        throw e;
+      });
+    // Past another poller tick nothing more is written.
+    await page.waitForTimeout(6000);
+    const saved = await fresh();
+    expect(saved.length).toBe(paid());
+    expect(paid()).toBeGreaterThan(0);
+    for (const [name, b64] of saved) row.checkFile?.(name, Buffer.from(b64, 'base64'));
+    if (scenario === 'leave and return mid-run') await row.checkShown?.(page);
+  } finally {
+    behaviour.durationMs = oldDuration;
+    state.taskFailures.length = 0;
+    await page.close();
+  }
+}
