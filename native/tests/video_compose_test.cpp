@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 #include "video/compose.h"
 #include "video_fixture.h"
@@ -112,11 +113,16 @@ TEST_F(Compose, EachNormalisedShotIsReportedToThePage) {
       ipc::Payload{req({shot(1, shop / "a.mp4"), shot(2, shop / "b.mp4"), shot(3, shop / "c.mp4")})},
       context);
   ASSERT_TRUE(r && !r->is_error()) << (r ? r->error : "not found");
-  ASSERT_EQ(events.size(), 3u);
-  for (size_t k = 0; k < 3; ++k) {
+  // Reports close together are folded: the count only rises and the last report says all are done.
+  ASSERT_FALSE(events.empty());
+  for (size_t k = 0; k < events.size(); ++k) {
     EXPECT_EQ(events[k].first, "video:compose-progress");
-    EXPECT_EQ(events[k].second, (Json{{"done", k + 1}, {"total", 3}}));
+    EXPECT_EQ(events[k].second["total"], 3);
+    if (k > 0) {
+      EXPECT_GT(events[k].second["done"], events[k - 1].second["done"]);
+    }
   }
+  EXPECT_EQ(events.back().second, (Json{{"done", 3}, {"total", 3}}));
 }
 
 TEST_F(Compose, ShotsAreNormalisedAndJoinedInIndexOrder) {
@@ -146,6 +152,9 @@ TEST_F(Compose, ShotsAreNormalisedAndJoinedInIndexOrder) {
   std::sort(calls.begin(), calls.begin() + 4,
             [](const auto& a, const auto& b) { return a.back() < b.back(); });
   const fs::path run = fs::path(calls[0].back()).parent_path();
+  // Four shots share every core but one: each encoder gets its part of them.
+  const unsigned budget = std::max(1u, std::thread::hardware_concurrency() - 1);
+  const std::string threads = std::to_string(std::max(1u, budget / std::min(4u, budget)));
   EXPECT_EQ(run.parent_path(), runs());
   const std::string expected_clips[] = {"c1.mkv", "c2a.mp4", "c2b.mov", "c3.mp4"};
   for (size_t k = 0; k < 4; ++k) {
@@ -156,10 +165,10 @@ TEST_F(Compose, ShotsAreNormalisedAndJoinedInIndexOrder) {
   EXPECT_EQ(after(calls[0], "-i", 1), "anullsrc=channel_layout=stereo:sample_rate=44100");
   EXPECT_EQ(after(calls[1], "-filter_complex"),
             "[1:a:0]volume=3[narr];[0:a:0][narr]amix=inputs=2:duration=first:dropout_transition=0[a]");
-  EXPECT_EQ(
-      std::vector<std::string>(calls[3].begin() + 6, calls[3].end()),
-      (std::vector<std::string>{"-map", "0:v:0", "-map", "0:a:0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                "-c:a", "aac", "-movflags", "+faststart", (run / "shot_004.mp4").string()}));
+  EXPECT_EQ(std::vector<std::string>(calls[3].begin() + 6, calls[3].end()),
+            (std::vector<std::string>{"-map", "0:v:0", "-map", "0:a:0", "-c:v", "libx264", "-pix_fmt",
+                                      "yuv420p", "-c:a", "aac", "-threads", threads, "-movflags",
+                                      "+faststart", (run / "shot_004.mp4").string()}));
   EXPECT_EQ(calls[4], (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-f", "concat",
                                                 "-safe", "0", "-i", (run / "concat.txt").string(), "-c",
                                                 "copy", (run / "base_concat.mp4").string()}));
@@ -263,4 +272,50 @@ TEST_F(Compose, WithoutFfprobeTheCommandFailsInsteadOfSilencingEveryClip) {
             "directory "
             "(os error 2)");
   EXPECT_TRUE(gallery_names().empty());
+}
+
+TEST_F(Compose, ASecondCompositionOfTheSameFilmIsRefusedWhileTheFirstRuns) {
+  for (int i = 0; i < 4; ++i) make_clip(shop / ("c" + std::to_string(i) + ".mp4"), {.seconds = 1.5});
+  std::vector<Json> shots;
+  for (int i = 0; i < 4; ++i) shots.push_back(shot(i + 1, shop / ("c" + std::to_string(i) + ".mp4")));
+  const Json args = req(shots);
+  std::vector<std::string> errors(3);
+  std::vector<std::string> outputs(3);
+  std::vector<std::thread> presses;
+  for (int i = 0; i < 3; ++i)
+    presses.emplace_back([&, i] {
+      ipc::CommandTable table;
+      video::register_video_commands(table, cmd.env);
+      auto r = table.dispatch("compose_final_video", ipc::Payload{args});
+      if (r && r->is_error())
+        errors[i] = r->error;
+      else if (r)
+        outputs[i] = r->value["output_path"].get<std::string>();
+    });
+  for (auto& t : presses) t.join();
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!errors[i].empty()) {
+      EXPECT_EQ(errors[i], "该成片正在合成中，请等待当前合成完成后再试");
+      ++refused;
+    } else {
+      // Every film reported is whole: ffprobe reads its video and its sound.
+      EXPECT_EQ(probe(outputs[i]).stream_types(), (std::vector<std::string>{"video", "audio"})) << outputs[i];
+    }
+  }
+  EXPECT_GE(refused, 1u);
+  EXPECT_LT(refused, 3u);
+  // No partial file stays behind.
+  for (const auto& e : fs::directory_iterator(gallery()))
+    EXPECT_NE(e.path().extension(), ".part") << e.path();
+}
+
+TEST_F(Compose, EveryFfmpegOfACompositionRunsAtLowerPriority) {
+  RecordingFfmpeg ffmpeg;
+  make_clip(shop / "a.mp4", {.seconds = 0.3});
+  make_clip(shop / "b.mp4", {.seconds = 0.3});
+  cmd.ok("compose_final_video", req({shot(1, shop / "a.mp4"), shot(2, shop / "b.mp4")}));
+  const auto levels = ffmpeg.niceness();
+  ASSERT_EQ(levels.size(), 3u);
+  for (int n : levels) EXPECT_GE(n, 10);
 }

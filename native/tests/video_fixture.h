@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -195,14 +196,29 @@ class RecordingFfmpeg {
   RecordingFfmpeg() {
     log_ = dir_.path() / "calls";
     fs::create_directories(log_);
+    nice_ = dir_.path() / "nice";
+    fs::create_directories(nice_);
     write_script(dir_.path() / "ffmpeg",
                  "f='" + log_.string() +
                      "'/$(date +%s%N)-$$\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$f\"\n"
+                     "nice > '" +
+                     nice_.string() +
+                     "'/$$\n"
                      "exec /usr/bin/ffmpeg \"$@\"");
     fs::create_symlink("/usr/bin/ffprobe", dir_.path() / "ffprobe");
     ::setenv("AMBERMOOR_FFMPEG", (dir_.path() / "ffmpeg").c_str(), 1);
   }
   // One argument list per run, in the order the runs started.
+  // The niceness each run started with.
+  std::vector<int> niceness() const {
+    std::vector<int> out;
+    for (const auto& e : fs::directory_iterator(nice_)) {
+      std::ifstream in(e.path());
+      int n = 0;
+      if (in >> n) out.push_back(n);
+    }
+    return out;
+  }
   std::vector<std::vector<std::string>> calls() const {
     std::vector<fs::path> records;
     for (const auto& e : fs::directory_iterator(log_)) records.push_back(e.path());
@@ -212,7 +228,9 @@ class RecordingFfmpeg {
       std::ifstream in(r);
       std::string line;
       out.emplace_back();
-      while (std::getline(in, line)) out.back().push_back(line);
+      // A partial file's run token ("….mp4.<pid>-<n>.part") is left out, so lists compare across runs.
+      static const std::regex token(R"(\.\d+-\d+\.part$)");
+      while (std::getline(in, line)) out.back().push_back(std::regex_replace(line, token, ".part"));
     }
     return out;
   }
@@ -220,6 +238,7 @@ class RecordingFfmpeg {
  private:
   Scratch dir_{"ffmpeg-rec"};
   fs::path log_;
+  fs::path nice_;
 };
 
 }  // namespace video_testing

@@ -1,11 +1,18 @@
 #include "video/compose.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -27,6 +34,54 @@ Args common() { return {"-y", "-hide_banner", "-loglevel", "error"}; }
 void append(Args& args, std::initializer_list<std::string> more) { args.insert(args.end(), more); }
 
 void add_encode(Args& args) { append(args, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}); }
+
+// How much of the machine a composition takes: every core but one, which stays with the window and the page.
+std::size_t thread_budget() {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return cores > 1 ? cores - 1 : 1;
+}
+
+// Shots normalised at once, and the encoder threads of each, within the budget.
+std::size_t parallel_shots(std::size_t jobs) {
+  return std::max<std::size_t>(1, std::min(jobs, thread_budget()));
+}
+std::size_t threads_per_shot(std::size_t jobs) {
+  return std::max<std::size_t>(1, thread_budget() / parallel_shots(jobs));
+}
+
+// The niceness of every ffmpeg a composition starts: the children inherit it from the thread that spawns
+// them.
+constexpr int kComposeNiceness = 10;
+
+void lower_this_thread_priority() {
+  // On Linux the nice value belongs to the thread; threads it starts and children it spawns inherit it.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kComposeNiceness);
+}
+
+// Outputs being composed now, by requested path: a second composition of the same film waits for none and
+// is refused, so two runs never race for one name.
+std::mutex inflight_lock;
+std::set<std::string> inflight;
+
+class OutputClaim {
+ public:
+  explicit OutputClaim(std::string key) : key_(std::move(key)) {
+    std::lock_guard<std::mutex> hold(inflight_lock);
+    taken_ = inflight.insert(key_).second;
+  }
+  ~OutputClaim() {
+    if (!taken_) return;
+    std::lock_guard<std::mutex> hold(inflight_lock);
+    inflight.erase(key_);
+  }
+  OutputClaim(const OutputClaim&) = delete;
+  OutputClaim& operator=(const OutputClaim&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  std::string key_;
+  bool taken_ = false;
+};
 
 bool given(const std::optional<std::string>& path) { return path && !trim_unicode(*path).empty(); }
 
@@ -64,7 +119,7 @@ struct ShotJob {
 // Re-encodes one shot to H.264 + AAC with exactly one sound track: its own, its narration over it (or alone),
 // or a generated stereo silence.
 ShotOutcome normalise_shot(const ShotJob& job, const std::string& ffmpeg, const std::string& ffprobe,
-                           const std::string& narration_gain) {
+                           const std::string& narration_gain, const std::string& threads) {
   auto sound = probe_sound(ffprobe, job.clip);
   if (failed(sound)) return {true, false, error_of(sound)};
   const bool has_sound = std::get<bool>(sound);
@@ -75,24 +130,24 @@ ShotOutcome normalise_shot(const ShotJob& job, const std::string& ffmpeg, const 
   if (!narration && has_sound) {
     append(args, {"-map", "0:v:0", "-map", "0:a:0"});
     add_encode(args);
-    append(args, {"-movflags", "+faststart"});
+    append(args, {"-threads", threads, "-movflags", "+faststart"});
   } else if (!narration) {
     append(args, {"-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100", "-map", "0:v:0",
                   "-map", "1:a:0"});
     add_encode(args);
-    append(args, {"-shortest", "-movflags", "+faststart"});
+    append(args, {"-threads", threads, "-shortest", "-movflags", "+faststart"});
   } else if (has_sound) {
     append(args, {"-i", narration->string(), "-filter_complex",
                   "[1:a:0]volume=" + narration_gain +
                       "[narr];[0:a:0][narr]amix=inputs=2:duration=first:dropout_transition=0[a]",
                   "-map", "0:v:0", "-map", "[a]"});
     add_encode(args);
-    append(args, {"-shortest", "-movflags", "+faststart"});
+    append(args, {"-threads", threads, "-shortest", "-movflags", "+faststart"});
   } else {
     append(args, {"-i", narration->string(), "-filter_complex", "[1:a:0]volume=" + narration_gain + "[a]",
                   "-map", "0:v:0", "-map", "[a]"});
     add_encode(args);
-    append(args, {"-shortest", "-movflags", "+faststart"});
+    append(args, {"-threads", threads, "-shortest", "-movflags", "+faststart"});
   }
   args.push_back(job.shot_file.string());
 
@@ -105,11 +160,10 @@ ShotOutcome normalise_shot(const ShotJob& job, const std::string& ffmpeg, const 
   return {};
 }
 
-// Runs `work` on every job, on at most as many threads as there are cores; once one fails, jobs not yet
-// started are left alone (only the first failure in order is reported, and a later one cannot come first).
+// Runs `work` on every job, on at most `parallel_shots` threads; once one fails, jobs not yet started are
+// left alone (only the first failure in order is reported, and a later one cannot come first).
 void run_side_by_side(std::vector<ShotJob>& jobs, const std::function<void(ShotJob&)>& work) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min(jobs.size(), cores);
+  const std::size_t threads = parallel_shots(jobs.size());
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   auto take = [&] {
@@ -165,8 +219,10 @@ Result<double> media_duration(const std::string& ffmpeg, const std::string& path
   return value;
 }
 
-Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoRequest& req, const VideoEnv& env,
-                                                    const ComposeProgress& progress) {
+namespace {
+
+Result<ComposeFinalVideoResult> compose(const ComposeFinalVideoRequest& req, const VideoEnv& env,
+                                        const ComposeProgress& progress) {
   if (req.shots.empty()) return Error{"至少需要 1 个已保存到本地的分镜视频才能合成"};
   if (req.shots.size() > 50) return Error{"单次最多合成 50 个视频片段"};
 
@@ -174,14 +230,17 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
   const fs::path out_dir = output_folder(root);
   std::error_code ec;
   fs::create_directories(out_dir, ec);
-  if (ec) return Error{"创建输出目录失败: " + platform::os_error_text(ec.value())};
+  if (ec) return Error{"创建输出目录失败: " + os_error_words(ec.value())};
+  const std::string requested_name = output_name(req.output_file_name, "图生视频-完整成片");
+  OutputClaim claim((out_dir / requested_name).string());
+  if (!claim.taken()) return Error{"该成片正在合成中，请等待当前合成完成后再试"};
   // Absolute, because the concat demuxer reads relative list entries against the list's own folder.
   const fs::path run_dir =
       fs::absolute(temp_folder(root, "video-compose") / ("compose_" + std::to_string(unix_millis())), ec);
   if (!ec) fs::create_directories(run_dir, ec);
-  if (ec) return Error{"创建合成临时目录失败: " + platform::os_error_text(ec.value())};
+  if (ec) return Error{"创建合成临时目录失败: " + os_error_words(ec.value())};
 
-  const fs::path output = unique_output_path(out_dir, output_name(req.output_file_name, "图生视频-完整成片"));
+  const fs::path output = unique_output_path(out_dir, requested_name);
   const fs::path partial = partial_path(output);
   const std::string ffmpeg = get_ffmpeg_path(env);
   const std::string ffprobe = ffprobe_path(ffmpeg);
@@ -225,8 +284,9 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
   }
 
   std::atomic<std::size_t> done{0};
+  const std::string threads = std::to_string(threads_per_shot(jobs.size()));
   run_side_by_side(jobs, [&](ShotJob& job) {
-    job.outcome = normalise_shot(job, ffmpeg, ffprobe, narration_gain);
+    job.outcome = normalise_shot(job, ffmpeg, ffprobe, narration_gain, threads);
     if (!job.outcome.failed && progress) progress(done.fetch_add(1) + 1, jobs.size());
   });
   // The first failure in storyboard order is the one reported, as if the shots had run one after another.
@@ -263,7 +323,7 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
     fs::copy_file(base, partial, fs::copy_options::overwrite_existing, ec);
     if (ec) {
       remove_quietly(partial);
-      return Error{"保存合成视频失败: " + platform::os_error_text(ec.value())};
+      return Error{"保存合成视频失败: " + os_error_words(ec.value())};
     }
     auto committed = commit_output(partial, output);
     if (failed(committed)) {
@@ -320,6 +380,20 @@ Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoReque
   result.output_path = platform::utf8_lossy(std::get<fs::path>(committed).string());
   result.mode = music ? "compose_with_bgm" : "compose_with_narration";
   return result;
+}
+
+}  // namespace
+
+Result<ComposeFinalVideoResult> compose_final_video(const ComposeFinalVideoRequest& req, const VideoEnv& env,
+                                                    const ComposeProgress& progress) {
+  // The work runs on a thread of lower priority, so every ffmpeg it starts yields to the window.
+  std::optional<Result<ComposeFinalVideoResult>> result;
+  std::thread worker([&] {
+    lower_this_thread_priority();
+    result.emplace(compose(req, env, progress));
+  });
+  worker.join();
+  return std::move(*result);
 }
 
 }  // namespace video

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -220,7 +221,10 @@ long long unix_seconds() {
 }
 
 fs::path partial_path(const fs::path& output) {
-  return output.parent_path() / ("." + output.filename().string() + ".part");
+  // Unique to this run: two encodes aiming at one name never write into the same partial file.
+  static std::atomic<unsigned long long> counter{0};
+  const std::string token = std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  return output.parent_path() / ("." + output.filename().string() + "." + token + ".part");
 }
 
 Result<fs::path> commit_output(const fs::path& partial, const fs::path& output) {
@@ -236,10 +240,10 @@ Result<fs::path> commit_output(const fs::path& partial, const fs::path& output) 
       }
       e = errno;
     }
-    if (e != EEXIST) return Error{platform::os_error_text(e)};
+    if (e != EEXIST) return Error{os_error_words(e)};
     target = unique_output_path(output.parent_path(), output.filename().string());
   }
-  return Error{platform::os_error_text(EEXIST)};
+  return Error{os_error_words(EEXIST)};
 }
 
 void remove_quietly(const fs::path& p) {

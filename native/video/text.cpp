@@ -1,5 +1,6 @@
 #include "video/text.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/text.h"
@@ -57,5 +58,49 @@ bool has_control_char(const std::string& s) {
 }
 
 std::string output_text(const std::string& raw) { return trim_unicode(platform::utf8_lossy(raw)); }
+
+std::string os_error_words(int code) {
+  const char* words = nullptr;
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+      words = "磁盘空间不足";
+      break;
+    case EACCES:
+    case EPERM:
+      words = "没有该文件夹的读写权限";
+      break;
+    case EROFS:
+      words = "该磁盘只读，无法写入";
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      words = "文件或文件夹不存在";
+      break;
+    case EEXIST:
+      words = "同名文件已存在";
+      break;
+    case EBUSY:
+    case ETXTBSY:
+      words = "文件正被其他程序占用";
+      break;
+    case EIO:
+      words = "磁盘读写出错";
+      break;
+    case ENAMETOOLONG:
+      words = "文件名或路径过长";
+      break;
+    case EMFILE:
+    case ENFILE:
+      words = "打开的文件过多";
+      break;
+    case EXDEV:
+      words = "无法跨磁盘移动文件";
+      break;
+    default:
+      words = "系统错误";
+  }
+  return std::string(words) + "（错误码 " + std::to_string(code) + "）";
+}
 
 }  // namespace video

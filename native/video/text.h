@@ -13,5 +13,7 @@ std::string lower_ascii(std::string s);
 bool has_control_char(const std::string& s);
 // Child output for an error text: valid UTF-8, trimmed.
 std::string output_text(const std::string& raw);
+// A system error number in words a seller reads ("磁盘空间不足" …), with the number for support.
+std::string os_error_words(int code);
 
 }  // namespace video

@@ -3,7 +3,13 @@
 // composition goes to the service, as a plain browser has no ffmpeg.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { browserSuite, shopFileNames, shopPage as signedInShopPage, toast } from './support/browserPage';
+import {
+  browserSuite,
+  shopFileBytes,
+  shopFileNames,
+  shopPage as signedInShopPage,
+  toast,
+} from './support/browserPage';
 import { solidPng } from './support/png';
 
 const SHOP = { id: 8, name: '视频店', rootPath: 'amq-video-shop' };
@@ -43,6 +49,8 @@ describe('product video in the browser', () => {
         (await shopFiles(page, '功能图/MASS-半成品')).filter((n) => n.endsWith('-视频片段.mp4')).length,
       90000,
     ).toBe(2);
+    // Both rows show their clip (the file is written before its row and its set file are updated).
+    await poll(() => page.getByRole('button', { name: '视频生成中…' }).count(), 30000).toBe(0);
 
     const before = state().composeRequests.length;
     await button(page, /合成完整视频/).click();
@@ -59,6 +67,69 @@ describe('product video in the browser', () => {
     // The keyframes were the page's own: no copy in the all-purpose folder after a poller tick.
     await page.waitForTimeout(6000);
     expect(await shopFiles(page, '功能图/全能绘图')).toEqual([]);
+  });
+
+  it('a second press and a reload mid-run: each clip paid once and saved once in its set', async () => {
+    const page = await shopPage();
+    await page.goto(`${suite.service.url}/media/image-to-video`);
+    await page.getByTestId('product-images-input').setInputFiles({
+      name: 'cup.png',
+      mimeType: 'image/png',
+      buffer: solidPng(300, 300, [40, 120, 200]),
+    });
+    await poll(() => page.getByTestId('product-images').locator('img').count()).toBe(1);
+    await button(page, /^生成分镜/).click();
+    await poll(() => page.locator('[data-testid^="shot-row-"]').count()).toBe(2);
+    await button(page, /^绘制选中的关键帧/).click();
+    await poll(() => toast(page, '已按顺序完成 2/2 个关键帧').count()).toBe(1);
+
+    const submitted = () =>
+      state().requests.filter((r: any) => r.path === '/tasks/submit/image-to-video').length;
+    const before = submitted();
+    state().taskBehaviour.durationMs = 12000;
+    try {
+      await button(page, /^生成选中视频/).click();
+      await poll(() => submitted()).toBe(before + 2);
+      await poll(() => toast(page, '视频生成任务已进入全局任务中心').count()).toBe(1);
+      await button(page, /^生成选中视频/).click();
+      await poll(() => toast(page, '分镜 1、分镜 2 的视频正在生成中，未重复提交').count()).toBe(1);
+      expect(submitted()).toBe(before + 2);
+      await page.reload();
+    } finally {
+      state().taskBehaviour.durationMs = 300;
+    }
+    // After the reload the runtime saves both clips into the set, each once, under its set name.
+    const clips = () =>
+      shopFiles(page, '功能图/MASS-半成品').then((names) => names.filter((n) => n.endsWith('.mp4')));
+    await poll(clips, 120000).toEqual([
+      '套视频名-视频店-产品演示-001-分镜01-工位开盖-视频片段.mp4',
+      '套视频名-视频店-产品演示-001-分镜02-保温结果-视频片段.mp4',
+    ]);
+    // The set file records both clips as saved, under those names.
+    const clipStates = async () => {
+      const all = await shopFileBytes(page, SHOP.rootPath, '功能图/MASS-半成品', '.json');
+      return Object.entries(all)
+        .filter(([name]) => name.startsWith('_video_set_'))
+        .flatMap(([, b64]) => JSON.parse(Buffer.from(b64, 'base64').toString('utf8')).shots ?? [])
+        .map((x: any) => `${x.files.shotVideo}:${x.statuses.shotVideo}`)
+        .sort();
+    };
+    await poll(clipStates, 30000).toEqual([
+      '套视频名-视频店-产品演示-001-分镜01-工位开盖-视频片段.mp4:success',
+      '套视频名-视频店-产品演示-001-分镜02-保温结果-视频片段.mp4:success',
+    ]);
+    expect(submitted()).toBe(before + 2);
+  });
+
+  it('fits its three columns into a 1280×800 window', async () => {
+    const page = await signedInShopPage(suite, SHOP, { width: 1280, height: 800 });
+    await page.goto(`${suite.service.url}/media/image-to-video`);
+    await page.getByTestId('right-column').waitFor();
+    for (const id of ['left-column', 'middle-column', 'right-column']) {
+      const box = (await page.getByTestId(id).boundingBox())!;
+      expect(box.width).toBeGreaterThan(200);
+      expect(box.x + box.width).toBeLessThanOrEqual(1280);
+    }
   });
 
   it('clone mode hides the directions, the total duration and the director settings', async () => {

@@ -21,9 +21,9 @@ let session: WebDriverSession | undefined;
 
 beforeAll(async () => {
   mkdirSync(shopRoot, { recursive: true });
+  // The stand-in as `make run` starts it: its uploads and results have loopback addresses and no CORS
+  // headers, so the page reads what it sends of them through the host.
   service = await startService({ port: STAND_IN_PORT });
-  // Hosted copies get an object-storage address, as the service's are: the page sends them on unread.
-  (service.state as any).hostedImageBase = 'https://bucket.cos.stand-in.test';
   await user.startBus();
   await driver.start();
   session = await driver.openSession();
@@ -173,6 +173,20 @@ describe('product video inside the desktop host', () => {
     expect(Math.abs(p.duration - 20)).toBeLessThanOrEqual(0.2);
     const m = manifest();
     expect([m.finalVideoStatus, m.finalVideoFileName]).toEqual(['success', film]);
+    // The film plays in the window: the web view decodes its H.264 and AAC.
+    await run(
+      s,
+      `const v = byId('work-card').querySelector('video');
+       v.muted = true;
+       v.play().catch(() => undefined);`,
+    );
+    await until(
+      s,
+      'the film playing',
+      "const v = byId('work-card').querySelector('video'); return v.readyState >= 4 && v.currentTime > 0.5",
+      [],
+      60000,
+    );
   }, 400000);
 
   it('loads the set back from its card and composes it again under a numbered name', async () => {

@@ -223,6 +223,32 @@ describe('image preparation', () => {
     expect(lastBody('/tasks/drawing')).not.toHaveProperty('image_data_urls');
   });
 
+  it("reads the service's own loopback file through its proxy when the page may not fetch it", async () => {
+    // The service's uploads are served like an object store, without CORS headers: a page fetch fails.
+    const own = (
+      await fetch(`${service.url}/api/v1/materials/upload-base64`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Authorization: 'Bearer ' + useStore.getState().token },
+        body: JSON.stringify({ data_url: dataUrlOf(40, 30) }),
+      }).then((r) => r.json())
+    ).url as string;
+    expect(own.startsWith('http://127.0.0.1:')).toBe(true);
+    const realFetch = globalThis.fetch;
+    const spy = vi
+      .spyOn(globalThis, 'fetch')
+      .mockImplementation((input, init) =>
+        String(input) === own ? Promise.reject(new TypeError('Load failed')) : realFetch(input, init),
+      );
+    try {
+      await submitTask({ taskType: 'image_to_video', prompt: 'p', model: '1103', images: [own] });
+    } finally {
+      spy.mockRestore();
+    }
+    expect(requestsTo(service, '/proxy/proxy-image').map((r) => r.query?.url ?? r.url)).toHaveLength(1);
+    expect(pngSize(dataUrlBytes(uploads().at(-1)!.body.data_url))).toEqual({ width: 40, height: 30 });
+    expect(requestsTo(service, '/tasks/submit/image-to-video')).toHaveLength(1);
+  });
+
   it('uploads a data URL as it is and lists it in image_data_urls', async () => {
     const image = dataUrlOf(5000, 10);
     await submitTask({ taskType: 'drawing', prompt: 'p', images: [image] });

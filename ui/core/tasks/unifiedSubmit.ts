@@ -4,7 +4,8 @@
 // the endpoint of its task type and replaces the placeholder by the service's task. The placeholder carries
 // the submission's save plan into the task ledger before the request goes out (see taskLedger.ts); batch
 // children inherit it with their index.
-import { sendDirect } from '@core/service/apiClient';
+import { downloadBytes, isDesktopShell } from '@core/host';
+import { http, sendDirect } from '@core/service/apiClient';
 import { submissionErrorText } from '@core/service/errors';
 import {
   canonicalModelName,
@@ -336,9 +337,28 @@ export function setPngConverter(next: PngConverter | null): void {
 }
 
 async function fetchBlob(address: string): Promise<Blob> {
-  const res = await fetch(address);
+  let res: Response;
+  try {
+    res = await fetch(address);
+  } catch (e) {
+    // A loopback address of the service itself (its uploads and results, served like an object store
+    // without CORS headers) cannot be read by the page: the host downloads it, a browser asks the proxy.
+    if (!/^http:\/\/(127\.0\.0\.1|localhost):/.test(address)) throw e;
+    return fetchBlobAround(address);
+  }
   if (!res.ok) throw new Error('读取图片失败: ' + res.status);
   return res.blob();
+}
+
+async function fetchBlobAround(address: string): Promise<Blob> {
+  if (isDesktopShell()) {
+    const reply = await downloadBytes({ url: address });
+    const bytes = reply instanceof Uint8Array ? reply : Uint8Array.from(reply as unknown as number[]);
+    if (bytes.length === 0) throw new Error('读取图片失败: 空数据');
+    return new Blob([bytes as BlobPart]);
+  }
+  const { data } = await http.get('/proxy/proxy-image', { params: { url: address }, responseType: 'blob' });
+  return data as Blob;
 }
 
 async function readAsDataUrl(address: string): Promise<string> {

@@ -17,6 +17,7 @@ import {
   Space,
   Switch,
   Tooltip,
+  Typography,
 } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { isDesktopShell } from '@core/host';
@@ -58,23 +59,35 @@ const GALLERY_SNAPSHOT_TYPE = 'application/x-gallery-source-snapshot';
 function PictureGrid(props: {
   title: string;
   urls: string[];
-  onAdd: (url: string, blob: Blob) => void;
-  onReplace: (i: number, url: string, blob: Blob) => void;
+  onAdd: (url: string, blob: Blob) => Promise<void> | void;
+  onReplace: (i: number, url: string, blob: Blob) => Promise<void> | void;
   onRemove: (i: number) => void;
   testId: string;
 }) {
   const input = useRef<HTMLInputElement>(null);
   const [replacing, setReplacing] = useState<number | null>(null);
   const [large, setLarge] = useState('');
+  // A large photo takes seconds to decode and stage: the card says so meanwhile.
+  const [busy, setBusy] = useState(0);
   const take = async (file: File | undefined) => {
     if (!file || !file.type.startsWith('image/')) return;
-    const url = await fileToPngDataUrl(file);
-    if (replacing !== null) props.onReplace(replacing, url, file);
-    else props.onAdd(url, file);
-    setReplacing(null);
+    setBusy((n) => n + 1);
+    try {
+      const url = await fileToPngDataUrl(file);
+      if (replacing !== null) await props.onReplace(replacing, url, file);
+      else await props.onAdd(url, file);
+    } finally {
+      setBusy((n) => n - 1);
+      setReplacing(null);
+    }
   };
   return (
-    <Card size="small" title={`${props.title} (${props.urls.length}/4)`} data-testid={props.testId}>
+    <Card
+      size="small"
+      title={`${props.title} (${props.urls.length}/4)`}
+      extra={busy > 0 ? <span data-testid={`${props.testId}-busy`}>⏳ 图片处理中…</span> : undefined}
+      data-testid={props.testId}
+    >
       <div
         style={{ display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', gap: 6 }}
         onDragOver={(e) => e.preventDefault()}
@@ -466,16 +479,16 @@ function LeftColumn({ c }: { c: ProductVideoController }) {
         title="商品主图"
         testId="product-images"
         urls={c.productImages}
-        onAdd={(u, b) => void c.addStagedProductImage(u, b)}
-        onReplace={(i, u, b) => void c.replaceStagedProductImage(i, u, b)}
+        onAdd={(u, b) => c.addStagedProductImage(u, b)}
+        onReplace={(i, u, b) => c.replaceStagedProductImage(i, u, b)}
         onRemove={(i) => c.setProductImages(c.productImages.filter((_, j) => j !== i))}
       />
       <PictureGrid
         title="场景/模特/道具参考图"
         testId="ref-images"
         urls={c.refImages}
-        onAdd={(u, b) => void c.addStagedRefImage(u, b)}
-        onReplace={(i, u, b) => void c.replaceStagedRefImage(i, u, b)}
+        onAdd={(u, b) => c.addStagedRefImage(u, b)}
+        onReplace={(i, u, b) => c.replaceStagedRefImage(i, u, b)}
         onRemove={(i) => c.setRefImages(c.refImages.filter((_, j) => j !== i))}
       />
       {c.mode === 'video_clone' && <ReferenceVideos c={c} />}
@@ -586,7 +599,7 @@ function PreviewBox({ c, shot }: { c: ProductVideoController; shot: PageShot }) 
   };
   let body: ReactNode;
   if (shot.status === 'storyboard_generating') body = <div>⏳ 绘制中...</div>;
-  else if (shot.status === 'failed') body = <div>✕ 失败</div>;
+  else if (shot.status === 'failed' && !imageUrl) body = <div>✕ 失败</div>;
   else if (showVideo)
     body = (
       <video
@@ -794,8 +807,15 @@ function StoryboardTable({ c }: { c: ProductVideoController }) {
                   >
                     {shot.status === 'video_generating'
                       ? '视频生成中…'
-                      : `生成视频（${c.shotVideoCostText(shot.id)}）`}
+                      : shot.status === 'failed' && shot.videoError
+                        ? `重试生成视频（${c.shotVideoCostText(shot.id)}）`
+                        : `生成视频（${c.shotVideoCostText(shot.id)}）`}
                   </Button>
+                  {shot.status === 'failed' && shot.videoError && (
+                    <Typography.Text type="danger" data-testid="shot-video-failed">
+                      生成失败：{shot.videoError}
+                    </Typography.Text>
+                  )}
                 </Space>
               </td>
             </tr>
@@ -895,7 +915,7 @@ function AudioSection({ c }: { c: ProductVideoController }) {
             checked={d.useGlobalTtsInCompose !== false}
             onChange={(v) => set({ useGlobalTtsInCompose: v })}
           />
-          <AudioPlayer src={d.audioUrl || d.globalAudioUrl} />
+          <AudioPlayer src={c.activeSetAudio ? c.activeSetAudio.narration : d.audioUrl || d.globalAudioUrl} />
         </Space>
         <Input.TextArea
           rows={3}
@@ -911,7 +931,7 @@ function AudioSection({ c }: { c: ProductVideoController }) {
             checked={d.useGlobalMusicInCompose !== false}
             onChange={(v) => set({ useGlobalMusicInCompose: v })}
           />
-          <AudioPlayer src={d.musicUrl || d.globalMusicUrl} />
+          <AudioPlayer src={c.activeSetAudio ? c.activeSetAudio.music : d.musicUrl || d.globalMusicUrl} />
         </Space>
         <Input.TextArea
           rows={3}
@@ -1239,6 +1259,9 @@ function ReviewModal({ c }: { c: ProductVideoController }) {
   );
 }
 
+/** A column never pushes its neighbours out: what does not fit scrolls inside it. */
+const COLUMN_STYLE = { minWidth: 0, overflowX: 'auto' } as const;
+
 export default function ImageToVideo() {
   const c = useProductVideoPage();
   const root = useStore((s) => s.currentProject?.rootPath ?? '');
@@ -1247,12 +1270,23 @@ export default function ImageToVideo() {
   }, [c.options.video]);
   return (
     <div
-      style={{ display: 'grid', gridTemplateColumns: '340px minmax(520px, 1fr) 380px', gap: 12, padding: 12 }}
+      style={{
+        display: 'grid',
+        // Three columns fit a 1280-pixel window beside the menu; narrower, the page scrolls sideways.
+        gridTemplateColumns: 'minmax(260px, 340px) minmax(380px, 1fr) minmax(280px, 380px)',
+        gap: 12,
+        padding: 12,
+        overflowX: 'auto',
+      }}
       data-testid="image-to-video"
     >
-      <LeftColumn c={c} />
-      <MiddleColumn c={c} />
-      <Space direction="vertical" style={{ width: '100%' }}>
+      <div style={COLUMN_STYLE} data-testid="left-column">
+        <LeftColumn c={c} />
+      </div>
+      <div style={COLUMN_STYLE} data-testid="middle-column">
+        <MiddleColumn c={c} />
+      </div>
+      <Space direction="vertical" style={{ ...COLUMN_STYLE, width: '100%' }} data-testid="right-column">
         {root && (
           <Suspense fallback={null}>
             <GalleryPanel

@@ -1,6 +1,9 @@
 // The product-video page "商品视频" ("/media/image-to-video", gallery folder "tusheng-shipin"): its route,
-// menu entry (gated by "video", which the registry names "image_to_video"), page memory and session keys.
+// menu entry (gated by "video", which the registry names "image_to_video"), page memory and session keys,
+// and the task runtime's saver of its keyframes, clips, speech and music (kind "video-asset").
 import type { FeatureManifest } from '@core/app/manifest';
+import { fillSlot } from '@core/app/slot';
+import { taskSaverSlot } from '@core/tasks/taskLedger';
 
 export const productVideoManifest: FeatureManifest = {
   id: 'productVideo',
@@ -8,4 +11,9 @@ export const productVideoManifest: FeatureManifest = {
   menu: { group: 'video-group', label: '  商品视频', gateKey: 'video' },
   galleryDir: 'tusheng-shipin',
   pageKeys: { sessionPrefixes: ['imageToVideo:'] },
+  slots: [
+    fillSlot(taskSaverSlot('video-asset'), () =>
+      import('./productVideoActions').then((m) => m.videoAssetSaver),
+    ),
+  ],
 };

@@ -20,7 +20,7 @@ import {
   withDuration,
 } from './pageModel';
 import type { PageShot, VideoPageTask } from './pageTypes';
-import type { VideoSetManifest } from './videoSet';
+import { videoSetRoleFiles, type VideoSetManifest } from './videoSet';
 
 const MODELS = [
   { id: 2001, model_name: 'runninghub-sora2-image-to-video' },
@@ -182,6 +182,15 @@ describe('storyboard sets and optimisation', () => {
       { value: 'product_demo-A', label: '产品演示' },
       { value: 'ugc_seed-B', label: 'UGC种草' },
     ]);
+    // A clone set whose direction is not listed is named by its set title, never by its internal id.
+    const clone = {
+      ...makeShot({ id: 'clone_style_product-vset-k-S1', index: 1 }),
+      videoSetFiles: videoSetRoleFiles('套视频名-小店-复刻款-001', { index: 1, title: '开场' }),
+    };
+    expect(storyboardSetOptions([clone], VIDEO_DIRECTIONS)).toEqual([
+      { value: 'clone_style_product-vset-k', label: '复刻款-001' },
+    ]);
+    expect(storyboardSetOptions([makeShot({ id: 'clone_x-vset-q-S1' })], [])[0].label).toBe('视频复刻');
   });
 
   const fixture = (name: string) =>
@@ -209,6 +218,54 @@ describe('storyboard sets and optimisation', () => {
     expect(byId.get(idOf(second))!.videoLocalPath).toBeUndefined();
     expect(byId.get('ugc_seed-A-1')).toBe(other);
     expect(applyOptimization({ reply: [] }, VIDEO_DIRECTIONS, before, () => undefined)).toBeNull();
+  });
+
+  it('puts answered ids without the set part back into the reviewed set, keeping its files', () => {
+    const doc = parseTolerantJson(fixture('optimize-intact.txt')) as any;
+    const warm = applyOptimization(doc, VIDEO_DIRECTIONS, [], () => undefined)!;
+    const title = '套视频名-小店-产品演示-001';
+    // The set's shots as the analysis named them; the answer says "product_demo-A-A1_S1" and so on.
+    const inSet = warm.shots.map((x, i) => ({
+      ...x,
+      id: `product_demo-vset-q-S${i + 1}`,
+      videoSetGroupId: 'g-q',
+      videoSetFiles: videoSetRoleFiles(title, x),
+      previewLocalPath: `/k${i}.png`,
+      status: 'storyboard_done' as const,
+    }));
+    const otherSet = { ...makeShot({ id: 'product_demo-vset-z-S1' }), videoSetGroupId: 'g-z' };
+    const r = applyOptimization(
+      doc,
+      VIDEO_DIRECTIONS,
+      [...inSet, otherSet],
+      () => undefined,
+      'product_demo-vset-q',
+    )!;
+    const rebuilt = r.shots.filter((x) => x.id.startsWith('product_demo-vset-q-'));
+    expect(rebuilt.map((x) => x.id)).toEqual(inSet.map((x) => x.id));
+    expect(rebuilt.map((x) => [x.videoSetGroupId, x.videoSetFiles, x.previewLocalPath])).toEqual(
+      inSet.map((x) => [x.videoSetGroupId, x.videoSetFiles, x.previewLocalPath]),
+    );
+    expect(r.shots).toContain(otherSet);
+    expect(r.shots.some((x) => x.id.startsWith('product_demo-A-'))).toBe(false);
+    // A shot the set did not have joins it under the set's own names.
+    const added = {
+      ...doc,
+      directions: [
+        {
+          ...doc.directions[0],
+          shots: [
+            ...doc.directions[0].shots,
+            { ...doc.directions[0].shots[1], shot_id: 'S9', shot_index: 3, shot_title: '收尾' },
+          ],
+        },
+      ],
+    };
+    const three = applyOptimization(added, VIDEO_DIRECTIONS, inSet, () => undefined, 'product_demo-vset-q')!;
+    expect(three.shots.find((x) => x.id === 'product_demo-vset-q-S9')).toMatchObject({
+      videoSetGroupId: 'g-q',
+      videoSetFiles: { storyboardImage: `${title}-分镜03-收尾-关键帧.png` },
+    });
   });
 });
 

@@ -26,7 +26,7 @@ import {
 } from '../storyboard';
 import type { ComposeFinalVideoRequest } from '@core/host';
 import type { PageDirection, PageShot, TaskKind, VideoPageTask } from './pageTypes';
-import { MASS_CATEGORY, type VideoSetManifest } from './videoSet';
+import { MASS_CATEGORY, videoSetRoleFiles, type VideoSetManifest } from './videoSet';
 
 // ---------- storyboard sets ----------
 
@@ -54,8 +54,20 @@ export function storyboardSetOptions(
     .sort((a, b) => a[1] - b[1] || (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0))
     .map(([key]) => {
       const d = directions.find((x) => x.id === key || key.startsWith(`${x.id}-`));
-      return { value: key, label: d ? titleWordOf(d.label) || d.id : key };
+      return { value: key, label: d ? titleWordOf(d.label) || d.id : unknownSetLabel(shots, key) };
     });
+}
+
+/**
+ * A set whose direction is not among the given ones (a clone set of an earlier analysis): its title as its
+ * files name it, else a plain word; never the internal id.
+ */
+function unknownSetLabel(shots: readonly PageShot[], key: string): string {
+  const file = shots.find((s) => setKeyOf(s) === key && s.videoSetFiles?.storyboardImage)?.videoSetFiles
+    ?.storyboardImage;
+  const title = /^(.*)-分镜\d{2,}-/.exec(file ?? '')?.[1] ?? '';
+  const word = /^套视频名-.*?-(.+)$/.exec(title)?.[1] ?? title;
+  return word || (key.startsWith('clone') ? '视频复刻' : '分镜表');
 }
 
 export function activeSetKey(shots: readonly PageShot[], directions: readonly VideoDirection[], id: string) {
@@ -367,11 +379,36 @@ export function composableShots(shots: readonly PageShot[]): PageShot[] {
   return shots.filter((s) => s.selected && s.videoLocalPath).sort((a, b) => a.index - b.index);
 }
 
+/** A set's own narration and music: the files its manifest records as saved, as shop paths. */
+export interface SetAudioFiles {
+  narration?: string;
+  music?: string;
+}
+
+export function setAudioFiles(
+  manifest: Pick<VideoSetManifest, 'audio'> | null,
+  pathOf: (fileName: string) => string,
+): SetAudioFiles | null {
+  if (!manifest) return null;
+  const a = manifest.audio;
+  return {
+    narration:
+      a?.globalAudioStatus === 'success' && a.globalAudioFileName ? pathOf(a.globalAudioFileName) : undefined,
+    music:
+      a?.globalMusicStatus === 'success' && a.globalMusicFileName ? pathOf(a.globalMusicFileName) : undefined,
+  };
+}
+
+/**
+ * The composition request. A set with a manifest takes only its own narration and music (another set's
+ * files on the same direction never go into its film); without one, the direction's saved files.
+ */
 export function buildComposeRequest(
   root: string,
   shots: readonly PageShot[],
   direction: Partial<PageDirection> | undefined,
   outputFileName: string,
+  own: SetAudioFiles | null = null,
 ): ComposeFinalVideoRequest {
   const ownNarration = shots.some((s) => s.audioLocalPath);
   const useTts = direction?.useGlobalTtsInCompose !== false;
@@ -388,9 +425,10 @@ export function buildComposeRequest(
     bgm_volume: 0.22,
     narration_volume: 1,
   };
-  if (!ownNarration && useTts && direction?.audioLocalPath)
-    req.global_narration_path = direction.audioLocalPath;
-  if (useMusic && direction?.musicLocalPath) req.background_music_path = direction.musicLocalPath;
+  const narration = own ? own.narration : direction?.audioLocalPath;
+  const music = own ? own.music : direction?.musicLocalPath;
+  if (!ownNarration && useTts && narration) req.global_narration_path = narration;
+  if (useMusic && music) req.background_music_path = music;
   return req;
 }
 
@@ -658,22 +696,44 @@ export interface OptimizeResult {
  * changed shot goes back to draft without its media, an unchanged one keeps them; other shots stay.
  * Null when the answer has no `directions` list. Throws the message of a prompt or frame-contract check.
  */
+interface HomeSet {
+  key: string;
+  shots: PageShot[];
+  groupId?: string;
+  /** The set's title, read back from a role file name ("<title>-分镜NN-…"). */
+  title: string;
+}
+
+/** The set a direction's optimised shots belong to: the preferred (active) set when it is one of them. */
+function homeSetOf(shots: readonly PageShot[], preferred: string): HomeSet | null {
+  const keys = [...new Set(shots.map((s) => setKeyOf(s)))];
+  const key = keys.includes(preferred) ? preferred : keys[0];
+  if (!key) return null;
+  const own = shots.filter((s) => setKeyOf(s) === key);
+  const tied = own.find((s) => s.videoSetGroupId && s.videoSetFiles?.storyboardImage);
+  const title = /^(.*)-分镜\d{2,}-/.exec(tied?.videoSetFiles?.storyboardImage ?? '')?.[1] ?? '';
+  return { key, shots: own, groupId: tied?.videoSetGroupId, title };
+}
+
 export function applyOptimization(
   doc: Record<string, unknown>,
   directions: readonly VideoDirection[],
   shots: readonly PageShot[],
   assertContracts: (shots: PageShot[]) => void,
+  preferredSet = '',
 ): OptimizeResult | null {
   const list = valueOf(doc, ['directions']);
   if (!Array.isArray(list)) return null;
   const nextDirections = directions.map((d) => ({ ...d }));
+  const answered = new Set<string>();
   const replacedDirections = new Set<string>();
+  const replacedSets = new Set<string>();
   const newShots: PageShot[] = [];
   for (const raw of list) {
     if (!isObj(raw)) continue;
     const dirId = textOf(raw, ['direction_id']);
     if (!dirId) continue;
-    replacedDirections.add(dirId);
+    answered.add(dirId);
     const target = nextDirections.find((d) => d.id === dirId);
     if (target) {
       const t = (keys: string[], old: string | undefined) => textOf(raw, keys) || old || '';
@@ -691,6 +751,8 @@ export function applyOptimization(
       : '';
     const oldOfDirection = shots.filter((s) => s.id.startsWith(`${dirId}-`));
     const unifiedAudio = planText || oldOfDirection.find((s) => s.globalAudioMaster)?.globalAudioMaster || '';
+    const home = homeSetOf(oldOfDirection, preferredSet);
+    const taken = new Set<string>();
     const rawShots = valueOf(raw, ['shots']);
     const built: PageShot[] = [];
     (Array.isArray(rawShots) ? rawShots : []).forEach((rs, i) => {
@@ -702,9 +764,19 @@ export function applyOptimization(
       ].find(isObj);
       const rsText = (keys: string[]) => textOf(rs, keys) || (strategy ? textOf(strategy, keys) : '');
       const givenId = textOf(rs, ['shot_id']);
-      const id = givenId.startsWith(`${dirId}-`)
+      const givenIndex = Number(textOf(rs, ['shot_index']) || textOf(rs, ['index'])) || 0;
+      let id = givenId.startsWith(`${dirId}-`)
         ? givenId
         : `${dirId}-${givenId || textOf(rs, ['shot_index']) || textOf(rs, ['index']) || i + 1}`;
+      // An id without the set's part (the answer may leave it out) names a shot of the set the direction
+      // was reviewed in: by its last part, else by its index there; a new shot joins that set.
+      if (home && !shots.some((s) => s.id === id) && setKeyOf({ id }) !== home.key) {
+        const tail = id.split('-').pop() ?? '';
+        const byTail = home.shots.find((s) => s.id === `${home.key}-${tail}` && !taken.has(s.id));
+        const byIndex = home.shots.find((s) => s.index === (givenIndex || i + 1) && !taken.has(s.id));
+        id = (byTail ?? byIndex)?.id ?? `${home.key}-${tail}`;
+      }
+      taken.add(id);
       const old = shots.find((s) => s.id === id);
       const title = rsText(['shot_title']) || old?.title || `镜头 ${i + 1}`;
       const staticPrompt = cleanShotPrompt(rsText(['static_prompt']));
@@ -762,13 +834,23 @@ export function applyOptimization(
         next.status = 'draft';
         for (const k of MEDIA_FIELDS) delete next[k];
       }
+      if (!old && home?.title && setKeyOf(next) === home.key) {
+        next.videoSetGroupId = home.groupId;
+        next.videoSetFiles = videoSetRoleFiles(home.title, next);
+      }
       built.push(next);
     });
     assertContracts(built);
     newShots.push(...built);
+    if (home) replacedSets.add(home.key);
+    else replacedDirections.add(dirId);
+    for (const b of built) replacedSets.add(setKeyOf(b));
   }
-  const kept = shots.filter((s) => ![...replacedDirections].some((id) => s.id.startsWith(`${id}-`)));
-  return { directions: nextDirections, shots: [...kept, ...newShots], changed: replacedDirections.size > 0 };
+  // The sets the answer rebuilt are replaced; other sets of the same direction keep their shots and media.
+  const kept = shots.filter(
+    (s) => !replacedSets.has(setKeyOf(s)) && ![...replacedDirections].some((id) => s.id.startsWith(`${id}-`)),
+  );
+  return { directions: nextDirections, shots: [...kept, ...newShots], changed: answered.size > 0 };
 }
 
 // ---------- loading a set ----------

@@ -21,6 +21,8 @@ export interface PageShot extends StoryboardShot {
   mixedVideoLocalPath?: string;
   mixedVideoUrl?: string;
   previewMode?: 'image' | 'video';
+  /** Why the shot's last clip task failed (the row shows it beside a retry). */
+  videoError?: string;
   videoSetGroupId?: string;
   videoSetFiles?: RoleFiles;
 }

@@ -18,8 +18,17 @@ import { readFile, saveFile } from '@core/shop/projectFs';
 import { ensureStagingDir, normalizeToPersistableUrl, STAGING_FOLDER } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
-import { markResultSaved } from '@core/tasks/taskPoller';
-import { isLocalImageAddress, submitTask } from '@core/tasks/unifiedSubmit';
+import {
+  createSaveClaims,
+  findLedgerTask,
+  saveTaskOnce,
+  setTaskPlan,
+  type SavePlan,
+  type TaskSaveContext,
+  type TaskSaver,
+} from '@core/tasks/taskLedger';
+import { reconcileOrphanTasks } from '@core/tasks/taskPoller';
+import { isLocalImageAddress, submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { getDisplayUrl, getLocalFileUrl, type GalleryItem } from '@media/fileSystem';
 import {
   MASS_GALLERY_DIR,
@@ -69,6 +78,7 @@ import {
   musicModelFor,
   restoreVideoSet,
   restoredDirectionAudio,
+  setAudioFiles,
   shotsOfSet,
   thinFactsWarning,
   withDuration,
@@ -102,7 +112,9 @@ import {
   filmRequestName,
   readJsonFile,
   readVideoSet,
+  syncVideoSetShots,
   updateVideoSetStatus,
+  type ShotRole,
   type VideoSetContext,
 } from './videoSet';
 
@@ -114,6 +126,8 @@ export const WAITS = {
   media: { timeoutMs: 1_800_000, intervalMs: 5000, preferWebSocket: false },
   audio: { timeoutMs: 600_000, intervalMs: 3000, preferWebSocket: false },
   analysis: { timeoutMs: 600_000, intervalMs: 3000, preferWebSocket: false },
+  /** A submission whose reply was lost: how often and how long the service's task list is asked for it. */
+  reconcile: { timeoutMs: 360_000, intervalMs: 3000, preferWebSocket: false },
 };
 
 const shop = () => useStore.getState().currentProject;
@@ -192,6 +206,213 @@ const recordStatus = (...args: Parameters<typeof updateVideoSetStatus>) =>
   updateVideoSetStatus(args[0], args[1], args[2], args[3], args[4], args[5], bumpGallery);
 
 const stamp = () => new Date().toISOString().replace(/\D/g, '').slice(0, 14);
+
+// ---------- submitting what the page saves itself ----------
+
+const PLACEHOLDER_PREFIX = 'pending-';
+/** Ids of the entries a watcher of this page follows. */
+const watched = new Set<string>();
+export const LOST_REPLY_TEXT = '提交回执未收到，正在与后端核对，完成后会自动保存';
+/** The status of an entry submitted under a placeholder (it holds "已提交", so a restored one is watched). */
+const LOST_REPLY_STATUS = '已提交，回执未收到，正在与后端核对';
+const NOT_TAKEN_TEXT = '提交未成功：后端未收到该任务';
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export const isPlaceholderId = (id: string | number | undefined) =>
+  typeof id === 'string' && id.startsWith(PLACEHOLDER_PREFIX);
+
+/** The page's save claims: while the page lives its watchers save; after a reload the runtime does. */
+const claims = createSaveClaims();
+
+/** Ends the page's claims (the page unmounts): finished results nobody waits for are saved by the runtime. */
+export function releaseSaveClaims(): void {
+  claims.releaseAll();
+}
+
+export const VIDEO_ASSET_KIND = 'video-asset';
+export const PAGE_ROUTE = '/media/image-to-video';
+
+/** Where a video asset goes: the set, the slot (a shot role or the set's narration or music), the name. */
+export interface VideoAssetTarget {
+  asset: 'keyframe' | 'clip' | 'speech' | 'music';
+  label: string;
+  groupId?: string;
+  slot?: ShotRole | 'globalAudio' | 'globalMusic';
+  shotId?: string;
+  directionId?: string;
+  /** The set's file name of the slot; without one the page's stamped name. */
+  fileName?: string;
+}
+
+function assetPlan(target: VideoAssetTarget): SavePlan {
+  return {
+    kind: VIDEO_ASSET_KIND,
+    page: PAGE_ROUTE,
+    rootPath: rootOf(),
+    folder: MASS_GALLERY_DIR,
+    setId: target.groupId,
+    slot: target.slot,
+    naming: {
+      asset: target.asset,
+      label: target.label,
+      fileName: target.fileName,
+      shotId: target.shotId,
+      directionId: target.directionId,
+    },
+  };
+}
+
+/**
+ * Submits a task whose result this page saves into its video set, with its save plan in the task ledger
+ * (so a result that ends after a reload or while the page is away is saved to the same place, once). A
+ * lost reply is no failure: the service may have taken (and charged) the task, so its placeholder id is
+ * returned and the task is waited for under it until the runtime adopts the service's task.
+ */
+async function submitOwnTask(input: SubmitTaskInput, target: VideoAssetTarget): Promise<string | number> {
+  try {
+    const { taskId } = await submitTask({ ...input, savePlan: assetPlan(target), claims });
+    return taskId;
+  } catch (e) {
+    const tempId = (e as { __amqkTempId?: unknown } | null)?.__amqkTempId;
+    if (typeof tempId !== 'string' || !tempId) throw e;
+    notify('warning', LOST_REPLY_TEXT);
+    return tempId;
+  }
+}
+
+const namingText = (plan: SavePlan, key: string) => {
+  const v = plan.naming?.[key];
+  return typeof v === 'string' ? v : '';
+};
+
+/**
+ * Writes a finished video asset where its plan says: the set's file name of its slot (the set's narration
+ * and music names are read from its manifest), else the page's stamped name; then records the slot
+ * "success" with the written name in the set's manifest. The page's watchers and the runtime use it alike.
+ */
+async function saveVideoAsset(ctx: TaskSaveContext): Promise<string[]> {
+  const { plan, rootPath } = ctx;
+  const source = ctx.inputs[0];
+  if (!source) throw new Error('任务成功但没有返回结果地址');
+  const asset = namingText(plan, 'asset');
+  const label = namingText(plan, 'label');
+  const slot = typeof plan.slot === 'string' ? plan.slot : '';
+  let name = namingText(plan, 'fileName');
+  if (!name && plan.setId && (slot === 'globalAudio' || slot === 'globalMusic')) {
+    const manifest = await readVideoSet(rootPath, plan.setId);
+    name =
+      (slot === 'globalAudio'
+        ? manifest?.audio?.globalAudioFileName
+        : manifest?.audio?.globalMusicFileName) ?? '';
+  }
+  if (!name)
+    name =
+      asset === 'keyframe'
+        ? `图生视频-分镜图-${stamp()}-${fileNameSafe(label, '分镜')}${imageExtensionOf(source)}`
+        : asset === 'clip'
+          ? `图生视频-${stamp()}-${fileNameSafe(label, '视频')}${videoExtensionOf(source)}`
+          : `图生视频-口播-${stamp()}-${fileNameSafe(label, '音频')}${audioExtensionOf(source)}`;
+  const bytes = await mediaBytes(source, asset === 'keyframe' ? '图片' : asset === 'clip' ? '视频' : '音频');
+  ctx.noteTarget(`${MASS_CATEGORY}/${name}`);
+  const written = await saveFile(rootPath, MASS_CATEGORY, name, bytes);
+  bumpGallery();
+  if (plan.setId && slot) {
+    const shotId = namingText(plan, 'shotId') || undefined;
+    await updateVideoSetStatus(
+      rootPath,
+      plan.setId,
+      shotId,
+      slot as ShotRole,
+      'success',
+      {
+        fileName: lastPart(written),
+      },
+      bumpGallery,
+    );
+  }
+  return [written];
+}
+
+const keyframeTarget = (shot: PageShot): VideoAssetTarget => ({
+  asset: 'keyframe',
+  label: `${shot.index}-${shot.title}`,
+  groupId: shot.videoSetGroupId,
+  slot: 'storyboardImage',
+  shotId: shot.id,
+  fileName: shot.videoSetFiles?.storyboardImage,
+});
+
+const clipTarget = (shot: PageShot): VideoAssetTarget => ({
+  asset: 'clip',
+  label: `${shot.index}. ${shot.title}`,
+  groupId: shot.videoSetGroupId,
+  slot: 'shotVideo',
+  shotId: shot.id,
+  fileName: shot.videoSetFiles?.shotVideo,
+});
+
+function speechTarget(label: string, shot: PageShot | undefined, directionId?: string): VideoAssetTarget {
+  if (shot)
+    return {
+      asset: 'speech',
+      label,
+      groupId: shot.videoSetGroupId,
+      slot: 'shotAudio',
+      shotId: shot.id,
+      fileName: shot.videoSetFiles?.shotAudio,
+    };
+  return { asset: 'speech', label, groupId: setGroupOf(directionId), slot: 'globalAudio', directionId };
+}
+
+const musicTarget = (label: string, directionId?: string): VideoAssetTarget => ({
+  asset: 'music',
+  label,
+  groupId: setGroupOf(directionId),
+  slot: 'globalMusic',
+  directionId,
+});
+
+/** The runtime's saver of the page's assets (registered by the page's manifest). */
+export const videoAssetSaver: TaskSaver = { save: saveVideoAsset };
+
+/** Saves a finished task through the ledger's gate (once, whoever comes first) and answers its file. */
+async function saveAssetOnce(taskId: string | number, target: VideoAssetTarget): Promise<string> {
+  // A task of an older page life may carry no plan of its own: the entry says where it belongs.
+  if (findLedgerTask(taskId)?.savePlan?.kind !== VIDEO_ASSET_KIND) setTaskPlan(taskId, assetPlan(target));
+  const paths = await saveTaskOnce(taskId, saveVideoAsset);
+  claims.release(taskId);
+  if (!paths || !paths[0]) throw new Error('结果保存失败，请检查店铺目录后重试');
+  return paths[0];
+}
+
+/**
+ * The service's id of a task: a placeholder id is looked up in the service's recent tasks until the
+ * runtime adopts it; a placeholder the runtime gives up (or that is gone) was never taken by the service.
+ */
+export async function confirmedTaskId(id: string | number): Promise<string | number> {
+  if (!isPlaceholderId(id)) return id;
+  const start = Date.now();
+  for (;;) {
+    await reconcileOrphanTasks();
+    const running = useStore.getState().runningTasks;
+    const adopted = running.find((t) => t.reconciledFrom === id && !isPlaceholderId(t.id));
+    if (adopted) return adopted.id;
+    const own = running.find((t) => String(t.id) === id);
+    if (!own || own.status === 'failed') throw new Error(NOT_TAKEN_TEXT);
+    if (Date.now() - start > WAITS.reconcile.timeoutMs) throw new Error(NOT_TAKEN_TEXT);
+    await sleep(WAITS.reconcile.intervalMs);
+  }
+}
+
+/** Moves a page entry (and the shot that names it) from a placeholder id to the service's id. */
+function adoptEntryId(entry: VideoPageTask, id: string | number): VideoPageTask {
+  if (String(entry.id) === String(id)) return entry;
+  watched.add(String(id));
+  updateTask(entry.id, { id });
+  if (entry.shotId && String(shotById(entry.shotId)?.videoTaskId) === String(entry.id))
+    updateShot(entry.shotId, { videoTaskId: id });
+  return { ...entry, id };
+}
 
 // ---------- saving ----------
 
@@ -630,9 +851,25 @@ export async function handleOneClickOptimize(): Promise<void> {
     if (!r.success) throw new Error(r.error || '分镜优化失败');
     const doc = parseTolerantJson(r.resultText || '');
     const now = pv();
-    const merged = applyOptimization(doc, now.directions, now.cloneShots, assertFrameContracts);
+    const merged = applyOptimization(
+      doc,
+      now.directions,
+      now.cloneShots,
+      assertFrameContracts,
+      activeSetKey(now.cloneShots, now.directions, now.activeSetId),
+    );
     if (!merged) return;
     setPv({ directions: merged.directions, cloneShots: merged.shots });
+    // Each set the answer touched is written as it now is, so later keyframes and clips land in it.
+    const rebuilt = merged.shots.filter((x) => !now.cloneShots.includes(x));
+    const groups = new Set(rebuilt.map((x) => x.videoSetGroupId).filter((g): g is string => !!g));
+    for (const group of groups)
+      await syncVideoSetShots(
+        rootOf(),
+        group,
+        merged.shots.filter((x) => x.videoSetGroupId === group),
+        bumpGallery,
+      );
     notify('success', '分镜优化完成，已仅应用到参与评审的方向；其它方向及其关键帧、视频、音频资产已保留');
   } catch (e) {
     notify('error', messageOf(e, '分镜优化失败'));
@@ -670,51 +907,47 @@ async function submitKeyframe(shot: PageShot, anchor: string) {
     anchor || undefined,
   );
   const size = keyframeSizeFor(s.ratio, s.resolution);
-  const { taskId } = await submitTask({
-    taskType: 'drawing',
-    prompt: req.prompt,
-    model: s.selectedDrawingModel,
-    images: req.images,
-    width: size.width,
-    height: size.height,
-    count: 1,
-    extra: {
-      mode: 'video_clone_storyboard',
-      aspectRatio: s.ratio,
-      resolution: '1K',
-      reference_images: req.roles,
-      params: {
-        phase: 'phase6b_storyboard_keyframe',
-        shot_id: shot.id,
-        shot_index: shot.index,
-        shot_title: shot.title,
-        personaPolicy: shot.personaPolicy,
-        scene_anchor_url: anchor || null,
-        imageRoles: req.roles.map((r) => ({ index: r.index, type: r.type, url: r.url })),
+  const taskId = await submitOwnTask(
+    {
+      taskType: 'drawing',
+      prompt: req.prompt,
+      model: s.selectedDrawingModel,
+      images: req.images,
+      width: size.width,
+      height: size.height,
+      count: 1,
+      extra: {
+        mode: 'video_clone_storyboard',
+        aspectRatio: s.ratio,
+        resolution: '1K',
+        reference_images: req.roles,
+        params: {
+          phase: 'phase6b_storyboard_keyframe',
+          shot_id: shot.id,
+          shot_index: shot.index,
+          shot_title: shot.title,
+          personaPolicy: shot.personaPolicy,
+          scene_anchor_url: anchor || null,
+          imageRoles: req.roles.map((r) => ({ index: r.index, type: r.type, url: r.url })),
+        },
       },
     },
-  });
-  // The page saves the keyframe itself: the global poller must not save a second copy elsewhere.
-  markResultSaved(taskId, []);
+    keyframeTarget(shot),
+  );
   updateShot(shot.id, { storyboardTaskId: taskId });
   return taskId;
 }
 
-async function finishKeyframe(shot: PageShot, taskId: string | number): Promise<void> {
+async function finishKeyframe(shot: PageShot, submittedId: string | number): Promise<void> {
+  const taskId = await confirmedTaskId(submittedId);
+  if (taskId !== submittedId) updateShot(shot.id, { storyboardTaskId: taskId });
   const r = await pollTask(taskId, WAITS.media);
   if (!r.success) throw new Error(r.error || `分镜 ${shot.index} 关键帧生成失败`);
   const image = firstResult(r);
   if (!image) throw new Error(`分镜 ${shot.index} 成功但没有返回图片`);
-  const path = await saveKeyframeToMass(
-    image,
-    `${shot.index}-${shot.title}`,
-    shot.videoSetFiles?.storyboardImage,
-  );
+  const path = await saveAssetOnce(taskId, keyframeTarget(shot));
   updateShot(shot.id, { previewLocalPath: path, previewRemoteUrl: image, status: 'storyboard_done' });
   forgetDisplayUrls(shot.id);
-  await recordStatus(rootOf(), shot.videoSetGroupId, shot.id, 'storyboardImage', 'success', {
-    fileName: lastPart(path),
-  });
 }
 
 async function keyframeFailed(shot: PageShot, e: unknown): Promise<void> {
@@ -739,7 +972,8 @@ function keyframeChecks(shots: PageShot[]): boolean {
 }
 
 export async function handleGenerateStoryboardImages(): Promise<void> {
-  const shots = activeSetShots().filter((x) => x.selected);
+  if (pv().keyframeProgress) return notify('warning', '关键帧正在按顺序绘制中，未重复提交');
+  const shots = activeSetShots().filter((x) => x.selected && x.status !== 'storyboard_generating');
   if (shots.length === 0) return notify('warning', '请先在当前分镜表中勾选至少一个分镜');
   if (!keyframeChecks(shots)) return;
   const total = shots.length;
@@ -784,6 +1018,8 @@ export async function handleGenerateStoryboardImages(): Promise<void> {
 export async function handleGenerateSingleStoryboard(shotId: string): Promise<void> {
   const shot = shotById(shotId);
   if (!shot) return notify('error', '分镜不存在');
+  if (shot.status === 'storyboard_generating')
+    return notify('warning', `分镜 ${shot.index} 的关键帧正在生成中，未重复提交`);
   const set = shotsOfSet(pv().cloneShots, setKeyOf(shot));
   if (!keyframeChecks(set)) return;
   setBusy('submittingStoryboard', shot.id, true);
@@ -935,7 +1171,25 @@ function videoReferenceRoles(keyframe: string, products: string[], styles: strin
   return buildVideoReferenceRoles(keyframe, products, styles);
 }
 
-const watched = new Set<string>();
+/** A shot whose clip is being submitted or waited for. */
+function clipOnItsWay(shot: PageShot): boolean {
+  if (pv().submitting[shot.id]) return true;
+  return pv().tasks.some(
+    (t) =>
+      t.shotId === shot.id &&
+      t.outputKind === 'internal' &&
+      (t.kind ?? 'video') === 'video' &&
+      ['已提交', '下载并保存', '生成中'].some((w) => t.status.includes(w)),
+  );
+}
+
+/** A submission failure as the seller reads it: a connection lost before any reply is said in words. */
+function submitFailureText(e: unknown, fallback = '提交失败'): string {
+  const m = messageOf(e, fallback);
+  return /^Network Error$|timeout of \d+ms exceeded|Failed to fetch|Load failed/i.test(m)
+    ? '网络连接中断，提交未完成，请检查网络后重试'
+    : m;
+}
 
 export async function handleSubmit(shotId?: string): Promise<void> {
   const s = pv();
@@ -949,6 +1203,13 @@ export async function handleSubmit(shotId?: string): Promise<void> {
     if (shots.length === 0) return notify('warning', '请先在当前分镜表中勾选至少一个镜头');
   }
   if (allImages().length === 0) return notify('warning', '请先上传至少一张商品/参考图');
+  // A clip already on its way is never paid for a second time by another press.
+  const running = shots.filter((x) => clipOnItsWay(x));
+  if (running.length > 0) {
+    notify('warning', `${running.map((x) => `分镜 ${x.index}`).join('、')} 的视频正在生成中，未重复提交`);
+    shots = shots.filter((x) => !running.includes(x));
+    if (shots.length === 0) return;
+  }
   const dirId = shots[0].id.split('-')[0];
   const direction = s.directions.find((d) => d.id === dirId) ?? s.cloneDirections.find((d) => d.id === dirId);
   if (direction) {
@@ -984,62 +1245,70 @@ export async function handleSubmit(shotId?: string): Promise<void> {
         const styles = refs.filter((r) => r.type === 'style').map((r) => r.url);
         const shot = withDuration(original, duration);
         const images = [keyframe.url, ...refs.map((r) => r.url)];
-        const { taskId } = await submitTask({
-          taskType: 'image_to_video',
-          prompt: buildShotVideoPrompt(shot),
-          model,
-          images,
-          extra: {
-            mode: 'video_clone',
-            direction_id: shot.id,
-            direction_label: shot.title,
-            duration,
-            aspectRatio: s.ratio,
-            resolution: s.resolution,
-            group_id: groupId,
-            shot_id: shot.id,
-            shot_index: shot.index,
-            shot_count: shots.length,
-            reference_images: videoReferenceRoles(keyframe.url, products, styles),
-            params: {
-              shotType: shot.shotType,
-              timelineRoles: shot.timelineRoles,
-              personaPolicy: shot.personaPolicy,
-              staticPrompt: shot.staticPrompt,
-              motionPrompt: shot.motionPrompt,
-              ttsText: shot.ttsText,
-              backgroundAudio: shot.backgroundAudio,
-              audioStrategy: shot.audioStrategy,
-              globalAudioMaster: shot.globalAudioMaster,
-              rhythmStrategy: shot.rhythmStrategy,
-              cameraStrategy: shot.cameraStrategy,
-              timelineStrategy: shot.timelineStrategy,
-              timelineTransition: shot.timeline?.transition,
-              directorModes: shot.directorModes,
-              proofStrategy: shot.proofStrategy,
-              frameContract: shot.frameContract,
-              effectiveDuration: duration,
-              previewFrameDescription: shot.previewFrameDescription,
-              keyframeImageIndex: 0,
-              referenceImageCount: images.length - 1,
-              imageRoles: ['keyframe', ...refs.map((r) => `${r.type}_reference`)],
-              keyframeSource: keyframe.source,
-              phase: 'phase6a_storyboard_ready_for_video_shot',
+        const taskId = await submitOwnTask(
+          {
+            taskType: 'image_to_video',
+            prompt: buildShotVideoPrompt(shot),
+            model,
+            images,
+            extra: {
+              mode: 'video_clone',
+              direction_id: shot.id,
+              direction_label: shot.title,
+              duration,
+              aspectRatio: s.ratio,
+              resolution: s.resolution,
+              group_id: groupId,
+              shot_id: shot.id,
+              shot_index: shot.index,
+              shot_count: shots.length,
+              reference_images: videoReferenceRoles(keyframe.url, products, styles),
+              params: {
+                shotType: shot.shotType,
+                timelineRoles: shot.timelineRoles,
+                personaPolicy: shot.personaPolicy,
+                staticPrompt: shot.staticPrompt,
+                motionPrompt: shot.motionPrompt,
+                ttsText: shot.ttsText,
+                backgroundAudio: shot.backgroundAudio,
+                audioStrategy: shot.audioStrategy,
+                globalAudioMaster: shot.globalAudioMaster,
+                rhythmStrategy: shot.rhythmStrategy,
+                cameraStrategy: shot.cameraStrategy,
+                timelineStrategy: shot.timelineStrategy,
+                timelineTransition: shot.timeline?.transition,
+                directorModes: shot.directorModes,
+                proofStrategy: shot.proofStrategy,
+                frameContract: shot.frameContract,
+                effectiveDuration: duration,
+                previewFrameDescription: shot.previewFrameDescription,
+                keyframeImageIndex: 0,
+                referenceImageCount: images.length - 1,
+                imageRoles: ['keyframe', ...refs.map((r) => `${r.type}_reference`)],
+                keyframeSource: keyframe.source,
+                phase: 'phase6a_storyboard_ready_for_video_shot',
+              },
             },
           },
-        });
+          clipTarget(shot),
+        );
         entries.push({
           id: taskId,
           label: `${shot.index}. ${shot.title}`,
-          status: '已提交，等待 RunningHub 生成',
+          status: isPlaceholderId(taskId) ? LOST_REPLY_STATUS : '已提交，等待 RunningHub 生成',
           shotId: shot.id,
           outputKind: 'internal',
           kind: 'video',
         });
-        updateShot(shot.id, { videoTaskId: taskId, status: 'video_generating' });
+        updateShot(shot.id, { videoTaskId: taskId, status: 'video_generating', videoError: undefined });
       } catch (e) {
-        for (const rest of fixes.slice(i)) updateShot(rest.shot.id, { status: 'draft' });
-        notify('error', messageOf(e, '提交失败'));
+        const rest = fixes.slice(i);
+        for (const r of rest) updateShot(r.shot.id, { status: 'draft' });
+        // The seller learns which shots went out and which did not (a session that expired mid-run too).
+        notify(
+          'error',
+          `${submitFailureText(e)}（${rest.map((r) => `分镜 ${r.shot.index}`).join('、')} 未提交，已提交的镜头继续生成）`,
+        );
         break;
       }
     }
@@ -1057,45 +1326,66 @@ export async function handleSubmit(shotId?: string): Promise<void> {
   }
 }
 
-export async function watchVideoTask(entry: VideoPageTask): Promise<void> {
+export async function watchVideoTask(submitted: VideoPageTask): Promise<void> {
+  let entry = submitted;
   try {
+    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
     const r = await pollTask(entry.id, WAITS.media);
     if (!r.success) {
-      updateTask(entry.id, { status: '生成失败', error: r.error || '生成失败' });
+      const error = r.error || '生成失败';
+      updateTask(entry.id, { status: '生成失败', error });
+      clipFailed(entry, error);
       return;
     }
     const url = firstResult(r);
     if (!url) throw new Error('任务成功但没有返回视频 URL');
     updateTask(entry.id, { status: '下载并保存到本地图库...', remoteUrl: url });
+    const path = await saveAssetOnce(
+      entry.id,
+      entry.shotId && shotById(entry.shotId)
+        ? clipTarget(shotById(entry.shotId)!)
+        : { asset: 'clip', label: entry.label },
+    );
     const shot = entry.shotId ? shotById(entry.shotId) : undefined;
-    const saved = await saveClipToMass(url, entry.label, shot?.videoSetFiles?.shotVideo);
     removeTask(entry.id);
     if (shot) {
       updateShot(shot.id, {
         videoTaskId: entry.id,
-        videoLocalPath: saved.path,
-        videoPreviewUrl: saved.url,
+        videoLocalPath: path,
+        videoPreviewUrl: await displayUrlOfPath(path),
         videoRemoteUrl: url,
         status: 'video_done',
+        videoError: undefined,
       });
       forgetDisplayUrls(shot.id);
-      await recordStatus(rootOf(), shot.videoSetGroupId, shot.id, 'shotVideo', 'success', {
-        fileName: lastPart(saved.path),
-      });
     }
   } catch (e) {
-    updateTask(entry.id, { status: '轮询异常', error: messageOf(e, '轮询异常') });
+    const error = messageOf(e, '轮询异常');
+    updateTask(entry.id, { status: '轮询异常', error });
+    clipFailed(entry, error);
   }
+}
+
+/** A clip that will not come: its row shows the failure and its reason, and may be generated again. */
+function clipFailed(entry: VideoPageTask, error: string): void {
+  const shot = entry.shotId ? shotById(entry.shotId) : undefined;
+  if (!shot || String(shot.videoTaskId) !== String(entry.id)) return;
+  updateShot(shot.id, { status: 'failed', videoError: error });
+  notify('error', `分镜 ${shot.index}「${shot.title}」视频生成失败：${error}`);
 }
 
 // ---------- speech and music ----------
 
-/** The manifest of the set that holds the direction's shots. */
-async function manifestOfDirection(directionId?: string) {
-  const shot = pv().cloneShots.find(
-    (s) => s.videoSetGroupId && (!directionId || s.id.startsWith(`${directionId}-`)),
-  );
-  return shot ? readVideoSet(rootOf(), shot.videoSetGroupId!) : null;
+/**
+ * The set a direction's narration or music belongs to: the active set when it is tied to a set file (its
+ * audio is the active set's own), else the first set holding the direction's shots.
+ */
+function setGroupOf(directionId?: string): string | undefined {
+  const active = activeSetShots().find((x) => x.videoSetGroupId);
+  if (active) return active.videoSetGroupId;
+  return pv().cloneShots.find(
+    (x) => x.videoSetGroupId && (!directionId || x.id.startsWith(`${directionId}-`)),
+  )?.videoSetGroupId;
 }
 
 export async function submitSpeechTask(text: string, label: string, extra: Record<string, unknown>) {
@@ -1103,16 +1393,16 @@ export async function submitSpeechTask(text: string, label: string, extra: Recor
   const direction = activeDirectionOf(s);
   const sub = buildSpeechSubmission(text, label, direction, extra);
   if (!s.selectedSpeechModel) throw new Error('请先在后台配置并选择音频/TTS模型');
-  const { taskId } = await submitTask({
-    taskType: 'tts_speech',
-    prompt: sub.prompt,
-    model: s.selectedSpeechModel,
-    extra: sub.extra,
-  });
+  const shot = typeof extra.shotId === 'string' ? shotById(extra.shotId) : undefined;
+  const directionId = typeof extra.directionId === 'string' ? extra.directionId : undefined;
+  const taskId = await submitOwnTask(
+    { taskType: 'tts_speech', prompt: sub.prompt, model: s.selectedSpeechModel, extra: sub.extra },
+    speechTarget(sub.label, shot, directionId),
+  );
   const entry: VideoPageTask = {
     id: taskId,
     label: sub.label,
-    status: sub.status,
+    status: isPlaceholderId(taskId) ? LOST_REPLY_STATUS : sub.status,
     outputKind: 'internal',
     kind: 'speech',
     ...(extra as Partial<VideoPageTask>),
@@ -1123,8 +1413,10 @@ export async function submitSpeechTask(text: string, label: string, extra: Recor
   return entry;
 }
 
-export async function watchSpeechTask(entry: VideoPageTask): Promise<void> {
+export async function watchSpeechTask(submitted: VideoPageTask): Promise<void> {
+  let entry = submitted;
   try {
+    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
     const r = await pollTask(entry.id, WAITS.audio);
     if (!r.success) {
       updateTask(entry.id, { status: 'TTS生成失败', error: r.error || 'TTS生成失败' });
@@ -1133,16 +1425,15 @@ export async function watchSpeechTask(entry: VideoPageTask): Promise<void> {
     const url = firstResult(r);
     if (!url) throw new Error('TTS任务成功但没有返回音频 URL');
     updateTask(entry.id, { status: '下载并保存口播音频...', audioRemoteUrl: url });
+    const path = await saveAssetOnce(
+      entry.id,
+      speechTarget(entry.label, entry.shotId ? shotById(entry.shotId) : undefined, entry.directionId),
+    );
+    const saved = { path, url: await displayUrlOfPath(path) };
     const shot = entry.shotId ? shotById(entry.shotId) : undefined;
-    const manifest = shot ? null : await manifestOfDirection(entry.directionId);
-    const name = shot?.videoSetFiles?.shotAudio || manifest?.audio?.globalAudioFileName || undefined;
-    const saved = await saveAudioToMass(url, entry.label, name);
     removeTask(entry.id);
     if (shot) {
       updateShot(shot.id, { audioRemoteUrl: url, audioLocalPath: saved.path, audioUrl: saved.url });
-      await recordStatus(rootOf(), shot.videoSetGroupId, shot.id, 'shotAudio', 'success', {
-        fileName: lastPart(saved.path),
-      });
     } else if (entry.directionId) {
       updateDirection(entry.directionId, {
         audioRemoteUrl: url,
@@ -1150,18 +1441,27 @@ export async function watchSpeechTask(entry: VideoPageTask): Promise<void> {
         audioUrl: saved.url,
         globalAudioUrl: saved.url,
       });
-      if (manifest)
-        await recordStatus(rootOf(), manifest.groupId, undefined, 'globalAudio', 'success', {
-          fileName: lastPart(saved.path),
-        });
     }
   } catch (e) {
     updateTask(entry.id, { status: 'TTS轮询异常', error: messageOf(e, 'TTS轮询异常') });
   }
 }
 
+/** A speech or music entry of the direction that still waits. */
+function audioOnItsWay(kind: TaskKind, directionId: string): boolean {
+  return pv().tasks.some(
+    (t) =>
+      t.kind === kind &&
+      t.directionId === directionId &&
+      !t.shotId &&
+      ['已提交', '下载并保存'].some((w) => t.status.includes(w)),
+  );
+}
+
 export async function handleGenerateTtsForActiveDirection(): Promise<void> {
   const direction = activeDirectionOf(pv());
+  if (pv().generatingTts || audioOnItsWay('speech', direction.id))
+    return notify('warning', '当前方向的口播正在生成中，未重复提交');
   setPv({ generatingTts: true });
   try {
     await submitSpeechTask(direction.globalTtsScript || direction.adCopy || '', direction.label, {
@@ -1169,7 +1469,7 @@ export async function handleGenerateTtsForActiveDirection(): Promise<void> {
     });
     notify('success', '口播 TTS 已进入全局任务中心');
   } catch (e) {
-    notify('error', messageOf(e, 'TTS提交失败'));
+    notify('error', submitFailureText(e, 'TTS提交失败'));
   } finally {
     setPv({ generatingTts: false });
   }
@@ -1206,17 +1506,20 @@ export async function submitMusicTask(text: string, label: string, options: Musi
     musicTitle: direction.musicTitle,
     globalMusicLyrics: direction.globalMusicLyrics,
   });
-  const { taskId } = await submitTask({
-    taskType: 'tts_speech',
-    prompt: sub.prompt,
-    model,
-    ...(sub.billing_task_id ? { billing_task_id: sub.billing_task_id } : {}),
-    extra: sub.extra,
-  });
+  const taskId = await submitOwnTask(
+    {
+      taskType: 'tts_speech',
+      prompt: sub.prompt,
+      model,
+      ...(sub.billing_task_id ? { billing_task_id: sub.billing_task_id } : {}),
+      extra: sub.extra,
+    },
+    musicTarget(sub.label, options.directionId),
+  );
   const entry: VideoPageTask = {
     id: taskId,
     label: sub.label,
-    status: sub.status,
+    status: isPlaceholderId(taskId) ? LOST_REPLY_STATUS : sub.status,
     outputKind: 'internal',
     kind: 'music',
     directionId: options.directionId,
@@ -1227,8 +1530,10 @@ export async function submitMusicTask(text: string, label: string, options: Musi
   return entry;
 }
 
-export async function watchMusicTask(entry: VideoPageTask): Promise<void> {
+export async function watchMusicTask(submitted: VideoPageTask): Promise<void> {
+  let entry = submitted;
   try {
+    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
     const r = await pollTask(entry.id, WAITS.audio);
     if (!r.success) {
       updateTask(entry.id, { status: '音乐生成失败', error: r.error || '音乐生成失败' });
@@ -1237,8 +1542,8 @@ export async function watchMusicTask(entry: VideoPageTask): Promise<void> {
     const url = firstResult(r);
     if (!url) throw new Error('音乐任务成功但没有返回音频 URL');
     updateTask(entry.id, { status: '下载并保存音乐...', audioRemoteUrl: url });
-    const manifest = await manifestOfDirection(entry.directionId);
-    const saved = await saveAudioToMass(url, entry.label, manifest?.audio?.globalMusicFileName || undefined);
+    const path = await saveAssetOnce(entry.id, musicTarget(entry.label, entry.directionId));
+    const saved = { path, url: await displayUrlOfPath(path) };
     removeTask(entry.id);
     if (entry.directionId)
       updateDirection(entry.directionId, {
@@ -1246,10 +1551,6 @@ export async function watchMusicTask(entry: VideoPageTask): Promise<void> {
         musicLocalPath: saved.path,
         musicUrl: saved.url,
         globalMusicUrl: saved.url,
-      });
-    if (manifest)
-      await recordStatus(rootOf(), manifest.groupId, undefined, 'globalMusic', 'success', {
-        fileName: lastPart(saved.path),
       });
   } catch (e) {
     updateTask(entry.id, { status: '音乐轮询异常', error: messageOf(e, '音乐轮询异常') });
@@ -1260,6 +1561,8 @@ export async function handleGenerateMusicForActiveDirection(): Promise<void> {
   const s = pv();
   const d = activeDirectionOf(s);
   const target = activeSetShots().reduce((sum, x) => sum + (Number(x.duration) || 0), 0);
+  if (s.generatingMusic || audioOnItsWay('music', d.id))
+    return notify('warning', '当前方向的背景音乐正在生成中，未重复提交');
   setPv({ generatingMusic: true });
   try {
     if ((d.musicMode ?? 'inspiration') === 'lyrics') {
@@ -1291,7 +1594,7 @@ export async function handleGenerateMusicForActiveDirection(): Promise<void> {
       notify('success', `灵感模式音乐已提交（目标时长 ${target} 秒，${instrumental ? '纯音乐' : '带人声'}）`);
     }
   } catch (e) {
-    notify('error', messageOf(e, '音乐提交失败'));
+    notify('error', submitFailureText(e, '音乐提交失败'));
   } finally {
     setPv({ generatingMusic: false });
   }
@@ -1438,39 +1741,54 @@ export async function invokeDesktopCommand(command: 'get_ffmpeg_path' | 'set_ffm
 
 const physical = (path: string) => (isDesktopShell() ? path : toPhysicalPath(path));
 
+/** A composition failure in words: a system error number left in a message is not shown raw. */
+function composeFailureText(e: unknown): string {
+  const m = messageOf(e, '完整视频合成失败');
+  const os = /\(os error (\d+)\)/.exec(m);
+  return os ? `完整视频合成失败：系统错误（错误码 ${os[1]}），请检查磁盘空间与文件夹权限后重试` : m;
+}
+
 export async function handleAssemble(): Promise<void> {
+  if (pv().assembling) return notify('warning', '完整视频正在合成中，请等待当前合成完成后再试');
   const root = rootOf();
   if (!root) return notify('error', '当前项目未选择本地目录，无法合成完整视频');
   const shots = composableShots(activeSetShots());
   if (shots.length === 0) return notify('warning', '请先勾选当前分镜表中至少一个已生成视频的分镜');
-  const s = pv();
-  const direction = activeDirectionOf(s);
-  const manifest = shots[0].videoSetGroupId ? await readVideoSet(root, shots[0].videoSetGroupId) : null;
-  const name = filmRequestName(
-    manifest,
-    direction?.label || activeSetKey(s.cloneShots, s.directions, s.activeSetId),
-  );
-  const req: any = buildComposeRequest(root, shots, direction, name);
-  if (!isDesktopShell()) {
-    req.shots = req.shots.map((x: any) => ({
-      ...x,
-      video_path: physical(x.video_path),
-      ...(x.narration_path ? { narration_path: physical(x.narration_path) } : {}),
-    }));
-    if (req.global_narration_path) req.global_narration_path = physical(req.global_narration_path);
-    if (req.background_music_path) req.background_music_path = physical(req.background_music_path);
-    req.output_category = toPhysicalPath(FILM_CATEGORY);
-  }
+  // Claimed before anything is awaited: a press that comes meanwhile finds the composition running.
   setPv({ assembling: true, assembleProgress: { done: 0, total: shots.length } });
   let stop: (() => Promise<void>) | null = null;
-  if (isDesktopShell()) {
-    stop = await listen<{ done?: number; total?: number }>(COMPOSE_PROGRESS_EVENT, (e) => {
-      const done = Number(e.payload?.done);
-      if (Number.isFinite(done))
-        setPv({ assembleProgress: { done, total: Number(e.payload?.total) || shots.length } });
-    }).catch(() => null);
-  }
   try {
+    const s = pv();
+    const direction = activeDirectionOf(s);
+    const manifest = shots[0].videoSetGroupId ? await readVideoSet(root, shots[0].videoSetGroupId) : null;
+    const name = filmRequestName(
+      manifest,
+      direction?.label || activeSetKey(s.cloneShots, s.directions, s.activeSetId),
+    );
+    const req: any = buildComposeRequest(
+      root,
+      shots,
+      direction,
+      name,
+      setAudioFiles(manifest, (file) => massPath(file)),
+    );
+    if (!isDesktopShell()) {
+      req.shots = req.shots.map((x: any) => ({
+        ...x,
+        video_path: physical(x.video_path),
+        ...(x.narration_path ? { narration_path: physical(x.narration_path) } : {}),
+      }));
+      if (req.global_narration_path) req.global_narration_path = physical(req.global_narration_path);
+      if (req.background_music_path) req.background_music_path = physical(req.background_music_path);
+      req.output_category = toPhysicalPath(FILM_CATEGORY);
+    }
+    if (isDesktopShell()) {
+      stop = await listen<{ done?: number; total?: number }>(COMPOSE_PROGRESS_EVENT, (e) => {
+        const done = Number(e.payload?.done);
+        if (Number.isFinite(done))
+          setPv({ assembleProgress: { done, total: Number(e.payload?.total) || shots.length } });
+      }).catch(() => null);
+    }
     const result = await invokeVideoCommand('compose_final_video', { req });
     const written = lastPart(result.output_path);
     const url = isDesktopShell()
@@ -1500,7 +1818,7 @@ export async function handleAssemble(): Promise<void> {
     bumpGallery();
     notify('success', `完整视频合成完成：${label}`);
   } catch (e) {
-    notify('error', messageOf(e, '完整视频合成失败'));
+    notify('error', composeFailureText(e));
   } finally {
     await stop?.().catch(() => undefined);
     setPv({ assembling: false, assembleProgress: null });

@@ -193,7 +193,10 @@ describe('keyframes and clips', () => {
     expect(m.shots.map((x: any) => x.statuses.storyboardImage)).toEqual(['success', 'failed', 'success']);
     expect(existsSync(join(massDir(), m.shots[0].files.storyboardImage))).toBe(true);
     // The page claimed every keyframe: the poller saves no copy of its own.
-    expect(useStore.getState().runningTasks.every((t) => t.resultData?.saved === true)).toBe(true);
+    // Each keyframe is saved once, under its set name; no other folder of the shop gets a copy.
+    const pngs = readdirSync(massDir()).filter((f) => f.endsWith('.png'));
+    expect(pngs.sort()).toEqual([m.shots[0].files.storyboardImage, m.shots[2].files.storyboardImage].sort());
+    expect(readdirSync(join(root, '功能图'))).toEqual(['MASS-半成品']);
   });
 
   it('sends a 7 s shot as 8 s on a model of 8 s only, with one warning', async () => {
@@ -223,9 +226,100 @@ describe('keyframes and clips', () => {
     });
     await actions.handleSubmit();
     expect(pv().cloneShots.map((x) => x.status)).toEqual(['video_generating', 'draft', 'draft']);
-    expect(texts()).toContain('提交被拒');
+    expect(texts()).toContain('提交被拒（分镜 2、分镜 3 未提交，已提交的镜头继续生成）');
     await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
     expect(pv().cloneShots[0].videoLocalPath).toMatch(/视频片段\.mp4$/);
+  });
+
+  it('a lost submission reply: the clip is adopted and saved once, the next is sent, a second press pays nothing', async () => {
+    const shots = await threeShots(['8', '8', '8']);
+    setPv({
+      cloneShots: pv().cloneShots.map((x) => ({ ...x, previewRemoteUrl: PNG, selected: x.index < 3 })),
+    });
+    actions.WAITS.reconcile.intervalMs = 100;
+    await control('task-failures', {
+      rules: [{ taskType: 'image_to_video', after: 0, times: 1, stage: 'reply' }],
+    });
+    service.state.taskBehaviour.durationMs = 1500;
+    await actions.handleSubmit();
+    expect(requestsTo(service, '/tasks/submit/image-to-video')).toHaveLength(2);
+    expect(texts()).not.toContain('Network Error');
+    expect(texts()).toContain(actions.LOST_REPLY_TEXT);
+    await actions.handleSubmit();
+    expect(requestsTo(service, '/tasks/submit/image-to-video')).toHaveLength(2);
+    expect(texts()).toContain('分镜 1、分镜 2 的视频正在生成中，未重复提交');
+    await waitFor(
+      () =>
+        pv()
+          .cloneShots.slice(0, 2)
+          .every((x) => x.status === 'video_done'),
+      20000,
+    );
+    const m = manifestOf(shots[0]);
+    expect(m.shots.map((x: any) => x.statuses.shotVideo)).toEqual(['success', 'success', 'pending']);
+    const clips = readdirSync(massDir()).filter((f) => f.endsWith('.mp4'));
+    expect(clips.sort()).toEqual([m.shots[0].files.shotVideo, m.shots[1].files.shotVideo].sort());
+    expect(pv().cloneShots[0].videoTaskId).toEqual(expect.any(Number));
+  });
+
+  it('a clip finishing after the page let go is saved once by the runtime into its set and row', async () => {
+    const { registerTaskSaver } = await import('@core/tasks/taskLedger');
+    const { pollRunningTasks } = await import('@core/tasks/taskPoller');
+    registerTaskSaver('video-asset', actions.videoAssetSaver);
+    const shots = await threeShots(['8', '8', '8']);
+    setPv({
+      cloneShots: pv().cloneShots.map((x) => ({ ...x, previewRemoteUrl: PNG, selected: x.index === 1 })),
+    });
+    service.state.taskBehaviour.durationMs = 60_000;
+    await actions.handleSubmit();
+    // The page is left (or the window reloaded): its claims end, the runtime's poller sees the task end.
+    actions.releaseSaveClaims();
+    for (const t of service.state.tasks.values()) (t as { finishNow?: () => void }).finishNow?.();
+    await pollRunningTasks();
+    const name = manifestOf(shots[0]).shots[0].files.shotVideo;
+    await waitFor(() => manifestOf(shots[0]).shots[0].statuses.shotVideo === 'success', 20000);
+    expect(readdirSync(massDir()).filter((f) => f.endsWith('.mp4'))).toEqual([name]);
+    // The page's own watcher comes to the same task: it shows the saved file and writes nothing again.
+    await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
+    expect(pv().cloneShots[0].videoLocalPath?.split('/').pop()).toBe(name);
+    expect(readdirSync(massDir()).filter((f) => f.endsWith('.mp4'))).toEqual([name]);
+  });
+
+  it('a failed clip shows its failure and reason on its row, and may be generated again', async () => {
+    await threeShots(['8', '8', '8']);
+    setPv({
+      cloneShots: pv().cloneShots.map((x) => ({ ...x, previewRemoteUrl: PNG, selected: x.index === 1 })),
+    });
+    await control('task-failures', {
+      rules: [{ taskType: 'image_to_video', after: 0, times: 1, errorMessage: '内容审核未通过' }],
+    });
+    await actions.handleSubmit();
+    await waitFor(() => pv().cloneShots[0].status === 'failed', 20000);
+    expect(pv().cloneShots[0].videoError).toBe('内容审核未通过');
+    expect(texts()).toContain('分镜 1「镜头1」视频生成失败：内容审核未通过');
+    await actions.handleSubmit();
+    await waitFor(() => pv().cloneShots[0].status === 'video_done', 20000);
+    expect(pv().cloneShots[0].videoError).toBeUndefined();
+  });
+
+  it('after an optimisation whose ids lack the set part, keyframes land in their set and row', async () => {
+    const shots = await threeShots();
+    setPv({ shotDirectionReviewResult: { overall_score: 80 } });
+    await control('settings', {
+      storyboardFixtures: { storyboard_optimize_text_only: 'optimize-intact.txt' },
+    });
+    await actions.handleOneClickOptimize();
+    const now = pv().cloneShots;
+    expect(now.map((x) => x.id)).toEqual(shots.slice(0, 2).map((x) => x.id));
+    expect(now.every((x) => x.videoSetGroupId === shots[0].videoSetGroupId)).toBe(true);
+    expect(manifestOf(shots[0]).shots.map((x: any) => x.shotId)).toEqual(now.map((x) => x.id));
+    await actions.handleGenerateStoryboardImages();
+    const m = manifestOf(shots[0]);
+    expect(m.shots.map((x: any) => x.statuses.storyboardImage)).toEqual(['success', 'success']);
+    expect(pv().cloneShots.map((x) => x.previewLocalPath?.split('/').pop())).toEqual(
+      m.shots.map((x: any) => x.files.storyboardImage),
+    );
+    expect(readdirSync(massDir()).some((f) => f.startsWith('图生视频-'))).toBe(false);
   });
 
   it('a model of one image gets the keyframe alone', async () => {
@@ -349,6 +443,59 @@ describe('composition and reset', () => {
     expect(sent[0].output_file_name).toBe('套视频名-小店-产品演示-001-完整成片.mp4');
     expect(manifestOf(shots[0]).finalVideoStatus).toBe('success');
     expect(pv().tasks[0]).toMatchObject({ label: '完整成片（2镜头｜含口播）', outputKind: 'final_work' });
+  });
+
+  it('a set takes only its own narration and music; three quick presses compose once', async () => {
+    const shots = await threeShots();
+    const clip = (name: string) => host.write(root, 'gallery/mass-banchengpin', name, 'x');
+    setPv({
+      cloneShots: pv().cloneShots.map((x, i) => ({
+        ...x,
+        selected: i < 2,
+        videoLocalPath: clip(`${i}.mp4`),
+      })),
+      // Another set's narration and music on the same direction.
+      directions: pv().directions.map((d) =>
+        d.id === 'product_demo'
+          ? { ...d, audioLocalPath: clip('other-n.mp3'), musicLocalPath: clip('other-m.mp3') }
+          : d,
+      ),
+    });
+    const sent: any[] = [];
+    let release: () => void = () => undefined;
+    host.answer = (cmd, args) => {
+      if (cmd !== 'compose_final_video') return undefined;
+      sent.push(args.req);
+      return new Promise<void>((r) => (release = r)).then(() => ({
+        output_path: join(root, '功能图', '商品视频', args.req.output_file_name),
+        mode: 'concat_only',
+        input_count: 2,
+        has_narration: !!args.req.global_narration_path,
+        has_background_music: !!args.req.background_music_path,
+      }));
+    };
+    const presses = [actions.handleAssemble(), actions.handleAssemble(), actions.handleAssemble()];
+    await waitFor(() => sent.length === 1);
+    release();
+    await Promise.all(presses);
+    expect(sent).toHaveLength(1);
+    expect(texts().filter((t) => t === '完整视频正在合成中，请等待当前合成完成后再试')).toHaveLength(2);
+    expect(sent[0].global_narration_path).toBeUndefined();
+    expect(sent[0].background_music_path).toBeUndefined();
+    expect(pv().tasks[0].label).toBe('完整成片（2镜头｜无额外音频）');
+    // The set's own narration, once saved, is the one composed.
+    const own = manifestOf(shots[0]).audio.globalAudioFileName;
+    clip(own);
+    const { updateVideoSetStatus } = await import('./videoSet');
+    await updateVideoSetStatus(root, shots[0].videoSetGroupId, undefined, 'globalAudio', 'success', {
+      fileName: own,
+    });
+    const done = actions.handleAssemble();
+    await waitFor(() => sent.length === 2);
+    release();
+    await done;
+    expect(sent[1].global_narration_path.split('/').pop()).toBe(own);
+    expect(sent[1].background_music_path).toBeUndefined();
   });
 
   it('the reset keeps every page running tasks and clears the page', () => {

@@ -1,7 +1,7 @@
 // The product-video page's controller: the page's slice with its page memory and session-stored inputs,
 // the model choices and option lists, the cost labels, the storyboard sets, display addresses of shots,
 // the re-attachment of restored waiting entries, and the handlers of productVideoActions.
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { calculateTaskCost, resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import {
   getModelOptions,
@@ -24,12 +24,14 @@ import {
 import {
   activeSetKey,
   beforeRestoreMemory,
+  setAudioFiles,
   shotForMemory,
   shotsOfSet,
   storyboardSetOptions,
 } from './pageModel';
 import type { PageShot } from './pageTypes';
 import * as actions from './productVideoActions';
+import { readVideoSet } from './videoSet';
 import {
   HINT_KEY,
   PAGE_KEY,
@@ -170,6 +172,31 @@ function configuredModel(taskType: string): string {
   return id === undefined || id === null ? '' : String(id);
 }
 
+/**
+ * The narration and music of the active set, as display addresses, when the set has a set file: the
+ * players then play the set's own (none when it has none), not what another set left on the direction.
+ * Null for a set without a set file (the direction's saved audio is shown).
+ */
+function useActiveSetAudio(shots: readonly PageShot[], refresh: number) {
+  const [audio, setAudio] = useState<{ narration: string; music: string } | null>(null);
+  const group = shots.find((x) => x.videoSetGroupId)?.videoSetGroupId ?? '';
+  useEffect(() => {
+    let live = true;
+    const root = useStore.getState().currentProject?.rootPath ?? '';
+    if (!group || !root) return;
+    void (async () => {
+      const own = setAudioFiles(await readVideoSet(root, group), (name) => actions.massPath(name));
+      const url = (path?: string) => (path ? actions.displayUrlOfPath(path) : Promise.resolve(''));
+      const next = own ? { narration: await url(own.narration), music: await url(own.music) } : null;
+      if (live) setAudio(next);
+    })().catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [group, refresh]);
+  return group ? audio : null;
+}
+
 export function useProductVideoPage() {
   const s = useProductVideoStore();
   const options = useModelOptions();
@@ -231,6 +258,8 @@ export function useProductVideoPage() {
   useEffect(() => {
     actions.reattachWaitingEntries();
   }, [s.tasks]);
+  // The page's save claims end when it is left: results finishing meanwhile are saved by the runtime.
+  useEffect(() => () => actions.releaseSaveClaims(), []);
 
   // Display addresses of keyframes and clips not resolved yet.
   useEffect(() => {
@@ -249,12 +278,14 @@ export function useProductVideoPage() {
   }, [s.cloneShots]);
 
   const setOptions = useMemo(
-    () => storyboardSetOptions(s.cloneShots, s.directions),
-    [s.cloneShots, s.directions],
+    // Clone sets are named by the directions of their clone analysis.
+    () => storyboardSetOptions(s.cloneShots, [...s.directions, ...s.cloneDirections]),
+    [s.cloneShots, s.directions, s.cloneDirections],
   );
   const activeSet = activeSetKey(s.cloneShots, s.directions, s.activeSetId);
   const activeShots = useMemo(() => shotsOfSet(s.cloneShots, activeSet), [s.cloneShots, activeSet]);
   const activeDirection = activeDirectionOf(s);
+  const activeSetAudio = useActiveSetAudio(activeShots, s.galleryRefreshKey);
   const cap = getCapForModel(s.selectedVideoModel, models);
   const images = [...s.productImages, ...s.refImages];
   const size = keyframeSizeFor(s.ratio, s.resolution);
@@ -332,6 +363,7 @@ export function useProductVideoPage() {
   const selectedTotal = selectedCosts.reduce((sum, c) => sum + c.total, 0);
 
   return {
+    activeSetAudio,
     ...s,
     options,
     cap,

@@ -419,6 +419,57 @@ export function updateVideoSetStatus(
   }).catch((e) => console.warn('[videoSet] 更新视频套装状态失败:', e));
 }
 
+/**
+ * Rewrites a set's shot list after its storyboard was rebuilt (an optimisation): every shot of the set gets
+ * its entry, in the shots' order; a shot that kept its media keeps its entry, one that lost them (or is new)
+ * starts over as pending. The storyboard file takes the new shots too, so the set loads back as it is now.
+ */
+export function syncVideoSetShots(
+  root: string,
+  groupId: string | undefined,
+  shots: readonly PageShot[],
+  onWritten?: () => void,
+): Promise<void> {
+  if (!root || !groupId) return Promise.resolve();
+  return serial(`${root}\u0000${groupId}`, async () => {
+    const manifest = await readVideoSet(root, groupId);
+    if (!manifest) return;
+    const old = new Map((manifest.shots ?? []).map((e) => [e.shotId, e]));
+    manifest.shots = shots.map((s) => {
+      const files = s.videoSetFiles ?? old.get(s.id)?.files ?? videoSetRoleFiles(manifest.title, s);
+      const before = old.get(s.id);
+      const statuses: Record<ShotRole, VideoSetStatus> = {
+        storyboardImage: s.previewLocalPath ? (before?.statuses.storyboardImage ?? 'success') : 'pending',
+        shotVideo: s.videoLocalPath ? (before?.statuses.shotVideo ?? 'success') : 'pending',
+        shotAudio: s.audioLocalPath
+          ? (before?.statuses.shotAudio ?? 'success')
+          : String(s.ttsText ?? '').trim()
+            ? 'pending'
+            : 'empty',
+        mixedVideo: before?.statuses.mixedVideo ?? 'empty',
+      };
+      return {
+        shotId: s.id,
+        shotIndex: s.index,
+        shotTitle: s.title,
+        duration: String(s.duration),
+        files,
+        statuses,
+      };
+    });
+    await writeVideoSet(root, manifest);
+    const board = await readJsonFile(root, MASS_CATEGORY, manifest.storyboardFileName);
+    if (board && typeof board === 'object')
+      await saveFile(
+        root,
+        MASS_CATEGORY,
+        manifest.storyboardFileName,
+        jsonBytes({ ...board, shots: shots.map((s) => ({ ...s, videoSetGroupId: groupId })) }),
+      );
+    onWritten?.();
+  }).catch((e) => console.warn('[videoSet] 更新视频套装分镜失败:', e));
+}
+
 // ---------- deleting a whole set ----------
 
 const trimCategory = (path: string) =>
