@@ -70,6 +70,8 @@ class FakeApp : public shell::App {
     trays.push_back(options);
     return true;
   }
+  bool tray_shown() const override { return tray_host; }
+  bool tray_host = false;
 };
 
 using Ev = shell::TrayIconEvent;
@@ -152,17 +154,22 @@ TEST_F(CommandTableTest, WindowCommandsAndQueries) {
   EXPECT_TRUE(app.exits.empty());
   EXPECT_EQ(call("quit_app", app.main)->kind, shell::Answer::Kind::Value);
   EXPECT_EQ(app.exits, std::vector<int>{0});
+  // The tray is offered only while a tray host shows the icon.
+  EXPECT_EQ(call("tray_available", app.main)->value, false);
+  app.tray_host = true;
+  EXPECT_EQ(call("tray_available", app.main)->value, true);
   // The port comes with the call context.
   const auto port = call("get_file_server_port", app.main)->value;
   EXPECT_TRUE(port.is_number_unsigned());
   EXPECT_EQ(port, 4242);
 }
 
-TEST_F(CommandTableTest, HoldsTheProgramsThirtyOneCommands) {
+TEST_F(CommandTableTest, HoldsTheProgramsThirtyTwoCommands) {
   std::vector<std::string> names = table.names();
   std::sort(names.begin(), names.end());
   std::vector<std::string> expected = {"quit_app",
                                        "toggle_devtools",
+                                       "tray_available",
                                        "app_version",
                                        "get_file_server_port",
                                        "create_project_structure",

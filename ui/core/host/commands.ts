@@ -103,6 +103,8 @@ export interface ShopFolderArgs {
 
 export const quitApp = () => hostCall<null>('quit_app');
 export const toggleDevtools = () => hostCall<null>('toggle_devtools');
+/** Whether a tray host shows the program's tray icon (a window hidden to the tray can come back). */
+export const trayAvailable = () => hostCall<boolean>('tray_available');
 export const appVersion = () => hostCall<string>('app_version');
 /** The loopback file server's port (0 when it did not start). */
 export const getFileServerPort = () => hostCall<number>('get_file_server_port');
