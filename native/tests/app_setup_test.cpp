@@ -164,7 +164,7 @@ TEST_F(CommandTableTest, WindowCommandsAndQueries) {
   EXPECT_EQ(port, 4242);
 }
 
-TEST_F(CommandTableTest, HoldsTheProgramsThirtyTwoCommands) {
+TEST_F(CommandTableTest, HoldsTheProgramsThirtyThreeCommands) {
   std::vector<std::string> names = table.names();
   std::sort(names.begin(), names.end());
   std::vector<std::string> expected = {"quit_app",
@@ -177,6 +177,7 @@ TEST_F(CommandTableTest, HoldsTheProgramsThirtyTwoCommands) {
                                        "is_valid_project_root",
                                        "save_file",
                                        "read_file",
+                                       "read_png_text_chunks",
                                        "delete_file",
                                        "file_exists",
                                        "resolve_file_path",

@@ -799,7 +799,9 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
     return;
   }
   const bool raw = header(request, "Content-Type").rfind("application/octet-stream", 0) == 0;
-  if (auto failure = decode_call_body(call, body, raw, config_.max_call_body_bytes)) {
+  if (auto failure =
+          decode_call_body(call, std::move(body), raw, config_.max_call_body_bytes,
+                           header(request, kCallArgsHeader), header(request, kCallBytesAtHeader))) {
     finish_error(request, 400, *failure);
     return;
   }
