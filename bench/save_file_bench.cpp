@@ -1,6 +1,7 @@
-// `save_file` of a 20 MB clip as the page sends it (the request record's bytes as a JSON list of numbers,
-// parsed from the call's text, decoded and written through the command table) beside a plain write of the
-// same bytes to a file of the same folder; prints the median of each and the ratio.
+// `save_file` of a 20 MB clip as an older page sent it (the request record's bytes as a JSON list of numbers,
+// parsed from the call's text, decoded and written through the command table) and as the page sends it now
+// (the bytes raw, a binary member of the arguments), beside a plain write of the same bytes to a file of the
+// same folder; prints the median of each and the ratios. The page-to-host figures: bench/host_bytes_bench.
 //
 //   save_file_bench <shop root> [megabytes] [runs]
 #include <algorithm>
@@ -61,6 +62,22 @@ int main(int argc, char** argv) {
   shop::register_shop_commands(table, shop::ShopCommandEnv{});
   const std::filesystem::path plain = std::filesystem::path(root) / "plain.bin";
 
+  // The same call with the bytes sent raw: the arguments as the host decodes them, the bytes a binary member.
+  ipc::Json raw = ipc::Json::parse(body.substr(0, body.find("\"data\":[")) + "\"data\":null}}");
+  std::vector<double> raw_ms;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = Clock::now();
+    ipc::Json args = raw;
+    args["req"]["data"] = ipc::Json::binary(std::vector<std::uint8_t>(bytes));
+    auto reply = table.dispatch("save_file", ipc::Payload{std::move(args)});
+    raw_ms.push_back(ms_since(t0));
+    if (!reply || reply->is_error()) {
+      std::fprintf(stderr, "save_file failed: %s\n", reply ? reply->error.c_str() : "not found");
+      return 1;
+    }
+    std::filesystem::remove(reply->value.get<std::string>());
+  }
+
   std::vector<double> ours, theirs;
   for (int i = 0; i < runs; ++i) {
     auto t0 = Clock::now();
@@ -86,5 +103,7 @@ int main(int argc, char** argv) {
               size / (1024 * 1024), body.size(), a);
   std::printf("plain write of the same bytes: median %.1f ms\n", b);
   std::printf("ratio save_file / plain write: %.1f\n", a / b);
+  std::printf("save_file of the same bytes sent raw (command side): median %.1f ms, ratio %.2f\n",
+              median_ms(raw_ms), median_ms(raw_ms) / b);
   return 0;
 }

@@ -20,6 +20,10 @@ ipc::CommandTable build_command_table() {
     if (call.window != nullptr) toggle_devtools(*call.window);
     return Null{};
   });
+  // Whether the tray can bring a hidden window back (the close dialog offers hiding only then).
+  table.add("tray_available", [](const CallContext& call) -> Result<bool> {
+    return call.app != nullptr && call.app->tray_shown();
+  });
   table.add("app_version", []() -> Result<std::string> { return std::string(kVersion); });
   table.add("get_file_server_port",
             [](const CallContext& call) -> Result<std::uint16_t> { return call.file_server_port; });

@@ -19,6 +19,10 @@
 namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+// How long a later launch waits for the running copy to answer the hand-over.
+constexpr int kHandOverMs = 3000;
+constexpr const char* kRunningNotice = "霁翎楼图创已在运行中";
+constexpr const char* kNoAnswerNotice = "霁翎楼图创已在运行中，但没有响应。请结束该程序后再启动。";
 
 struct ContextJob {
   const bundle::PageBundle* pages = nullptr;
@@ -41,14 +45,27 @@ void* build_context(void* arg) {
 }  // namespace
 
 int main() {
-  // 1-2. The PID file: another running copy of this program ends this start.
+  // 1-2. The PID file: another running copy of this program ends this start. It is asked to show its
+  //      window (the single-instance hand-over over the session bus); a copy that does not answer within a
+  //      few seconds is reported, and this start still ends.
   const auto pid_file = platform::pid_file_path();
   if (platform::another_copy_runs(pid_file, platform::system_process_query())) {
-    platform::show_notice("霁翎楼图创已在运行中");
+    const auto handed = platform::hand_over_to_running_copy(app::kIdentifier, kHandOverMs);
+    platform::show_notice(handed == platform::HandOver::NoAnswer ? kNoAnswerNotice : kRunningNotice);
     return 0;
   }
   // 3. Record this copy (failures ignored).
   platform::record_own_id(pid_file);
+  // A copy the PID file missed is handed over the same way, with the same limit on waiting.
+  switch (platform::hand_over_to_running_copy(app::kIdentifier, kHandOverMs)) {
+    case platform::HandOver::Answered:
+      return 0;
+    case platform::HandOver::NoAnswer:
+      platform::show_notice(kNoAnswerNotice);
+      return 0;
+    case platform::HandOver::NoRunningCopy:
+      break;
+  }
 
   // 4. The application: single instance, shell and dialog facilities, setup step, command handler and the
   //    threads it runs on.

@@ -1,7 +1,10 @@
-// Fuzz harness: the shop's file and folder commands, called through their command table on a sandbox shop
-// beside an outside folder. The input is lines of one command each: a selector byte, then its texts
+// Fuzz harness: the shop's file and folder commands, called through their real command table on a sandbox
+// shop beside an outside folder. The input is lines of one command each: a selector byte, then its texts
 // separated by "|". The shop holds a link to the outside folder and one inside it; after every input the
 // outside folder and the sandbox's other contents must be as they were, or the harness aborts.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// In memory where the system has it: saved files are flushed to disk, which would slow every run.
-const fs::path kSandbox =
-    fs::is_directory("/dev/shm") ? "/dev/shm/ambermoor-shop-fuzz" : "/tmp/ambermoor-shop-fuzz";
+// In memory where the system has it: saved files are flushed to disk, which would slow every run. One
+// sandbox per process, so that parallel fuzzing processes never see each other's files.
+const fs::path kSandbox = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::path("/tmp")) /
+                          ("ambermoor-shop-fuzz-" + std::to_string(::getpid()));
 const fs::path kRoot = kSandbox / "店铺";
 const fs::path kOutside = kSandbox / "外部";
 
@@ -92,75 +96,67 @@ std::string text(const std::vector<std::string>& args, std::size_t i) {
   return i < args.size() ? platform::utf8_lossy(args[i]) : std::string();
 }
 
+// The shop commands that address something other than the shop folder by design (any path of the system,
+// the network, the system's opener) are left out; every other command of the real table is fuzzed, so a
+// command added to the table is fuzzed too.
+bool fuzzed(const std::string& name) {
+  static const std::vector<std::string> elsewhere = {
+      "read_text_file", "save_text_file",         "open_path",         "download_file", "download_bytes",
+      "pick_folder",    "save_image_with_rename", "scan_folder_images"};
+  return std::find(elsewhere.begin(), elsewhere.end(), name) == elsewhere.end();
+}
+
+const std::vector<std::string>& commands() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& n : table().names())
+      if (fuzzed(n)) out.push_back(n);
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  return names;
+}
+
+// Commands that only read: an input of these alone leaves the shop as it was, and the next input needs no
+// fresh shop (making one is most of an input's cost).
+bool only_reads(const std::string& name) {
+  static const std::vector<std::string> readers = {
+      "list_files",           "file_exists",  "resolve_file_path",    "read_file", "read_image_as_data_url",
+      "read_png_text_chunks", "list_subdirs", "is_valid_project_root"};
+  return std::find(readers.begin(), readers.end(), name) != readers.end();
+}
+
+bool& shop_touched() {
+  static bool touched = true;
+  return touched;
+}
+
+// One call: the selector picks the command, the texts fill every argument the shop commands take (each
+// command reads the keys it names): category, then the entry names, the bytes and the folder list.
 void run_line(std::string_view line) {
   if (line.empty()) return;
   const auto selector = static_cast<unsigned char>(line[0]);
   const auto args = split(line.substr(1), '|');
   const std::string root = kRoot.string();
-  ipc::Json call = {{"root_path", root}, {"category", text(args, 0)}};
-  std::string name;
-  switch (selector % 13) {
-    case 0:
-      name = "list_files";
-      break;
-    case 1:
-      name = "delete_file";
-      call["file_name"] = text(args, 1);
-      break;
-    case 2:
-      name = "file_exists";
-      call["file_name"] = text(args, 1);
-      break;
-    case 3:
-      name = "resolve_file_path";
-      call["file_name"] = text(args, 1);
-      break;
-    case 4:
-      name = "read_file";
-      call["file_name"] = text(args, 1);
-      break;
-    case 5:
-      name = "read_image_as_data_url";
-      call["file_name"] = text(args, 1);
-      break;
-    case 6: {
-      name = "save_file";
-      std::vector<int> bytes;
-      for (char b : text(args, 2)) bytes.push_back(static_cast<unsigned char>(b));
-      call = {{"req",
-               {{"root_path", root},
-                {"category", text(args, 0)},
-                {"file_name", text(args, 1)},
-                {"data", bytes}}}};
-      break;
-    }
-    case 7:
-      name = "create_directory";
-      call["dir_name"] = text(args, 1);
-      break;
-    case 8:
-      name = "list_subdirs";
-      break;
-    case 9:
-      name = "rename_directory";
-      call["old_dir_name"] = text(args, 1);
-      call["new_dir_name"] = text(args, 2);
-      break;
-    case 10:
-      name = "delete_directory_recursive";
-      break;
-    case 11: {
-      name = "ensure_project_dirs";
-      std::vector<std::string> dirs;
-      for (std::size_t i = 0; i < args.size(); ++i) dirs.push_back(text(args, i));
-      call = {{"root_path", root}, {"dirs", dirs}};
-      break;
-    }
-    default:
-      name = "create_project_structure";
-      call = {{"root_path", root}};
-      break;
-  }
+  const std::string& name = commands()[selector % commands().size()];
+  ipc::Json::binary_t bytes;
+  for (char b : text(args, 2)) bytes.push_back(static_cast<unsigned char>(b));
+  std::vector<std::string> dirs;
+  for (std::size_t i = 0; i < args.size(); ++i) dirs.push_back(text(args, i));
+  ipc::Json call = {{"root_path", root},
+                    {"path", root},
+                    {"category", text(args, 0)},
+                    {"file_name", text(args, 1)},
+                    {"dir_name", text(args, 1)},
+                    {"old_dir_name", text(args, 1)},
+                    {"new_dir_name", text(args, 2)},
+                    {"dirs", dirs}};
+  // The bytes as the page sends them now (raw, a binary member) or as a list of numbers, by the selector.
+  ipc::Json data = ipc::Json::binary(bytes);
+  if (selector & 0x80) data = std::vector<int>(bytes.begin(), bytes.end());
+  call["req"] = {
+      {"root_path", root}, {"category", text(args, 0)}, {"file_name", text(args, 1)}, {"data", data}};
+  if (!only_reads(name)) shop_touched() = true;
   const auto reply = table().dispatch(name, ipc::Payload{call});
   if (!reply) std::abort();
 }
@@ -171,6 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool ready = [] {
     std::error_code ec;
     fs::remove_all(kSandbox, ec);
+    std::atexit([] {
+      std::error_code gone;
+      fs::remove_all(kSandbox, gone);
+    });
     write_file(kOutside / "a.png", "outside");
     write_file(kOutside / "服装" / "a.png", "outside");
     write_file(kOutside / "x" / "y.txt", "outside");
@@ -178,7 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  reset_shop();
+  if (shop_touched()) {
+    reset_shop();
+    shop_touched() = false;
+  }
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   int lines = 0;
   for (const auto& line : split(input, '\n')) {

@@ -72,6 +72,8 @@ Decoded<std::vector<std::string>> decode_text_list(const Json& v) {
 }
 
 Decoded<Bytes> decode_bytes(const Json& v) {
+  // Bytes the page sent raw; a list of numbers stays accepted.
+  if (v.is_binary()) return Bytes(v.get_binary().begin(), v.get_binary().end());
   if (!v.is_array()) return invalid_type(v, "a sequence");
   Bytes out;
   out.reserve(v.size());

@@ -28,6 +28,12 @@ struct HttpResponse {
   std::string error;  // the client's error text when !ok
 };
 
+// Fetches `url`. The error text names the address only as `url_for_log` gives it.
 HttpResponse http_get(const std::string& url, const HttpSettings& settings);
+
+// An address as log lines and error texts may show it: scheme, host (with port) and path of a web address,
+// without user name, password, query or fragment, which may carry signatures and tokens. A data URL keeps
+// its header only; any other text (a file path) is returned as it is.
+std::string url_for_log(const std::string& url);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/instance.h"
 
+#include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,39 @@ bool another_copy_runs(const fs::path& pid_file, ProcessQuery& query) {
   // This process is never "another copy" (the file may hold our own id after a restart reused it).
   if (*pid == static_cast<std::uint32_t>(::getpid())) return false;
   return query.is_running_copy(*pid);
+}
+
+HandOver hand_over_to_running_copy(const std::string& app_id, int timeout_ms) {
+  // Only an already running session bus: none is started for the question.
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) return HandOver::NoRunningCopy;
+  GError* err = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+  if (bus == nullptr) {
+    g_clear_error(&err);
+    return HandOver::NoRunningCopy;
+  }
+  // The application's object path: its id with "." as "/" and "-" as "_".
+  std::string object = "/" + app_id;
+  for (char& c : object) {
+    if (c == '.') c = '/';
+    if (c == '-') c = '_';
+  }
+  GVariantBuilder platform_data;
+  g_variant_builder_init(&platform_data, G_VARIANT_TYPE("a{sv}"));
+  // NO_AUTO_START: a name nobody owns is not started by the bus, it fails at once.
+  GVariant* reply = g_dbus_connection_call_sync(bus, app_id.c_str(), object.c_str(), "org.gtk.Application",
+                                                "Activate", g_variant_new("(a{sv})", &platform_data), nullptr,
+                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, timeout_ms, nullptr, &err);
+  HandOver out = HandOver::Answered;
+  if (reply != nullptr) {
+    g_variant_unref(reply);
+  } else {
+    out =
+        g_error_matches(err, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ? HandOver::NoAnswer : HandOver::NoRunningCopy;
+    g_clear_error(&err);
+  }
+  g_object_unref(bus);
+  return out;
 }
 
 void record_own_id(const fs::path& pid_file) {

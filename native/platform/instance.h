@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -35,5 +36,10 @@ bool another_copy_runs(const std::filesystem::path& pid_file, ProcessQuery& quer
 // Writes this process's id into the PID file (created or truncated; decimal digits only). Failures are
 // ignored.
 void record_own_id(const std::filesystem::path& pid_file);
+
+// Asks the running copy registered on the session bus as `app_id` to show its window (the application's
+// activation), waiting at most `timeout_ms` for its answer. A copy that is stopped or hangs does not answer.
+enum class HandOver { Answered, NoAnswer, NoRunningCopy };
+HandOver hand_over_to_running_copy(const std::string& app_id, int timeout_ms);
 
 }  // namespace platform

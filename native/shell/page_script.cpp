@@ -26,12 +26,44 @@ constexpr const char* kIpcScript = R"JS(
     return id;
   }
   function unregisterCallback(id) { callbacks.delete(id); }
+  function isBytes(v) { return v instanceof ArrayBuffer || ArrayBuffer.isView(v); }
+  // The first byte member of a plain argument object, up to three levels down: its JSON pointer.
+  function bytesAt(v, depth) {
+    if (depth > 3 || v === null || typeof v !== 'object' || Array.isArray(v)) return null;
+    for (var k of Object.keys(v)) {
+      var p = '/' + k.replace(/~/g, '~0').replace(/\//g, '~1');
+      if (isBytes(v[k])) return { path: p, keys: [k] };
+      var inner = bytesAt(v[k], depth + 1);
+      if (inner) return { path: p + inner.path, keys: [k].concat(inner.keys) };
+    }
+    return null;
+  }
+  // A copy of the argument object with that member set to null (the bytes travel as the body).
+  function withoutBytes(v, keys) {
+    var copy = Object.assign({}, v);
+    copy[keys[0]] = keys.length === 1 ? null : withoutBytes(v[keys[0]], keys.slice(1));
+    return copy;
+  }
   function invoke(cmd, args) {
-    var raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    var body = raw ? args : JSON.stringify(args === undefined ? {} : args);
+    var headers = { '@KEY_HEADER@': KEY };
+    var body;
+    var found = isBytes(args) ? null : bytesAt(args, 0);
+    if (isBytes(args)) {
+      body = args;
+    } else if (found) {
+      // Bytes inside named arguments travel raw too; the rest goes as JSON in a header.
+      var keys = found.keys;
+      var bytes = keys.reduce(function (o, k) { return o[k]; }, args);
+      body = bytes;
+      headers['@ARGS_HEADER@'] = encodeURIComponent(JSON.stringify(withoutBytes(args, keys)));
+      headers['@BYTES_AT_HEADER@'] = encodeURIComponent(found.path);
+    } else {
+      body = JSON.stringify(args === undefined ? {} : args);
+    }
+    headers['Content-Type'] = typeof body === 'string' ? 'application/json' : 'application/octet-stream';
     return fetch(IPC + encodeURIComponent(cmd), {
       method: 'POST',
-      headers: { 'Content-Type': raw ? 'application/octet-stream' : 'application/json', '@KEY_HEADER@': KEY },
+      headers: headers,
       body: body,
     }).then(function (r) {
       var type = r.headers.get('Content-Type') || '';
@@ -106,6 +138,8 @@ std::string page_script(bool shell_facility, bool dialog_facility, const std::st
   std::string s = kIpcScript;
   s.replace(s.find("@CALL_KEY@"), 10, call_key);
   s.replace(s.find("@KEY_HEADER@"), 12, kCallKeyHeader);
+  s.replace(s.find("@ARGS_HEADER@"), 13, kCallArgsHeader);
+  s.replace(s.find("@BYTES_AT_HEADER@"), 17, kCallBytesAtHeader);
   if (dialog_facility) s += kDialogScript;
   if (shell_facility) s += kShellScript;
   return s;

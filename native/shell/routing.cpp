@@ -95,12 +95,67 @@ std::string body_too_deep_text(std::size_t limit) {
 
 std::string body_not_json_text() { return "调用数据不是有效的 JSON"; }
 
-std::optional<std::string> decode_call_body(Invoke& call, const Bytes& body, bool raw,
-                                            std::size_t max_bytes) {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decoded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> parse_args(std::string_view text, nlohmann::json& out) {
+  if (!json_depth_within(text, kMaxCallDepth)) return body_too_deep_text(kMaxCallDepth);
+  out = nlohmann::json::parse(text, nullptr, false);
+  if (out.is_discarded()) return body_not_json_text();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> decode_call_body(Invoke& call, Bytes body, bool raw, std::size_t max_bytes,
+                                            std::string_view args, std::string_view bytes_at) {
   if (body.size() > max_bytes) return body_too_large_text(max_bytes);
+  if (raw && !args.empty()) {
+    nlohmann::json value;
+    if (auto failure = parse_args(percent_decoded(args), value)) return failure;
+    // The bytes go where the pointer says, into an object of the arguments.
+    nlohmann::json::json_pointer at;
+    try {
+      at = nlohmann::json::json_pointer(percent_decoded(bytes_at));
+    } catch (const nlohmann::json::exception&) {
+      return std::string("调用数据无效: 字节参数的位置无效");
+    }
+    if (at.empty() || !value.is_object()) return std::string("调用数据无效: 字节参数的位置无效");
+    nlohmann::json* parent = &value;
+    const nlohmann::json::json_pointer up = at.parent_pointer();
+    if (!up.empty()) {
+      if (!value.contains(up)) return std::string("调用数据无效: 字节参数的位置无效");
+      parent = &value.at(up);
+    }
+    if (!parent->is_object()) return std::string("调用数据无效: 字节参数的位置无效");
+    (*parent)[at.back()] = nlohmann::json::binary(std::move(body));
+    call.args = std::move(value);
+    call.raw_body.reset();
+    return std::nullopt;
+  }
   if (raw) {
     call.args = nullptr;
-    call.raw_body = body;
+    call.raw_body = std::move(body);
     return std::nullopt;
   }
   if (body.empty()) {
@@ -108,11 +163,11 @@ std::optional<std::string> decode_call_body(Invoke& call, const Bytes& body, boo
     call.raw_body.reset();
     return std::nullopt;
   }
-  const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-  if (!json_depth_within(text, kMaxCallDepth)) return body_too_deep_text(kMaxCallDepth);
-  nlohmann::json args = nlohmann::json::parse(text, nullptr, false);
-  if (args.is_discarded()) return body_not_json_text();
-  call.args = std::move(args);
+  nlohmann::json value;
+  if (auto failure =
+          parse_args(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), value))
+    return failure;
+  call.args = std::move(value);
   call.raw_body.reset();
   return std::nullopt;
 }

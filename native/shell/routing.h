@@ -18,6 +18,10 @@ namespace shell {
 // own page knows the key; a request from any other frame cannot carry it (a no-cors request cannot set
 // the header at all).
 inline constexpr const char* kCallKeyHeader = "X-Ambermoor-Key";
+// A raw call that has named arguments besides its bytes: the argument object as percent-encoded JSON, and
+// the JSON pointer of the member that the bytes fill.
+inline constexpr const char* kCallArgsHeader = "X-Ambermoor-Args";
+inline constexpr const char* kCallBytesAtHeader = "X-Ambermoor-Bytes-At";
 
 // The deepest nesting of arrays and objects a JSON call body may have. The program's records nest a few
 // levels; the bound keeps every later walk over the value (copying, printing) shallow.
@@ -58,10 +62,14 @@ std::string body_too_deep_text(std::size_t limit);
 std::string body_not_json_text();
 
 // Decodes a call's body into `call`: raw bytes are kept as they are, a JSON body (empty: an empty object)
-// becomes the argument value. A body over `max_bytes`, JSON nested deeper than kMaxCallDepth (tested
-// before the text is parsed) or text that is not JSON gives the failure text and leaves `call` unchanged.
-std::optional<std::string> decode_call_body(Invoke& call, const Bytes& body, bool raw,
-                                            std::size_t max_bytes = kMaxCallBodyBytes);
+// becomes the argument value. A raw body with `args` (the percent-encoded argument object) becomes that
+// object with the bytes, as a JSON binary value, at the JSON pointer `bytes_at` (whose parent must be an
+// object). A body over `max_bytes`, JSON nested deeper than kMaxCallDepth (tested before the text is
+// parsed), text that is not JSON or a pointer with no object to hold the bytes gives the failure text and
+// leaves `call` unchanged.
+std::optional<std::string> decode_call_body(Invoke& call, Bytes body, bool raw,
+                                            std::size_t max_bytes = kMaxCallBodyBytes,
+                                            std::string_view args = {}, std::string_view bytes_at = {});
 
 // Where a call goes.
 struct Route {

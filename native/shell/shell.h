@@ -172,6 +172,9 @@ class App {
   virtual void exit(int code) = 0;
   // Builds the tray icon; a missing tray host is not an error (the icon then just does not show).
   virtual bool create_tray(const TrayOptions& options, std::string& error) = 0;
+  // Whether a tray host shows that icon, so that a hidden window can be brought back through it. False
+  // before create_tray and while the desktop has no tray host. Callable from any thread.
+  virtual bool tray_shown() const = 0;
 };
 
 // A modal chooser on the main thread. The chosen paths, or nullopt when the user cancels.

@@ -144,7 +144,7 @@ bool decode_base64_payload(const std::string& text, Bytes& out, std::string& err
 }
 
 Result<RawBytes> download_bytes(const std::string& url, const platform::HttpSettings& http) {
-  std::cerr << "[download_bytes] url=" << url << std::endl;
+  std::cerr << "[download_bytes] url=" << platform::url_for_log(url) << std::endl;
   platform::HttpResponse r = platform::http_get(url, http);
   if (!r.ok) return Error{"下载失败: " + r.error};
   return RawBytes{std::move(r.body)};
@@ -152,7 +152,7 @@ Result<RawBytes> download_bytes(const std::string& url, const platform::HttpSett
 
 Result<std::string> download_file(const std::string& url, const platform::HttpSettings& http,
                                   const fs::path& downloads_dir, std::chrono::system_clock::time_point now) {
-  std::cerr << "[download_file] url=" << url << std::endl;
+  std::cerr << "[download_file] url=" << platform::url_for_log(url) << std::endl;
   const fs::path dir = (downloads_dir.empty() ? fs::current_path() : downloads_dir) / "inpaint_result";
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -178,8 +178,8 @@ Result<std::string> download_file(const std::string& url, const platform::HttpSe
 
 Result<std::string> save_image_with_rename(const std::string& source_url, const std::string& original_path,
                                            const platform::HttpSettings& http) {
-  std::cerr << "[save_image_with_rename] source_url=" << source_url << ", original_path=" << original_path
-            << std::endl;
+  std::cerr << "[save_image_with_rename] source_url=" << platform::url_for_log(source_url)
+            << ", original_path=" << original_path << std::endl;
   const fs::path orig(original_path);
   std::string parent;
   if (original_path.empty() || (orig.has_root_path() && orig.relative_path().empty())) {

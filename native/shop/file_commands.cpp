@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "shop/fs_util.h"
@@ -107,14 +108,53 @@ Result<std::string> resolve_file_path(const std::string& root_path, const std::s
   return path_text(t.joined);
 }
 
-Result<Bytes> read_file(const std::string& root_path, const std::string& category,
-                        const std::string& file_name) {
+Result<RawBytes> read_file(const std::string& root_path, const std::string& category,
+                           const std::string& file_name) {
   const Target t = shop_target(root_path, category, &file_name);
   if (!is_within(t.normal, shop_root(root_path))) return outside(t);
   std::string error;
   auto bytes = read_whole_file(t.normal, error);
   if (!bytes) return Error{"读取文件失败: " + error};
-  return std::move(*bytes);
+  return RawBytes{std::move(*bytes)};
+}
+
+Result<RawBytes> read_png_text_chunks(const std::string& root_path, const std::string& category,
+                                      const std::string& file_name) {
+  const Target t = shop_target(root_path, category, &file_name);
+  if (!is_within(t.normal, shop_root(root_path))) return outside(t);
+  std::ifstream in(t.normal, std::ios::binary);
+  if (!in) return Error{"读取文件失败: " + os_error_text(std::error_code(errno, std::generic_category()))};
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes out(8);
+  if (!in.read(reinterpret_cast<char*>(out.data()), 8) || !std::equal(out.begin(), out.end(), kSignature))
+    return Error{"不是 PNG 文件: " + utf8_lossy(t.normal.string())};
+  std::error_code size_ec;
+  const std::uint64_t size = std::filesystem::file_size(t.normal, size_ec);
+  // Chunk by chunk: the header, the text chunks and the end are kept, the picture data is skipped over.
+  for (;;) {
+    std::uint8_t head[8];
+    if (!in.read(reinterpret_cast<char*>(head), 8)) break;  // a cut file ends with what was read
+    const std::uint64_t length = (std::uint64_t(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+    const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+    const bool kept = type == "IHDR" || type == "tEXt" || type == "iTXt" || type == "zTXt" || type == "IEND";
+    if (!kept) {
+      in.seekg(static_cast<std::streamoff>(length + 4), std::ios::cur);
+      if (!in) break;
+      continue;
+    }
+    // A length past the file's end is a cut or broken file: nothing is allocated for it.
+    const auto here = static_cast<std::uint64_t>(in.tellg());
+    if (size_ec || here + length + 4 > size) break;
+    const std::size_t at = out.size();
+    out.resize(at + 8 + length + 4);
+    std::copy(head, head + 8, out.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!in.read(reinterpret_cast<char*>(out.data() + at + 8), static_cast<std::streamsize>(length + 4))) {
+      out.resize(at);
+      break;
+    }
+    if (type == "IEND") break;
+  }
+  return RawBytes{std::move(out)};
 }
 
 std::string base64_encode(const Bytes& data) {

@@ -13,6 +13,7 @@ namespace shop {
 
 using ipc::Error;
 using ipc::Null;
+using ipc::RawBytes;
 using ipc::Result;
 
 Result<std::vector<FileInfo>> list_files(const std::string& root_path, const std::string& category);
@@ -21,8 +22,12 @@ Result<bool> file_exists(const std::string& root_path, const std::string& catego
                          const std::string& file_name);
 Result<std::string> resolve_file_path(const std::string& root_path, const std::string& category,
                                       const std::string& file_name);
-Result<Bytes> read_file(const std::string& root_path, const std::string& category,
-                        const std::string& file_name);
+Result<RawBytes> read_file(const std::string& root_path, const std::string& category,
+                           const std::string& file_name);
+// The PNG's signature, header, text chunks and end, read chunk by chunk without the picture data: what a
+// metadata reader needs of a large picture. A file that is not a PNG is an error.
+Result<RawBytes> read_png_text_chunks(const std::string& root_path, const std::string& category,
+                                      const std::string& file_name);
 Result<std::string> read_image_as_data_url(const std::string& root_path, const std::string& category,
                                            const std::string& file_name);
 Result<std::string> save_file(const SaveFileRequest& req);

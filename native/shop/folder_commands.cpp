@@ -26,39 +26,27 @@ fs::path category_folder(const fs::path& root, const std::string& category) {
   return join_path(root, map_category(category));
 }
 
-// Depth-first walk of real folders below `dir`; links are never entered nor listed, and names that are not
-// UTF-8 are left out.
-std::optional<std::string> collect_subdirs(const fs::path& dir, const std::string& prefix,
-                                           std::vector<std::string>& out) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return "读取目录失败: " + os_error_text(errno);
+// One folder of a walk: its identity (to recognise it again from a child's ".."), its entries read on entry,
+// the next one to visit and its path below the walk's start.
+struct Frame {
+  dev_t dev = 0;
+  ino_t ino = 0;
   std::vector<std::string> names;
-  const int dfd = ::dirfd(d);
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
-    if (!listable_name("list_subdirs", name)) continue;  // nor walked into
-    names.push_back(name);
-  }
-  ::closedir(d);
-  for (const auto& name : names) {
-    const std::string rel = prefix.empty() ? name : prefix + "/" + name;
-    out.push_back(rel);
-    if (auto err = collect_subdirs(dir / name, rel, out)) return err;
-  }
-  return std::nullopt;
+  std::size_t next = 0;
+  std::string rel;
+};
+
+// Opens the sub-folder `name` of `dir` without following a link; -1 with errno otherwise.
+int open_subdir(int dir, const char* name) {
+  return ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Folders deeper than this below the deleted one are not walked (each level holds a folder handle).
-constexpr int kMaxDeleteDepth = 512;
-
-// Removes everything inside the open folder `dir` by handles, never by paths: every entry is removed relative
-// to its folder's handle, and a sub-folder is opened from its parent without following a link, so a folder
-// swapped for a link while the walk runs is removed as a link and never followed. 0 or the error number.
-int remove_contents(int dir, int depth) {
-  if (depth > kMaxDeleteDepth) return ELOOP;
+// Reads the entries of the open folder `dir` (without "." and "..") into `frame`; 0 or the error number.
+int enter(int dir, Frame& frame) {
+  struct stat st {};
+  if (::fstat(dir, &st) != 0) return errno;
+  frame.dev = st.st_dev;
+  frame.ino = st.st_ino;
   const int listing = ::dup(dir);
   if (listing < 0) return errno;
   DIR* d = ::fdopendir(listing);
@@ -67,41 +55,145 @@ int remove_contents(int dir, int depth) {
     ::close(listing);
     return err;
   }
-  std::vector<std::string> names;
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") frame.names.push_back(name);
   }
   ::closedir(d);
-  for (const auto& name : names) {
-    if (::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT) continue;  // a file or a link
-    if (errno != EISDIR && errno != EPERM) return errno;
-    const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sub < 0) {
-      if (errno == ENOENT) continue;
-      if (errno != ELOOP && errno != ENOTDIR) return errno;
-      // Swapped for a link or a file since: remove that instead.
-      if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
-      continue;
-    }
-    const int err = remove_contents(sub, depth + 1);
-    ::close(sub);
-    if (err != 0) return err;
-    if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return errno;
-  }
   return 0;
 }
 
-// Removes `name` in the open folder `parent` with everything below it; a link or a file of that name is
-// removed itself. 0 or the error number.
+// From the open folder `dir` back to its parent, which must be the folder `parent` was taken from (a tree
+// moved while it is walked ends the walk). The parent's handle, or -1 with the error number in `err`.
+int back_up(int dir, const Frame& parent, int& err) {
+  const int up = ::openat(dir, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (up < 0) {
+    err = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(up, &st) != 0) {
+    err = errno;
+  } else if (st.st_dev != parent.dev || st.st_ino != parent.ino) {
+    err = ESTALE;
+  } else {
+    return up;
+  }
+  ::close(up);
+  return -1;
+}
+
+// Depth-first walk below the open folder `top` (taken over and closed) that holds one folder handle at a
+// time, whatever the depth: it goes down by names from each folder's handle, never following a link, and
+// back up through ".", checked against the folder it came from. Paths are never used, so no depth or length
+// limit applies. `visit(dir, name, rel)` sees every entry and answers whether to walk into it (a real
+// folder); `leave(parent, name)` runs after a folder's walk, from its parent's handle. 0 or the error number.
+template <typename Visit, typename Leave>
+int walk(int top, Visit visit, Leave leave) {
+  std::vector<Frame> stack(1);
+  int dir = top;
+  if (int err = enter(dir, stack.back())) {
+    ::close(dir);
+    return err;
+  }
+  for (;;) {
+    Frame& f = stack.back();
+    if (f.next < f.names.size()) {
+      const std::string& name = f.names[f.next++];
+      const std::string rel = f.rel.empty() ? name : f.rel + "/" + name;
+      int err = 0;
+      if (!visit(dir, name, rel, err)) {
+        if (err != 0) {
+          ::close(dir);
+          return err;
+        }
+        continue;
+      }
+      const int sub = open_subdir(dir, name.c_str());
+      if (sub < 0) {
+        if (errno == ENOENT) continue;
+        if (errno == ELOOP || errno == ENOTDIR) {
+          // Swapped for a link or a file since: seen once more as what it is now.
+          if (!visit(dir, name, rel, err) && err == 0) continue;
+          if (err == 0) err = ELOOP;
+          ::close(dir);
+          return err;
+        }
+        err = errno;
+        ::close(dir);
+        return err;
+      }
+      Frame child;
+      child.rel = rel;
+      if ((err = enter(sub, child)) != 0) {
+        ::close(sub);
+        ::close(dir);
+        return err;
+      }
+      ::close(dir);
+      dir = sub;
+      stack.push_back(std::move(child));
+      continue;
+    }
+    if (stack.size() == 1) {
+      ::close(dir);
+      return 0;
+    }
+    int err = 0;
+    const int up = back_up(dir, stack[stack.size() - 2], err);
+    ::close(dir);
+    if (up < 0) return err;
+    dir = up;
+    const std::string done = stack.back().rel.substr(stack.back().rel.rfind('/') + 1);
+    stack.pop_back();
+    if ((err = leave(dir, done)) != 0) {
+      ::close(dir);
+      return err;
+    }
+  }
+}
+
+// The real folders below `dir` (links are never entered nor listed; names that are not UTF-8 are left out,
+// and not walked into), as paths relative to it.
+std::optional<std::string> collect_subdirs(const fs::path& dir, std::vector<std::string>& out) {
+  const int top = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (top < 0) return "读取目录失败: " + os_error_text(errno);
+  const int err = walk(
+      top,
+      [&](int parent, const std::string& name, const std::string& rel, int&) {
+        struct stat st {};
+        if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+          return false;
+        if (!listable_name("list_subdirs", name)) return false;
+        out.push_back(rel);
+        return true;
+      },
+      [](int, const std::string&) { return 0; });
+  if (err != 0) return "读取目录失败: " + os_error_text(err);
+  return std::nullopt;
+}
+
+// Removes `name` in the open folder `parent` with everything below it, by handles, never by paths: every
+// entry is removed relative to its folder's handle and a sub-folder is opened from its parent without
+// following a link, so a folder swapped for a link while the walk runs is removed as a link and never
+// followed; a link or a file of that name is removed itself. 0 or the error number.
 int remove_tree(int parent, const std::string& name) {
-  const int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int dir = open_subdir(parent, name.c_str());
   if (dir < 0) {
     if (errno != ELOOP && errno != ENOTDIR) return errno;
     return ::unlinkat(parent, name.c_str(), 0) == 0 ? 0 : errno;
   }
-  const int err = remove_contents(dir, 0);
-  ::close(dir);
+  const int err = walk(
+      dir,
+      [](int folder, const std::string& entry, const std::string&, int& failure) {
+        if (::unlinkat(folder, entry.c_str(), 0) == 0 || errno == ENOENT) return false;  // a file or a link
+        if (errno == EISDIR || errno == EPERM) return true;
+        failure = errno;
+        return false;
+      },
+      [](int folder, const std::string& entry) {
+        return ::unlinkat(folder, entry.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
+      });
   if (err != 0) return err;
   return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
@@ -134,7 +226,7 @@ Result<std::vector<std::string>> list_subdirs(const std::string& root_path, cons
   if (ec) return Error{"解析目录失败: " + os_error_text(ec)};
   if (!is_within(canon, root)) return Error{"非法目录路径: " + path_text(folder)};
   std::vector<std::string> out;
-  if (auto err = collect_subdirs(canon, "", out)) return Error{*err};
+  if (auto err = collect_subdirs(canon, out)) return Error{*err};
   std::sort(out.begin(), out.end());
   return out;
 }

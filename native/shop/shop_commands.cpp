@@ -31,6 +31,7 @@ void register_shop_commands(ipc::CommandTable& table, const ShopCommandEnv& env)
 
   table.add("save_file", save_file, record_arg("req", &decode_save_file_request));
   table.add("read_file", read_file, root, cat, name);
+  table.add("read_png_text_chunks", read_png_text_chunks, root, cat, name);
   table.add("delete_file", delete_file, root, cat, name);
   table.add("file_exists", file_exists, root, cat, name);
   table.add("resolve_file_path", resolve_file_path, root, cat, name);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <system_error>
 
@@ -289,15 +290,25 @@ std::optional<DirsFailure> make_dirs_inside(const fs::path& root, const std::str
 
 Result<> ensure_project_dirs(const std::string& root_path, const std::vector<std::string>& dirs) {
   const fs::path root(expand_home(root_path));
+  std::error_code ec;
+  const std::size_t root_length = fs::absolute(root, ec).string().size();
   for (const auto& entry : dirs) {
     std::string rel = trim_path_separators(entry);
     // "\" separates folders in the entries, as it does in category paths.
     for (char& c : rel)
       if (c == '\\') c = '/';
     bool bad = rel.empty() || rel[0] == '/' || has_drive_prefix(rel);
-    for (const auto& seg : split(rel, false))
+    // An entry is refused whole before any of its folders is made: a path the system cannot name is not
+    // created half-way.
+    bool too_long = root_length + 1 + rel.size() >= PATH_MAX;
+    for (const auto& seg : split(rel, false)) {
       if (seg == "..") bad = true;
+      if (seg.size() > NAME_MAX) too_long = true;
+    }
     if (bad) return Error{"非法目录: " + entry};
+    if (too_long)
+      return Error{"创建目录失败: 路径过长 (" +
+                   os_error_text(std::error_code(ENAMETOOLONG, std::generic_category())) + ")"};
     if (auto e = make_dirs_inside(root, rel)) {
       if (e->outside) return Error{"非法目录: " + entry};
       return Error{"创建目录 " + rel + " 失败: " + e->error};

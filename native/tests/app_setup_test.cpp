@@ -14,7 +14,10 @@
 #include "app/context.h"
 #include "app/setup.h"
 #include "platform/known_folders.h"
+#include "shop/shop_commands.h"
 #include "support/temp_dir.h"
+#include "video/video_commands.h"
+#include "video/video_env.h"
 
 namespace {
 
@@ -70,6 +73,8 @@ class FakeApp : public shell::App {
     trays.push_back(options);
     return true;
   }
+  bool tray_shown() const override { return tray_host; }
+  bool tray_host = false;
 };
 
 using Ev = shell::TrayIconEvent;
@@ -152,48 +157,32 @@ TEST_F(CommandTableTest, WindowCommandsAndQueries) {
   EXPECT_TRUE(app.exits.empty());
   EXPECT_EQ(call("quit_app", app.main)->kind, shell::Answer::Kind::Value);
   EXPECT_EQ(app.exits, std::vector<int>{0});
+  // The tray is offered only while a tray host shows the icon.
+  EXPECT_EQ(call("tray_available", app.main)->value, false);
+  app.tray_host = true;
+  EXPECT_EQ(call("tray_available", app.main)->value, true);
   // The port comes with the call context.
   const auto port = call("get_file_server_port", app.main)->value;
   EXPECT_TRUE(port.is_number_unsigned());
   EXPECT_EQ(port, 4242);
 }
 
-TEST_F(CommandTableTest, HoldsTheProgramsThirtyOneCommands) {
+TEST_F(CommandTableTest, HoldsTheApplicationsCommandsAndEveryShopAndVideoCommand) {
+  // The shop's and the video's own suites check their lists; here the table must hold exactly those beside
+  // the application's commands.
+  ipc::CommandTable shop_table;
+  shop::register_shop_commands(shop_table, shop::ShopCommandEnv{});
+  ipc::CommandTable video_table;
+  video::register_video_commands(video_table, video::default_video_env());
+  std::vector<std::string> expected = {"quit_app", "toggle_devtools", "tray_available", "app_version",
+                                       "get_file_server_port"};
+  for (const auto* module : {&shop_table, &video_table})
+    for (const auto& name : module->names()) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
   std::vector<std::string> names = table.names();
   std::sort(names.begin(), names.end());
-  std::vector<std::string> expected = {"quit_app",
-                                       "toggle_devtools",
-                                       "app_version",
-                                       "get_file_server_port",
-                                       "create_project_structure",
-                                       "ensure_project_dirs",
-                                       "is_valid_project_root",
-                                       "save_file",
-                                       "read_file",
-                                       "delete_file",
-                                       "file_exists",
-                                       "resolve_file_path",
-                                       "list_files",
-                                       "read_image_as_data_url",
-                                       "read_text_file",
-                                       "save_text_file",
-                                       "create_directory",
-                                       "list_subdirs",
-                                       "rename_directory",
-                                       "delete_directory_recursive",
-                                       "scan_folder_images",
-                                       "pick_folder",
-                                       "open_path",
-                                       "download_file",
-                                       "download_bytes",
-                                       "save_image_with_rename",
-                                       "get_ffmpeg_path",
-                                       "set_ffmpeg_path",
-                                       "assemble_videos",
-                                       "mix_video_audio",
-                                       "compose_final_video"};
-  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+  EXPECT_EQ(names.size(), 33u);
 }
 
 TEST_F(CommandTableTest, RepliesKeepTheRecordsMemberOrder) {

@@ -107,6 +107,39 @@ TEST(Routing, CallBodiesAreBoundedInSizeAndNestingBeforeTheyAreParsed) {
   EXPECT_EQ(shell::body_too_large_text(shell::kMaxCallBodyBytes), "调用数据过大: 超过 256 MiB 的上限");
 }
 
+TEST(Routing, RawBytesWithNamedArgumentsFillTheMemberThePointerNames) {
+  const shell::Bytes bytes = {0, 255, 16};
+  // The arguments percent-encoded, as the page's calling interface sends them.
+  const std::string args = "%7B%22req%22%3A%7B%22root_path%22%3A%22%2F%E5%BA%97%22%2C%22data%22%3Anull%7D%7D";
+  shell::Invoke call;
+  ASSERT_EQ(shell::decode_call_body(call, bytes, true, 1024, args, "/req/data"), std::nullopt);
+  EXPECT_FALSE(call.raw_body);
+  EXPECT_EQ(call.args["req"]["root_path"], "/店");
+  ASSERT_TRUE(call.args["req"]["data"].is_binary());
+  EXPECT_EQ(call.args["req"]["data"].get_binary(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  // A new member of an existing object is fine; a pointer without an object to hold the bytes is refused.
+  ASSERT_EQ(shell::decode_call_body(call, bytes, true, 1024, "%7B%7D", "/data"), std::nullopt);
+  EXPECT_TRUE(call.args["data"].is_binary());
+  struct Case {
+    std::string args, at;
+    std::string failure;
+  } refused[] = {
+      {"%7B%7D", "", "调用数据无效: 字节参数的位置无效"},
+      {"%7B%7D", "data", "调用数据无效: 字节参数的位置无效"},
+      {"%7B%7D", "/req/data", "调用数据无效: 字节参数的位置无效"},
+      {"%7B%22req%22%3A%5B%5D%7D", "/req/0", "调用数据无效: 字节参数的位置无效"},
+      {"%5B%5D", "/0", "调用数据无效: 字节参数的位置无效"},
+      {"%7Bx", "/data", shell::body_not_json_text()},
+      {std::string(300, '[') + std::string(300, ']'), "/0", shell::body_too_deep_text(shell::kMaxCallDepth)},
+  };
+  for (const auto& k : refused) {
+    shell::Invoke untouched;
+    EXPECT_EQ(shell::decode_call_body(untouched, bytes, true, 1024, k.args, k.at), k.failure)
+        << k.args << k.at;
+    EXPECT_TRUE(untouched.args.is_null() && !untouched.raw_body) << k.args;
+  }
+}
+
 TEST(Routing, FrameworkCommandsPassTheAccessTableAndOwnCommandsNeedALocalCaller) {
   shell::AllowedCommands table;
   table["plugin:window|title"] = {shell::CommandGrant{{"main"}, {}, shell::ExecutionContext::Local}};

@@ -178,6 +178,7 @@ TEST(Dispatcher, RegistersEveryShopCommandOnce) {
                                              "is_valid_project_root",
                                              "save_file",
                                              "read_file",
+                                             "read_png_text_chunks",
                                              "delete_file",
                                              "file_exists",
                                              "resolve_file_path",

@@ -250,3 +250,53 @@ TEST_F(Downloads, SaveImageWithRename) {
             0u);
   EXPECT_FALSE(fs::exists(shop / "a_M4.jpg"));
 }
+
+TEST_F(Downloads, SignedAddressesLeaveNoQueryInLogLinesOrErrors) {
+  const fs::path shop = tmp.path() / "店铺";
+  write_text(shop / "a.jpg", "orig");
+  const std::string query = "?X-Amz-Signature=S3CRET&X-Amz-Credential=CRED&token=T0KEN#frag";
+  struct Case {
+    std::string command;
+    std::string path;
+    bool ok;
+  } cases[] = {
+      {"download_bytes", "/img.png", true},         {"download_bytes", "/missing.png", false},
+      {"download_file", "/img.png", true},          {"download_file", "/missing.png", false},
+      {"save_image_with_rename", "/img.png", true}, {"save_image_with_rename", "/missing.png", false},
+      {"download_bytes", "/slow.png", false},  // the client's own error text
+  };
+  for (const auto& k : cases) {
+    const std::string url = http(k.path) + query;
+    Json args = k.command == "save_image_with_rename"
+                    ? Json{{"source_url", url}, {"original_path", (shop / "a.jpg").string()}}
+                    : Json{{"url", url}};
+    testing::internal::CaptureStderr();
+    auto r = c.call(k.command, args);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.is_error(), !k.ok) << k.command << k.path << ": " << r.error;
+    for (const std::string& text : {log, r.error}) {
+      for (const char* secret : {"S3CRET", "CRED", "T0KEN", "frag", "?"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << k.command << k.path << ": " << text;
+    }
+    // Scheme, host and path stay, in the log line and in an error.
+    EXPECT_NE(log.find(http(k.path)), std::string::npos) << log;
+    if (!k.ok) {
+      EXPECT_NE(r.error.find(http(k.path)), std::string::npos) << r.error;
+    }
+  }
+}
+
+TEST(UrlForLog, KeepsSchemeHostAndPathOnly) {
+  struct Case {
+    std::string url, shown;
+  } cases[] = {
+      {"https://cdn.example.com/a/b.png?X-Amz-Signature=s&token=t#x", "https://cdn.example.com/a/b.png"},
+      {"http://user:pass@127.0.0.1:8080/p?q", "http://127.0.0.1:8080/p"},
+      {"https://host?token=t", "https://host"},
+      {"https://host#frag/with/slash", "https://host"},
+      {"https://host/", "https://host/"},
+      {"data:image/png;base64,aGk=", "data:image/png;base64,…"},
+      {"/home/seller/店铺/a?.png", "/home/seller/店铺/a?.png"},  // a file path is no address
+  };
+  for (const auto& k : cases) EXPECT_EQ(platform::url_for_log(k.url), k.shown) << k.url;
+}

@@ -58,6 +58,13 @@ TEST(SaveFile, WritesIntoMappedFoldersAndReplacesWhole) {
   auto arr = c.ok("save_file", {{"req", {root.string(), "", "根.txt", {104, 105}}}});
   EXPECT_EQ(arr, (root / "根.txt").string());
   EXPECT_EQ(read_text(root / "根.txt"), "hi");
+
+  // Bytes the page sent raw arrive as a binary member.
+  const std::string big(3 << 20, '\x7f');
+  Json raw = save_req(root, "", "raw.bin", "");
+  raw["req"]["data"] = Json::binary(std::vector<std::uint8_t>(big.begin(), big.end()));
+  EXPECT_EQ(c.ok("save_file", raw), (root / "raw.bin").string());
+  EXPECT_EQ(read_text(root / "raw.bin"), big);
 }
 
 TEST(SaveFile, AFailingWriteLeavesTheOldContent) {
@@ -161,7 +168,10 @@ TEST(FileCommands, ReadDeleteExistsResolve) {
   fs::create_directories(root / "功能图" / "白底图生成" / "文件夹");
   Commands c;
   const std::string cat = "gallery/baidi-tu";
-  EXPECT_EQ(c.ok("read_file", target(root, cat, "图.png")).dump(), "[0,255,16]");
+  // The bytes come back raw.
+  const ipc::Reply read = c.call("read_file", target(root, cat, "图.png"));
+  EXPECT_EQ(read.kind, ipc::Reply::Kind::Bytes);
+  EXPECT_EQ(read.bytes, (ipc::Bytes{0, 255, 16}));
   EXPECT_EQ(c.err("read_file", target(root, cat, "无.png")),
             "读取文件失败: No such file or directory (os error 2)");
   EXPECT_EQ(c.ok("resolve_file_path", target(root, cat, "图.png")),
@@ -235,11 +245,46 @@ TEST(FileCommands, TildeRootReachesTheSameFiles) {
   const std::string saved_path = c.ok("save_file", save_req("~/店铺", "gallery/baidi-tu", "a.png", "img"));
   EXPECT_EQ(saved_path, (tmp.path() / "店铺/功能图/白底图生成/a.png").string());
   const Json where = {{"root_path", "~/店铺"}, {"category", "gallery/baidi-tu"}, {"file_name", "a.png"}};
-  EXPECT_EQ(c.ok("read_file", where).dump(), "[105,109,103]");
+  EXPECT_EQ(c.call("read_file", where).bytes, (ipc::Bytes{'i', 'm', 'g'}));
   EXPECT_TRUE(c.ok("file_exists", where).get<bool>());
   EXPECT_EQ(c.ok("resolve_file_path", where), saved_path);
   EXPECT_EQ(c.ok("list_files", {{"root_path", "~/店铺"}, {"category", "gallery/baidi-tu"}}).size(), 1u);
   EXPECT_TRUE(c.ok("delete_file", where).is_null());
   EXPECT_FALSE(fs::exists(saved_path));
   ::setenv("HOME", saved.c_str(), 1);
+}
+
+TEST(FileCommands, PngTextChunksSkipThePictureData) {
+  TempDir tmp;
+  const fs::path root = tmp.path() / "店铺";
+  const auto chunk = [](const std::string& type, const std::string& data) {
+    const auto n = static_cast<std::uint32_t>(data.size());
+    std::string c{char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    return c + type + data + "CRC!";
+  };
+  const std::string sig("\x89PNG\r\n\x1a\n", 8);
+  const std::string head = chunk("IHDR", std::string(13, '\x01'));
+  const std::string text = chunk("tEXt", std::string("prompt\0a red cup", 16));
+  const std::string itext = chunk("iTXt",
+                                  "seed\0\0\0\0\0"
+                                  "42");
+  const std::string pixels = chunk("IDAT", std::string(2 << 20, '\x55'));
+  const std::string end = chunk("IEND", "");
+  write_text(root / "根" / "a.png", sig + head + text + pixels + itext + chunk("pHYs", "123456789") + end);
+  write_text(root / "根" / "cut.png", sig + head + text + chunk("IDAT", "xyz").substr(0, 9));
+  write_text(root / "根" / "lying.png", sig + head + text.substr(0, 4) + "tEXt" + "short");
+  write_text(root / "根" / "a.jpg", "\xff\xd8\xff not a png");
+  Commands c;
+  const auto bytes = [&](const std::string& name) {
+    const ipc::Reply r = c.call("read_png_text_chunks", target(root, "根", name));
+    EXPECT_EQ(r.kind, ipc::Reply::Kind::Bytes) << name << ": " << r.error;
+    return std::string(r.bytes.begin(), r.bytes.end());
+  };
+  EXPECT_EQ(bytes("a.png"), sig + head + text + itext + end);
+  EXPECT_EQ(bytes("cut.png"), sig + head + text);  // a cut file gives what it holds
+  EXPECT_EQ(bytes("lying.png"), sig + head);       // a length past the end is not read
+  EXPECT_EQ(c.err("read_png_text_chunks", target(root, "根", "a.jpg")),
+            "不是 PNG 文件: " + (root / "根" / "a.jpg").string());
+  EXPECT_EQ(c.err("read_png_text_chunks", target(root, "根", "无.png")).rfind("读取文件失败: ", 0), 0u);
+  EXPECT_EQ(c.err("read_png_text_chunks", target(root, "../外", "a.png")).rfind("非法目录路径: ", 0), 0u);
 }

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -172,4 +174,36 @@ TEST_F(FolderCommands, DeleteDirectoryRecursiveRacesNeverReachOutside) {
       fs::create_directories(works);
     }
   }
+}
+
+TEST_F(FolderCommands, ListsAndDeletesATreeDeeperThanAnyPath) {
+  // 3,000 nested folders (6,000 bytes below the shop, more than a path may hold), made by handles; a file
+  // and a link to a folder outside at the bottom.
+  fs::create_directories(root / "作品库" / "深");
+  fs::create_directories(tmp.path() / "外部");
+  write_text(tmp.path() / "外部" / "keep.txt", "keep");
+  constexpr int kDepth = 3000;
+  int dir = ::open((root / "作品库" / "深").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_EQ(::mkdirat(dir, "d", 0777), 0) << i;
+    const int next = ::openat(dir, "d", O_RDONLY | O_DIRECTORY);
+    ::close(dir);
+    ASSERT_GE(next, 0) << i;
+    dir = next;
+  }
+  const int file = ::openat(dir, "a.png", O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ASSERT_EQ(::symlinkat((tmp.path() / "外部").c_str(), dir, "外链"), 0);
+  ::close(dir);
+
+  const OrderedJson listed = c.ok("list_subdirs", at("works/深"));
+  ASSERT_EQ(listed.size(), std::size_t(kDepth));
+  EXPECT_EQ(listed[0], "d");
+  EXPECT_EQ(listed[kDepth - 1].get<std::string>().size(), std::size_t(kDepth * 2 - 1));
+
+  EXPECT_TRUE(c.ok("delete_directory_recursive", at("works/深")).is_null());
+  EXPECT_FALSE(fs::exists(root / "作品库" / "深"));
+  EXPECT_EQ(testing_support::read_text(tmp.path() / "外部" / "keep.txt"), "keep");
 }

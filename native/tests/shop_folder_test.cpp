@@ -195,6 +195,16 @@ TEST(EnsureProjectDirs, TrimsValidatesAndStopsAtTheFirstError) {
   }
   EXPECT_TRUE(fs::is_directory(root / "先建"));
   EXPECT_FALSE(fs::exists(root / "后建"));
+
+  // An entry the system could not name is refused whole, before any of its folders is made.
+  std::string deep = "深";
+  for (int i = 1; i < 3000; ++i) deep += "/d";
+  for (const std::string& entry : {deep, std::string("a/") + std::string(256, 'n')}) {
+    EXPECT_EQ(c.err("ensure_project_dirs", {{"root_path", root.string()}, {"dirs", {entry}}}),
+              "创建目录失败: 路径过长 (File name too long (os error 36))");
+  }
+  EXPECT_FALSE(fs::exists(root / "深"));
+  EXPECT_FALSE(fs::exists(root / "a"));
   EXPECT_FALSE(fs::exists(tmp.path() / "b"));
 
   write_text(root / "文件", "x");

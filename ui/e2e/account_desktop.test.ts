@@ -41,6 +41,8 @@ beforeAll(async () => {
   execFileSync('cc', ['-O1', '-o', xClient, join(REPO_ROOT, 'ui/e2e/support/wmDelete.c'), '-lX11']);
   service = await startService({ port: STAND_IN_PORT });
   await user.startBus();
+  // The desktop has a tray, so the close dialog offers hiding to it.
+  await user.startTrayHost();
   await driver.start();
   session = await driver.openSession(wrapper);
 });
@@ -176,6 +178,8 @@ describe('the account side inside the desktop host', () => {
     await until(s, 'the home page', 'return document.querySelector(\'[data-testid="home-page"]\')');
     requestClose();
     await until(s, 'the close dialog', "return dialogNamed('关闭霁翎楼图创')");
+    // With a tray host on the bus the dialog offers the tray.
+    expect(await invokeInPage(s, 'tray_available')).toEqual({ ok: true });
     await run(s, "buttonByText(dialogNamed('关闭霁翎楼图创'), '隐藏到系统托盘').click()");
     await waitFor('the window to hide', async () => ((await visible(s)) === false ? true : undefined));
     // The page keeps running while hidden: the global poller sees the task finish.

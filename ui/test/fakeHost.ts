@@ -75,9 +75,11 @@ export function installFakeHost(): FakeHost {
         writeFileSync(path, Uint8Array.from(req.data));
         return path;
       }
+      // Raw replies, as the host sends them; the PNG reader takes the whole file as well as its chunks.
       case 'read_file':
+      case 'read_png_text_chunks':
         try {
-          return Array.from(readFileSync(file()));
+          return new Uint8Array(readFileSync(file()));
         } catch (e) {
           throw '读取文件失败: ' + (e as Error).message;
         }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -264,6 +265,8 @@ class GtkShellWindow final : public Window {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static gboolean on_inspector_closed(WebKitWebInspector*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
 
   GtkShellApp& app_;
   WindowConfig cfg_;
@@ -271,6 +274,7 @@ class GtkShellWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   EventRegistry events_;
   bool devtools_open_ = false;
+  GtkWidget* crash_notice_ = nullptr;  // the open "page reloaded" message, at most one
 };
 
 class GtkShellApp final : public App {
@@ -290,6 +294,7 @@ class GtkShellApp final : public App {
   }
 
   ~GtkShellApp() override {
+    if (tray_watch_ != 0) g_bus_unwatch_name(tray_watch_);
     if (indicator_ != nullptr) g_object_unref(indicator_);
     if (ucm_ != nullptr) g_object_unref(ucm_);
     if (context_ != nullptr) g_object_unref(context_);
@@ -311,6 +316,7 @@ class GtkShellApp final : public App {
   }
 
   bool create_tray(const TrayOptions& options, std::string& error) override;
+  bool tray_shown() const override { return tray_watcher_ && tray_connected_ != 0; }
 
   int run(std::string& error);
 
@@ -373,6 +379,11 @@ class GtkShellApp final : public App {
   WebKitUserContentManager* ucm_ = nullptr;
   AppIndicator* indicator_ = nullptr;
   TrayOptions tray_;
+  // The desktop's tray host (the status-notifier watcher on the session bus) and the indicator's
+  // registration with it (-1 not reported yet, 0 refused or lost, 1 registered).
+  std::atomic<bool> tray_watcher_{false};
+  std::atomic<int> tray_connected_{-1};
+  guint tray_watch_ = 0;
   std::map<std::string, std::unique_ptr<GtkShellWindow>> windows_;
   bool activated_ = false;
   bool exiting_ = false;
@@ -412,6 +423,7 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowConfig& cfg) : app_
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(webkit_web_view_get_inspector(view_), "closed", G_CALLBACK(on_inspector_closed), this);
 
   std::string url = cfg_.url;
@@ -462,6 +474,37 @@ gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
 void GtkShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   // A new document has none of the old page's callbacks.
   if (event == WEBKIT_LOAD_STARTED) static_cast<GtkShellWindow*>(self)->events_.clear();
+}
+
+void GtkShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                               gpointer self) {
+  auto* w = static_cast<GtkShellWindow*>(self);
+  if (!w->alive()) return;
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded the memory limit"
+                                                                         : "was ended";
+  // The page's callbacks died with its process; the view would otherwise keep showing its last frame.
+  w->events_.clear();
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string current = uri != nullptr ? uri : "";
+  std::string start = w->cfg_.url;
+  while (!start.empty() && start.front() == '/') start.erase(0, 1);
+  const std::string target =
+      current.rfind(page_origin_prefix(), 0) == 0 ? current : page_origin_prefix() + start;
+  std::cerr << "[shell] 页面进程已结束 (" << why << "), 重新加载 " << target << std::endl;
+  webkit_web_view_load_uri(view, target.c_str());
+  // One message for the seller; a further end while it is open adds none.
+  if (w->crash_notice_ != nullptr) return;
+  w->crash_notice_ =
+      gtk_message_dialog_new(GTK_WINDOW(w->window_), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
+                             GTK_BUTTONS_OK, "%s", "页面意外结束，已重新加载。未保存的输入可能已丢失。");
+  gtk_window_set_title(GTK_WINDOW(w->crash_notice_), w->app_.config().product_name.c_str());
+  g_signal_connect(w->crash_notice_, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer self) {
+                     static_cast<GtkShellWindow*>(self)->crash_notice_ = nullptr;
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }),
+                   w);
+  gtk_widget_show(w->crash_notice_);
 }
 
 void GtkShellWindow::on_view_close(WebKitWebView*, gpointer self) {
@@ -756,7 +799,9 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
     return;
   }
   const bool raw = header(request, "Content-Type").rfind("application/octet-stream", 0) == 0;
-  if (auto failure = decode_call_body(call, body, raw, config_.max_call_body_bytes)) {
+  if (auto failure =
+          decode_call_body(call, std::move(body), raw, config_.max_call_body_bytes,
+                           header(request, kCallArgsHeader), header(request, kCallBytesAtHeader))) {
     finish_error(request, 400, *failure);
     return;
   }
@@ -971,6 +1016,24 @@ bool GtkShellApp::create_tray(const TrayOptions& options, std::string& error) {
   gtk_widget_show_all(menu);
   app_indicator_set_menu(indicator_, GTK_MENU(menu));
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+  // Without a tray host the icon shows nowhere (an XEmbed-only tray counts as none): the page then offers
+  // no hiding to the tray, which would leave the seller no way back to the window.
+  g_signal_connect(indicator_, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED,
+                   G_CALLBACK(+[](AppIndicator*, gboolean connected, gpointer self) {
+                     static_cast<GtkShellApp*>(self)->tray_connected_ = connected ? 1 : 0;
+                   }),
+                   this);
+  tray_watch_ = g_bus_watch_name(
+      G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher", G_BUS_NAME_WATCHER_FLAGS_NONE,
+      +[](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+        static_cast<GtkShellApp*>(self)->tray_watcher_ = true;
+      },
+      +[](GDBusConnection*, const gchar*, gpointer self) {
+        auto* app = static_cast<GtkShellApp*>(self);
+        app->tray_watcher_ = false;
+        app->tray_connected_ = -1;
+      },
+      this, nullptr);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The close request of the desktop window: the host cancels the close while a page listener exists, the
-// page sweeps the current shop's expired staged images and asks whether to hide to the tray or quit.
+// page sweeps the current shop's expired staged images and asks whether to hide to the tray or quit. Hiding
+// is offered only while a tray host shows the icon: without one a hidden window could not be brought back.
 import { useEffect, useState } from 'react';
 import { Button, Modal, Space } from 'antd';
 import {
@@ -9,6 +10,7 @@ import {
   isDesktopShell,
   listen,
   quitApp,
+  trayAvailable,
 } from '@core/host';
 import { useStore } from '@core/session/store';
 
@@ -78,7 +80,25 @@ export async function quitProgram(): Promise<void> {
   }
 }
 
-export function CloseToTrayDialog({ open, onClose }: { open: boolean; onClose(): void }) {
+/** Whether hiding to the tray can be offered; a host that cannot tell counts as having no tray. */
+export async function canHideToTray(): Promise<boolean> {
+  try {
+    return (await trayAvailable()) === true;
+  } catch {
+    return false;
+  }
+}
+
+export function CloseToTrayDialog({
+  open,
+  onClose,
+  tray,
+}: {
+  open: boolean;
+  onClose(): void;
+  /** A tray host shows the icon: the dialog offers hiding to it. */
+  tray: boolean;
+}) {
   return (
     <Modal
       open={open}
@@ -90,24 +110,28 @@ export function CloseToTrayDialog({ open, onClose }: { open: boolean; onClose():
     >
       <div data-testid="close-dialog">
         <div>请选择关闭方式：</div>
-        <div style={{ color: '#888', marginTop: 8 }}>
-          · <b>隐藏到系统托盘</b>：程序继续在后台运行（正在进行的任务不会中断），
-          之后点任务栏托盘的图标即可恢复窗口。
-        </div>
+        {tray && (
+          <div style={{ color: '#888', marginTop: 8 }}>
+            · <b>隐藏到系统托盘</b>：程序继续在后台运行（正在进行的任务不会中断），
+            之后点任务栏托盘的图标即可恢复窗口。
+          </div>
+        )}
         <div style={{ color: '#888' }}>
           · <b>退出程序</b>：完全关闭霁翎楼图创。
         </div>
         <Space style={{ display: 'flex', justifyContent: 'flex-end', marginTop: 16 }}>
           <Button onClick={onClose}>取消</Button>
-          <Button
-            type="primary"
-            onClick={() => {
-              onClose();
-              void hideToTray();
-            }}
-          >
-            隐藏到系统托盘
-          </Button>
+          {tray && (
+            <Button
+              type="primary"
+              onClick={() => {
+                onClose();
+                void hideToTray();
+              }}
+            >
+              隐藏到系统托盘
+            </Button>
+          )}
           <Button
             danger
             onClick={() => {
@@ -126,6 +150,13 @@ export function CloseToTrayDialog({ open, onClose }: { open: boolean; onClose():
 /** The dialog with its close-request listener, as `App` mounts it beside the frame. */
 export function CloseToTray() {
   const [open, setOpen] = useState(false);
-  useCloseRequest(() => setOpen(true));
-  return <CloseToTrayDialog open={open} onClose={() => setOpen(false)} />;
+  const [tray, setTray] = useState(false);
+  // The tray is asked at each request (a tray host may come or go); the dialog opens with the answer.
+  useCloseRequest(() => {
+    void canHideToTray().then((shown) => {
+      setTray(shown);
+      setOpen(true);
+    });
+  });
+  return <CloseToTrayDialog open={open} tray={tray} onClose={() => setOpen(false)} />;
 }

@@ -53,8 +53,8 @@ export interface SaveFileRequest {
   root_path: string;
   category: string;
   file_name: string;
-  /** The bytes as numbers 0 to 255. */
-  data: number[];
+  /** The bytes; the calling interface sends them as the raw body (a list of numbers 0 to 255 also works). */
+  data: Uint8Array | number[];
 }
 
 export interface AssembleVideosRequest {
@@ -103,6 +103,8 @@ export interface ShopFolderArgs {
 
 export const quitApp = () => hostCall<null>('quit_app');
 export const toggleDevtools = () => hostCall<null>('toggle_devtools');
+/** Whether a tray host shows the program's tray icon (a window hidden to the tray can come back). */
+export const trayAvailable = () => hostCall<boolean>('tray_available');
 export const appVersion = () => hostCall<string>('app_version');
 /** The loopback file server's port (0 when it did not start). */
 export const getFileServerPort = () => hostCall<number>('get_file_server_port');
@@ -118,8 +120,10 @@ export const isValidProjectRoot = (args: { path: string }) =>
 
 /** Writes a file (atomically) and answers its path. */
 export const saveFile = (args: { req: SaveFileRequest }) => hostCall<string>('save_file', args);
-/** The file's bytes as numbers 0 to 255. */
+/** The file's bytes (a raw reply; an older host answered numbers 0 to 255). */
 export const readFile = (args: ShopFileArgs) => hostCall<number[] | Uint8Array>('read_file', args);
+/** A PNG's signature, header, text chunks and end, read without its picture data (a raw reply). */
+export const readPngTextChunks = (args: ShopFileArgs) => hostCall<Uint8Array>('read_png_text_chunks', args);
 export const deleteFile = (args: ShopFileArgs) => hostCall<null>('delete_file', args);
 export const fileExists = (args: ShopFileArgs) => hostCall<boolean>('file_exists', args);
 export const resolveFilePath = (args: ShopFileArgs) => hostCall<string>('resolve_file_path', args);

@@ -17,7 +17,7 @@ import {
 } from './stagingImageStore';
 
 // The host's side of the shop folder: folder-name paths to files, and created folders.
-let files: Map<string, number[]>;
+let files: Map<string, Uint8Array | number[]>;
 let folders: Set<string>;
 let calls: { cmd: string; args: any }[];
 const physical = (category: string) => category.replace(/^userData/, '用户数据');
@@ -79,7 +79,9 @@ describe('stageImage', () => {
     expect(staged.localPath).toBe(`用户数据/staging/crop/${staged.fileName}`);
     expect(staged.url).toBe(`http://127.0.0.1:47531/${encodeURIComponent(`/shop/${staged.localPath}`)}`);
     expect(staged.bytes).toBe(8);
-    expect(files.get(staged.localPath)).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    expect(Array.from(files.get(staged.localPath) ?? [])).toEqual([
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a,
+    ]);
     expect(calls.find((c) => c.cmd === 'create_directory')!.args).toEqual({
       root_path: '/shop',
       category: '用户数据/staging',

@@ -14,6 +14,9 @@ import { WebDriverSession, waitForDriver } from './webdriver';
 export const REPO_ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../../..');
 /** The host binary; AMBERMOOR_CLIENT overrides the default build location. */
 export const CLIENT_BINARY = process.env.AMBERMOOR_CLIENT ?? join(REPO_ROOT, 'build/native/ambermoor-client');
+/** A tray host for the private bus (test equipment built beside the host). */
+export const TRAY_HOST_STUB =
+  process.env.AMBERMOOR_TRAY_HOST_STUB ?? join(REPO_ROOT, 'build/native/ambermoor-tray-host-stub');
 export const ARTIFACTS_DIR = join(REPO_ROOT, 'test-artifacts');
 export const PAGE_ORIGIN = 'ambermoor://localhost';
 
@@ -36,6 +39,7 @@ export class HostUser {
   readonly dataHome = join(this.root, 'data');
   busAddress = '';
   private bus?: ChildProcess;
+  private trayHost?: ChildProcess;
 
   constructor() {
     mkdirSync(this.home, { recursive: true });
@@ -60,6 +64,20 @@ export class HostUser {
     });
   }
 
+  /**
+   * Starts a tray host on the bus (before the host starts, so that its icon registers): without one the
+   * host counts as having no tray.
+   */
+  async startTrayHost(): Promise<void> {
+    const tray = spawn(TRAY_HOST_STUB, [], { env: this.env(), stdio: ['ignore', 'pipe', 'inherit'] });
+    this.trayHost = tray;
+    const lines = createInterface({ input: tray.stdout! });
+    await new Promise<void>((res, rej) => {
+      lines.once('line', () => res());
+      tray.once('exit', (code) => rej(new Error(`the tray host ended with ${code}`)));
+    });
+  }
+
   /** The environment of a host run as this user. */
   env(extra: Record<string, string> = {}): NodeJS.ProcessEnv {
     return {
@@ -76,6 +94,7 @@ export class HostUser {
   }
 
   dispose(): void {
+    this.trayHost?.kill();
     this.bus?.kill();
     rmSync(this.root, { recursive: true, force: true });
   }

@@ -5,7 +5,7 @@ import { Empty, Modal, Spin, Typography } from 'antd';
 import { isDesktopShell } from '@core/host';
 import { readImageMetadata, toPngMetadata, type PngMetadata } from '@core/image/metadataStore';
 import { apiClient } from '@core/service/apiClient';
-import { readFile } from '@core/shop/projectFs';
+import { readPngTextChunks } from '@core/shop/projectFs';
 import { resolveProjectFileLocation } from '../fileSystem/fileLocation';
 import type { GalleryItem } from '../fileSystem/listImages';
 import { readPngMetadata } from '../fileSystem/pngText';
@@ -63,7 +63,8 @@ export async function loadRecordMetadata(image: GalleryItem, rootPath: string): 
     if (stored && hasAny(toPngMetadata(stored))) return toPngMetadata(stored);
   }
   try {
-    const bytes = await readFile(
+    // The chunks only: a large picture's data is not read for its settings.
+    const bytes = await readPngTextChunks(
       image.tab === 'other' ? image.category : rootPath,
       image.tab === 'other' ? (image.subPath ?? '') : file.category,
       file.name,

@@ -21,6 +21,8 @@ export interface ShopFolderBackend {
   fileExists(root: string, folder: string, name: string): Promise<boolean>;
   writeFile(root: string, folder: string, name: string, data: Uint8Array): Promise<string>;
   readFile(root: string, folder: string, name: string): Promise<Uint8Array>;
+  /** A PNG's signature, header, text chunks and end, without the picture data (what a metadata reader needs). */
+  readPngTextChunks(root: string, folder: string, name: string): Promise<Uint8Array>;
   deleteFile(root: string, folder: string, name: string): Promise<void>;
   listEntries(root: string, folder: string): Promise<FileEntry[]>;
   /** Every entry below the root (the desktop host only). */

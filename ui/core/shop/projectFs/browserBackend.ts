@@ -392,6 +392,8 @@ export const browserBackend: ShopFolderBackend = {
   fileExists: (_root, folder, name) => fileExists(folder, name),
   writeFile: (_root, folder, name, data) => writeFile(folder, name, data),
   readFile: (_root, folder, name) => readFile(folder, name),
+  // A granted file is read whole in the browser; the reader skips the picture data itself.
+  readPngTextChunks: (_root, folder, name) => readFile(folder, name),
   deleteFile: (_root, folder, name) => deleteFile(folder, name),
   listEntries: (_root, folder) => listEntries(folder),
   listAll: async () => [],

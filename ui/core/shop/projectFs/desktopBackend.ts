@@ -65,12 +65,15 @@ export const desktopBackend: ShopFolderBackend = {
     );
   },
   writeFile(root, folder, name, data) {
-    return call(() =>
-      host.saveFile({ req: { root_path: root, category: folder, file_name: name, data: Array.from(data) } }),
-    );
+    return call(() => host.saveFile({ req: { root_path: root, category: folder, file_name: name, data } }));
   },
   async readFile(root, folder, name) {
     return toUint8(await call(() => host.readFile({ root_path: root, category: folder, file_name: name })));
+  },
+  async readPngTextChunks(root, folder, name) {
+    return toUint8(
+      await call(() => host.readPngTextChunks({ root_path: root, category: folder, file_name: name })),
+    );
   },
   async deleteFile(root, folder, name) {
     await call(() => host.deleteFile({ root_path: root, category: folder, file_name: name }));

@@ -234,6 +234,11 @@ export function readFile(root: string, category: string, name: string): Promise<
   return backend().readFile(root, normalizeCategory(category), name);
 }
 
+/** A PNG's text chunks with its header and end, read without the picture data where the backend can. */
+export function readPngTextChunks(root: string, category: string, name: string): Promise<Uint8Array> {
+  return backend().readPngTextChunks(root, normalizeCategory(category), name);
+}
+
 export async function readProjectMeta(root: string): Promise<Record<string, unknown> | null> {
   try {
     const parsed: unknown = JSON.parse(
@@ -355,6 +360,7 @@ export const projectFs = {
   saveUserData,
   saveVideoFile,
   readFile,
+  readPngTextChunks,
   readProjectMeta,
   deleteFile,
   listProjectFiles,

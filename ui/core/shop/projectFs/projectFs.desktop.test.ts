@@ -114,17 +114,23 @@ describe('desktop mapping to native commands', () => {
     expect(calls[0]).toEqual({ cmd, args });
   });
 
-  it('saves through save_file under req, with the bytes as numbers, after checking the name with file_exists', async () => {
+  it('saves through save_file under req, with the bytes as bytes (sent raw), after checking the name with file_exists', async () => {
     await fs.saveGalleryFile('/s', 'zhutu-haibao', 'a.png', new Uint8Array([0, 127, 255]));
     expect(calls).toEqual([
       { cmd: 'file_exists', args: { root_path: '/s', category: '功能图/主图海报', file_name: 'a.png' } },
       {
         cmd: 'save_file',
         args: {
-          req: { root_path: '/s', category: 'gallery/zhutu-haibao', file_name: 'a.png', data: [0, 127, 255] },
+          req: {
+            root_path: '/s',
+            category: 'gallery/zhutu-haibao',
+            file_name: 'a.png',
+            data: new Uint8Array([0, 127, 255]),
+          },
         },
       },
     ]);
+    expect(calls[1].args.req.data).toBeInstanceOf(Uint8Array);
   });
 
   it('ensures the 17 gallery folders in registry order', async () => {
