@@ -4,6 +4,7 @@ import axios, { type AxiosError, type AxiosRequestConfig, type InternalAxiosRequ
 import { localStore } from '@core/session/storage';
 import { SERVICE_BASE_URL } from './env';
 import { isDesktopShell, shellOpen } from '@core/host';
+import { requestFailureText } from './errors';
 
 export const TOKEN_KEY = 'amq_token';
 const USER_INFO_KEY = 'amq_user_info';
@@ -161,6 +162,15 @@ http.interceptors.response.use(undefined, (error: AxiosError) => {
   if (error?.response?.status === 401 && !isDirect(error.config) && sentWithToken(error.config)) {
     handleLoginExpired();
   }
+  // Pages show `error.message`: it carries the service's own Chinese text or the status's meaning, never
+  // the transport's or the service's English. A cancelled request keeps its own error.
+  if (error && !axios.isCancel(error) && !isDirect(error.config)) {
+    try {
+      error.message = requestFailureText(error);
+    } catch {
+      // A frozen error keeps its message.
+    }
+  }
   return Promise.reject(error);
 });
 
@@ -209,7 +219,7 @@ export async function getBinary(path: string, options?: RequestOptions): Promise
   return { bytes: new Uint8Array(reply.data), contentType: typeof type === 'string' ? type : '' };
 }
 
-export { serviceErrorText } from './errors';
+export { failureText, isOwnText, requestFailureText, serviceErrorText } from './errors';
 
 export interface DirectOptions {
   /** The bearer token to send; none is sent without it. */

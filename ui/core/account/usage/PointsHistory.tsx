@@ -49,7 +49,9 @@ export default function PointsHistory() {
   const [records, setRecords] = useState<BillingRecord[]>([]);
   const onExport = () =>
     exportCsv(billingCsv(records), '翎币流水_' + Date.now() + '.csv').then(
-      (where) => where && message.success('已导出到 ' + where),
+      (where) => {
+        if (where) message.success('已导出到 ' + where);
+      },
       () => message.error('导出 CSV 失败，请确认所选文件夹可以写入'),
     );
 
