@@ -171,7 +171,12 @@ export interface BatchHeaderFigures {
  */
 export function batchHeader(
   row: { status?: string; total_count?: number; completed_count?: number },
-  progress?: { status?: string; total_count?: number; completed_count?: number } | null,
+  progress?: {
+    status?: string;
+    total_count?: number;
+    completed_count?: number;
+    progress_percent?: number;
+  } | null,
 ): BatchHeaderFigures {
   const source = progress && typeof progress.status === 'string' ? progress : row;
   const total = Number(source.total_count ?? row.total_count) || 0;
