@@ -141,7 +141,11 @@ describe('admin console', { timeout: 300000 }, () => {
     const row = (id: number) => admin.getByTestId(`alias-${id}`).locator('xpath=ancestor::tr');
     // The fixed action column sits beside the brand-name column, not over it.
     const brandBox = (await row(1002).getByPlaceholder('品牌别名').boundingBox())!;
-    const opsBox = (await admin.locator('th').filter({ hasText: /^操作$/ }).first().boundingBox())!;
+    const opsBox = (await admin
+      .locator('th')
+      .filter({ hasText: /^操作$/ })
+      .first()
+      .boundingBox())!;
     expect(brandBox.x + brandBox.width).toBeLessThanOrEqual(opsBox.x);
     await row(1002).locator('.ant-select').filter({ hasText: 'public' }).click();
     await admin

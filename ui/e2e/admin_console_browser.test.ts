@@ -243,7 +243,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     const admin = await signedIn('admin', 'admin123');
     await admin.goto(`${service.url}/admin/publish-update`);
     await admin.locator('#version').fill('0.2.0');
-    await admin.locator('#body').fill('- 新增：管理后台');
+    await admin.locator('#body').fill('## 新功能\n- 新增：管理后台\n<img src=x onerror=alert(1)>');
     await admin.getByRole('button', { name: /发布更新/ }).click();
     await toast(admin, '版本 v0.2.0 发布完成').waitFor();
     await admin.getByTestId('publish-result').getByText('版本 v0.2.0 发布成功').waitFor();
@@ -251,6 +251,12 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     const seller = await signedIn('seller', 'seller123');
     await seller.goto(`${service.url}/client-update`);
     await seller.getByText('新版本 v0.2.0 发布').first().waitFor();
+    // The notes are Markdown, rendered and sanitised: a heading and a list, no raw "##", no live image.
+    const notes = seller.getByTestId('release-notes');
+    await expect.poll(() => notes.locator('h2').textContent()).toBe('新功能');
+    expect(await notes.locator('li').textContent()).toBe('新增：管理后台');
+    expect(await notes.textContent()).not.toContain('##');
+    expect(await notes.locator('img[onerror]').count()).toBe(0);
   });
 
   it('no page text, console line or stored value holds a provider key in clear', async () => {
