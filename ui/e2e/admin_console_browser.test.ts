@@ -169,16 +169,17 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     const target = plans.find((p) => p.isActive !== false)!;
     const admin = await signedIn('admin', 'admin123');
     await admin.goto(`${service.url}/admin/subscription-plans`);
-    // The editor's save: a new description reaches the service.
+    // The editor's save: a new description of a monthly plan reaches the service.
+    const monthly = plans.find((p) => (p as { planType?: string }).planType === 'monthly')!;
     await admin
-      .getByTestId(`plan-ops-${target.id}`)
+      .getByTestId(`plan-ops-${monthly.id}`)
       .getByRole('button', { name: /编\s*辑/ })
       .click();
     const editor = admin.locator('.ant-modal').filter({ hasText: '编辑套餐' });
     await editor.locator('#description').fill('管理员改过的说明');
     await editor.getByRole('button', { name: /保\s*存/ }).click();
     await toast(admin, '套餐已更新').waitFor();
-    expect((plans.find((p) => p.id === target.id) as { description?: string }).description).toBe(
+    expect((plans.find((p) => p.id === monthly.id) as { description?: string }).description).toBe(
       '管理员改过的说明',
     );
     await editor.waitFor({ state: 'hidden' });
