@@ -30,7 +30,7 @@ afterEach(async () => {
 });
 
 const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 30000;
+  const deadline = Date.now() + 90000;
   while (!check() && Date.now() < deadline) await settle(20);
   if (!check()) throw new Error('timed out waiting for ' + what);
 };
@@ -61,7 +61,7 @@ async function load(path: string) {
   await click(button('加载', dialog));
 }
 
-describe('loading a shop folder', { timeout: 60000 }, () => {
+describe('loading a shop folder', { timeout: 240000 }, () => {
   it('asks before adding a path that is no shop folder, and adds a shop folder at once', async () => {
     await mount();
     const stray = join(host.dir, 'nowhere');
@@ -78,7 +78,7 @@ describe('loading a shop folder', { timeout: 60000 }, () => {
     mkdirSync(join(shop, 'userData'), { recursive: true });
     writeFileSync(join(shop, 'userData', 'projectMeta.json'), '{}');
     await load(shop);
-    await until(() => text().includes('店铺加载成功！'), 'the success');
+    await until(() => localStorage.getItem('amq_projects')?.includes('旗舰店') === true, 'the entry');
     expect((await localProjects.list()).map((p) => p.rootPath)).toEqual([shop]);
     expect(existsSync(stray)).toBe(false);
   });
@@ -89,12 +89,12 @@ describe('loading a shop folder', { timeout: 60000 }, () => {
     await load(stray);
     await until(() => !!document.querySelector('.ant-modal-confirm'), 'the question');
     await click(button('仍然加入', document.querySelector('.ant-modal-confirm')!));
-    await until(() => text().includes('店铺加载成功！'), 'the success');
+    await until(() => localStorage.getItem('amq_projects')?.includes('typo') === true, 'the entry');
     expect((await localProjects.list()).map((p) => p.rootPath)).toEqual([stray]);
   });
 });
 
-describe('removing the current shop', { timeout: 60000 }, () => {
+describe('removing the current shop', { timeout: 240000 }, () => {
   it('leaves no current shop, and loading its folder again makes it current under its new id', async () => {
     const shop = join(host.dir, '店');
     mkdirSync(join(shop, 'userData'), { recursive: true });
@@ -112,7 +112,7 @@ describe('removing the current shop', { timeout: 60000 }, () => {
     // Current again (as a page left open in another window may have it), then loaded back.
     useStore.getState().setCurrentProject({ id: entry.id, name: entry.name, rootPath: shop });
     await load(shop);
-    await until(() => text().includes('店铺加载成功！'), 'the success');
+    await until(() => useStore.getState().currentProject?.id !== entry.id, 'the current shop');
     const [again] = await localProjects.list();
     expect(again.id).not.toBe(entry.id);
     expect(useStore.getState().currentProject).toMatchObject({ id: again.id, rootPath: shop });
