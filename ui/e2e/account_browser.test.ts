@@ -219,7 +219,7 @@ describe('what a seller reads', () => {
     ['401', { unauthorized: true }],
     ['404', { status: 404, detail: 'Not Found' }],
     ['500', { status: 500, detail: 'Internal Server Error' }],
-    ['a lost connection', { drop: true }],
+    ['lost-connection', { drop: true }],
   ])('shows only Chinese error texts on a %s failure', async (_name, rule) => {
     const page = await signedIn('seller', 'seller123');
     const { taskId } = seedResultsTask(service);
