@@ -10,6 +10,7 @@ import {
   LOGIN_EXPIRED_TEXT,
   openExternal,
   REST_BASE,
+  sendDirect,
   serviceErrorText,
 } from './apiClient';
 import { submissionErrorText } from './errors';
@@ -153,6 +154,14 @@ describe('error text', () => {
     service.switches.set(rule);
     const error = await apiClient.get('/auth/me').catch((e) => e);
     expect(error.message).toBe(text);
+  });
+
+  it('a direct request without a reply rejects as a TypeError with a Chinese message', async () => {
+    service.switches.set({ path: '/auth/me', drop: true });
+    const error = await sendDirect('get', '/auth/me', undefined).catch((e) => e);
+    expect(error).toBeInstanceOf(TypeError);
+    expect(error.message).toBe('无法连接到服务，请检查网络后重试');
+    expect(error.cause).toBeTruthy();
   });
 
   it.each([
