@@ -11,6 +11,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../tests/service/lib/png.mjs';
 import { startService, type StandInService } from './standIn';
+import { seedResultsTask } from './support/zipChecks';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
@@ -92,8 +93,14 @@ describe('recharge', () => {
     await expect.poll(() => resourcePackTag(page).textContent()).toBe('资源包: 0');
     await page.getByTestId('recharge-chip').click();
     const dialog = page.getByRole('dialog', { name: /充值/ });
+    // The yearly card leads with what a year costs, not the plan's absent monthly price.
+    const yearly = dialog.getByTestId('plan-card').filter({ hasText: '包年' });
+    await expect.poll(() => yearly.textContent()).toContain('¥ 999 / 年');
+    expect(await yearly.textContent()).not.toContain('¥ 0');
     await dialog.getByTestId('plan-card').first().click();
     await expect.poll(() => dialog.getByTestId('topup-payable').textContent()).toContain('¥99.00');
+    // A 1 % rate takes 1.0 % off.
+    expect(await dialog.getByTestId('topup-panel').textContent()).toContain('优惠 1.0%');
     await dialog.getByRole('button', { name: '¥200' }).click();
     await expect.poll(() => dialog.getByTestId('topup-payable').textContent()).toContain('¥198.00');
     await dialog.getByRole('button', { name: '立即购买' }).click();
@@ -196,6 +203,86 @@ describe('administrator', () => {
       .poll(() => page.getByTestId('system-status-chip').textContent(), { timeout: 6000 })
       .toContain('系统正常');
     await page.screenshot({ path: join(ARTIFACTS, 'account-browser-status.png') });
+  });
+});
+
+describe('what a seller reads', () => {
+  /** Texts of the toasts, notices and empty states shown now. */
+  const shownTexts = (page: Page) =>
+    page
+      .locator('.ant-message-notice, .ant-alert, .ant-empty-description, .ant-notification-notice')
+      .allTextContents();
+  // English of the service or the transport: two Latin words in a row ("Not Found", "Network Error").
+  const ENGLISH = /[A-Za-z]{2,} [A-Za-z]{2,}/;
+
+  it.each([
+    ['401', { unauthorized: true }],
+    ['404', { status: 404, detail: 'Not Found' }],
+    ['500', { status: 500, detail: 'Internal Server Error' }],
+    ['lost-connection', { drop: true }],
+  ])('shows only Chinese error texts on a %s failure', async (_name, rule) => {
+    const page = await signedIn('seller', 'seller123');
+    const { taskId } = seedResultsTask(service);
+    service.switches.set(
+      ['/tasks/', '/exports', '/ambermoor/update', '/orders/create'].map((path) => ({ path, ...rule })),
+    );
+    const seen: string[] = [];
+    const visit = async (path: string, until: () => Promise<unknown>) => {
+      await page.goto(`${service.url}${path}`);
+      await until();
+      await expect.poll(async () => (await shownTexts(page)).length).toBeGreaterThan(0);
+      seen.push(...(await shownTexts(page)));
+    };
+    await visit(`/results?taskId=${taskId}`, () =>
+      page.getByTestId('results-page').or(page.getByTestId('login-submit')).first().waitFor(),
+    );
+    if ('unauthorized' in rule) {
+      // The expired session goes back to the sign-in page with the service's own warning.
+      await page.getByTestId('login-submit').waitFor();
+      expect(seen.join('\n')).toContain('登录已过期');
+    } else {
+      await visit('/client-update', () => page.getByText('未连接').waitFor());
+      expect(await page.getByTestId('client-update').textContent()).not.toContain('已是最新版本');
+      await visit('/export-manager', () => page.getByTestId('export-manager').waitFor());
+    }
+    expect(seen.length).toBeGreaterThan(0);
+    for (const text of seen) {
+      expect(text).toMatch(/[\u4e00-\u9fff]/);
+      expect(text).not.toMatch(ENGLISH);
+    }
+  });
+
+  it('names a task that does not exist, where an export went, and that /dev needs an administrator', async () => {
+    const page = await signedIn('seller', 'seller123');
+    await page.goto(`${service.url}/results?taskId=999999`);
+    await page.getByText('未找到任务 #999999：它不存在，或不属于当前账号').first().waitFor();
+    expect(await page.getByText('暂无结果路径').count()).toBe(0);
+
+    const { taskId } = seedResultsTask(service);
+    await page.goto(`${service.url}/export-manager`);
+    const row = page
+      .locator('tr')
+      .filter({ hasText: String(taskId) })
+      .first();
+    await row.getByRole('button', { name: '导出' }).click();
+    await page.getByRole('button', { name: '开始导出' }).click();
+    await toast(page, '导出任务已提交').waitFor();
+    const record = page.locator('tr').filter({ hasText: `task_${taskId}_export.zip` });
+    await expect
+      .poll(async () => {
+        await page.getByRole('button', { name: /刷新/ }).first().click();
+        return record.getByText('已完成').count();
+      })
+      .toBe(1);
+    await record.getByRole('button', { name: '打开' }).click();
+    const info = page.locator('.ant-modal-confirm').filter({ hasText: '导出文件的位置' });
+    await expect
+      .poll(() => info.textContent())
+      .toContain(`「task_${taskId}_export.zip」 由服务生成，保存在服务端的导出目录中`);
+
+    await page.goto(`${service.url}/dev`);
+    await page.getByText('需要管理员权限').first().waitFor();
+    expect(await page.getByText('加载自动开发状态失败').count()).toBe(0);
   });
 });
 

@@ -104,6 +104,27 @@ describe('admin console', { timeout: 300000 }, () => {
       .getByRole('button', { name: /确\s*认/ })
       .click();
     await toast(admin, '系数需大于 0').first().waitFor();
+    // Typed key by key: a cleared box stays empty while typing (it read "1" at once, so "0.5" became
+    // "10.5"), and becomes 1 only once it is left.
+    const box = multiplier;
+    await box.click();
+    await box.press('Control+a');
+    await box.press('Backspace');
+    expect(await box.inputValue()).toBe('');
+    await box.pressSequentially('0.5');
+    expect(await box.inputValue()).toBe('0.5');
+    await multiplier
+      .locator('xpath=ancestor::tr')
+      .getByRole('button', { name: /确\s*认/ })
+      .click();
+    await expect
+      .poll(() => (service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier)
+      .toBe(0.5);
+    await box.click();
+    await box.press('Control+a');
+    await box.press('Backspace');
+    await admin.getByText('任务类型系数配置').click();
+    await expect.poll(() => box.inputValue()).toBe('1.000');
     await multiplier.fill('2.5');
     await admin
       .getByTestId('billing-multiplier-main_image')
@@ -118,6 +139,14 @@ describe('admin console', { timeout: 300000 }, () => {
     await admin.goto(`${service.url}/model-config`);
     await admin.getByTestId('alias-1002').waitFor();
     const row = (id: number) => admin.getByTestId(`alias-${id}`).locator('xpath=ancestor::tr');
+    // The fixed action column sits beside the brand-name column, not over it.
+    const brandBox = (await row(1002).getByPlaceholder('品牌别名').boundingBox())!;
+    const opsBox = (await admin
+      .locator('th')
+      .filter({ hasText: /^操作$/ })
+      .first()
+      .boundingBox())!;
+    expect(brandBox.x + brandBox.width).toBeLessThanOrEqual(opsBox.x);
     await row(1002).locator('.ant-select').filter({ hasText: 'public' }).click();
     await admin
       .locator('.ant-select-dropdown:visible .ant-select-item-option')

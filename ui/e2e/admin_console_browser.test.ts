@@ -169,6 +169,20 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     const target = plans.find((p) => p.isActive !== false)!;
     const admin = await signedIn('admin', 'admin123');
     await admin.goto(`${service.url}/admin/subscription-plans`);
+    // The editor's save: a new description of a monthly plan reaches the service.
+    const monthly = plans.find((p) => (p as { planType?: string }).planType === 'monthly')!;
+    await admin
+      .getByTestId(`plan-ops-${monthly.id}`)
+      .getByRole('button', { name: /编\s*辑/ })
+      .click();
+    const editor = admin.locator('.ant-modal').filter({ hasText: '编辑套餐' });
+    await editor.locator('#description').fill('管理员改过的说明');
+    await editor.getByRole('button', { name: /保\s*存/ }).click();
+    await toast(admin, '套餐已更新').waitFor();
+    expect((plans.find((p) => p.id === monthly.id) as { description?: string }).description).toBe(
+      '管理员改过的说明',
+    );
+    await editor.waitFor({ state: 'hidden' });
     await admin
       .getByTestId(`plan-ops-${target.id}`)
       .getByRole('button', { name: /下\s*架/ })
@@ -230,7 +244,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     const admin = await signedIn('admin', 'admin123');
     await admin.goto(`${service.url}/admin/publish-update`);
     await admin.locator('#version').fill('0.2.0');
-    await admin.locator('#body').fill('- 新增：管理后台');
+    await admin.locator('#body').fill('## 新功能\n- 新增：管理后台\n<img src=x onerror=alert(1)>');
     await admin.getByRole('button', { name: /发布更新/ }).click();
     await toast(admin, '版本 v0.2.0 发布完成').waitFor();
     await admin.getByTestId('publish-result').getByText('版本 v0.2.0 发布成功').waitFor();
@@ -238,6 +252,12 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     const seller = await signedIn('seller', 'seller123');
     await seller.goto(`${service.url}/client-update`);
     await seller.getByText('新版本 v0.2.0 发布').first().waitFor();
+    // The notes are Markdown, rendered and sanitised: a heading and a list, no raw "##", no live image.
+    const notes = seller.getByTestId('release-notes');
+    await expect.poll(() => notes.locator('h2').textContent()).toBe('新功能');
+    expect(await notes.locator('li').textContent()).toBe('新增：管理后台');
+    expect(await notes.textContent()).not.toContain('##');
+    expect(await notes.locator('img[onerror]').count()).toBe(0);
   });
 
   it('no page text, console line or stored value holds a provider key in clear', async () => {

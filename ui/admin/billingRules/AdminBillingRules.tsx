@@ -183,7 +183,13 @@ export default function AdminBillingRules() {
           precision={3}
           status={multiplierError(t.level_multiplier) ? 'error' : undefined}
           value={t.level_multiplier}
-          onChange={(v) => editTask(t.id, { level_multiplier: v === null ? 1 : v })}
+          // A cleared box reads as 1 once it is left (and when saved), not while typing: turning it into
+          // "1" at once made a typed "0" read "10".
+          onChange={(v) => editTask(t.id, { level_multiplier: v })}
+          onBlur={() => {
+            if (t.level_multiplier === null || t.level_multiplier === undefined || t.level_multiplier === '')
+              editTask(t.id, { level_multiplier: 1 });
+          }}
         />
       ),
     },

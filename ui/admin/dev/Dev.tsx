@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import {
   App as AntApp,
+  Alert,
   Button,
   Card,
   Col,
@@ -27,6 +28,8 @@ const localTime = (v: unknown) => {
   return new Date(Number.isFinite(t) ? t : Date.now()).toLocaleString('zh-CN');
 };
 
+export const ADMIN_ONLY_TEXT = '自动开发控制台需要管理员权限：当前账号不是管理员，无法查看或创建自动开发任务';
+
 export default function Dev() {
   const { message } = AntApp.useApp();
   const [form] = Form.useForm();
@@ -39,6 +42,7 @@ export default function Dev() {
   const [runs, setRuns] = useState<AutomationRun[]>([]);
   const [tasks, setTasks] = useState<Rec[]>([]);
   const [selected, setSelected] = useState<AutomationRun | null>(null);
+  const [denied, setDenied] = useState(false);
 
   const load = useCallback(async () => {
     try {
@@ -47,10 +51,15 @@ export default function Dev() {
       setRuns(list);
       setTasks(t as unknown as Rec[]);
       setSelected((cur) => cur ?? list[0] ?? null);
-    } catch {
-      message.error('加载自动开发状态失败');
+    } catch (e) {
+      // The service refuses a seller: say that the page needs an administrator, not that loading broke.
+      const status = (e as { response?: { status?: number } })?.response?.status;
+      if (status === 403 || status === 401 || !user?.isAdmin) {
+        setDenied(true);
+        message.warning(ADMIN_ONLY_TEXT);
+      } else message.error('加载自动开发状态失败');
     }
-  }, [message]);
+  }, [message, user?.isAdmin]);
 
   useEffect(() => {
     void Promise.resolve().then(load);
@@ -97,6 +106,15 @@ export default function Dev() {
       <div style={{ color: '#888' }}>
         当前登录用户：{user?.username || user?.phone || '未知'}，这是一个最小可执行的自动开发编排入口。
       </div>
+      {denied && (
+        <Alert
+          type="warning"
+          showIcon
+          style={{ marginTop: 12 }}
+          title="需要管理员权限"
+          description={ADMIN_ONLY_TEXT}
+        />
+      )}
       <Space style={{ margin: '12px 0' }} wrap>
         输出语言
         <Switch

@@ -131,6 +131,10 @@ describe('model catalogue page', { timeout: 180000 }, () => {
     const editor = document.querySelector('[data-testid="model-editor"]')!;
     expect((editor.querySelector('#model_name') as HTMLInputElement).value).toBe('nano-banana-2-copy');
     expect((editor.querySelector('[data-testid="api-key-input"]') as HTMLInputElement).value).toBe('');
+    // The empty key box is said out loud: the copy runs on the global key unless one is typed.
+    expect(editor.querySelector('[data-testid="copy-key-note"]')?.textContent).toContain(
+      '复制的配置不带源模型的 API Key',
+    );
     await typeInto(editor.querySelector('#api_headers'), '{"Authorization": "Bearer sk-typed-in-header"}');
     const log = vi.spyOn(console, 'log');
     service.state.requests.length = 0;

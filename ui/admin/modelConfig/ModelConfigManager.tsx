@@ -238,6 +238,7 @@ export default function ModelConfigManager() {
     },
     {
       title: '用户显示名称',
+      width: 180,
       key: 'alias',
       render: (_, m) => (
         <Input
@@ -250,6 +251,7 @@ export default function ModelConfigManager() {
     },
     {
       title: '图标',
+      width: 160,
       key: 'icon',
       render: (_, m) => (
         <Select
@@ -272,10 +274,12 @@ export default function ModelConfigManager() {
     },
     {
       title: '品牌名称',
+      width: 170,
       key: 'brand',
       render: (_, m) => (
         <Input
           placeholder="品牌别名"
+          style={{ width: 150 }}
           value={m.brand_alias ?? ''}
           onChange={(e) => edit(m.id, 'brand_alias', e.target.value)}
         />
@@ -283,6 +287,7 @@ export default function ModelConfigManager() {
     },
     {
       title: '供应商',
+      width: 150,
       key: 'provider',
       render: (_, m) => (
         <AutoComplete
@@ -301,11 +306,13 @@ export default function ModelConfigManager() {
     },
     {
       title: '类型',
+      width: 100,
       key: 'type',
       render: (_, m) => <Tag color={typeMeta(m.model_type).color}>{typeMeta(m.model_type).label}</Tag>,
     },
     {
       title: '分组 / Key组',
+      width: 180,
       key: 'group',
       render: (_, m) => (
         <Select
@@ -322,6 +329,7 @@ export default function ModelConfigManager() {
     },
     {
       title: '状态',
+      width: 100,
       key: 'verified',
       render: (_, m) => (
         <Switch
@@ -334,6 +342,7 @@ export default function ModelConfigManager() {
     },
     {
       title: '序号',
+      width: 90,
       key: 'order',
       render: (_, m) => (
         <InputNumber
@@ -346,6 +355,7 @@ export default function ModelConfigManager() {
     },
     {
       title: '可见性',
+      width: 130,
       key: 'visibility',
       render: (_, m) => (
         <Select
@@ -358,6 +368,7 @@ export default function ModelConfigManager() {
     },
     {
       title: '启用',
+      width: 90,
       key: 'active',
       render: (_, m) => (
         <Switch
@@ -368,9 +379,15 @@ export default function ModelConfigManager() {
         />
       ),
     },
-    { title: '默认', key: 'default', render: (_, m) => (m.is_default ? <Tag color="blue">默认</Tag> : null) },
+    {
+      title: '默认',
+      key: 'default',
+      width: 80,
+      render: (_, m) => (m.is_default ? <Tag color="blue">默认</Tag> : null),
+    },
     {
       title: '能力',
+      width: 220,
       key: 'caps',
       render: (_, m) => (
         <Select
@@ -445,7 +462,8 @@ export default function ModelConfigManager() {
             loading={loading}
             columns={columns}
             dataSource={card.models}
-            scroll={{ x: 2200 }}
+            // Every column has its width, so the fixed action column sits beside the others, never over them.
+            scroll={{ x: 'max-content' }}
             rowClassName={(m) => (m.visibility_mode === 'private' ? 'model-config-private-row' : '')}
             pagination={card.models.length > 10 ? { pageSize: 10 } : false}
           />
@@ -616,7 +634,7 @@ function TestResultView({ result: r }: { result: ModelTestResult }) {
       {r.status_code !== undefined && (
         <Descriptions column={1} size="small" style={{ marginTop: 12 }}>
           <Descriptions.Item label="HTTP 状态码">{r.status_code}</Descriptions.Item>
-          <Descriptions.Item label="请求 URL">{r.url}</Descriptions.Item>
+          {r.url ? <Descriptions.Item label="请求 URL">{r.url}</Descriptions.Item> : null}
         </Descriptions>
       )}
       {r.request_payload !== undefined && (

@@ -403,6 +403,16 @@ export function ModelEditor({
           <Form.Item name="api_headers" label="自定义 Headers (JSON)">
             <Input.TextArea rows={3} placeholder={'{"Authorization": "Bearer {{apiKey}}"}'} />
           </Form.Item>
+          {start.kind === 'copy' && (
+            <Alert
+              data-testid="copy-key-note"
+              type="warning"
+              showIcon
+              style={{ marginBottom: 12 }}
+              title="复制的配置不带源模型的 API Key"
+              description="源模型的 Key 只以遮盖形式列出，不会被复制：留空时这个模型使用全局配置的 Key；需要专属 Key 请在下方重新填写。"
+            />
+          )}
           <Form.Item
             label="API Key"
             extra="模型专属 API Key，将用于向 Provider 发起渲染请求。支持编辑/更新以更换 Key。"

@@ -106,4 +106,22 @@ describe('system status page', { timeout: 120000 }, () => {
     await settle(50);
     expect(caught).toEqual([]);
   });
+
+  it('the disk card names missing figures, and a cleared cache says it was cleared', async () => {
+    // The stand-in's disk check carries only a message: it read "undefined GB / undefined GB".
+    service.state.settings.systemStatus.checks.disk = { label: '磁盘', status: 'ok', message: '可用 80%' };
+    service.state.settings.actionReplies = {};
+    await mount();
+    await until(() => !!document.querySelector('[data-testid="check-disk"]'), 'the disk card');
+    const disk = document.querySelector('[data-testid="check-disk"]')!.textContent!;
+    expect(disk).not.toContain('undefined');
+    expect(disk).toContain('未报告 / 未报告');
+    expect(disk).not.toContain('已用百分比');
+
+    await until(() => !!document.querySelector('[data-testid="check-redis"]'), 'the cache card');
+    await click(button('清空', document.querySelector('[data-testid="check-redis"]')!));
+    await confirmIn('确认清空');
+    await until(() => document.body.textContent!.includes('redis-cache 已清理'), 'the success message');
+    expect(service.state.systemActions.at(-1)).toBe('clear:redis-cache');
+  });
 });

@@ -28,6 +28,8 @@ import {
   WHOLE_RESTART,
   checkTag,
   confirmationOf,
+  doneText,
+  sizeText,
   countMark,
   healthTag,
   memoryColor,
@@ -47,7 +49,7 @@ const localTime = (v: unknown) => {
 const Dot = ({ color }: { color: string }) => <span style={{ color }}>●</span>;
 
 export default function SystemStatus() {
-  const { modal } = AntApp.useApp();
+  const { message, modal } = AntApp.useApp();
   const [status, setStatus] = useState<Rec | null>(null);
   const [statusError, setStatusError] = useState<string | null>(null);
   const [health, setHealth] = useState<Rec | null>(null);
@@ -92,6 +94,8 @@ export default function SystemStatus() {
         try {
           const reply = await apiClient.post(`/system/${action.kind}/${action.target}`);
           if (reply?.success) {
+            // Say that it was done: the page otherwise only reloads its status seconds later.
+            message.success(doneText(action, check, reply?.message));
             for (const step of reloadsAfter(action.target)) {
               timers.add(
                 window.setTimeout(() => void (step.what === 'status' ? loadStatus() : loadHealth()), step.at),
@@ -384,21 +388,23 @@ function CheckCard({ checkKey, check, action }: { checkKey: string; check: Rec; 
     ]);
   }
   if (checkKey === 'disk') {
-    rows.push(['磁盘用量', `${check.disk_used_gb} GB / ${check.disk_total_gb} GB`]);
+    rows.push(['磁盘用量', `${sizeText(check.disk_used_gb, 'GB')} / ${sizeText(check.disk_total_gb, 'GB')}`]);
     const p = Number(check.disk_used_percent) || 0;
-    rows.push([
-      '已用百分比',
-      <Progress
-        key="p"
-        percent={p}
-        size="small"
-        status={p > 85 ? 'exception' : p > 70 ? 'active' : 'normal'}
-      />,
-    ]);
+    // Without a reported share the bar would claim 0 %.
+    if (check.disk_used_percent !== undefined && check.disk_used_percent !== null)
+      rows.push([
+        '已用百分比',
+        <Progress
+          key="p"
+          percent={p}
+          size="small"
+          status={p > 85 ? 'exception' : p > 70 ? 'active' : 'normal'}
+        />,
+      ]);
     rows.push(
-      ['日志目录', `${check.log_dir_mb} MB`],
-      ['归档目录', `${check.archive_dir_mb} MB`],
-      ['Prisma 缓存', `${check.prisma_cache_mb} MB`],
+      ['日志目录', sizeText(check.log_dir_mb, 'MB')],
+      ['归档目录', sizeText(check.archive_dir_mb, 'MB')],
+      ['Prisma 缓存', sizeText(check.prisma_cache_mb, 'MB')],
     );
     rows.push([
       '孤儿 Prisma 引擎',

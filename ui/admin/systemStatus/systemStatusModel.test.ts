@@ -7,6 +7,8 @@ import {
   ORANGE,
   RED,
   confirmationOf,
+  doneText,
+  sizeText,
   countMark,
   memoryColor,
   otherUnitsText,
@@ -51,5 +53,25 @@ describe('system status', () => {
       'celery-beat.service',
     );
     expect(otherUnitsText({})).toBe('已清理（disabled / not-found）');
+  });
+});
+
+describe('disk figures and action results', () => {
+  it.each([
+    [12.5, 'GB', '12.5 GB'],
+    [0, 'MB', '0 MB'],
+    [undefined, 'GB', '未报告'],
+    ['x', 'MB', '未报告'],
+  ] as const)('%s %s reads %s', (v, unit, text) => {
+    expect(sizeText(v, unit)).toBe(text);
+  });
+
+  it('names what was done, preferring the reply’s Chinese message', () => {
+    const redis = CHECK_ACTIONS.redis;
+    expect(doneText(redis, { label: 'Redis' }, 'ok')).toBe('已清空Redis，稍后自动刷新状态');
+    expect(doneText(redis, { label: 'Redis' }, '缓存已清空')).toBe('缓存已清空');
+    expect(doneText(CHECK_ACTIONS.database, { label: '数据库' }, undefined)).toBe(
+      '已重启 数据库，稍后自动刷新状态',
+    );
   });
 });

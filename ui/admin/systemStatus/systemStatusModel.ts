@@ -138,3 +138,22 @@ export function otherUnitsText(units: Rec | undefined): string {
   const on = OTHER_UNITS.filter((u) => units?.[u]?.enabled === 'enabled' || units?.[u]?.active === 'active');
   return on.length > 0 ? on.join(', ') : '已清理（disabled / not-found）';
 }
+
+/** A size as the disk card shows it ("12.5 GB"); "未报告" when the check does not carry the figure. */
+export function sizeText(v: unknown, unit: 'GB' | 'MB'): string {
+  if (v === undefined || v === null || v === '') return '未报告';
+  const n = Number(v);
+  return Number.isFinite(n) ? `${n} ${unit}` : '未报告';
+}
+
+/** The message after a successful action: the reply's own Chinese message, else what was done. */
+export function doneText(action: CheckAction, check: Rec | undefined, replyMessage: unknown): string {
+  if (typeof replyMessage === 'string' && /[\u4e00-\u9fff]/.test(replyMessage)) return replyMessage;
+  const label = check?.label ? String(check.label) : '';
+  if (action.target === 'all') return '后台重启已开始，约 10-15 秒后自动刷新状态';
+  if (action.kind === 'restart') return `已重启 ${label || '服务'}，稍后自动刷新状态`;
+  if (action.target === 'redis-cache') return `已清空${label || '缓存'}，稍后自动刷新状态`;
+  if (action.target === 'garbage') return '垃圾清理已完成，稍后自动刷新状态';
+  if (action.target === 'cos-garbage') return '失效 URL 清理已完成，稍后自动刷新状态';
+  return '卡住任务已清理，稍后自动刷新状态';
+}

@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import {
   App as AntApp,
+  Alert,
   Avatar,
   Button,
   Card,
@@ -171,6 +172,11 @@ export default function StandardTemplateManager() {
           </Button>
           <Popconfirm
             title="确定要删除此模板吗？"
+            description={
+              t.isDefault
+                ? '这是该功能块的默认模板：删除后该功能块没有默认模板，请再把另一个模板设为默认。'
+                : undefined
+            }
             okText="删除"
             cancelText="取消"
             onConfirm={() =>
@@ -323,6 +329,16 @@ export default function StandardTemplateManager() {
             </Button>
           }
         >
+          {templates.length > 0 && !templates.some((t) => t.isDefault) && (
+            <Alert
+              data-testid="no-default-template"
+              type="warning"
+              showIcon
+              style={{ marginBottom: 12 }}
+              title="该功能块没有默认模板"
+              description="请点某个模板的「设默认」，把它设为该功能块的默认模板。"
+            />
+          )}
           <Table
             rowKey={(t) => String(t.id)}
             columns={columns}

@@ -77,4 +77,28 @@ describe('style-preset page', { timeout: 120000 }, () => {
     expect(service.state.presets.some((p: any) => p.name === '卖家风格')).toBe(false);
     expect([...shown]).toEqual(['需要管理员权限']);
   });
+
+  it('an administrator creates a preset and edits one: both saves reach the service', async () => {
+    await mount(await tokenFor(service, 'admin', 'admin123'));
+    await click(button('新建模板'));
+    await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the editor');
+    let editor = document.querySelector('[data-testid="preset-editor"]')!;
+    await typeInto(editor.querySelector('[id="name"]'), '夏日清爽');
+    await typeInto(editor.querySelector('[id="copyStructure"]'), '季节+卖点');
+    await click(button('保存'));
+    await until(() => shown.has('创建成功'), 'the create');
+    const made = service.state.presets.find((p: any) => p.name === '夏日清爽');
+    expect(made).toMatchObject({ copyStructure: '季节+卖点', isSystem: false });
+
+    await until(() => !document.querySelector('[data-testid="preset-editor"]'), 'the editor to close');
+    await until(() => !!document.querySelector(`[data-testid="preset-ops-${made.id}"]`), 'the new row');
+    await click(button('编辑', document.querySelector(`[data-testid="preset-ops-${made.id}"]`)!));
+    await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the edit dialog');
+    editor = document.querySelector('[data-testid="preset-editor"]')!;
+    expect((editor.querySelector('[id="name"]') as HTMLInputElement).value).toBe('夏日清爽');
+    await typeInto(editor.querySelector('[id="copyStructure"]'), '季节+卖点+场景');
+    await click(button('保存'));
+    await until(() => shown.has('更新成功'), 'the update');
+    expect(service.state.presets.find((p: any) => p.id === made.id).copyStructure).toBe('季节+卖点+场景');
+  });
 });

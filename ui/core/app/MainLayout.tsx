@@ -441,9 +441,8 @@ export function MainLayout({ children }: { children?: ReactNode }) {
               onClick={() => setLocalMonitorOpen(true)}
             >
               本地任务
+              {/* Only what is running: the store keeps every finished task, so counting them grew without end. */}
               <TaskBadge count={counts.active} color="#1677ff" pulse />
-              <TaskBadge count={counts.succeeded} color="#52c41a" />
-              <TaskBadge count={counts.failed} color="#ff4d4f" />
             </span>
           </Space>
           <Dropdown menu={{ items: userMenu }} placement="bottomRight" trigger={['click']}>

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { App as AntApp, Alert, Button, Progress } from 'antd';
 import { hasFrameworkGlobal } from '@core/host';
+import { ReleaseNotes } from './ReleaseNotes';
 
 export interface UpdateInfo {
   version: string;
@@ -126,7 +127,7 @@ export function UpdateBanner() {
         title={'发现新版本 v' + updateInfo.version}
         description={
           <div>
-            <div style={{ whiteSpace: 'pre-wrap' }}>{updateInfo.body}</div>
+            {updateInfo.body && <ReleaseNotes text={updateInfo.body} />}
             {updateInfo.date && <div>发布时间: {updateInfo.date}</div>}
           </div>
         }

@@ -76,4 +76,13 @@ describe('task badges', () => {
     );
     expect(countTasks(tasks)).toEqual({ active: 3, succeeded: 1, failed: 2 });
   });
+
+  // The chip read 1 → 7 → 23 over a session of finished tasks: the badge is the running count alone.
+  it.each([
+    ['all finished', ['success', 'success', 'failed', 'cancelled'], 0],
+    ['one of many running', ['success', 'running', 'failed', 'success'], 1],
+    ['waiting and queued', ['pending', 'queued', 'unconfirmed', 'draft'], 2],
+  ])('running count: %s', (_name, statuses, active) => {
+    expect(countTasks(statuses.map((status) => ({ status }))).active).toBe(active);
+  });
 });

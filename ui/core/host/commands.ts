@@ -147,7 +147,24 @@ export const scanFolderImages = (args: { folder: string; max_bytes?: number }) =
   hostCall<ScanFolderImagesResult>('scan_folder_images', args);
 /** The chosen folder, or null when the picker was cancelled. */
 export const pickFolder = () => hostCall<string | null>('pick_folder');
-export const openPath = (args: { path: string }) => hostCall<null>('open_path', args);
+/**
+ * Opens a folder (a file is shown selected in its folder). The host's error texts are its own log
+ * English; the rejection carries the Chinese text a page shows, the host's text kept as its cause.
+ */
+export const openPath = (args: { path: string }) =>
+  hostCall<null>('open_path', args).catch((e: unknown) => {
+    throw new Error(openPathFailureText(e), { cause: e });
+  });
+
+/** The Chinese text of a failed `open_path`. */
+export function openPathFailureText(error: unknown): string {
+  const text = error instanceof Error ? error.message : String(error ?? '');
+  if (/[\u3400-\u9fff]/.test(text)) return text;
+  if (text.includes('does not exist')) return '打开文件位置失败：该位置已不存在';
+  if (text.includes('not running inside the desktop host'))
+    return '打开文件位置失败：只有桌面客户端可以打开文件夹';
+  return '打开文件位置失败：本机没有可以打开该位置的文件管理器';
+}
 
 // ---------- downloads ----------
 

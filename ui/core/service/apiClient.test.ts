@@ -10,8 +10,10 @@ import {
   LOGIN_EXPIRED_TEXT,
   openExternal,
   REST_BASE,
+  sendDirect,
   serviceErrorText,
 } from './apiClient';
+import { submissionErrorText } from './errors';
 import { SERVICE_BASE_URL } from './env';
 import { useStore } from '@core/session/store';
 import { lastRequest, startStandIn, tokenFor, type StandIn } from '@test/standIn';
@@ -126,8 +128,48 @@ describe('error text', () => {
     ['no detail', err({ message: 'x' }), '修改失败'],
     ['a network failure', new Error('Network Error'), '修改失败'],
     ['an empty list', err({ detail: [] }), '修改失败'],
+    ['an English detail', err({ detail: 'Could not validate credentials' }), '修改失败'],
+    ['English validation entries', err({ detail: [{ msg: 'field required' }] }), '修改失败'],
   ])('%s', (_name, error, text) => {
     expect(serviceErrorText(error, '修改失败')).toBe(text);
+  });
+
+  it('shows the message only when it is Chinese', () => {
+    expect(serviceErrorText(new Error('Network Error'), '修改失败', { useMessage: true })).toBe('修改失败');
+    expect(serviceErrorText(new Error('店铺不存在'), '修改失败', { useMessage: true })).toBe('店铺不存在');
+  });
+
+  // The stand-in's English answers, through the real client: the error's message is what pages show.
+  it.each([
+    ['401', { path: '/auth/me', unauthorized: true }, '登录已过期,请重新登录'],
+    ['404', { path: '/auth/me', status: 404, detail: 'Not Found' }, '服务中没有找到请求的内容'],
+    [
+      '500',
+      { path: '/auth/me', status: 500, detail: 'Internal Server Error' },
+      '服务暂时出现问题，请稍后重试',
+    ],
+    ['500 with a Chinese detail', { path: '/auth/me', status: 500, detail: '数据库忙' }, '数据库忙'],
+    ['a dropped connection', { path: '/auth/me', drop: true }, '无法连接到服务，请检查网络后重试'],
+  ])('a %s failure carries a Chinese message', async (_name, rule, text) => {
+    service.switches.set(rule);
+    const error = await apiClient.get('/auth/me').catch((e) => e);
+    expect(error.message).toBe(text);
+  });
+
+  it('a direct request without a reply rejects as a TypeError with a Chinese message', async () => {
+    service.switches.set({ path: '/auth/me', drop: true });
+    const error = await sendDirect('get', '/auth/me', undefined).catch((e) => e);
+    expect(error).toBeInstanceOf(TypeError);
+    expect(error.message).toBe('无法连接到服务，请检查网络后重试');
+    expect(error.cause).toBeTruthy();
+  });
+
+  it.each([
+    [401, '{"detail":"Could not validate credentials"}', '登录已过期,请重新登录'],
+    [400, '{"detail":"余额不足"}', '余额不足'],
+    [500, 'Internal Server Error', '请求失败: 500'],
+  ])('submission error of %s %s', (status, body, text) => {
+    expect(submissionErrorText(status, body)).toBe(text);
   });
 });
 

@@ -4,6 +4,7 @@ import axios, { type AxiosError, type AxiosRequestConfig, type InternalAxiosRequ
 import { localStore } from '@core/session/storage';
 import { SERVICE_BASE_URL } from './env';
 import { isDesktopShell, shellOpen } from '@core/host';
+import { failureText, requestFailureText } from './errors';
 
 export const TOKEN_KEY = 'amq_token';
 const USER_INFO_KEY = 'amq_user_info';
@@ -161,6 +162,15 @@ http.interceptors.response.use(undefined, (error: AxiosError) => {
   if (error?.response?.status === 401 && !isDirect(error.config) && sentWithToken(error.config)) {
     handleLoginExpired();
   }
+  // Pages show `error.message`: it carries the service's own Chinese text or the status's meaning, never
+  // the transport's or the service's English. A cancelled request keeps its own error.
+  if (error && !axios.isCancel(error) && !isDirect(error.config)) {
+    try {
+      error.message = requestFailureText(error);
+    } catch {
+      // A frozen error keeps its message.
+    }
+  }
   return Promise.reject(error);
 });
 
@@ -209,7 +219,7 @@ export async function getBinary(path: string, options?: RequestOptions): Promise
   return { bytes: new Uint8Array(reply.data), contentType: typeof type === 'string' ? type : '' };
 }
 
-export { serviceErrorText } from './errors';
+export { failureText, isOwnText, requestFailureText, serviceErrorText } from './errors';
 
 export interface DirectOptions {
   /** The bearer token to send; none is sent without it. */
@@ -227,8 +237,8 @@ export interface DirectReply {
 /**
  * A direct JSON request: the client's base and time-out rule, but no request line in the console, no
  * login-expiry rule and only the token given. It answers any status with the raw body and rejects only
- * when no reply arrives (transport failure or time-out). The task submission and the analysis-report
- * save use it, as their rules ask.
+ * when no reply arrives (transport failure or time-out), with a TypeError carrying a Chinese message.
+ * The task submission and the analysis-report save use it, as their rules ask.
  */
 export async function sendDirect(
   method: 'get' | 'post',
@@ -249,7 +259,17 @@ export async function sendDirect(
     [DIRECT]: true,
   };
   if (options.base !== undefined) config.baseURL = options.base;
-  const reply = await http.request<string>(config);
+  let reply;
+  try {
+    reply = await http.request<string>(config);
+  } catch (e) {
+    // No reply: rejected as `fetch` rejects a transport failure, a TypeError, with the Chinese text a
+    // page may show (the transport's own error kept as the cause).
+    const code = (e as { code?: unknown } | null)?.code;
+    throw new TypeError(failureText(undefined, code === 'ECONNABORTED' || code === 'ETIMEDOUT'), {
+      cause: e,
+    });
+  }
   return { status: reply.status, text: typeof reply.data === 'string' ? reply.data : '' };
 }
 

@@ -1,6 +1,8 @@
 // The one rule that turns a failed service reply into the text a page shows. The reply's `detail` is read:
 // a text is shown as it is; a list of validation entries shows their `msg` (all of them, or the first);
 // anything else gives the caller's fallback. The options cover the pages whose Parts ask for a variant.
+// Only the service's own Chinese texts reach a seller: an English `detail` ("Not Found", "Could not
+// validate credentials") or a transport message ("Network Error") is replaced by a Chinese text.
 
 export interface ErrorTextOptions {
   /** How a list of validation entries reads: all `msg` joined by "; " (default), the first, or not at all. */
@@ -9,6 +11,41 @@ export interface ErrorTextOptions {
   otherDetail?: string;
   /** Fall back to the error's own message (for example the transport's) before the fallback text. */
   useMessage?: boolean;
+}
+
+/** Whether a text is one the service wrote for its users: it holds Chinese. */
+export function isOwnText(text: unknown): text is string {
+  return typeof text === 'string' && /[\u3400-\u9fff\uf900-\ufaff]/.test(text);
+}
+
+function statusOf(error: unknown): number | undefined {
+  const s = (error as { response?: { status?: unknown } } | null | undefined)?.response?.status;
+  return typeof s === 'number' ? s : undefined;
+}
+
+/** What a failure means for the user, by its status, or by the missing reply of a transport failure. */
+export function failureText(status: number | undefined, timedOut = false): string {
+  if (status === undefined) return timedOut ? '请求超时，请稍后重试' : '无法连接到服务，请检查网络后重试';
+  if (status === 401) return '登录已过期,请重新登录';
+  if (status === 403) return '没有权限执行此操作';
+  if (status === 404) return '服务中没有找到请求的内容';
+  if (status === 408 || status === 504) return '请求超时，请稍后重试';
+  if (status === 413) return '上传的内容太大';
+  if (status === 429) return '请求过于频繁，请稍后再试';
+  if (status >= 500) return '服务暂时出现问题，请稍后重试';
+  return '请求失败（' + status + '）';
+}
+
+/**
+ * The Chinese text a failed request's error carries as its message (the client puts it there, so pages
+ * that show `error.message` show this): the service's own Chinese `detail`, else the meaning of the status.
+ */
+export function requestFailureText(error: unknown): string {
+  const code = (error as { code?: unknown } | null | undefined)?.code;
+  return serviceErrorText(
+    error,
+    failureText(statusOf(error), code === 'ECONNABORTED' || code === 'ETIMEDOUT'),
+  );
 }
 
 function detailOf(error: unknown): unknown {
@@ -23,14 +60,15 @@ function messageOf(error: unknown): string {
 /** The text a page shows for a failed request (see the options for the variants). */
 export function serviceErrorText(error: unknown, fallback: string, options: ErrorTextOptions = {}): string {
   const detail = detailOf(error);
-  const orFallback = () => (options.useMessage && messageOf(error)) || fallback;
-  if (typeof detail === 'string' && detail !== '') return detail;
+  const message = messageOf(error);
+  const orFallback = () => (options.useMessage && isOwnText(message) ? message : fallback);
+  if (typeof detail === 'string' && detail !== '') return isOwnText(detail) ? detail : orFallback();
   if (detail === undefined || detail === null || detail === '') return orFallback();
   const validation = options.validation ?? 'all';
   if (Array.isArray(detail) && validation !== 'none') {
     const msgs = (validation === 'first' ? detail.slice(0, 1) : detail)
       .map((entry) => (entry && typeof entry === 'object' ? (entry as { msg?: unknown }).msg : undefined))
-      .filter((m): m is string => typeof m === 'string' && m !== '');
+      .filter(isOwnText);
     return msgs.length > 0 ? msgs.join('; ') : orFallback();
   }
   return options.otherDetail ?? orFallback();
@@ -49,8 +87,9 @@ export function submissionErrorText(status: number, body: string): string {
   }
   const d = parsed && typeof parsed === 'object' ? (parsed.detail ?? parsed.message) : undefined;
   let message: string;
-  if (typeof d === 'string') message = d;
-  else if (typeof parsed === 'string') message = parsed;
+  if (isOwnText(d)) message = d;
+  else if (isOwnText(parsed)) message = parsed;
+  else if (typeof d === 'string' || typeof parsed === 'string') message = failureText(status);
   else message = '请求失败: ' + status;
   if (Array.isArray(d) && d.length > 0) {
     message =

@@ -297,10 +297,11 @@ describe('pollWithRetry', () => {
     expect(pollsOf(dropped).length).toBeGreaterThanOrEqual(2);
 
     const other = await submitted(300);
-    service.switches.set({ path: `/tasks/${other}/poll`, status: 403, times: 1 });
+    service.switches.set({ path: `/tasks/${other}/poll`, status: 403, detail: 'Forbidden', times: 1 });
     const refused = await pollWithRetry(other, 60, 50);
     expect(refused.success).toBe(false);
-    expect(refused.error).toMatch(/403/);
+    // The refusal reads in Chinese: the status's meaning in place of the service's English.
+    expect(refused.error).toBe('没有权限执行此操作');
     warn.mockRestore();
   });
 

@@ -1,6 +1,6 @@
 // "批量出图任务": the user's batches with the open one's progress and sub-tasks, and the form that submits
 // several drawings (typed in or read from a JSON file) as one batch.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useEffectEvent, useState } from 'react';
 import {
   App as AntApp,
   Button,
@@ -44,7 +44,7 @@ import {
   batchStatus,
   isFinalBatchStatus,
   isValidEntry,
-  listPercent,
+  batchHeader,
   newEntry,
   nextProgressDelay,
   parseBatchJson,
@@ -144,15 +144,34 @@ function SubTaskCard({ task, index }: { task: SubTask; index: number }) {
   );
 }
 
-/** The open batch: progress polled at 3 s, then 10 s, until final; sub-tasks read once. */
-function OpenBatch({ batchId }: { batchId: number | string }) {
+/**
+ * The open batch: progress polled at 3 s, then 10 s, until final. The sub-tasks are read with each
+ * progress fetch (the last time once the batch is final), so a finished sub-task does not keep showing
+ * "生成中"; each progress reply also goes to the card's header.
+ */
+function OpenBatch({
+  batchId,
+  onProgress,
+}: {
+  batchId: number | string;
+  onProgress: (p: BatchProgress) => void;
+}) {
   const [progress, setProgress] = useState<BatchProgress | null>(null);
   const [tasks, setTasks] = useState<SubTask[] | null>(null);
+  const report = useEffectEvent(onProgress);
 
   useEffect(() => {
     let alive = true;
     let timer: ReturnType<typeof setTimeout> | null = null;
     let fetches = 0;
+    const fetchTasks = () =>
+      getBatchTasks(batchId).then(
+        (reply: any) => {
+          if (alive && Array.isArray(reply?.tasks)) setTasks(reply.tasks);
+          else if (alive) setTasks((shown) => shown ?? []);
+        },
+        () => alive && setTasks((shown) => shown ?? []),
+      );
     const fetchProgress = async () => {
       fetches++;
       let final = false;
@@ -160,17 +179,17 @@ function OpenBatch({ batchId }: { batchId: number | string }) {
         const p = (await getBatchStatus(batchId)) as BatchProgress;
         if (!alive) return;
         setProgress(p);
+        report(p);
         final = isFinalBatchStatus(p?.status);
       } catch {
         // A failed read waits for the next one.
       }
-      if (alive && !final) timer = setTimeout(fetchProgress, nextProgressDelay(fetches));
+      if (!alive) return;
+      if (fetches > 1) void fetchTasks();
+      if (!final) timer = setTimeout(fetchProgress, nextProgressDelay(fetches));
     };
     void fetchProgress();
-    getBatchTasks(batchId).then(
-      (reply: any) => alive && setTasks(Array.isArray(reply?.tasks) ? reply.tasks : []),
-      () => alive && setTasks([]),
-    );
+    void fetchTasks();
     return () => {
       alive = false;
       if (timer) clearTimeout(timer);
@@ -210,6 +229,11 @@ function BatchList() {
   const [batches, setBatches] = useState<BatchRecord[]>([]);
   const [loading, setLoading] = useState(false);
   const [open, setOpen] = useState<number | string | null>(null);
+  const [openProgress, setOpenProgress] = useState<BatchProgress | null>(null);
+  const toggle = (id: number | string) => {
+    setOpenProgress(null);
+    setOpen(open === id ? null : id);
+  };
 
   const load = useCallback(async () => {
     setLoading(true);
@@ -241,8 +265,7 @@ function BatchList() {
       {batches.length === 0 && !loading && <Empty description="暂无批量任务" />}
       {batches.map((b) => {
         const isOpen = open === b.batch_id;
-        const total = b.total_count ?? 0;
-        const done = b.completed_count ?? 0;
+        const { status, done, total, percent } = batchHeader(b, isOpen ? openProgress : null);
         return (
           <Card
             key={String(b.batch_id)}
@@ -256,16 +279,16 @@ function BatchList() {
             }
             extra={
               <Space>
-                <StatusTag status={b.status} />
-                <a onClick={() => setOpen(isOpen ? null : b.batch_id)}>{isOpen ? '收起详情' : '查看详情'}</a>
+                <StatusTag status={status} />
+                <a onClick={() => toggle(b.batch_id)}>{isOpen ? '收起详情' : '查看详情'}</a>
               </Space>
             }
           >
-            <Progress percent={listPercent(done, total)} status={barStatus(b.status)} />
+            <Progress percent={percent} status={barStatus(status)} />
             <span>
               {done}/{total} 已完成 | 创建于 {localTime(b.created_at)}
             </span>
-            {isOpen && <OpenBatch batchId={b.batch_id} />}
+            {isOpen && <OpenBatch batchId={b.batch_id} onProgress={setOpenProgress} />}
           </Card>
         );
       })}

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { batchItemsOf, isSendableImageUrl, nextProgressDelay, parseBatchJson, sizeOf } from './batchModel';
+import {
+  batchHeader,
+  batchItemsOf,
+  isSendableImageUrl,
+  nextProgressDelay,
+  parseBatchJson,
+  sizeOf,
+} from './batchModel';
 
 describe('batch file', () => {
   it('refuses what is no JSON array and changes nothing', () => {
@@ -61,5 +68,34 @@ describe('batch items', () => {
 
   it('polls the open batch every 3 s, every 10 s after the fourth fetch', () => {
     expect([1, 2, 3, 4, 5].map(nextProgressDelay)).toEqual([3000, 3000, 3000, 10000, 10000]);
+  });
+});
+
+// The row of the fault: the list still said pending with nothing done while the progress said 100 %.
+describe('batch card header', () => {
+  const row = { status: 'pending', total_count: 2, completed_count: 0 };
+  it.each([
+    ['closed: the list row', row, null, { status: 'pending', done: 0, total: 2, percent: 0 }],
+    [
+      'open: the latest progress',
+      row,
+      { status: 'completed', progress_percent: 100, total_count: 2, completed_count: 2 },
+      { status: 'completed', done: 2, total: 2, percent: 100 },
+    ],
+    [
+      'open, half done',
+      row,
+      { status: 'running', total_count: 2, completed_count: 1 },
+      { status: 'running', done: 1, total: 2, percent: 50 },
+    ],
+    [
+      'a progress reply without a status keeps the row',
+      row,
+      { progress_percent: 100 },
+      { status: 'pending', done: 0, total: 2, percent: 0 },
+    ],
+    ['no total', { status: 'pending' }, null, { status: 'pending', done: 0, total: 0, percent: 0 }],
+  ])('%s', (_name, r, progress, want) => {
+    expect(batchHeader(r, progress)).toEqual(want);
   });
 });

@@ -156,3 +156,30 @@ export const listPercent = (completed: number, total: number) =>
 
 /** The wait before the next progress fetch of the open batch, after `fetches` fetches. */
 export const nextProgressDelay = (fetches: number) => (fetches > 3 ? 10000 : 3000);
+
+export interface BatchHeaderFigures {
+  status: string | undefined;
+  done: number;
+  total: number;
+  percent: number;
+}
+
+/**
+ * The figures of a batch card's header: the list row's, or, for the open batch, those of its latest
+ * progress reply, which is fetched every few seconds while the list reloads only every 10 s (the header
+ * otherwise read "排队中 0%" above details at 100 %).
+ */
+export function batchHeader(
+  row: { status?: string; total_count?: number; completed_count?: number },
+  progress?: {
+    status?: string;
+    total_count?: number;
+    completed_count?: number;
+    progress_percent?: number;
+  } | null,
+): BatchHeaderFigures {
+  const source = progress && typeof progress.status === 'string' ? progress : row;
+  const total = Number(source.total_count ?? row.total_count) || 0;
+  const done = Number(source.completed_count ?? row.completed_count) || 0;
+  return { status: source.status, done, total, percent: listPercent(done, total) };
+}

@@ -157,11 +157,21 @@ describe('batch list', { timeout: 60000 }, () => {
       await until(() => expect(scheduled()).toBe(reads));
     }
     await until(() => expect(text()).toContain('进行中 0'));
+    // The list stops answering: the header of the open batch follows its progress, not the list row,
+    // and the sub-tasks are read again with it.
+    service.switches.set({ path: '/tasks/batch/list', status: 500, detail: '列表暂不可用' });
+    expect(cardOf('一+二').querySelector('.ant-card-head')?.textContent).toContain('排队中');
     for (const id of first.task_ids) service.state.tasks.get(id).finishNow();
     await act(async () => void vi.advanceTimersByTime(10000));
     await until(() => expect(statusReads()).toBe(7));
     await until(() =>
       expect(document.querySelector('[data-testid="open-batch"]')?.textContent).toContain('完成 2'),
+    );
+    await until(() => expect(cardOf('一+二').textContent).toContain('2/2 已完成'));
+    expect(cardOf('一+二').querySelector('.ant-card-head')?.textContent).toContain('已完成');
+    expect(cardOf('一+二').querySelector('.ant-progress')?.getAttribute('aria-valuenow')).toBe('100');
+    await until(() =>
+      expect(document.querySelector('[data-testid="open-batch"]')?.textContent).not.toContain('生成中'),
     );
     await act(async () => void vi.advanceTimersByTime(30000));
     await new Promise((r) => setImmediate(r));

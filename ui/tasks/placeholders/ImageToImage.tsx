@@ -15,6 +15,7 @@ import {
   IMAGE_FOLDER,
   IMAGE_PAGE_KEY,
   PRESET_STYLES,
+  imageResultNote,
   imageResultOf,
   readImageImages,
   writeImageImages,
@@ -154,7 +155,7 @@ export default function ImageToImage() {
       const { references: refs, selectedReference: chosen, originalImage: source } = latest.current;
       setResultImage(imageResultOf(refs, chosen, source ?? ''));
       setStamp(Date.now());
-      message.success('图片强化成功！');
+      message.info(imageResultNote(refs, chosen));
     });
   };
 

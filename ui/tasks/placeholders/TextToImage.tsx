@@ -21,6 +21,7 @@ import {
   TEXT_STYLES,
   labelOf,
   readTextImages,
+  textResultNote,
   textResultOf,
   writeTextImages,
   type TextReference,
@@ -125,7 +126,7 @@ export default function TextToImage() {
     wait.start(() => {
       setResultImage(textResultOf(refs.current, SAMPLE_IMAGE));
       setStamp(Date.now());
-      message.success('图片生成成功！');
+      message.info(textResultNote(refs.current));
     });
   };
 

@@ -145,6 +145,23 @@ export function writeImageImages(v: ImageImages): void {
 /** The text-to-image result: the first reference, else the example picture. */
 export const textResultOf = (refs: readonly TextReference[], sample: string) => refs[0]?.url || sample;
 
+/**
+ * What the text-to-image page says once its wait ends: no picture is made here, so it names the picture
+ * it shows instead of claiming a generated one.
+ */
+export const textResultNote = (refs: readonly TextReference[]) =>
+  refs[0]?.url
+    ? '此页面暂未接入生成服务：结果处显示的是第 1 张参考图，并非新生成的图片'
+    : '此页面暂未接入生成服务：结果处显示的是示例图片，并非新生成的图片';
+
+/** The image-to-image counterpart: the shown picture is the chosen reference or the source itself. */
+export function imageResultNote(refs: readonly ImageReference[], selected: string | null): string {
+  const ref = refs.find((r) => r.id === selected);
+  return ref?.url || ref?.thumbnail
+    ? '此页面暂未接入强化服务：结果处显示的是所选参考图，并非强化后的图片'
+    : '此页面暂未接入强化服务：结果处显示的是原图，并非强化后的图片';
+}
+
 /** The image-to-image result: the selected reference's address (or thumbnail), else the source. */
 export function imageResultOf(
   refs: readonly ImageReference[],

@@ -102,7 +102,9 @@ describe('the pages', { timeout: 60000 }, () => {
     expect(byId('t2i-result')).toBeNull();
     await wait3s();
     expect(byId('t2i-result')!.querySelector('img')!.getAttribute('src')).toBe(PIXEL);
-    expect(text()).toContain('图片生成成功！');
+    // No picture was made: the toast names the reference shown, never "图片生成成功！".
+    expect(text()).toContain('结果处显示的是第 1 张参考图，并非新生成的图片');
+    expect(text()).not.toContain('成功！');
     expect(byId('example-note')).not.toBeNull();
     await click(byId('save-to-works'));
     const folder = join(root, '作品库', '其它');
@@ -144,6 +146,7 @@ describe('the pages', { timeout: 60000 }, () => {
     await click(byId('t2i-generate'));
     await wait3s();
     expect(byId('t2i-result')!.querySelector('img')!.getAttribute('src')).toBe(SAMPLE_IMAGE);
+    await vi.waitFor(() => expect(text()).toContain('结果处显示的是示例图片'));
     expect(JSON.parse(sessionStorage.getItem(TEXT_IMAGES_KEY)!).resultImage).toBe(SAMPLE_IMAGE);
   });
 
@@ -169,6 +172,7 @@ describe('the pages', { timeout: 60000 }, () => {
     await wait3s();
     const result = () => byId('i2i-result')!.querySelectorAll('img')[1].getAttribute('src');
     expect(result()).toBe(PIXEL + '#b');
+    await vi.waitFor(() => expect(text()).toContain('结果处显示的是所选参考图，并非强化后的图片'));
 
     await click(refs()[1].querySelector('button'));
     await settle(20);
@@ -181,6 +185,8 @@ describe('the pages', { timeout: 60000 }, () => {
     await click(byId('i2i-generate'));
     await wait3s();
     expect(result()).toBe(PIXEL + '#source');
+    await vi.waitFor(() => expect(text()).toContain('结果处显示的是原图'));
+    expect(text()).not.toContain('图片强化成功！');
   });
 
   it('wardrobe: only the search filters; an image upload says nothing was uploaded', async () => {

@@ -30,6 +30,7 @@ import {
   EXPORT_STATUS,
   longTime,
   type ExportForm,
+  exportLocationText,
 } from './exportModel';
 
 interface ExportRecord {
@@ -48,7 +49,7 @@ const TEMPLATES = [
 ];
 
 export default function ExportManager() {
-  const { message } = AntApp.useApp();
+  const { message, modal } = AntApp.useApp();
   const navigate = useNavigate();
   const [tasks, setTasks] = useState<TaskRecord[]>([]);
   const [records, setRecords] = useState<ExportRecord[]>([]);
@@ -121,7 +122,9 @@ export default function ExportManager() {
             <Button icon={<ReloadOutlined />} loading={loading} onClick={() => void load()}>
               刷新
             </Button>
-            <Button onClick={() => message.info('功能开发中')}>打开导出目录</Button>
+            <Button onClick={() => modal.info({ title: '导出目录', content: exportLocationText(undefined) })}>
+              打开导出目录
+            </Button>
           </Space>
         }
       >
@@ -222,7 +225,12 @@ export default function ExportManager() {
               render: (_: unknown, r: ExportRecord) => (
                 <Space>
                   {r.status === 'completed' && (
-                    <Button size="small" onClick={() => message.info('打开文件夹')}>
+                    <Button
+                      size="small"
+                      onClick={() =>
+                        modal.info({ title: '导出文件的位置', content: exportLocationText(r.fileName) })
+                      }
+                    >
                       打开
                     </Button>
                   )}

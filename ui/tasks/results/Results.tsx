@@ -49,6 +49,8 @@ import { fetchProxiedImage } from './proxyImage';
 import { decodeImageData, exportResultsZip, saveBlob } from './resultsZip';
 import { useShownUrl } from './shownUrl';
 
+const missingTaskText = (taskId: string) => '未找到任务 #' + taskId + '：它不存在，或不属于当前账号';
+
 /** "打开": the host reveals the path; failing that (also outside the host), its file address in the browser. */
 async function openEntry(entry: string, fail: () => void) {
   try {
@@ -180,10 +182,21 @@ export default function Results() {
     if (!taskId) return;
     setLoading(true);
     try {
-      setTask(await getTaskStatus(Number(taskId)));
+      const found = await getTaskStatus(Number(taskId));
+      // A reply without a task (an id the service does not know) is no task to show.
+      if (found?.id === undefined || found?.id === null || String(found.id) === '') {
+        const text = missingTaskText(taskId);
+        setTask(null);
+        setLoadError(text);
+        message.warning(text);
+        return;
+      }
+      setTask(found);
       setLoadError(null);
     } catch (e) {
-      const text = serviceErrorText(e, '加载结果失败');
+      const status = (e as { response?: { status?: number } })?.response?.status;
+      const text = status === 404 ? missingTaskText(taskId) : serviceErrorText(e, '加载结果失败');
+      setTask(null);
       message.error(text);
       setLoadError(text);
     } finally {
@@ -354,24 +367,29 @@ export default function Results() {
           </Space>
         }
       >
-        <Space wrap>
-          <Tag color={status.color}>{status.label}</Tag>
-          <Tag>{mediaKind(task?.taskType)}</Tag>
-          <span>商品：{task?.productName || '-'}</span>
-          <span>风格：{task?.presetName || '-'}</span>
-          <Button size="small" disabled={results.length === 0} onClick={() => setPathField(results[0])}>
-            设为预览
-          </Button>
-          <Button size="small" onClick={() => void loadTask()}>
-            刷新本地管理
-          </Button>
-        </Space>
-        {results.length === 0 && (
-          <Alert
-            type="warning"
-            title="暂无结果路径"
-            description="任务可能仍在生成中，或后端尚未回传本地结果路径。"
-          />
+        {!task && loadError && <Empty description="没有可显示的任务" />}
+        {task && (
+          <>
+            <Space wrap>
+              <Tag color={status.color}>{status.label}</Tag>
+              <Tag>{mediaKind(task?.taskType)}</Tag>
+              <span>商品：{task?.productName || '-'}</span>
+              <span>风格：{task?.presetName || '-'}</span>
+              <Button size="small" disabled={results.length === 0} onClick={() => setPathField(results[0])}>
+                设为预览
+              </Button>
+              <Button size="small" onClick={() => void loadTask()}>
+                刷新本地管理
+              </Button>
+            </Space>
+            {results.length === 0 && (
+              <Alert
+                type="warning"
+                title="暂无结果路径"
+                description="任务可能仍在生成中，或后端尚未回传本地结果路径。"
+              />
+            )}
+          </>
         )}
       </Card>
       {comparing && pair && (

@@ -51,3 +51,17 @@ export function longTime(text: string | undefined): string {
   if (!d || Number.isNaN(d.getTime())) return '-';
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
 }
+
+/**
+ * Where an export went. The service writes the ZIP in its own export folder (the output folder given
+ * with the request, else its default one), which this client cannot open; the results page packs the
+ * same pictures into a ZIP on this computer.
+ */
+export function exportLocationText(fileName: string | undefined): string {
+  const name = fileName ? '「' + fileName + '」' : '导出文件';
+  return (
+    name +
+    ' 由服务生成，保存在服务端的导出目录中（导出时填写的输出目录，未填写时为服务的默认目录），本机无法直接打开。' +
+    '要把图片保存到本机，请点该任务的「查看」，在结果页用「下载全部」打包下载 ZIP。'
+  );
+}

@@ -41,6 +41,8 @@ import {
   type PaymentMethod,
   type PendingOrder,
   type Plan,
+  planCardPrice,
+  quantityTerms,
 } from './rechargeModel';
 import { watchPayment } from './paymentWatch';
 
@@ -73,6 +75,7 @@ const cut = (text: string) => (text.length > 60 ? text.slice(0, 60) + '...' : te
 
 function PlanCard({ plan, selected, onSelect }: { plan: Plan; selected: boolean; onSelect(): void }) {
   const topup = plan.planType === 'topup';
+  const price = planCardPrice(plan);
   return (
     <div
       data-testid="plan-card"
@@ -90,10 +93,8 @@ function PlanCard({ plan, selected, onSelect }: { plan: Plan; selected: boolean;
       {selected && <CheckCircleFilled style={{ position: 'absolute', top: 8, right: 8, color: '#1677ff' }} />}
       <TypeTag planType={plan.planType} />
       <div style={{ fontSize: 18, fontWeight: 600, margin: '8px 0' }}>{plan.name}</div>
-      <div style={{ color: '#fa541c', fontSize: 16 }}>
-        {topup ? '默认 ¥' + (plan.defaultRecharge ?? '自选') : '¥ ' + plan.monthlyPrice}
-      </div>
-      {!topup && Number(plan.yearPrice) > 0 && <div style={{ color: '#999' }}>年付 ¥ {plan.yearPrice}</div>}
+      <div style={{ color: '#fa541c', fontSize: 16 }}>{price.main}</div>
+      {price.yearLine && <div style={{ color: '#999' }}>{price.yearLine}</div>}
       {topup && (
         <div style={{ color: '#666' }}>
           自由充值 · 1元 = <b>{plan.pointsPerYuan ?? DEFAULT_POINTS_PER_YUAN}</b> 翎币
@@ -307,7 +308,7 @@ function RechargeContent({
   };
 
   const planPanel = (plan: Plan) => {
-    const unit = plan.planType === 'yearly' ? '年' : '月';
+    const { unit, renewal } = quantityTerms(plan);
     const only = plan.payType && plan.payType !== 'both' ? plan.payType : null;
     return (
       <div style={{ marginTop: 16, padding: 16, background: '#fafafa', borderRadius: 8 }}>
@@ -323,7 +324,8 @@ function RechargeContent({
               value={quantity}
               onChange={(v) => setQuantity(typeof v === 'number' && !Number.isNaN(v) ? Math.round(v) : 1)}
             />{' '}
-            共 ¥{subscriptionTotal(plan, quantity)} 每{unit}续期
+            共 ¥{subscriptionTotal(plan, quantity)}
+            {renewal && ' ' + renewal}
           </div>
         )}
         <Space style={{ marginTop: 12 }} wrap>

@@ -6,6 +6,8 @@ import {
   isPaidMessage,
   normalizePlans,
   orderRequest,
+  planCardPrice,
+  quantityTerms,
   paymentSocketAddress,
   pendingOrderOf,
   subscriptionTotal,
@@ -78,7 +80,7 @@ describe('top-up panel', () => {
       options: [100, 200, 500],
       minimum: 100,
       amount: 100,
-      discountText: '99.0',
+      discountText: '1.0',
       ratio: 25,
       payable: '99.00',
       struck: '100.00',
@@ -88,6 +90,19 @@ describe('top-up panel', () => {
     expect(topupPanel({ ...topup, discountRate: 0 }, 200, true)).toMatchObject({
       payable: '200.00',
       struck: null,
+    });
+  });
+
+  // The line names the share taken off: a rate of 0.01 is "优惠 1.0%", never the 99.0 % paid.
+  it.each([
+    [0.01, '1.0', '99.00'],
+    [0.05, '5.0', '95.00'],
+    [0, '0.0', '100.00'],
+    [0.125, '12.5', '87.50'],
+  ])('rate %s takes %s %% off, 100 pays %s', (rate, text, payable) => {
+    expect(topupPanel({ ...topup, discountRate: rate }, 100, true)).toMatchObject({
+      discountText: text,
+      payable,
     });
   });
 
@@ -137,6 +152,20 @@ describe('order body', () => {
     expect(input({ ...topup, pointsPerYuan: undefined }, { amount: 100 })).toBe(
       '套餐配置错误: 未配置翎币兑换率(pointsPerYuan),请联系管理员',
     );
+  });
+
+  // The yearly plan of the stand-in has no monthly price: its card led with "¥ 0" above "年付 ¥ 999".
+  it.each([
+    ['yearly without a monthly price', yearly, '¥ 999 / 年', null, '年', '每年续期'],
+    ['yearly with both prices', { ...yearly, monthlyPrice: '99' }, '¥ 999 / 年', null, '年', '每年续期'],
+    ['monthly', monthly, '¥ 99', null, '月', '每月续期'],
+    ['monthly with a year price', { ...monthly, yearPrice: 999 }, '¥ 99', '年付 ¥ 999', '月', '每月续期'],
+    ['resource pack', pack, '¥ 49', null, '份', null],
+    ['enterprise', enterprise, '¥ 1999', null, '月', '每月续期'],
+    ['top-up', topup, '默认 ¥100', null, '月', '每月续期'],
+  ])('%s card and quantity', (_name, plan, main, yearLine, unit, renewal) => {
+    expect(planCardPrice(plan)).toEqual({ main, yearLine });
+    expect(quantityTerms(plan)).toEqual({ unit, renewal });
   });
 
   it('totals a subscription by its unit price and quantity', () => {

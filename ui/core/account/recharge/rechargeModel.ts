@@ -125,7 +125,7 @@ export type TopupPanel =
       options: number[];
       minimum: number;
       amount: number;
-      /** (1 − rate) × 100 with one decimal, as "99.0". */
+      /** The share taken off, rate × 100 with one decimal: "1.0" for a rate of 0.01. */
       discountText: string;
       ratio: number;
       /** The payable sum with two decimals. */
@@ -163,12 +163,36 @@ export function topupPanel(plan: Plan, chosen: number | undefined, useDiscount: 
     options,
     minimum: Math.min(...options),
     amount,
-    discountText: ((1 - rate) * 100).toFixed(1),
+    discountText: (rate * 100).toFixed(1),
     ratio,
     payable: money(payable),
     struck: useDiscount && rate > 0 ? money(amount) : null,
     points: Math.round(amount * ratio).toLocaleString(),
   };
+}
+
+/**
+ * The price lines of a plan card. The main price is the one an order of this plan is charged per unit
+ * (a yearly plan orders by year, so its year price leads; a monthly price of a yearly plan is never
+ * charged); "年付" is added for the other subscription types that also carry a year price.
+ */
+export function planCardPrice(plan: Plan): { main: string; yearLine: string | null } {
+  if (plan.planType === 'topup') return { main: '默认 ¥' + (plan.defaultRecharge ?? '自选'), yearLine: null };
+  const year = Number(plan.yearPrice);
+  if (plan.planType === 'yearly') {
+    return { main: '¥ ' + (year > 0 ? String(plan.yearPrice) : plan.monthlyPrice) + ' / 年', yearLine: null };
+  }
+  return { main: '¥ ' + plan.monthlyPrice, yearLine: year > 0 ? '年付 ¥ ' + plan.yearPrice : null };
+}
+
+/**
+ * What the quantity of a non-top-up plan counts: years or months of a subscription that renews, or
+ * packs of a resource pack, which is bought once and does not renew.
+ */
+export function quantityTerms(plan: Plan): { unit: string; renewal: string | null } {
+  if (plan.planType === 'yearly') return { unit: '年', renewal: '每年续期' };
+  if (plan.planType === 'resource_pack') return { unit: '份', renewal: null };
+  return { unit: '月', renewal: '每月续期' };
 }
 
 /** "共 ¥" line of the other plan types: unit price × quantity with two decimals. */

@@ -38,6 +38,7 @@ import {
   selectProjectFolder,
 } from '@core/shop/projectFs';
 import { useStore } from '@core/session/store';
+import { isDesktopShell, isValidProjectRoot } from '@core/host';
 
 interface Option {
   label: string;
@@ -210,8 +211,38 @@ export function ProjectList() {
       message.error('请选择或输入店铺根目录的完整路径');
       return;
     }
+    // Inside the desktop host the folder is checked first: a typo would otherwise send every result of
+    // the shop into a stray folder made at the first visit. A folder that is no shop folder is added
+    // only once the seller has read that a new shop folder will be made there.
+    if (isDesktopShell()) {
+      let valid = false;
+      try {
+        valid = await isValidProjectRoot({ path });
+      } catch (e) {
+        console.warn('[handleAdd] 店铺目录检查失败:', e);
+      }
+      if (!valid) {
+        modal.confirm({
+          title: '这不是已有的店铺文件夹',
+          content: `「${path}」不存在，或其中没有店铺数据（userData/projectMeta.json）。仍然加入的话，进入该店铺时会在这个位置新建店铺文件夹，生成的图片都会保存到这里。请先确认路径没有输错。`,
+          okText: '仍然加入',
+          cancelText: '取消',
+          onOk: () => addShop(path),
+        });
+        return;
+      }
+    }
+    await addShop(path);
+  };
+
+  const addShop = async (path: string) => {
     try {
-      await localProjects.addByPath(path);
+      const entry = await localProjects.addByPath(path);
+      // The current shop, when its entry is gone and this is its folder again, is this entry now.
+      const current = useStore.getState().currentProject;
+      const listed = (await localProjects.list()).some((p) => p.id === current?.id);
+      if (current && !listed && current.rootPath === entry.rootPath)
+        setCurrentProject({ id: entry.id, name: entry.name, rootPath: entry.rootPath ?? '' });
       message.success('店铺加载成功！');
       setAddOpen(false);
       addForm.resetFields();
@@ -259,6 +290,9 @@ export function ProjectList() {
       onOk: async () => {
         try {
           await localProjects.remove(p.id);
+          // A removed shop is no longer current: pages would otherwise keep writing into a shop the list
+          // no longer knows.
+          if (useStore.getState().currentProject?.id === p.id) setCurrentProject(null);
           message.success('已移除');
           reload();
         } catch {

@@ -21,7 +21,8 @@ describe('sign-in page rules', () => {
   it('reads the error text the page way', () => {
     const reply = (detail: unknown) => ({ response: { data: { detail } } });
     expect(pageErrorText(reply('用户名或密码错误'), 'x')).toBe('用户名或密码错误');
-    expect(pageErrorText(reply([{ msg: 'first' }, { msg: 'second' }]), 'x')).toBe('first');
+    expect(pageErrorText(reply([{ msg: '第一项' }, { msg: '第二项' }]), 'x')).toBe('第一项');
+    expect(pageErrorText(reply('Could not validate credentials'), '登录失败')).toBe('登录失败');
     expect(pageErrorText(reply({ a: 1 }), '登录失败')).toBe('登录失败');
     expect(pageErrorText(new Error('network'), '登录失败')).toBe('登录失败');
   });

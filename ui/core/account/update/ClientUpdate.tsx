@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { App as AntApp, Alert, Button, Card, Descriptions, Empty, Tag, Typography } from 'antd';
 import { CheckCircleOutlined, CloudDownloadOutlined } from '@ant-design/icons';
 import { apiClient, openExternal } from '@core/service/apiClient';
+import { ReleaseNotes } from '@core/app/ReleaseNotes';
 import { isNewerVersion } from './versions';
 
 /** This client's own version (the application configuration's). */
@@ -122,7 +123,7 @@ export default function ClientUpdate() {
             description={
               <div>
                 {offer.date && <div>发布时间：{offer.date}</div>}
-                <div style={{ whiteSpace: 'pre-wrap' }}>{offer.body || '暂无更新说明'}</div>
+                {offer.body ? <ReleaseNotes text={offer.body} /> : <div>暂无更新说明</div>}
               </div>
             }
             action={<DownloadLink url={offer.download_url} label="立即下载" />}
@@ -138,7 +139,8 @@ export default function ClientUpdate() {
           )}
         </>
       )}
-      {checked && !offer && (
+      {/* "已是最新版本" only from an answer: a failed check knows nothing about newer releases. */}
+      {checked && !offer && connection === 'ok' && (
         <Empty
           description={
             <span>

@@ -1,8 +1,9 @@
 // "翎币流水": the latest 50 billing records, refreshed every 10 s while the page is shown, with CSV export.
 import { useEffect, useState } from 'react';
-import { Button, Card, Table, Tag } from 'antd';
+import { App, Button, Card, Table, Tag } from 'antd';
 import { DownloadOutlined, TransactionOutlined } from '@ant-design/icons';
-import { apiClient } from '@core/service/apiClient';
+import { apiClient, isDesktopShell } from '@core/service/apiClient';
+import { pickFolder, saveTextFile } from '@core/host';
 import {
   KIND_TAGS,
   amountCell,
@@ -27,8 +28,32 @@ function download(content: string, name: string): void {
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
+/**
+ * Exports the CSV and answers where it went: inside the desktop host into a folder the user picks
+ * (null when the picker was cancelled), in a browser through its download.
+ */
+async function exportCsv(content: string, name: string): Promise<string | null> {
+  if (!isDesktopShell()) {
+    download(content, name);
+    return '浏览器的下载文件夹中的 ' + name;
+  }
+  const folder = await pickFolder();
+  if (!folder) return null;
+  const path = folder.replace(/[\\/]+$/, '') + '/' + name;
+  await saveTextFile({ path, content });
+  return path;
+}
+
 export default function PointsHistory() {
+  const { message } = App.useApp();
   const [records, setRecords] = useState<BillingRecord[]>([]);
+  const onExport = () =>
+    exportCsv(billingCsv(records), '翎币流水_' + Date.now() + '.csv').then(
+      (where) => {
+        if (where) message.success('已导出到 ' + where);
+      },
+      () => message.error('导出 CSV 失败，请确认所选文件夹可以写入'),
+    );
 
   useEffect(() => {
     let alive = true;
@@ -58,7 +83,7 @@ export default function PointsHistory() {
             size="small"
             icon={<DownloadOutlined />}
             style={{ marginLeft: 12 }}
-            onClick={() => download(billingCsv(records), '翎币流水_' + Date.now() + '.csv')}
+            onClick={() => void onExport()}
           >
             导出 CSV
           </Button>

@@ -6,7 +6,7 @@ import { getMySubscription, getOrders } from '@core/service/api/orders';
 import { TASK_DISPLAY_NAMES } from '@core/catalogue/costEstimator';
 import { useStore } from '@core/session/store';
 import { getTaskRecords } from '@core/tasks/taskRecords';
-import { callDuration, expiryText, planLabel, quotaFigures } from './usageModel';
+import { callDuration, chargedPoints, expiryText, planLabel, quotaFigures } from './usageModel';
 
 export const TASK_TYPE_FILTER_OPTIONS: Array<[string, string]> = [
   ['drawing', '绘图'],
@@ -131,9 +131,14 @@ export default function UsageStats() {
       ? dayjs(sub.expiresAt).format('YYYY-MM-DD')
       : '';
   const plan =
-    planLabel(store.planType) || sub?.plan?.name || sub?.planName || store.subscription?.planName || '无订阅';
+    planLabel(store.planType) ||
+    sub?.plan?.name ||
+    sub?.planName ||
+    store.subscription?.planName ||
+    store.planType ||
+    '无订阅';
   const resetDate = reply?.monthly_info?.reset_date;
-  const pagePoints = records.reduce((s, r) => s + (Number(r.pointsCost) || 0), 0);
+  const pagePoints = chargedPoints(records);
 
   const recordColumns = [
     { title: '时间', dataIndex: 'createdAt', render: (t: string) => fmt(t, 'MM-DD HH:mm') },

@@ -7,6 +7,7 @@ import {
   expiryText,
   planExpiry,
   planLabel,
+  chargedPoints,
   pointsAfterOf,
   quotaFigures,
   taskStatistics,
@@ -45,15 +46,19 @@ describe('plan expiry', () => {
     expect(expiryText('', 'month', 'nonsense', now)).toBe('');
   });
 
-  it('labels plans', () => {
-    expect(['year', 'yearly', 'month', 'monthly', 'vip', ''].map(planLabel)).toEqual([
-      '年度套餐',
-      '年度套餐',
-      '月套餐',
-      '月套餐',
-      'vip',
-      '',
-    ]);
+  // A new account's store holds the service code "free": it was shown as "当前套餐：free".
+  it.each([
+    ['year', '年度套餐'],
+    ['yearly', '年度套餐'],
+    ['month', '月套餐'],
+    ['monthly', '月套餐'],
+    ['free', '免费版'],
+    ['resource_pack', '资源包'],
+    ['vip', ''],
+    ['尊享版', '尊享版'],
+    ['', ''],
+  ])('labels the plan code %j as %j', (code, label) => {
+    expect(planLabel(code)).toBe(label);
   });
 });
 
@@ -79,6 +84,28 @@ describe('quota and durations', () => {
 
   it('shows "-" while a call is unfinished', () => {
     expect(callDuration('2026-01-01T00:00:00Z', null)).toBe('-');
+  });
+});
+
+// The fault seen: one task charged 100 and one charged 20 then refunded read "总消耗翎币 120".
+describe('points totals leave out refunds', () => {
+  it.each([
+    ['charged and refunded', [{ pointsCost: 100 }, { pointsCost: 20, refunded: true }], 100],
+    ['all refunded', [{ pointsCost: 20, refunded: true }], 0],
+    ['a text cost', [{ pointsCost: '15' }, { pointsCost: 5, refunded: false }], 20],
+    ['none', [], 0],
+  ])('call records: %s', (_name, records, want) => {
+    expect(chargedPoints(records)).toBe(want);
+  });
+
+  it('statistics over the task list, by total and by day', () => {
+    const day = '2026-03-02T09:00:00.000Z';
+    const s = taskStatistics([
+      { id: 1, status: 'success', costPoints: 100, createdAt: day },
+      { id: 2, status: 'failed', costPoints: 20, refunded: true, createdAt: day },
+    ]);
+    expect(s.points).toBe(100);
+    expect(s.daily.map((d) => d.points)).toEqual([100]);
   });
 });
 

@@ -34,10 +34,32 @@ export function expiryText(
   return expiry.toLocaleDateString('zh-CN') + '（' + (days < 0 ? '已到期' : '剩余 ' + days + ' 天') + '）';
 }
 
+const PLAN_LABELS: Record<string, string> = {
+  free: '免费版',
+  topup: '充值翎币',
+  resource_pack: '资源包',
+  enterprise: '企业套餐',
+};
+
+/**
+ * "当前套餐" from the store's plan code. A code the page knows is named in Chinese; any other code made
+ * of Latin letters alone is a service code, not a name, and gives an empty text so the subscription's
+ * own plan name is shown in its place; other texts are shown unchanged.
+ */
 export function planLabel(planType: string | null | undefined): string {
   if (isYearly(planType)) return '年度套餐';
   if (planType === 'month' || planType === 'monthly') return '月套餐';
-  return planType ?? '';
+  if (!planType) return '';
+  if (PLAN_LABELS[planType]) return PLAN_LABELS[planType];
+  return /^[A-Za-z0-9_-]+$/.test(planType) ? '' : planType;
+}
+
+/**
+ * The points the given call records cost: a refunded record gave its points back and counts 0, as the
+ * table shows it.
+ */
+export function chargedPoints(records: Array<{ pointsCost?: unknown; refunded?: unknown }>): number {
+  return records.reduce((sum, r) => sum + (r.refunded === true ? 0 : Number(r.pointsCost) || 0), 0);
 }
 
 export interface QuotaFigures {
@@ -71,6 +93,8 @@ export interface ServiceTask {
   taskType?: string;
   status?: string;
   costPoints?: number;
+  /** The task failed and its points went back to the account. */
+  refunded?: boolean;
   createdAt?: string;
   startedAt?: string | null;
   finishedAt?: string | null;
@@ -115,8 +139,9 @@ export function taskStatistics(all: ServiceTask[], filter: StatisticsFilter = {}
   }
   if (filter.taskType) tasks = tasks.filter((t) => t.taskType === filter.taskType);
   const status = (t: ServiceTask) => normalizeTaskStatus(t.status);
+  // A refunded task cost nothing in the end: its points came back.
   const cost = (t: ServiceTask) =>
-    typeof t.costPoints === 'number' ? t.costPoints : Number(t.costPoints) || 0;
+    t.refunded === true ? 0 : typeof t.costPoints === 'number' ? t.costPoints : Number(t.costPoints) || 0;
   const successes = tasks.filter((t) => status(t) === 'success');
   const durations = successes
     .map((t) => timeOf(t.finishedAt) - timeOf(t.startedAt))
