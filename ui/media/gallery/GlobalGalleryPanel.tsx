@@ -85,11 +85,11 @@ import {
   type GalleryWhiteBgDialogProps,
 } from './toolSlots';
 import { useGalleryImages } from './useGalleryImages';
+import { EDIT_METADATA_KEY, EDIT_PROMPT_KEY } from '../pages/drawingHandOvers';
 
 export const EXTRA_PATHS_KEY = 'amq_extra_gallery_paths';
 export const SILENT_MODE_KEY = 'amq_whitebg_silent_mode';
-export const EDIT_PROMPT_KEY = 'gallery_edit_prompt';
-export const EDIT_METADATA_KEY = 'gallery_edit_metadata';
+export { EDIT_METADATA_KEY, EDIT_PROMPT_KEY };
 
 export type PanelTab = 'gallery' | 'materials' | 'works' | 'other';
 
