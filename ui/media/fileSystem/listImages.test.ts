@@ -188,6 +188,7 @@ describe('other views', () => {
     expect(brief(await listImages({ rootPath: root, tab: 'materials', selectedCategory: '全部' }))).toEqual([
       'm.png',
       'dir:春季',
+      'notes.txt',
       'w.webp',
       '分析报告.md',
     ]);
