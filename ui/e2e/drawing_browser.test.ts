@@ -1,11 +1,12 @@
 // The drawing workbenches in real Chromium against the stand-in (which serves the built interface); the
 // shop folder is an origin-private folder handed to the browser back-end as its granted folder.
+import { randomBytes } from 'node:crypto';
 import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 import { browserSuite, grantShopFolder, shopFileBytes, signInWithToken } from './support/browserPage';
-import { solidPng } from './support/png';
+import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const suite = browserSuite('drawing');
@@ -379,6 +380,46 @@ describe('the drawing engine', () => {
       expect([png.width, png.height]).toEqual([first.width, first.height]);
       // The data URL itself went on to the service as an upload it can read.
       expect(body.reference_images[0].url).toMatch(/\/media\/uploads\//);
+    },
+  );
+
+  it(
+    'names an "@1" reference of 3 MB in the prompt and the saved metadata by reference, not by its bytes',
+    { timeout: 150000 },
+    async () => {
+      const admin = state().users.find((u: any) => u.username === 'admin');
+      admin.points.balance = 100000;
+      // Noise does not compress: about 3 MB of PNG.
+      const w = 1000;
+      const noise = randomBytes(w * w * 3);
+      const big = encodePng({ width: w, height: w, channels: 3, data: noise });
+      expect(big.length).toBeGreaterThan(2_900_000);
+      const page = await shopPage('admin', 'admin123');
+      await page.goto(`${suite.service.url}/drawing-engine`);
+      await page.getByTestId('de-prompt').waitFor();
+      await page
+        .getByTestId('ref-strip-file')
+        .setInputFiles({ name: 'big.png', mimeType: 'image/png', buffer: big });
+      await page.getByTestId('de-prompt').fill('@1 的杯子换成蓝色');
+      const drawings = () => (state().requests as any[]).filter((r) => r.path === '/tasks/drawing');
+      const before = drawings().length;
+      await page.getByTestId('de-submit').click();
+      await poll(async () => {
+        const go = page.getByRole('button', { name: '仍要生成' });
+        if (await go.isVisible().catch(() => false)) await go.click();
+        return drawings().length;
+      }, 60000).toBe(before + 1);
+      const body = drawings().at(-1).body;
+      expect(body.prompt.length).toBeLessThan(500);
+      expect(body.prompt).toContain('的杯子换成蓝色');
+      expect(body.prompt).not.toContain('base64');
+      expect(body.reference_images).toHaveLength(1);
+      const saved = async () => Object.values(await shopFiles(page, '功能图/绘图引擎'));
+      await poll(async () => (await saved()).length, 90000).toBe(1);
+      const text = pngText(Buffer.from((await saved())[0], 'base64'));
+      expect(text.prompt).toBe(body.prompt);
+      const metadataBytes = Object.entries(text).reduce((n, [k, v]) => n + Buffer.byteLength(k + v), 0);
+      expect(metadataBytes).toBeLessThan(2048);
     },
   );
 
