@@ -148,7 +148,7 @@ class Listing {
     return entries;
   }
 
-  /** Every file below a gallery folder, walked once per listing; for equal names the one nearest the top wins. */
+  /** Every file below a gallery folder, walked once per listing (breadth first); for equal names the last found wins. */
   walk(galleryDir: string): Promise<Walk> {
     let known = this.walks.get(galleryDir);
     if (!known) {
@@ -159,7 +159,7 @@ class Listing {
           const sub = queue.shift()!;
           for (const entry of await this.list(joinPath('gallery', galleryDir, sub))) {
             if (entry.is_dir) queue.push(joinPath(sub, entry.name));
-            else if (!out.has(entry.name)) out.set(entry.name, sub);
+            else out.set(entry.name, sub);
           }
         }
         return out;
@@ -325,7 +325,7 @@ async function videoSetCard(
     for (const [key, role, type] of roles) {
       const file = shot.files?.[key];
       const status = shot.statuses?.[key];
-      if (!file && !status) continue;
+      // Every shot has its four members; one with neither file nor status is still to come ("pending").
       await add(
         MASS_GALLERY_DIR,
         file,
