@@ -4,7 +4,7 @@
 // regeneration, prompt editing, inpainting, videos, saved sets, templates, restore and reset.
 import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
-import { Badge, Button, Empty, Input, List, Modal, Spin, Tag, Tooltip } from 'antd';
+import { App as AntApp, Badge, Button, Empty, Input, List, Modal, Spin, Tag, Tooltip } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
 import { formatCost, useCostEstimate } from '@core/catalogue/costEstimator';
@@ -150,6 +150,7 @@ function initialState() {
 }
 
 export default function EcommerceDetailPage() {
+  const { modal } = AntApp.useApp();
   const shop = useStore((s) => s.currentProject);
   const rootPath = shop?.rootPath ?? '';
   const storeName = shop?.name ?? '';
@@ -666,6 +667,19 @@ export default function EcommerceDetailPage() {
     showToast('success', '已删除');
   };
 
+  // "删除此图" deletes the saved file from the shop folder: it asks first, as the gallery's delete does.
+  const confirmRemove = (p: SuitePosition) => {
+    const name = baseName(p.versions[p.currentVersion]?.localPath);
+    modal.confirm({
+      title: '确认删除？',
+      content: (name || p.positionLabel) + (name ? '（将从店铺目录删除此图片文件，不可恢复）' : ''),
+      okText: '删除',
+      okButtonProps: { danger: true, 'data-testid': 'confirm-delete' } as any,
+      cancelText: '取消',
+      onOk: () => removePosition(p),
+    });
+  };
+
   const openInpaint = (p: SuitePosition) => {
     const url = shownUrl(p, displayUrls) || p.versions[p.currentVersion]?.url || '';
     if (!url) return void showToast('warning', '没有可用的图片');
@@ -935,7 +949,7 @@ export default function EcommerceDetailPage() {
               if (p.status === 'success' && p.versions.length > 0)
                 setPreview({ id: p.positionId, version: p.currentVersion });
             }}
-            onDelete={(p) => void removePosition(p)}
+            onDelete={confirmRemove}
             onMetadata={(p) => void openMeta(p)}
           />
         </div>
