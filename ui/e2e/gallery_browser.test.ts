@@ -224,6 +224,18 @@ describe('the gallery pages in a browser', () => {
     await page.mouse.down();
     await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
     await page.mouse.up();
+    // Undo takes the box away and redo brings it back.
+    const painted = () =>
+      page.getByTestId('inpaint-mask').evaluate((c: HTMLCanvasElement) => {
+        const d = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+        for (let i = 3; i < d.length; i += 4) if (d[i] > 0) return true;
+        return false;
+      });
+    await poll(painted).toBe(true);
+    await page.getByRole('button', { name: '撤销' }).click();
+    await poll(painted).toBe(false);
+    await page.getByTestId('inpaint-redo').click();
+    await poll(painted).toBe(true);
     await page.getByTestId('inpaint-prompt').fill('replace the corner');
     const before = state().inpaints.length;
     await page.getByTestId('inpaint-submit').click();
