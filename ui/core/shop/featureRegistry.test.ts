@@ -62,7 +62,8 @@ describe('registry lookups', () => {
     expect(galleryFolderLabel('zhutu-haibao')).toBe('主图海报');
     expect(galleryFolderLabel('constructor')).toBe('constructor');
     expect(LISTED_GALLERY_DIRS.slice(0, GALLERY_DIRS.length)).toEqual(GALLERY_DIRS);
-    expect(LISTED_GALLERY_DIRS).toHaveLength(GALLERY_DIRS.length + 5);
+    expect(LISTED_GALLERY_DIRS).toHaveLength(GALLERY_DIRS.length + 7);
+    expect(galleryFolderLabel('beijing-yichu')).toBe('背景移除');
     expect(toPhysicalPath('gallery/tupian-caijian')).toBe('功能图/tupian-caijian');
   });
 });

@@ -123,6 +123,9 @@ export const TOOL_GALLERY_FOLDERS: readonly { galleryDir: string; label: string 
   { galleryDir: 'duibitu-shengcheng', label: '对比图' },
   { galleryDir: 'image-analysis', label: '图片分析' },
   { galleryDir: 'xiangqing-wenan', label: '详情页文字' },
+  // The post-process page's folders.
+  { galleryDir: 'beijing-yichu', label: '背景移除' },
+  { galleryDir: 'tupian-gaoqinghua', label: '图片高清化' },
 ];
 
 /** Every gallery folder the library lists: the registry's, then the tools'. */
