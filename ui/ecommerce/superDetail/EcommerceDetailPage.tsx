@@ -926,7 +926,11 @@ export default function EcommerceDetailPage() {
             onActiveKey={setActiveKey}
             onBriefEdit={onBriefEdit}
             analysisCost={formatCost(analysisCost.total, analysisCost.error, analysisCost.free)}
-            generateCost={formatCost(generateCost.total, generateCost.error, generateCost.free)}
+            generateCost={
+              // The service bills each page when it is drawn: the figure before a run is an estimate.
+              (generateCost.total > 0 && !generateCost.error ? '预计 ' : '') +
+              formatCost(generateCost.total, generateCost.error, generateCost.free)
+            }
             onGenerate={() => void handleGenerate()}
             font={font}
             onFont={setFont}
