@@ -129,6 +129,7 @@ describe('the all-purpose drawing page', () => {
       await page.locator('input[data-testid="ap-count"], [data-testid="ap-count"] input').first().fill('3');
       // The test ends each task itself: out of order, each result shown before the next one ends.
       const first = await submitHeld(page);
+      const body0 = () => (state().requests as any[]).filter((r) => r.path === '/tasks/drawing').at(-1).body;
       for (const [k, i] of [1, 0, 2].entries()) {
         first[i].finishNow();
         await poll(() => page.getByTestId('ap-position').textContent()).toBe(`${k + 1} / ${k + 1}`);
@@ -138,8 +139,15 @@ describe('the all-purpose drawing page', () => {
       const names = Object.keys(files).sort();
       expect(names[0]).toMatch(/^超能-浏览器店-.+-默认尺寸-001-结果-001\.png$/);
       expect(names.map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
+      // The model is named by its catalogue model name, in the set title and in the metadata alike.
+      const model = body0().model;
+      const modelName = state().models.find(
+        (m: any) => String(m.id) === String(model) || m.model_name === model,
+      ).model_name;
+      expect(names[0]).toContain('-' + modelName + '-');
       for (const n of names) {
         const bytes = Buffer.from(files[n], 'base64');
+        expect(pngText(bytes).model).toBe(modelName);
         expect(bytes.includes(Buffer.from('[构图与视图要求]'))).toBe(true);
         expect(bytes.includes(Buffer.from('画面用途/布局类型：道具设定图'))).toBe(true);
       }

@@ -22,7 +22,7 @@ import {
 import { ReloadOutlined } from '@ant-design/icons';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
-import { getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
+import { canonicalModelName, getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
 import { getMe } from '@core/service/api/auth';
 import { creativeExpand, optimizePrompt } from '@core/service/prompts';
 import { localStore, sessionStore } from '@core/session/storage';
@@ -355,11 +355,14 @@ export default function AllPowerDrawing() {
       const fontText = buildFontPrompt(font);
       if (fontText) finalPrompt += '\n' + fontText;
       const sizeString = sizeStringOf(sizeValue);
+      // The model is named by its catalogue model name in the set title and the saved metadata (the selector's
+      // value is the catalogue id), as the drawing engine names it.
+      const modelName = canonicalModelName(selectedDrawing) ?? selectedDrawing;
       // The set's title is chosen before the tasks go out, so every result of the run is named alike.
       const base = buildSetTitleBase({
         feature: '超能',
         storeName: shop?.name,
-        platformOrMode: selectedDrawing,
+        platformOrMode: modelName,
         setName: sizeString || '默认尺寸',
       });
       const setTitle = base + '-' + formatSeqNo(await nextSetImageSequence(root, GALLERY_DIR, base));
@@ -385,7 +388,7 @@ export default function AllPowerDrawing() {
         sizeString,
         pngMetadata: {
           prompt: withView,
-          model: selectedDrawing,
+          model: modelName,
           ...(sizeString ? { size: sizeString } : {}),
         },
         groupPrefix: groupPrefixOf(),
