@@ -259,6 +259,35 @@ export async function waitForTask(taskId: number | string, model: string): Promi
 }
 
 /** Saves a task's pictures into the page's gallery folder and marks the task saved once they are written. */
+/** The pixel size a PNG's header or a JPEG's frame header states, or null. */
+export function pictureSize(bytes: Uint8Array): { width: number; height: number } | null {
+  const u32 = (at: number) =>
+    ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
+  if (
+    bytes.length >= 24 &&
+    bytes[0] === 0x89 &&
+    bytes[1] === 0x50 &&
+    bytes[12] === 0x49 &&
+    bytes[13] === 0x48
+  )
+    return { width: u32(16), height: u32(20) };
+  if (bytes.length > 4 && bytes[0] === 0xff && bytes[1] === 0xd8) {
+    for (let at = 2; at + 9 < bytes.length;) {
+      if (bytes[at] !== 0xff) return null;
+      const marker = bytes[at + 1];
+      const length = (bytes[at + 2] << 8) | bytes[at + 3];
+      if (marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc)
+        return { width: (bytes[at + 7] << 8) | bytes[at + 8], height: (bytes[at + 5] << 8) | bytes[at + 6] };
+      at += 2 + length;
+    }
+  }
+  return null;
+}
+
+/**
+ * Saves a task's pictures with their metadata; each picture's `size` is the size it has (a batch child's
+ * pictures differ from the size the entry was asked with), the metadata's own `size` when it cannot be read.
+ */
 export async function saveTaskImages(
   taskId: number | string,
   root: string,
@@ -266,11 +295,15 @@ export async function saveTaskImages(
   metadata: Record<string, string>,
 ): Promise<string[]> {
   try {
+    const perPicture = bytes.map((b) => {
+      const size = pictureSize(b);
+      return size ? { ...metadata, size: size.width + 'x' + size.height } : metadata;
+    });
     const paths = await batchSaveImages({
       rootPath: root || FALLBACK_ROOT,
       inputs: bytes,
       route: ROUTE,
-      metadata,
+      metadata: perPicture,
     });
     if (paths.length > 0) markResultSaved(taskId, paths);
     return paths;
