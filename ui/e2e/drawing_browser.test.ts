@@ -477,7 +477,8 @@ describe('the drawing engine', () => {
       await poll(() => state().inpaints.length, 90000).toBe(before + 1);
       const mask = state().inpaints.at(-1);
       const sent = (state().requests as any[]).filter((r) => r.path === '/tasks/submit/inpaint').at(-1).body;
-      expect(sent.width).toBeGreaterThan(0);
+      // Mask, request and source picture have one size: the source's (400×400).
+      expect([sent.width, sent.height]).toEqual([400, 400]);
       expect([mask.width, mask.height]).toEqual([sent.width, sent.height]);
       expect(mask.grey).toBe(0);
       expect(mask.white).toBeGreaterThan(0);

@@ -502,6 +502,8 @@ export default function DrawingEngine() {
         size = { width: s.width ?? 1024, height: s.height ?? 1024 };
         extraSize = { aspect_ratio: sizeValue.ratio };
       }
+      // A repaint works on the source as it is: the request, the mask and the picture have the source's size.
+      if (drawingMode === 'inpaint' && natural) size = { width: natural.width, height: natural.height };
       const maskUrl =
         drawingMode === 'inpaint' ? (mask.current?.build(size.width, size.height) ?? undefined) : undefined;
       const { accepted, refused } = await submitSingle({
