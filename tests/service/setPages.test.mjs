@@ -92,3 +92,34 @@ describe('the creative analysis', () => {
     expect(json.product.productName).toBe('保温杯');
   });
 });
+
+describe('the super detail page history', () => {
+  it('lists the sets a user generated, newest first, a set ending where a position comes again', async () => {
+    const submit = async (position_id, product_name = '保温杯') =>
+      (
+        await (
+          await post('/tasks/drawing', {
+            task_type: 'detail_page_generate',
+            prompt: 'p',
+            position_id,
+            position_label: position_id + '页',
+            product_name,
+          })
+        ).json()
+      ).task_id;
+    const first = [await submit('kv'), await submit('scene')];
+    await Promise.all(first.map(finished));
+    const again = await submit('kv', '水杯');
+    const { sets } = await (await api('/detail-page/saved-sets?limit=30&offset=0')).json();
+    expect(sets.slice(0, 2).map((s) => [s.taskNo, s.productName])).toEqual([
+      ['DP' + again, '水杯'],
+      ['DP' + first[0], '保温杯'],
+    ]);
+    const { tasks } = await (await api('/detail-page/tasks/DP' + first[0])).json();
+    expect(tasks.map((t) => [t.task_id, t.position_id, t.position_label, t.status])).toEqual([
+      [first[0], 'kv', 'kv页', 'completed'],
+      [first[1], 'scene', 'scene页', 'completed'],
+    ]);
+    expect(tasks[0].result_url).toMatch(/\/media\/generated\//);
+  });
+});

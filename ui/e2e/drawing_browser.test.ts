@@ -1,11 +1,12 @@
 // The drawing workbenches in real Chromium against the stand-in (which serves the built interface); the
 // shop folder is an origin-private folder handed to the browser back-end as its granted folder.
+import { randomBytes } from 'node:crypto';
 import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 import { browserSuite, grantShopFolder, shopFileBytes, signInWithToken } from './support/browserPage';
-import { solidPng } from './support/png';
+import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const suite = browserSuite('drawing');
@@ -128,6 +129,7 @@ describe('the all-purpose drawing page', () => {
       await page.locator('input[data-testid="ap-count"], [data-testid="ap-count"] input').first().fill('3');
       // The test ends each task itself: out of order, each result shown before the next one ends.
       const first = await submitHeld(page);
+      const body0 = () => (state().requests as any[]).filter((r) => r.path === '/tasks/drawing').at(-1).body;
       for (const [k, i] of [1, 0, 2].entries()) {
         first[i].finishNow();
         await poll(() => page.getByTestId('ap-position').textContent()).toBe(`${k + 1} / ${k + 1}`);
@@ -137,8 +139,15 @@ describe('the all-purpose drawing page', () => {
       const names = Object.keys(files).sort();
       expect(names[0]).toMatch(/^超能-浏览器店-.+-默认尺寸-001-结果-001\.png$/);
       expect(names.map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
+      // The model is named by its catalogue model name, in the set title and in the metadata alike.
+      const model = body0().model;
+      const modelName = state().models.find(
+        (m: any) => String(m.id) === String(model) || m.model_name === model,
+      ).model_name;
+      expect(names[0]).toContain('-' + modelName + '-');
       for (const n of names) {
         const bytes = Buffer.from(files[n], 'base64');
+        expect(pngText(bytes).model).toBe(modelName);
         expect(bytes.includes(Buffer.from('[构图与视图要求]'))).toBe(true);
         expect(bytes.includes(Buffer.from('画面用途/布局类型：道具设定图'))).toBe(true);
       }
@@ -383,6 +392,46 @@ describe('the drawing engine', () => {
   );
 
   it(
+    'names an "@1" reference of 3 MB in the prompt and the saved metadata by reference, not by its bytes',
+    { timeout: 150000 },
+    async () => {
+      const admin = state().users.find((u: any) => u.username === 'admin');
+      admin.points.balance = 100000;
+      // Noise does not compress: about 3 MB of PNG.
+      const w = 1000;
+      const noise = randomBytes(w * w * 3);
+      const big = encodePng({ width: w, height: w, channels: 3, data: noise });
+      expect(big.length).toBeGreaterThan(2_900_000);
+      const page = await shopPage('admin', 'admin123');
+      await page.goto(`${suite.service.url}/drawing-engine`);
+      await page.getByTestId('de-prompt').waitFor();
+      await page
+        .getByTestId('ref-strip-file')
+        .setInputFiles({ name: 'big.png', mimeType: 'image/png', buffer: big });
+      await page.getByTestId('de-prompt').fill('@1 的杯子换成蓝色');
+      const drawings = () => (state().requests as any[]).filter((r) => r.path === '/tasks/drawing');
+      const before = drawings().length;
+      await page.getByTestId('de-submit').click();
+      await poll(async () => {
+        const go = page.getByRole('button', { name: '仍要生成' });
+        if (await go.isVisible().catch(() => false)) await go.click();
+        return drawings().length;
+      }, 60000).toBe(before + 1);
+      const body = drawings().at(-1).body;
+      expect(body.prompt.length).toBeLessThan(500);
+      expect(body.prompt).toContain('的杯子换成蓝色');
+      expect(body.prompt).not.toContain('base64');
+      expect(body.reference_images).toHaveLength(1);
+      const saved = async () => Object.values(await shopFiles(page, '功能图/绘图引擎'));
+      await poll(async () => (await saved()).length, 90000).toBe(1);
+      const text = pngText(Buffer.from((await saved())[0], 'base64'));
+      expect(text.prompt).toBe(body.prompt);
+      const metadataBytes = Object.entries(text).reduce((n, [k, v]) => n + Buffer.byteLength(k + v), 0);
+      expect(metadataBytes).toBeLessThan(2048);
+    },
+  );
+
+  it(
     "sends an administrator's brushed repaint as a binary mask of the submission size",
     { timeout: 150000 },
     async () => {
@@ -428,7 +477,8 @@ describe('the drawing engine', () => {
       await poll(() => state().inpaints.length, 90000).toBe(before + 1);
       const mask = state().inpaints.at(-1);
       const sent = (state().requests as any[]).filter((r) => r.path === '/tasks/submit/inpaint').at(-1).body;
-      expect(sent.width).toBeGreaterThan(0);
+      // Mask, request and source picture have one size: the source's (400×400).
+      expect([sent.width, sent.height]).toEqual([400, 400]);
       expect([mask.width, mask.height]).toEqual([sent.width, sent.height]);
       expect(mask.grey).toBe(0);
       expect(mask.white).toBeGreaterThan(0);

@@ -135,6 +135,47 @@ describe('the gallery pages in a browser', () => {
     expect(refs).toHaveLength(1);
     expect(refs[0]).toMatchObject({ type: 'product', weight: 1, rawMatch: '' });
     expect(refs[0].url).toMatch(/^blob:/);
+    // The page shows the picture under 参考图 as @1, loaded.
+    const asset = page.locator('[data-testid="ap-assets"] [data-asset="1"] img');
+    await poll(() => asset.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(8);
+    expect(await page.locator('[data-testid="ap-assets"] [data-asset]').count()).toBe(1);
+    // Coming back to the page later does not add it again.
+    await page.goto(`${suite.service.url}/library`);
+    await poll(() => cards(page).count()).toBe(1);
+    await page.goto(`${suite.service.url}/all-power-drawing`);
+    await poll(() => page.getByTestId('ap-assets').count()).toBe(1);
+    await poll(() => page.locator('[data-testid="ap-assets"] [data-asset]').count()).toBe(1);
+  });
+
+  it('hands "编辑图片" and an edited prompt of "功能库" to the all-purpose drawing page', async () => {
+    const withPrompt = encodePng(
+      { width: 6, height: 6, channels: 3, data: Buffer.alloc(6 * 6 * 3, 90) },
+      { prompt: 'a red cup on a table', model: 'none' },
+    );
+    const page = await shopPage({
+      files: [{ folder: '功能图/全能绘图', name: 'cup.png', base64: b64(withPrompt) }],
+    });
+    await page.goto(`${suite.service.url}/gallery`);
+    await poll(() => cards(page).count()).toBe(1);
+    await cards(page).first().click({ button: 'right' });
+    await page.getByRole('menuitem', { name: '编辑图片' }).click();
+    await page.waitForURL(`${suite.service.url}/all-power-drawing`);
+    await poll(() => toast(page, '已跳转到全能绘图').count()).toBe(1);
+    const asset = page.locator('[data-testid="ap-assets"] [data-asset="1"] img');
+    await poll(() => asset.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(6);
+    await poll(() => page.getByText('修改图片预览').count()).toBe(1);
+
+    await page.goto(`${suite.service.url}/gallery`);
+    await poll(() => cards(page).count()).toBe(1);
+    await cards(page).first().click({ button: 'right' });
+    await page.getByRole('menuitem', { name: '编辑提示词' }).click();
+    const box = page.getByPlaceholder('输入新的提示词...');
+    await poll(() => box.inputValue()).toBe('a red cup on a table');
+    await box.fill('a blue cup on a table');
+    await page.getByRole('button', { name: '重新生成' }).click();
+    await page.waitForURL(/\/all-power-drawing/);
+    await poll(() => page.getByTestId('ap-prompt').inputValue()).toBe('a blue cup on a table');
+    expect(await page.evaluate(() => localStorage.getItem('gallery_edit_prompt'))).toBeNull();
   });
 
   it('shows 5,000 records with a bounded number of cards and reaches the last by scrolling', async () => {
@@ -183,6 +224,18 @@ describe('the gallery pages in a browser', () => {
     await page.mouse.down();
     await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
     await page.mouse.up();
+    // Undo takes the box away and redo brings it back.
+    const painted = () =>
+      page.getByTestId('inpaint-mask').evaluate((c: HTMLCanvasElement) => {
+        const d = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+        for (let i = 3; i < d.length; i += 4) if (d[i] > 0) return true;
+        return false;
+      });
+    await poll(painted).toBe(true);
+    await page.getByRole('button', { name: '撤销' }).click();
+    await poll(painted).toBe(false);
+    await page.getByTestId('inpaint-redo').click();
+    await poll(painted).toBe(true);
     await page.getByTestId('inpaint-prompt').fill('replace the corner');
     const before = state().inpaints.length;
     await page.getByTestId('inpaint-submit').click();

@@ -196,6 +196,36 @@ describe('image analysis', () => {
     await page.waitForTimeout(6000);
     expect(state().savedTextFiles).toEqual([]);
   });
+
+  it('prices the analysis as the service charges it and takes a picture pasted with the focus on the body', async () => {
+    state().answerQueues.set('image_analysis', ['总体评价：贴图']);
+    const page = await shopPage();
+    await page.goto(`${suite.service.url}/analysis/image`);
+    const submit = page.getByTestId('analysis-submit');
+    await poll(() => submit.textContent()).toMatch(/^分析对话（\d+ 翎币）$/);
+    const shown = Number((await submit.textContent())!.match(/（(\d+) 翎币）/)![1]);
+
+    // A picture on the clipboard pasted while the page body has the focus.
+    await page.evaluate(
+      async (b64) => {
+        (document.activeElement as HTMLElement | null)?.blur();
+        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const data = new DataTransfer();
+        data.items.add(new File([bytes], 'pasted.png', { type: 'image/png' }));
+        document.body.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+      },
+      solidPng(40, 30, [200, 40, 40]).toString('base64'),
+    );
+    await poll(() => page.getByTestId('analysis-preview').count()).toBe(1);
+
+    const records = () => state().billingRecords.filter((r: any) => r.taskType === 'image_analysis');
+    const before = records().length;
+    await submit.click();
+    await poll(() => page.getByTestId('analysis-report').textContent()).toContain('贴图');
+    expect(records()).toHaveLength(before + 1);
+    expect(records().at(-1).pointsCost).toBe(shown);
+    await poll(() => submit.textContent()).toBe('分析对话（' + shown + ' 翎币）');
+  });
 });
 
 describe('detail text', () => {
@@ -244,19 +274,28 @@ describe('detail text', () => {
     expect(state().detailTexts.at(-1).image).toMatchObject({ size: { width: 50, height: 40 } });
     await poll(() => page.getByTestId('detail-result').textContent()).toContain('第二稿');
 
+    // "保存到作品库" writes where its button and message say, and 作品库 lists and shows the text.
     await page.getByTestId('save-to-works').click();
     const texts = async () =>
-      Object.entries(await shopFiles(page, '功能图/xiangqing-wenan')).filter(([n]) => n.endsWith('.txt'));
+      Object.entries(await shopFiles(page, '作品库/其它')).filter(([n]) => n.endsWith('.txt'));
     await poll(async () => (await texts()).length).toBe(1);
     const [[file, text]] = await texts();
     expect(file).toMatch(/^detail_text_\d+\.txt$/);
     expect(Buffer.from(text, 'base64').toString('utf8')).toBe('【详情文案】第二稿');
+    await poll(() => toast(page, '已保存到作品库/其它：' + file).count()).toBe(1);
 
     // A missing endpoint is an error, never invented copy.
     suite.service.switches.set({ path: '/submit/generate-detail-text', status: 404, detail: 'Not Found' });
     await page.getByTestId('detail-run').click();
     await poll(() => toast(page, '详情页文字服务不可用').count()).toBe(1);
     expect(await toast(page, '模拟数据').count()).toBe(0);
+
+    // 作品库 lists the saved text and shows it as it is.
+    await page.goto(`${suite.service.url}/library`);
+    const textCard = page.locator(`[data-testid="gallery-card"][data-name="${file}"]`);
+    await poll(() => textCard.count()).toBe(1);
+    await textCard.click();
+    await poll(() => page.getByTestId('text-preview').textContent()).toBe('【详情文案】第二稿');
   });
 });
 
@@ -320,5 +359,39 @@ describe('crop, colour and comparison', () => {
     const [, compareBytes] = Object.entries(await shopFiles(page, '功能图/duibitu-shengcheng'))[0];
     const compared = decodePng(Buffer.from(compareBytes, 'base64'));
     expect(compared.width).toBeGreaterThan(1000);
+
+    // 功能库 lists the tools' results in "全部功能图", and its category selector names their folders.
+    await page.goto(`${suite.service.url}/gallery`);
+    const category = page.getByTestId('gallery-category');
+    const option = (title: string) => page.locator(`.ant-select-item-option[title="${title}"]`);
+    await poll(() => category.count()).toBe(1);
+    await category.click();
+    const labels = await page.locator('.ant-select-item-option').allTextContents();
+    for (const label of ['画面裁剪', '智能调色', '对比图', '图片分析', '详情页文字'])
+      expect(labels).toContain(label);
+    for (const slug of [
+      'tupian-caijian',
+      'secai-tiaozheng',
+      'duibitu-shengcheng',
+      'xiangqing-wenan',
+      'image-analysis',
+    ])
+      expect(labels.join(' ')).not.toContain(slug);
+    await option('全部功能图').click();
+    const names = async () =>
+      page
+        .locator('[data-testid="gallery-card"]')
+        .evaluateAll((cards) => cards.map((c) => c.getAttribute('data-name')));
+    const saved = [
+      ...Object.keys(await shopFiles(page, '功能图/tupian-caijian')),
+      ...Object.keys(await shopFiles(page, '功能图/secai-tiaozheng')),
+      ...Object.keys(await shopFiles(page, '功能图/duibitu-shengcheng')),
+    ];
+    expect(saved).toHaveLength(3);
+    await poll(names).toEqual(expect.arrayContaining(saved));
+    await category.click();
+    await option('画面裁剪').click();
+    await poll(async () => (await names()).length).toBe(1);
+    expect((await names())[0]).toMatch(/^crop_\d+\.png$/);
   });
 });

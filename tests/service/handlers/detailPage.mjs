@@ -63,15 +63,53 @@ export default function register(r, { state }) {
   state.detailPage = seed();
   const d = () => state.detailPage;
 
-  r.get('/detail-page/saved-sets', ({ query }) => {
+  // The sets a user generated on the super detail page, as the service keeps them: that user's
+  // `detail_page_generate` tasks in submission order, a new set starting where a position comes again or
+  // after a pause of two minutes; newest first, after them the seeded sets.
+  const RUN_GAP_MS = 120000;
+  const generatedSets = (user) => {
+    const tasks = [...state.tasks.values()]
+      .filter((t) => t.taskType === 'detail_page_generate' && (!user || t.userId === user.id))
+      .sort((a, b) => a.id - b.id);
+    const runs = [];
+    for (const t of tasks) {
+      const position = String(t.params?.position_id ?? t.params?.extra?.position_id ?? '');
+      const at = Date.parse(t.createdAt);
+      const run = runs.at(-1);
+      if (!run || run.positions.has(position) || at - run.last > RUN_GAP_MS) {
+        runs.push({ first: t, last: at, positions: new Set([position]), tasks: [t] });
+      } else {
+        run.positions.add(position);
+        run.tasks.push(t);
+        run.last = at;
+      }
+    }
+    return runs.reverse().map((run) => ({
+      taskNo: 'DP' + run.first.id,
+      productName: String(run.first.params?.product_name ?? run.first.params?.productName ?? ''),
+      createdAt: run.first.createdAt,
+      params: {},
+      tasks: run.tasks.map((t) => ({
+        task_id: t.id,
+        position_id: String(t.params?.position_id ?? t.params?.extra?.position_id ?? ''),
+        position_label: String(t.params?.position_label ?? t.params?.extra?.position_label ?? ''),
+        status: t.status,
+        result_url: t.resultLocalPaths?.[0] ?? '',
+        error: t.errorMessage || undefined,
+      })),
+    }));
+  };
+  const allSets = (user) => [...generatedSets(user), ...d().sets];
+
+  r.get('/detail-page/saved-sets', ({ query, user }) => {
     const limit = Math.max(0, Number(query.limit ?? 30) || 30);
     const offset = Math.max(0, Number(query.offset ?? 0) || 0);
-    const sets = d().sets.map(({ tasks: _tasks, ...s }) => s);
+    const sets = allSets(user).map(({ tasks: _tasks, ...s }) => s);
     return { success: true, total: sets.length, sets: sets.slice(offset, offset + limit) };
   });
 
-  r.get('/detail-page/tasks/:taskNo', ({ params }) => {
-    const set = d().sets.find((s) => String(s.taskNo) === params.taskNo);
+  r.get('/detail-page/tasks/:taskNo', ({ params, user }) => {
+    const set = allSets(user).find((s) => String(s.taskNo) === params.taskNo);
     if (!set) throw new HttpError(404, '套图不存在');
     return { success: true, tasks: set.tasks ?? [] };
   });

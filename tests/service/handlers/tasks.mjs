@@ -18,6 +18,36 @@ const LANGUAGE_TASKS = new Set([
 ]);
 const POINTS_PER_TASK = 10;
 
+/**
+ * The charge of a task. A language task (its task type's primary model kind is "language": image analysis,
+ * chat, creative expansion) is priced from the catalogue as the client estimates it: the language model it
+ * names (by id or model name, else the task type's own) at its base cost times the type's level multiplier,
+ * per call. Other tasks keep the flat charge the stand-in has always made.
+ */
+export function taskCharge(state, taskType, params = {}) {
+  const type = (state.taskTypes ?? []).find((t) => (t.task_id ?? t.taskId) === taskType);
+  const kind = String(type?.primary_model_type ?? type?.primaryModelType ?? '').replace(/^llm$/, 'language');
+  if (!type || kind !== 'language') return POINTS_PER_TASK;
+  const models = (state.models ?? []).filter((m) => m.model_type === 'language');
+  const named = [params?.model_id, params?.modelId, params?.model].filter(
+    (v) => v !== undefined && v !== null && String(v).trim() !== '',
+  );
+  const matches = (m, key) =>
+    [m.id, m.model_name, m.display_name, m.alias].some(
+      (f) => f !== undefined && String(f) === String(key).trim(),
+    );
+  const own = type.llm_model_id ?? type.llmModelId;
+  const model =
+    named.map((k) => models.find((m) => matches(m, k))).find(Boolean) ??
+    models.find((m) => own !== null && own !== undefined && String(m.id) === String(own)) ??
+    models.find((m) => m.is_default) ??
+    models[0];
+  const level = Number(type.level_multiplier ?? type.levelMultiplier);
+  if (!model || !(level > 0)) return POINTS_PER_TASK;
+  const base = Number(model.base_cost ?? model.billing?.base_cost ?? 10);
+  return Math.max(0, Math.floor(base * level));
+}
+
 function message(task) {
   return {
     type: 'task_status',
@@ -105,7 +135,7 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
   // A position's own behaviour (set by tests per `position_id`) over the service-wide one.
   const own = behaviour ?? {};
   const taskBehaviour = { ...state.taskBehaviour, ...own };
-  const cost = POINTS_PER_TASK;
+  const cost = taskCharge(state, taskType, params);
   if (user.points.balance < cost) throw new HttpError(400, '积分不足，请充值后再试');
   user.points.balance -= cost;
   const id = state.nextTaskId++;

@@ -242,6 +242,10 @@ function seedTaskTypes() {
     [18, 'detail_page_analyze', '超能详情|AI分析', 'language', 1, 1007],
     [19, 'detail_page_generate', '超能详情|生成详情页', 'drawing', 1, 1002],
     [20, 'detail_page_inspiration', '详情页-灵感|生成详情页', 'drawing', 1, 1002],
+    // The pages whose task types the service bills like any drawing: their buttons show a price.
+    [21, 'detail_replica', '详情页-复刻|生成复刻详情页', 'drawing', 1, null],
+    [22, 'detail_replace', '详情页-替换|生成替换详情页', 'drawing', 1, null],
+    [23, 'feature_image', '买家秀|生成买家秀', 'drawing', 1, null],
   ];
   return rows.map(([id, task_id, task_name, primary_model_type, level_multiplier, llm_model_id]) => ({
     id,

@@ -4,7 +4,9 @@ import { describe, expect, it } from 'vitest';
 import {
   FEATURE_REGISTRY,
   GALLERY_DIRS,
+  LISTED_GALLERY_DIRS,
   ROUTE_TO_GALLERY_MAP,
+  galleryFolderLabel,
   getFeatureLabelByGalleryPath,
   getFeatureLabelByRoute,
   getGalleryDirByRoute,
@@ -49,5 +51,19 @@ describe('registry lookups', () => {
     expect(getFeatureLabelByGalleryPath('baidi-tu')).toBe('白底图生成');
     expect(getFeatureLabelByGalleryPath('gallery/tupian-caijian/a.png')).toBe('其他');
     expect(getFeatureLabelByGalleryPath('', '无')).toBe('无');
+  });
+
+  it("names the tools' folders for the library while their folders on disk keep their ids", () => {
+    expect(
+      ['tupian-caijian', 'secai-tiaozheng', 'duibitu-shengcheng', 'image-analysis', 'xiangqing-wenan'].map(
+        galleryFolderLabel,
+      ),
+    ).toEqual(['画面裁剪', '智能调色', '对比图', '图片分析', '详情页文字']);
+    expect(galleryFolderLabel('zhutu-haibao')).toBe('主图海报');
+    expect(galleryFolderLabel('constructor')).toBe('constructor');
+    expect(LISTED_GALLERY_DIRS.slice(0, GALLERY_DIRS.length)).toEqual(GALLERY_DIRS);
+    expect(LISTED_GALLERY_DIRS).toHaveLength(GALLERY_DIRS.length + 7);
+    expect(galleryFolderLabel('beijing-yichu')).toBe('背景移除');
+    expect(toPhysicalPath('gallery/tupian-caijian')).toBe('功能图/tupian-caijian');
   });
 });

@@ -112,6 +112,33 @@ export const GALLERY_DIR_LABELS: Readonly<Record<string, string>> = Object.fromE
   FEATURE_REGISTRY.map((f) => [f.galleryDir, f.label]),
 );
 
+/**
+ * The gallery folders of the simple tools that have no registry row, with the tool's name. On disk they keep
+ * their ids (the host's mapper does not name them), but the library lists them beside the registry's folders
+ * and shows them under these names, so a seller can find every saved result from the library.
+ */
+export const TOOL_GALLERY_FOLDERS: readonly { galleryDir: string; label: string }[] = [
+  { galleryDir: 'tupian-caijian', label: '画面裁剪' },
+  { galleryDir: 'secai-tiaozheng', label: '智能调色' },
+  { galleryDir: 'duibitu-shengcheng', label: '对比图' },
+  { galleryDir: 'image-analysis', label: '图片分析' },
+  { galleryDir: 'xiangqing-wenan', label: '详情页文字' },
+  // The post-process page's folders.
+  { galleryDir: 'beijing-yichu', label: '背景移除' },
+  { galleryDir: 'tupian-gaoqinghua', label: '图片高清化' },
+];
+
+/** Every gallery folder the library lists: the registry's, then the tools'. */
+export const LISTED_GALLERY_DIRS: readonly string[] = [
+  ...GALLERY_DIRS,
+  ...TOOL_GALLERY_FOLDERS.map((f) => f.galleryDir).filter((d) => !GALLERY_DIRS.includes(d)),
+];
+
+/** The name a gallery folder id is shown under: its feature's or tool's name, else the id itself. */
+export function galleryFolderLabel(id: string): string {
+  return own(GALLERY_DIR_LABELS, id) ?? TOOL_GALLERY_FOLDERS.find((f) => f.galleryDir === id)?.label ?? id;
+}
+
 const DEFAULT_GALLERY_DIR = 'quanneng-huitu';
 const own = (table: Readonly<Record<string, string>>, key: string): string | undefined =>
   Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;

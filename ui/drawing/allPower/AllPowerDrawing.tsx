@@ -20,12 +20,12 @@ import {
   Tooltip,
 } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
-import { useNavigate } from 'react-router-dom';
+import { useLocation, useNavigate } from 'react-router-dom';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
-import { getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
+import { canonicalModelName, getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
 import { getMe } from '@core/service/api/auth';
 import { creativeExpand, optimizePrompt } from '@core/service/prompts';
-import { sessionStore } from '@core/session/storage';
+import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { ensureProjectAccess } from '@core/shop/projectFs';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
@@ -50,6 +50,12 @@ import {
 import { uploadReferenceImage } from '@kit/intake';
 import { EcommerceLayout } from '@kit/layout';
 import { buildSetTitleBase, formatSeqNo, nextSetImageSequence } from '@media/galleryNaming';
+import {
+  EDIT_METADATA_KEY,
+  EDIT_PROMPT_KEY,
+  clearDrawingHandOvers,
+  peekDrawingHandOvers,
+} from '@media/pages/drawingHandOvers';
 import {
   CREATIVE_STYLE_PRESETS,
   DEFAULT_ENHANCE_CONFIG,
@@ -113,6 +119,7 @@ const errorText = (e: unknown, fallback: string) => {
 export default function AllPowerDrawing() {
   const { message } = AntApp.useApp();
   const navigate = useNavigate();
+  const location = useLocation();
   const shop = useStore((s) => s.currentProject);
   const root = shop?.rootPath ?? '';
   const balance = useStore((s) => s.pointsBalance);
@@ -242,6 +249,42 @@ export default function AllPowerDrawing() {
     message.success(okText);
   };
 
+  // What the gallery pages handed over arrives here: their pictures become references (an edited picture is
+  // also the preview), and a prompt edited in the gallery ("?editFromGallery=1") fills the prompt box. The
+  // inbox is emptied only once a render shows what it held (and page memory has stored it), so a page that is
+  // mounted again right away takes the same hand-over again; a picture already among the assets is not added twice.
+  const [arrivals, setArrivals] = useState(0);
+  useEffect(() => {
+    const handOvers = peekDrawingHandOvers();
+    const editing = new URLSearchParams(location.search).has('editFromGallery');
+    if (handOvers.length === 0 && !editing) return;
+    for (const h of handOvers) {
+      if (!readAssets().some((a) => a.url === h.url))
+        addAssetUrls([h.url], h.kind === 'edit' ? '已添加为参考图' : '已添加到参考图');
+      if (h.kind === 'edit') setPreviewImage(h.url);
+    }
+    const edited = editing ? localStore.get(EDIT_PROMPT_KEY) : null;
+    if (edited) {
+      setPrompt(edited);
+      lastText.current = edited;
+      const settings = localStore.getJson(EDIT_METADATA_KEY) as { model?: unknown } | null;
+      const model = resolveModelId(settings?.model);
+      if (model !== undefined && drawingModels.some((m) => m.value === String(model)))
+        setDrawing(String(model));
+    }
+    setArrivals((n) => n + 1);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- taken once per arrival (mount or new query)
+  }, [location.search]);
+  useEffect(() => {
+    if (arrivals === 0) return;
+    clearDrawingHandOvers();
+    if (!new URLSearchParams(location.search).has('editFromGallery')) return;
+    localStore.remove(EDIT_PROMPT_KEY);
+    localStore.remove(EDIT_METADATA_KEY);
+    navigate(location.pathname, { replace: true });
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- after the render of each arrival
+  }, [arrivals]);
+
   const addFiles = async (files: File[]) => {
     if (files.some((f) => !f.type.startsWith('image/'))) {
       message.warning('只能添加图片文件');
@@ -321,11 +364,14 @@ export default function AllPowerDrawing() {
       const fontText = buildFontPrompt(font);
       if (fontText) finalPrompt += '\n' + fontText;
       const sizeString = sizeStringOf(sizeValue);
+      // The model is named by its catalogue model name in the set title and the saved metadata (the selector's
+      // value is the catalogue id), as the drawing engine names it.
+      const modelName = canonicalModelName(selectedDrawing) ?? selectedDrawing;
       // The set's title is chosen before the tasks go out, so every result of the run is named alike.
       const base = buildSetTitleBase({
         feature: '超能',
         storeName: shop?.name,
-        platformOrMode: selectedDrawing,
+        platformOrMode: modelName,
         setName: sizeString || '默认尺寸',
       });
       const setTitle = base + '-' + formatSeqNo(await nextSetImageSequence(root, GALLERY_DIR, base));
@@ -336,7 +382,7 @@ export default function AllPowerDrawing() {
         sizeString,
         pngMetadata: {
           prompt: withView,
-          model: selectedDrawing,
+          model: modelName,
           ...(sizeString ? { size: sizeString } : {}),
         },
         groupPrefix: groupPrefixOf(),

@@ -70,7 +70,13 @@ export function opensMentionList(before: string, after: string, caret: number, a
   // The edit inserted exactly that "@": the text around it is the old text.
   if (after.slice(0, caret - 1) + after.slice(caret) !== before) return false;
   const prev = caret >= 2 ? after[caret - 2] : '';
-  return !(prev && /[\p{L}\p{N}_@]/u.test(prev));
+  // Letters of words written with spaces (an address like a@b) keep the list shut; Chinese text runs on
+  // without spaces, so "用@" opens it.
+  return !(
+    prev &&
+    /[\p{L}\p{N}_@]/u.test(prev) &&
+    !/[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}]/u.test(prev)
+  );
 }
 
 /** The typed "@" at atIndex replaced by "@" + number + " ", with the caret after it. */

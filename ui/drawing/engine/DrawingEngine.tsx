@@ -429,12 +429,15 @@ export default function DrawingEngine() {
 
   // ---------- submission ----------
 
-  const finalPrompt = (): string => {
+  const finalPrompt = (refs: readonly StripReference[]): string => {
     // A creative polish is submitted as it came while the prompt still is that text; an edit wins.
     if (creativeResult && prompt === creativeResult) return creativeResult;
+    // "@N" names the reference by its address when it is a hosted one; a picture that travels as its bytes
+    // (a data URL) is named by its number only: it goes as a reference image, never into the prompt (nor
+    // into the saved files' metadata, which keep the prompt).
     const { resolvedPrompt, errors } = resolveAtReferences(
       prompt,
-      references.map((r) => r.url),
+      refs.map((r, i) => (/^https?:/i.test(r.url) ? r.url : '参考图' + (i + 1))),
     );
     if (errors.length > 0) message.warning('提示词引用解析警告：' + errors.join('；'));
     return resolvedPrompt + (viewEnabled ? viewAddition(activeSwitches) : '');
@@ -444,8 +447,8 @@ export default function DrawingEngine() {
     setBusy(true);
     setBottomError('');
     try {
-      const text = finalPrompt();
       const refs = await makeReferencesSendable(references);
+      const text = finalPrompt(refs);
       const first = refs[0]?.url;
       const modelKey = String(modelRecord?.model_name ?? selectedModel);
       const fields = requestFields({
@@ -499,6 +502,8 @@ export default function DrawingEngine() {
         size = { width: s.width ?? 1024, height: s.height ?? 1024 };
         extraSize = { aspect_ratio: sizeValue.ratio };
       }
+      // A repaint works on the source as it is: the request, the mask and the picture have the source's size.
+      if (drawingMode === 'inpaint' && natural) size = { width: natural.width, height: natural.height };
       const maskUrl =
         drawingMode === 'inpaint' ? (mask.current?.build(size.width, size.height) ?? undefined) : undefined;
       const { accepted, refused } = await submitSingle({

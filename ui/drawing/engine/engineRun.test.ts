@@ -7,6 +7,7 @@ import { useStore } from '@core/session/store';
 import { resetTaskPollerState } from '@core/tasks/taskPoller';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { keepSignedIn, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
+import { readPngMetadata } from '@media/fileSystem/pngText';
 import { DEFAULT_ADVANCED, requestFields } from './engineModel';
 import { presignedUpload, saveTaskImages, submitBatchSizes, submitSingle, waitForTask } from './engineRun';
 
@@ -63,7 +64,12 @@ describe('the drawing engine at the stand-in', () => {
       const out = await waitForTask(id, 'nano-banana-2');
       expect(out.success).toBe(true);
       expect(pngSide(out.bytes[0])).toEqual([sizes[i][0], sizes[i][1]]);
-      const paths = await saveTaskImages(id, root, out.bytes, { prompt: '杯子', model: 'nano-banana-2' });
+      // The entry's own size is the first one's: each picture's metadata gives the size it has.
+      const paths = await saveTaskImages(id, root, out.bytes, {
+        prompt: '杯子',
+        model: 'nano-banana-2',
+        size: '1024x1024',
+      });
       expect(paths).toHaveLength(1);
       expect(byId(id)?.resultData?.savedPaths).toEqual(paths);
     }
@@ -73,6 +79,10 @@ describe('the drawing engine at the stand-in', () => {
     expect(files.map((f) => pngSide(readFileSync(folder + '/' + f))).sort()).toEqual(
       sizes.map(([w, h]) => [w, h]).sort(),
     );
+    for (const f of files) {
+      const bytes = readFileSync(folder + '/' + f);
+      expect(readPngMetadata(bytes).size).toBe(pngSide(bytes).join('x'));
+    }
   });
 
   it('answers the accepted images of a submission when one is refused, with the outpaint and advanced fields', async () => {

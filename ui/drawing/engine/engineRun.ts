@@ -291,9 +291,36 @@ export async function waitForTask(taskId: number | string, model: string): Promi
   return { success: true, images, bytes };
 }
 
+/** The pixel size a PNG's header or a JPEG's frame header states, or null. */
+export function pictureSize(bytes: Uint8Array): { width: number; height: number } | null {
+  const u32 = (at: number) =>
+    ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
+  if (
+    bytes.length >= 24 &&
+    bytes[0] === 0x89 &&
+    bytes[1] === 0x50 &&
+    bytes[12] === 0x49 &&
+    bytes[13] === 0x48
+  )
+    return { width: u32(16), height: u32(20) };
+  if (bytes.length > 4 && bytes[0] === 0xff && bytes[1] === 0xd8) {
+    for (let at = 2; at + 9 < bytes.length;) {
+      if (bytes[at] !== 0xff) return null;
+      const marker = bytes[at + 1];
+      const length = (bytes[at + 2] << 8) | bytes[at + 3];
+      if (marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc)
+        return { width: (bytes[at + 7] << 8) | bytes[at + 8], height: (bytes[at + 5] << 8) | bytes[at + 6] };
+      at += 2 + length;
+    }
+  }
+  return null;
+}
+
 /**
  * Saves a task's pictures into the page's gallery folder, once: a save already made (by an earlier wait of
- * the page, or by the runtime) answers its paths instead.
+ * the page, or by the runtime) answers its paths instead. Each picture's `size` is the size it has (a batch
+ * child's pictures differ from the size the entry was asked with), the metadata's own `size` when it cannot
+ * be read.
  */
 export async function saveTaskImages(
   taskId: number | string,
@@ -303,6 +330,10 @@ export async function saveTaskImages(
 ): Promise<string[]> {
   try {
     const rootPath = root || FALLBACK_ROOT;
+    const perPicture = bytes.map((b) => {
+      const size = pictureSize(b);
+      return size ? { ...metadata, size: size.width + 'x' + size.height } : metadata;
+    });
     const paths = await saveTaskOnce(taskId, async (ctx) => {
       const out: string[] = [];
       for (let i = 0; i < bytes.length; i++) {
@@ -313,7 +344,7 @@ export async function saveTaskImages(
               imageData: bytes[i],
               route: ROUTE,
               pageIndex: i + 1,
-              metadata,
+              metadata: perPicture[i],
               onTarget: ctx.noteTarget,
             }),
           );

@@ -93,4 +93,13 @@ describe('the post-process page', () => {
     const names = cards().map((c) => c.querySelector('[data-testid="pp-card-name"]')?.textContent);
     expect(names).toEqual([9, 8, 7, 6, 5, 4, 3, 2].map((n) => '后期结果 ' + n));
   });
+
+  it('submits the source still on screen again at a second press', { timeout: 30000 }, async () => {
+    service.state.taskBehaviour.durationMs = 60000;
+    await submitWith(PNG);
+    await until(() => cards().length === 1);
+    await click($('[data-testid="pp-submit"]'));
+    await until(() => cards().length === 2);
+    expect(($('input[data-testid="pp-image-url"]') as HTMLInputElement).value).toBe(PNG);
+  });
 });

@@ -247,7 +247,7 @@ export default function PostProcess() {
       };
       setResults((list) => addCard(list, card));
       message.success(card.name + ' 已提交，处理中...');
-      form.setFieldValue('image_url', '');
+      // The source stays in the form while it stays on screen, so the next press works on it again.
     } catch (e) {
       message.error(errorTextOf(e, '提交失败'));
     } finally {

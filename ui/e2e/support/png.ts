@@ -40,9 +40,12 @@ export function solidPng(width: number, height: number, rgb: [number, number, nu
   ]);
 }
 
-/** The tEXt and uncompressed iTXt chunks of a PNG file, read independently of the product's own reader. */
-export function pngText(path: string | Buffer): Record<string, string> {
-  const b = typeof path === 'string' ? readFileSync(path) : path;
+/**
+ * The tEXt and uncompressed iTXt chunks of a PNG file (its path or its bytes), read independently of the
+ * product's own reader.
+ */
+export function pngText(source: string | Buffer): Record<string, string> {
+  const b = typeof source === 'string' ? readFileSync(source) : source;
   const out: Record<string, string> = {};
   for (let at = 8; at + 8 <= b.length;) {
     const len = b.readUInt32BE(at);

@@ -4,7 +4,7 @@
 // regeneration, prompt editing, inpainting, videos, saved sets, templates, restore and reset.
 import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
-import { Badge, Button, Empty, Input, List, Modal, Spin, Tag, Tooltip } from 'antd';
+import { App as AntApp, Badge, Button, Empty, Input, List, Modal, Spin, Tag, Tooltip } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
 import { formatCost, useCostEstimate } from '@core/catalogue/costEstimator';
@@ -151,6 +151,7 @@ function initialState() {
 }
 
 export default function EcommerceDetailPage() {
+  const { modal } = AntApp.useApp();
   const shop = useStore((s) => s.currentProject);
   const rootPath = shop?.rootPath ?? '';
   const storeName = shop?.name ?? '';
@@ -667,6 +668,19 @@ export default function EcommerceDetailPage() {
     showToast('success', '已删除');
   };
 
+  // "删除此图" deletes the saved file from the shop folder: it asks first, as the gallery's delete does.
+  const confirmRemove = (p: SuitePosition) => {
+    const name = baseName(p.versions[p.currentVersion]?.localPath);
+    modal.confirm({
+      title: '确认删除？',
+      content: (name || p.positionLabel) + (name ? '（将从店铺目录删除此图片文件，不可恢复）' : ''),
+      okText: '删除',
+      okButtonProps: { danger: true, 'data-testid': 'confirm-delete' } as any,
+      cancelText: '取消',
+      onOk: () => removePosition(p),
+    });
+  };
+
   const openInpaint = (p: SuitePosition) => {
     const url = shownUrl(p, displayUrls) || p.versions[p.currentVersion]?.url || '';
     if (!url) return void showToast('warning', '没有可用的图片');
@@ -913,7 +927,11 @@ export default function EcommerceDetailPage() {
             onActiveKey={setActiveKey}
             onBriefEdit={onBriefEdit}
             analysisCost={formatCost(analysisCost.total, analysisCost.error, analysisCost.free)}
-            generateCost={formatCost(generateCost.total, generateCost.error, generateCost.free)}
+            generateCost={
+              // The service bills each page when it is drawn: the figure before a run is an estimate.
+              (generateCost.total > 0 && !generateCost.error ? '预计 ' : '') +
+              formatCost(generateCost.total, generateCost.error, generateCost.free)
+            }
             onGenerate={() => void handleGenerate()}
             font={font}
             onFont={setFont}
@@ -937,7 +955,7 @@ export default function EcommerceDetailPage() {
               if (p.status === 'success' && p.versions.length > 0)
                 setPreview({ id: p.positionId, version: p.currentVersion });
             }}
-            onDelete={(p) => void removePosition(p)}
+            onDelete={confirmRemove}
             onMetadata={(p) => void openMeta(p)}
           />
         </div>

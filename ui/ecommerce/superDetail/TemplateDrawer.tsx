@@ -47,22 +47,26 @@ function DrawerBody({ onActiveChange }: Pick<TemplateDrawerProps, 'onActiveChang
     if (t && report) onActiveChange(functionKey, optionKey, p, t.negativePrompt ?? '');
   };
 
-  const loadList = async (f: string, o: string): Promise<DetailPromptTemplate[]> => {
+  /** The rows of a function and option and the one in use (the seller's stored choice, else the service's). */
+  const loadList = async (
+    f: string,
+    o: string,
+  ): Promise<{ rows: DetailPromptTemplate[]; serviceActive?: unknown }> => {
     let service: DetailPromptTemplate[] = [];
     let serviceActive: unknown;
     try {
       const r = await templateService.templates(f, o);
-      if (!r.success) return [];
+      if (!r.success) return { rows: [] };
       service = r.templates;
       serviceActive = r.activeTemplateId;
     } catch {
-      return [];
+      return { rows: [] };
     }
     const rows = drawerList(service, f, o);
     const { active } = chooseRows(rows, readActiveId(f, o), serviceActive);
     setList(rows);
     setActiveId(active ? String(active.id) : null);
-    return rows;
+    return { rows, serviceActive };
   };
 
   const chooseOption = (f: string, o: string) => {
@@ -73,8 +77,9 @@ function DrawerBody({ onActiveChange }: Pick<TemplateDrawerProps, 'onActiveChang
     setNegative('');
     if (!f || !o) return;
     void (async () => {
-      const rows = await loadList(f, o);
-      const r = chooseRows(rows, readActiveId(f, o), undefined);
+      // The template opened and reported is the one marked "当前使用中": the service's active one counts.
+      const { rows, serviceActive } = await loadList(f, o);
+      const r = chooseRows(rows, readActiveId(f, o), serviceActive);
       open(r.active ?? r.opened, true, o, f);
     })();
   };
@@ -121,7 +126,7 @@ function DrawerBody({ onActiveChange }: Pick<TemplateDrawerProps, 'onActiveChang
   const create = (name: string) => {
     try {
       const made = createCustomTemplate(fn, opt, name, prompt, negative);
-      void loadList(fn, opt).then((rows) => {
+      void loadList(fn, opt).then(({ rows }) => {
         open(
           rows.find((r) => r.templateKey === made.id),
           false,
@@ -151,7 +156,7 @@ function DrawerBody({ onActiveChange }: Pick<TemplateDrawerProps, 'onActiveChang
   const remove = (t: DetailPromptTemplate) => {
     try {
       deleteCustomTemplate(fn, opt, t.templateKey);
-      void loadList(fn, opt).then((rows) => open(rows[0], false));
+      void loadList(fn, opt).then(({ rows }) => open(rows[0], false));
       showToast('success', '已删除');
     } catch (e) {
       showToast('error', messageOf(e, '删除失败'));

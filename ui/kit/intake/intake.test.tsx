@@ -37,7 +37,8 @@ vi.mock('@core/image/imageExif', async (importOriginal) => {
           blob: new Blob([]),
           width: w,
           height: h,
-          bytes: file.size === 33 ? 33 : 2 * 1024 * 1024,
+          // "tiny…" files come out a few bytes larger, all others at 2 MB.
+          bytes: file.size === 33 ? 33 : file.name.startsWith('tiny') ? file.size + 10 : 2 * 1024 * 1024,
           originalWidth: width,
           originalHeight: height,
           originalBytes: file.size,
@@ -105,6 +106,11 @@ describe('uploadReferenceImage', () => {
   ])('tells when the image got %s', async (_what, file, message) => {
     await uploadReferenceImage(file);
     expect(toasts).toEqual([{ type: 'info', content: message }]);
+  });
+
+  it('says nothing of a re-encoding that keeps the shown size ("0.0MB" to "0.0MB")', async () => {
+    expect((await uploadReferenceImage(png('tiny.png', 100, 100, 7))).success).toBe(true);
+    expect(toasts).toEqual([]);
   });
 
   it('fails a file that does not decode, with its reason and name', async () => {

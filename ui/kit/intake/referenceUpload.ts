@@ -55,7 +55,15 @@ export async function uploadReferenceImage(
   const name = fileName(file);
   try {
     const normalized = await normalizeReferenceImageWithExif(file);
-    if (normalized.resized) {
+    // Said when the picture's size changed, or its file size in the figures the message shows: a
+    // re-encoding of a small picture ("原始 0.0MB，重新编码后 0.0MB") is nothing the seller needs to hear of.
+    const shownMb = (bytes: number) => (bytes / 1024 / 1024).toFixed(1);
+    if (
+      normalized.resized &&
+      (normalized.width !== normalized.originalWidth ||
+        normalized.height !== normalized.originalHeight ||
+        shownMb(normalized.bytes) !== shownMb(normalized.originalBytes))
+    ) {
       showToast(
         'info',
         describeNormalizationResult(

@@ -112,6 +112,18 @@ describe('image sets', () => {
     expect('mediaType' in items[1]).toBe(false);
   });
 
+  it('takes the last copy found of a member whose name occurs twice below its folder', async () => {
+    put('gallery/zhutu-haibao', '_set_g2.json', {
+      groupId: 'g2',
+      title: '双份',
+      images: [{ positionId: 'p1', fileName: 'same.png', status: 'success' }],
+    });
+    put('gallery/zhutu-haibao/旧', 'same.png');
+    put('gallery/zhutu-haibao/新/更新', 'same.png');
+    const [card] = await list({ selectedCategory: 'zhutu-haibao' });
+    expect(card.setImages!.map((m) => m.path)).toEqual(['gallery/zhutu-haibao/新/更新/same.png']);
+  });
+
   it('also builds set cards in the view of all gallery folders', async () => {
     imageSetTree();
     put('gallery/quanneng-huitu', 'draw.png');
@@ -140,9 +152,11 @@ describe('video sets', () => {
         ['完整成片', 'success', true, 'video'],
         ['01 开场｜关键帧', 'success', true, 'image'],
         ['01 开场｜视频片段', 'failed', false, 'video'],
+        ['01 开场｜口播音频', 'pending', false, 'audio'],
+        ['01 开场｜带口播视频', 'pending', false, 'video'],
         ['全局背景音乐', 'success', true, 'audio'],
       ]);
-      expect(card.setImages![3].path).toBe('gallery/mass-banchengpin/第二批/bgm.mp3');
+      expect(card.setImages![5].path).toBe('gallery/mass-banchengpin/第二批/bgm.mp3');
       // The manifest of another schema is ignored; its folder's other files are single items.
       expect(brief(items).filter((b) => !b.startsWith('video_set'))).toEqual(['single.mp4', 'dir:第二批']);
     }
@@ -188,6 +202,7 @@ describe('other views', () => {
     expect(brief(await listImages({ rootPath: root, tab: 'materials', selectedCategory: '全部' }))).toEqual([
       'm.png',
       'dir:春季',
+      'notes.txt',
       'w.webp',
       '分析报告.md',
     ]);

@@ -9,7 +9,7 @@ import {
   listProjectFiles,
   readFile,
 } from '@core/shop/projectFs';
-import { GALLERY_DIRS } from '@core/shop/featureRegistry';
+import { LISTED_GALLERY_DIRS } from '@core/shop/featureRegistry';
 import type { FileEntry } from '@core/shop/projectFs';
 import { getDisplayUrl, lastSegment, type GalleryTab } from './displayUrl';
 
@@ -53,6 +53,9 @@ export const isAudioName = (name: string) => endsWithAny(name, AUDIO_EXT);
 export const isMediaName = (name: string) => isImageName(name) || isVideoName(name) || isAudioName(name);
 /** Markdown reports (of the image analysis, for example) are listed as document cards. */
 export const isMarkdownName = (name: string) => endsWithAny(name, ['.md', '.markdown']);
+/** Plain-text results (the detail text page's) are listed as document cards as well. */
+export const isPlainTextName = (name: string) => endsWithAny(name, ['.txt']);
+export const isTextDocumentName = (name: string) => isMarkdownName(name) || isPlainTextName(name);
 
 export type MediaType = 'image' | 'video' | 'audio';
 export const mediaTypeOf = (name: string): MediaType =>
@@ -145,7 +148,7 @@ class Listing {
     return entries;
   }
 
-  /** Every file below a gallery folder, walked once per listing; for equal names the one nearest the top wins. */
+  /** Every file below a gallery folder, walked once per listing (breadth first); for equal names the last found wins. */
   walk(galleryDir: string): Promise<Walk> {
     let known = this.walks.get(galleryDir);
     if (!known) {
@@ -156,7 +159,7 @@ class Listing {
           const sub = queue.shift()!;
           for (const entry of await this.list(joinPath('gallery', galleryDir, sub))) {
             if (entry.is_dir) queue.push(joinPath(sub, entry.name));
-            else if (!out.has(entry.name)) out.set(entry.name, sub);
+            else out.set(entry.name, sub);
           }
         }
         return out;
@@ -322,7 +325,7 @@ async function videoSetCard(
     for (const [key, role, type] of roles) {
       const file = shot.files?.[key];
       const status = shot.statuses?.[key];
-      if (!file && !status) continue;
+      // Every shot has its four members; one with neither file nor status is still to come ("pending").
       await add(
         MASS_GALLERY_DIR,
         file,
@@ -582,7 +585,7 @@ function plainFolder(listing: Listing, source: Source, taken: Set<string>, out: 
       out.push(folderItem(listing, source, entry.name, out.length));
       continue;
     }
-    const markdown = isMarkdownName(entry.name);
+    const markdown = isTextDocumentName(entry.name);
     if (!isMediaName(entry.name) && !markdown) continue;
     if (taken.has(memberKey(source.category, source.subPath || undefined, entry.name))) continue;
     const logical = source.extraRoot
@@ -608,7 +611,7 @@ function plainFolder(listing: Listing, source: Source, taken: Set<string>, out: 
 function categoriesOf(q: ListImagesQuery): string[] {
   const c = q.selectedCategory;
   if (q.tab === 'gallery') {
-    if (c === ALL_CATEGORIES) return [...GALLERY_DIRS];
+    if (c === ALL_CATEGORIES) return [...LISTED_GALLERY_DIRS];
     if (c === VIDEO_SETS_CATEGORY) return [MASS_GALLERY_DIR];
     return [c];
   }

@@ -50,7 +50,7 @@ export interface GalleryGridProps {
   onBackgroundMenu?: (event: MouseEvent) => GalleryMenuEntry[] | null;
 }
 
-const isMarkdown = (name: string) => /\.(md|markdown)$/i.test(name);
+const isMarkdown = (name: string) => /\.(md|markdown|txt)$/i.test(name);
 const badgeOf = (record: GalleryItem) => {
   const count = record.setCount ?? record.setImages?.length ?? 0;
   const video =

@@ -20,7 +20,8 @@ import { localStore } from '@core/session/storage';
 import {
   FEATURE_REGISTRY,
   GALLERY_DIR_LABELS,
-  getFeatureLabelByGalleryPath,
+  TOOL_GALLERY_FOLDERS,
+  galleryFolderLabel,
 } from '@core/shop/featureRegistry';
 import {
   createDirectory,
@@ -39,6 +40,8 @@ import {
   ALL_CATEGORIES,
   MATERIAL_CATEGORIES,
   VIDEO_SETS_CATEGORY,
+  isMarkdownName,
+  isTextDocumentName,
   type GalleryItem,
 } from '../fileSystem/listImages';
 import { readPngMetadata } from '../fileSystem/pngText';
@@ -85,11 +88,11 @@ import {
   type GalleryWhiteBgDialogProps,
 } from './toolSlots';
 import { useGalleryImages } from './useGalleryImages';
+import { EDIT_METADATA_KEY, EDIT_PROMPT_KEY } from '../pages/drawingHandOvers';
 
 export const EXTRA_PATHS_KEY = 'amq_extra_gallery_paths';
 export const SILENT_MODE_KEY = 'amq_whitebg_silent_mode';
-export const EDIT_PROMPT_KEY = 'gallery_edit_prompt';
-export const EDIT_METADATA_KEY = 'gallery_edit_metadata';
+export { EDIT_METADATA_KEY, EDIT_PROMPT_KEY };
 
 export type PanelTab = 'gallery' | 'materials' | 'works' | 'other';
 
@@ -281,10 +284,12 @@ export function GlobalGalleryPanel(props: GalleryPanelProps) {
       const out = [{ label: '全部功能图', value: ALL_CATEGORIES }];
       if (props.enableVideoSetVirtualCategory) out.push({ label: '视频套装', value: VIDEO_SETS_CATEGORY });
       for (const f of FEATURE_REGISTRY) out.push({ label: f.label, value: f.galleryDir });
-      // A folder a page names that the registry does not hold is offered as well.
+      // The simple tools' folders, outside the registry, are listed under their tools' names.
+      for (const f of TOOL_GALLERY_FOLDERS) out.push({ label: f.label, value: f.galleryDir });
+      // A folder a page names that neither table holds is offered as well.
       const given = props.currentFunctionDir;
       if (given && !out.some((o) => o.value === given))
-        out.push({ label: getFeatureLabelByGalleryPath(given, given), value: given });
+        out.push({ label: galleryFolderLabel(given), value: given });
       return out;
     }
     if (tab === 'materials')
@@ -315,7 +320,7 @@ export function GlobalGalleryPanel(props: GalleryPanelProps) {
   // ---------- actions ----------
 
   const showPreview = async (record: GalleryItem) => {
-    if (/\.(md|markdown)$/i.test(record.name)) {
+    if (isTextDocumentName(record.name)) {
       try {
         const file = fileOfRecord(record);
         const bytes = await readFile(
@@ -323,7 +328,10 @@ export function GlobalGalleryPanel(props: GalleryPanelProps) {
           record.tab === 'other' ? (record.subPath ?? '') : file.category,
           file.name,
         );
-        setPreview({ name: record.name, markdown: new TextDecoder().decode(bytes) });
+        const text = new TextDecoder().decode(bytes);
+        setPreview(
+          isMarkdownName(record.name) ? { name: record.name, markdown: text } : { name: record.name, text },
+        );
       } catch (e) {
         console.warn('[gallery] .md 读取失败:', e);
         showToast('error', '文档读取失败');
@@ -803,7 +811,7 @@ export function GlobalGalleryPanel(props: GalleryPanelProps) {
     tab === 'other'
       ? (category.split(/[\\/]/).filter(Boolean).pop() ?? category)
       : tab === 'gallery'
-        ? getFeatureLabelByGalleryPath(category, category)
+        ? galleryFolderLabel(category)
         : category;
   const height = typeof props.height === 'number' ? `${props.height}px` : (props.height ?? '60vh');
 
@@ -878,6 +886,7 @@ export function GlobalGalleryPanel(props: GalleryPanelProps) {
             <Select
               size="small"
               data-testid="gallery-category"
+              virtual={false}
               style={{ width: 160 }}
               value={category}
               options={categoryOptions}

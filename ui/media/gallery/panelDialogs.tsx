@@ -239,6 +239,8 @@ export interface PreviewState {
   url?: string;
   mediaType?: string;
   markdown?: string;
+  /** A plain-text document, shown as it is. */
+  text?: string;
 }
 
 export function PreviewDialog({ preview, onClose }: { preview: PreviewState | null; onClose: () => void }) {
@@ -258,6 +260,10 @@ export function PreviewDialog({ preview, onClose }: { preview: PreviewState | nu
           className="markdown-body"
           dangerouslySetInnerHTML={{ __html: renderMarkdown(preview.markdown) }}
         />
+      ) : preview?.text !== undefined ? (
+        <pre data-testid="text-preview" style={{ whiteSpace: 'pre-wrap', fontFamily: 'inherit' }}>
+          {preview.text}
+        </pre>
       ) : preview?.mediaType === 'audio' ? (
         <audio src={preview.url} controls autoPlay style={{ width: '100%' }} />
       ) : preview?.mediaType === 'video' ? (

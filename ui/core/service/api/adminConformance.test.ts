@@ -248,8 +248,8 @@ const rows: Row[] = [
     name: 'createTaskTypeConfig',
     call: () =>
       adminApi.createTaskTypeConfig({
-        task_id: 'feature_image',
-        task_name: '买家秀|生成买家秀',
+        task_id: 'poster_batch',
+        task_name: '主图海报|批量生成',
         description: '',
         level_multiplier: 1.5,
         primary_model_type: 'drawing',

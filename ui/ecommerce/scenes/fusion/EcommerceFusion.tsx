@@ -43,6 +43,7 @@ import {
   buildFusionPrompt,
   defaultControlsForMode,
   formatAnalysisSection,
+  fusionSetName,
   fusionPositions,
   mergeControls,
   modeLabel,
@@ -661,9 +662,8 @@ export default function EcommerceFusion() {
     setLastError('');
     const positions = fusionPositions(mode, count);
     const ratio = effectiveRatio();
-    const facts = productFacts();
     const saveRoot = root || FALLBACK_ROOT;
-    const setName = (facts.split('\n')[0] ?? '').trim().slice(0, 30) || modeLabel(mode);
+    const setName = fusionSetName(analysisResult, mode);
     const base = buildSetTitleBase({
       feature: '智能融图',
       storeName,

@@ -7,6 +7,7 @@ import {
   extractStructuredData,
   formatAnalysisSection,
   fusionPositions,
+  fusionSetName,
   parseAnalysisSection,
   positionCount,
   readFusionAnalysis,
@@ -228,6 +229,19 @@ const ANALYSIS: FusionAnalysis = {
   styleDNA: { lighting: '柔光', props: ['地毯'] },
   fusionControls: { lighting: 'soft', preference: '偏暖' },
 };
+
+describe('fusionSetName', () => {
+  it.each([
+    [
+      'the analysed product name',
+      '这是一款保温杯，适合办公。\nSTRUCTURED_DATA {"product":{"productName":"不锈钢保温杯"}}',
+      '不锈钢保温杯',
+    ],
+    ['the mode label without a name', '这是一款保温杯，适合办公。', '复用背景'],
+  ])('is %s, never the prose', (_n, text, name) => {
+    expect(fusionSetName(text, 'reuse')).toBe(name);
+  });
+});
 
 describe('analysis sections', () => {
   it('the overview lists the present fields, points numbered, the mode by its label', () => {

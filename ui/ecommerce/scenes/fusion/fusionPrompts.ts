@@ -557,6 +557,16 @@ export function readFusionAnalysis(text: string): FusionAnalysis | null {
   }
 }
 
+/**
+ * The set name of a fusion batch: the analysed product's name (at most 30 characters), else the mode's label.
+ * The analysis prose is never a name: its first line is a sentence about the product.
+ */
+export function fusionSetName(analysisText: string, mode: string): string {
+  const name = readFusionAnalysis(analysisText ?? '')?.product?.productName;
+  const text = (Array.isArray(name) ? name.join('') : typeof name === 'string' ? name : '').trim();
+  return text ? [...text].slice(0, 30).join('') : modeLabel(mode);
+}
+
 // ---------- section texts ----------
 
 export type AnalysisSection = 'overview' | 'product' | 'styleDNA' | 'fusionPlan' | 'fusionControls';

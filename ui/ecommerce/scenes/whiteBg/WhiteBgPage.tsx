@@ -1,6 +1,6 @@
 // The batch white-background page "白底图": up to twelve product photos, one white-background task each, all
 // submitted together; every result is saved into the materials folder "白底图" as it arrives.
-import { useCallback, useEffect, useState, type MouseEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react';
 import { Button, Input, Space, Spin, Tag } from 'antd';
 import { CheckCircleFilled, CloseCircleFilled } from '@ant-design/icons';
 import { formatCostShort, useCostEstimate } from '@core/catalogue/costEstimator';
@@ -220,7 +220,7 @@ export default function WhiteBgPage() {
     const batch: WhiteBgTask[] = sources.map((url, i) => ({
       id: whiteBgTaskId(i, now),
       sourceUrl: url,
-      sourceName: sourceNameOf(url, i),
+      sourceName: sourceNames.current.get(url) ?? sourceNameOf(url, i),
       prompt: text,
       status: 'queued',
     }));
@@ -236,6 +236,7 @@ export default function WhiteBgPage() {
 
   // ---------- images ----------
 
+  const sourceNames = useRef(new Map<string, string>());
   const addFile = async (file: File, at?: number) => {
     const r = await uploadReferenceImage(file, 'product');
     if (!r.success || !r.image) {
@@ -245,6 +246,8 @@ export default function WhiteBgPage() {
     }
     const blob = await (await fetch(r.image.url)).blob().catch(() => null);
     const url = await normalizeToPersistableUrl(r.image.url, blob, root, WHITE_BG_PAGE_KEY);
+    // The card of its result is titled with the seller's own file name, not the staged copy's.
+    if (file.name) sourceNames.current.set(url, file.name);
     setSources((l) => {
       if (at !== undefined) return l.map((u, j) => (j === at ? url : u));
       return l.length >= MAX_SOURCES ? l : [...l, url];

@@ -39,6 +39,7 @@ describe('entries', () => {
     ['https://cdn.test/a/%E6%9D%AF.png?x=1', 0, '杯.png'],
     ['data:image/png;base64,AAAA', 2, '待处理图3'],
     ['blob:http://localhost/123', 0, '待处理图1'],
+    ['asset://localhost/%2Fhome%2Fs%2Fstaging%2Fwhite-bg%2F17_shirt.png', 0, '17_shirt.png'],
   ])('source name of %s', (url, index, expected) => {
     expect(sourceNameOf(url, index)).toBe(expected);
   });

@@ -55,11 +55,14 @@ export function sourceNameOf(url: string, index: number): string {
   if (!path.startsWith('data:') && !path.startsWith('blob:')) {
     const last = path.split('/').filter(Boolean).pop();
     if (last) {
+      let name = last;
       try {
-        return decodeURIComponent(last);
+        name = decodeURIComponent(last);
       } catch {
-        return last;
+        // kept as it is
       }
+      // A staged address may carry a whole local path: the file name is its last segment.
+      return name.split(/[\\/]/).filter(Boolean).pop() || name;
     }
   }
   return '待处理图' + (index + 1);

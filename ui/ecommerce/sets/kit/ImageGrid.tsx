@@ -1,7 +1,7 @@
 // An image grid of a set page's controls: four square columns, a preview on click, replace and remove
 // buttons, drag to reorder, and a last "+" cell that opens a file dialog or takes a dropped file.
 import { useRef, useState, type DragEvent } from 'react';
-import { Button, Image, Modal } from 'antd';
+import { Button, Image, Modal, Spin } from 'antd';
 import { PlusOutlined, SwapOutlined } from '@ant-design/icons';
 import { showToast } from '@core/tasks/taskToast';
 
@@ -19,6 +19,13 @@ export interface ImageGridProps {
 
 const tooMany = (max: number) => showToast('warning', `最多 ${max} 张图片`);
 
+/** Why a file is not taken as a picture, or null when it may be one. */
+export function refusalOf(file: File): string | null {
+  if (!file.type.startsWith('image/')) return `「${file.name}」不是图片文件，未添加`;
+  if (file.size === 0) return `「${file.name}」是空文件，未添加`;
+  return null;
+}
+
 export function ImageGrid({
   title,
   images,
@@ -33,19 +40,40 @@ export function ImageGrid({
   const [preview, setPreview] = useState<string | null>(null);
   const [dragFrom, setDragFrom] = useState<number | null>(null);
 
+  const [preparing, setPreparing] = useState(0);
+  /** A file turned into its stored address; a file that is refused or cannot be read says why. */
+  const take = async (file: File): Promise<string | null> => {
+    setPreparing((n) => n + 1);
+    try {
+      return await prepare(file);
+    } catch (e) {
+      showToast('error', `「${file.name}」无法读取为图片：${(e as Error)?.message || '未知错误'}`);
+      return null;
+    } finally {
+      setPreparing((n) => n - 1);
+    }
+  };
+
   const addFiles = async (files: File[]) => {
     const at = replaceAt.current;
     replaceAt.current = null;
-    const pictures = files.filter((f) => f.type.startsWith('image/'));
-    if (at !== null && pictures[0]) {
-      const url = await prepare(pictures[0]);
-      onChange(images.map((u, i) => (i === at ? url : u)));
+    for (const f of files) {
+      const why = refusalOf(f);
+      if (why) showToast('warning', why);
+    }
+    const pictures = files.filter((f) => refusalOf(f) === null);
+    if (at !== null) {
+      const url = pictures[0] ? await take(pictures[0]) : null;
+      if (url) onChange(images.map((u, i) => (i === at ? url : u)));
       return;
     }
     const room = max - images.length;
     if (pictures.length > room) onTooMany(max);
     const urls: string[] = [];
-    for (const f of pictures.slice(0, Math.max(0, room))) urls.push(await prepare(f));
+    for (const f of pictures.slice(0, Math.max(0, room))) {
+      const url = await take(f);
+      if (url) urls.push(url);
+    }
     if (urls.length) onChange([...images, ...urls]);
   };
 
@@ -123,7 +151,13 @@ export function ImageGrid({
               cursor: 'pointer',
             }}
           >
-            <PlusOutlined />
+            {preparing > 0 ? (
+              <span data-testid={testId ? `${testId}-busy` : undefined}>
+                <Spin size="small" /> 处理中
+              </span>
+            ) : (
+              <PlusOutlined />
+            )}
           </div>
         ) : null}
       </div>

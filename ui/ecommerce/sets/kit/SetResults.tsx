@@ -304,7 +304,8 @@ export function SetResults(props: SetResultsProps) {
         onOk={() => {
           const e = editing;
           setEditing(null);
-          if (e && e.text.trim()) props.onRegenerate(e.task, e.text);
+          // An emptied text regenerates with the position's generated prompt.
+          if (e) props.onRegenerate(e.task, e.text.trim() ? e.text : undefined);
         }}
       >
         <Input.TextArea

@@ -12,7 +12,12 @@ import { RELOAD_FLAG_KEY, usePageMemory } from '@core/shop/usePageMemory';
 import { EcommerceLayout } from '@kit/layout';
 import { ToolGallery } from '../ToolGallery';
 import { fileNameOf, saveToolFile } from '../toolFiles';
-import { DETAIL_TEXT_FOLDER, detailTextFileName, generateDetailText } from './detailTextRequest';
+import {
+  DETAIL_TEXT_FOLDER,
+  DETAIL_TEXT_WORKS_CATEGORY,
+  detailTextFileName,
+  generateDetailText,
+} from './detailTextRequest';
 
 export const DETAIL_IMAGE_KEY = 'detailText:productImage';
 
@@ -108,11 +113,11 @@ export default function DetailText() {
     try {
       const path = await saveToolFile(
         root,
-        'gallery/' + DETAIL_TEXT_FOLDER,
+        'works/' + DETAIL_TEXT_WORKS_CATEGORY,
         detailTextFileName(),
         new TextEncoder().encode(generatedText),
       );
-      message.success('已保存到作品库：' + fileNameOf(path));
+      message.success('已保存到作品库/' + DETAIL_TEXT_WORKS_CATEGORY + '：' + fileNameOf(path));
     } catch (e) {
       message.error('保存失败: ' + ((e as Error)?.message ?? e));
     } finally {

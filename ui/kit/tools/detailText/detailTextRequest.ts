@@ -5,6 +5,8 @@ import { downloadFile } from '@media/fileSystem';
 
 export const DETAIL_TEXT_PATH = '/submit/generate-detail-text';
 export const DETAIL_TEXT_FOLDER = 'xiangqing-wenan';
+/** Where "保存到作品库" writes the text: the works folder its button and message name. */
+export const DETAIL_TEXT_WORKS_CATEGORY = '其它';
 
 export interface DetailTextInput {
   file?: File | null;

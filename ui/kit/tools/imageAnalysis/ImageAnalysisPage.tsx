@@ -1,15 +1,7 @@
 // The image-analysis page "图片分析": with a picture an e-commerce analysis report, without one a plain chat.
 // Answers become conversations, kept in one log file of the shop; the model's Markdown is sanitised
 // before it is shown and its links open outside the page.
-import {
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ClipboardEvent,
-  type DragEvent,
-  type MouseEvent,
-} from 'react';
+import { useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from 'react';
 import {
   App as AntApp,
   Button,
@@ -476,10 +468,16 @@ export default function ImageAnalysisPage() {
     void takeFile(f);
   };
 
-  const onPaste = (e: ClipboardEvent) => {
-    const item = e.clipboardData?.items?.[0];
-    if (item && item.type.startsWith('image/')) void takeFile(item.getAsFile());
-  };
+  // A picture pasted anywhere on the page is taken, wherever the focus is (the page body included): the
+  // listener is on the document while the page is shown.
+  useEffect(() => {
+    const onPaste = (e: ClipboardEvent) => {
+      const item = e.clipboardData?.items?.[0];
+      if (item && item.type.startsWith('image/')) void takeFile(item.getAsFile());
+    };
+    document.addEventListener('paste', onPaste);
+    return () => document.removeEventListener('paste', onPaste);
+  });
 
   const sections = splitReportSections(shown);
   const active = activeIdx >= 0 ? conversations[activeIdx] : undefined;
@@ -487,11 +485,7 @@ export default function ImageAnalysisPage() {
   const reportSections = report === shown ? sections : splitReportSections(report);
 
   return (
-    <div
-      data-testid="analysis-page"
-      onPaste={onPaste}
-      style={{ display: 'flex', flexDirection: 'column', gap: 12 }}
-    >
+    <div data-testid="analysis-page" style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
       <div style={{ display: 'flex', gap: 12 }}>
         <div style={{ width: 360, minWidth: 300, display: 'flex', flexDirection: 'column', gap: 12 }}>
           <Card size="small" title="图片（可选）—— 支持拖拽/粘贴">

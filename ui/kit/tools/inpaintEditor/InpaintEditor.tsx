@@ -177,6 +177,19 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
     }
   };
 
+  // "重做" steps forward again to the entry an undo left (a new stroke drops the entries after the current one).
+  const redo = () => {
+    const h = history;
+    if (h.index >= h.entries.length - 1) return;
+    const index = h.index + 1;
+    clearLayer();
+    setHistory({ entries: h.entries, index });
+    const entry = h.entries[index];
+    if (entry) {
+      void loadImageElement(entry).then((img) => layer.current?.getContext('2d')?.drawImage(img, 0, 0));
+    }
+  };
+
   const pos = (e: ReactPointerEvent): Point | null => {
     const c = overlay.current;
     if (!c) return null;
@@ -447,6 +460,13 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
         <Button disabled={idle || busy || h.index < 0} onClick={undo}>
           撤销
         </Button>
+        <Button
+          data-testid="inpaint-redo"
+          disabled={idle || busy || h.index >= h.entries.length - 1}
+          onClick={redo}
+        >
+          重做
+        </Button>
         <Button disabled={idle || busy} onClick={clearMask}>
           清除蒙版
         </Button>
@@ -471,6 +491,7 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
             )}
             <canvas
               ref={layer}
+              data-testid="inpaint-mask"
               width={layerSize.w}
               height={layerSize.h}
               style={{ position: 'absolute', inset: 0, opacity: 0.6 }}

@@ -1,0 +1,66 @@
+// The picture grid of the set pages, rendered: a file that is not taken says why, and a picture being
+// prepared shows a busy sign until its address arrives.
+import { act } from 'react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { render, settle, type Rendered } from '@test/render';
+
+const toasts = vi.hoisted(() => [] as Array<[string, string]>);
+vi.mock('@core/tasks/taskToast', () => ({
+  showToast: (kind: string, text: string) => toasts.push([kind, text]),
+}));
+const { ImageGrid } = await import('./ImageGrid');
+
+let view: Rendered | undefined;
+afterEach(async () => {
+  await view?.unmount();
+  view = undefined;
+  toasts.length = 0;
+});
+
+async function pick(files: File[]) {
+  const input = document.querySelector<HTMLInputElement>('[data-testid="g-input"]')!;
+  Object.defineProperty(input, 'files', { configurable: true, value: files });
+  await act(async () => input.dispatchEvent(new Event('change', { bubbles: true })));
+  await settle();
+}
+
+describe('the picture grid', () => {
+  it('says why a non-image, an empty or an unreadable file is not added', async () => {
+    const onChange = vi.fn();
+    const prepare = vi.fn(async (f: File) => {
+      if (f.name === 'broken.png') throw new Error('图片解码失败');
+      return 'asset:' + f.name;
+    });
+    view = await render(
+      <ImageGrid title="商品图" images={[]} max={5} prepare={prepare} onChange={onChange} testId="g" />,
+    );
+    await pick([
+      new File(['text'], 'notes.txt', { type: 'text/plain' }),
+      new File([], 'empty.png', { type: 'image/png' }),
+      new File(['x'], 'broken.png', { type: 'image/png' }),
+      new File(['x'], 'good.png', { type: 'image/png' }),
+    ]);
+    expect(toasts).toEqual([
+      ['warning', '「notes.txt」不是图片文件，未添加'],
+      ['warning', '「empty.png」是空文件，未添加'],
+      ['error', '「broken.png」无法读取为图片：图片解码失败'],
+    ]);
+    expect(prepare.mock.calls.map(([f]) => f.name)).toEqual(['broken.png', 'good.png']);
+    expect(onChange).toHaveBeenCalledWith(['asset:good.png']);
+  });
+
+  it('shows a busy sign while a picture is prepared', async () => {
+    let finish: (url: string) => void = () => undefined;
+    const prepare = () => new Promise<string>((resolve) => (finish = resolve));
+    const onChange = vi.fn();
+    view = await render(
+      <ImageGrid title="商品图" images={[]} max={5} prepare={prepare} onChange={onChange} testId="g" />,
+    );
+    await pick([new File(['x'], 'huge.png', { type: 'image/png' })]);
+    expect(document.querySelector('[data-testid="g-busy"]')).not.toBeNull();
+    await act(async () => finish('asset:huge.png'));
+    await settle();
+    expect(document.querySelector('[data-testid="g-busy"]')).toBeNull();
+    expect(onChange).toHaveBeenCalledWith(['asset:huge.png']);
+  });
+});
