@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build } from 'vite';
-import { afterAll, afterEach, beforeAll } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { startService, type StandInService } from '../standIn';
 
 const REPO = resolve(__dirname, '../../..');
@@ -246,3 +246,30 @@ export async function shopFileNames(
 /** A page message holding `text`. */
 export const toast = (page: Page, text: string) =>
   page.locator('.ant-message-notice').filter({ hasText: text });
+
+/**
+ * Opens an entry of a side-menu group ("电商快捷") by a click. The group's title tells its state at once
+ * (`aria-expanded`), while its list still slides open or shut under a motion class: the title is clicked only
+ * while the group is shut, and the entry only once the group is open and at rest, so a click never lands on an
+ * entry whose list is closing.
+ */
+export async function openSideMenuEntry(page: Page, label: string, group = '电商快捷'): Promise<void> {
+  const title = page.locator('.ant-menu-submenu-title').filter({ hasText: group });
+  const list = page.locator('li.ant-menu-submenu').filter({ has: title }).locator(':scope > ul');
+  const entry = list.getByRole('menuitem', { name: label });
+  await title.waitFor();
+  await expect
+    .poll(
+      async () => {
+        if ((await title.getAttribute('aria-expanded')) !== 'true') {
+          await title.click();
+          return 'opening';
+        }
+        const sliding = /motion/.test((await list.getAttribute('class')) ?? '');
+        return !sliding && (await entry.isVisible()) ? 'open' : 'sliding';
+      },
+      { timeout: 30000, interval: 200 },
+    )
+    .toBe('open');
+  await entry.click();
+}
