@@ -24,11 +24,10 @@ native: deps
 build: ui
 	$(MAKE) native
 
-test: build
-	$(MAKE) lint
-	$(MAKE) test-native
-	$(MAKE) test-ui
-	$(MAKE) test-e2e
+# Builds and runs every check and test suite, the groups side by side (scripts/run-tests.sh); prints each
+# phase's time at the end.
+test:
+	JOBS=$(JOBS) BUILD_DIR=$(BUILD_DIR) bash scripts/run-tests.sh
 
 test-native:
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j $(JOBS)
@@ -50,7 +49,7 @@ fuzz: deps
 	bash scripts/run-fuzz.sh
 
 lint: deps
-	git ls-files "native/*.cpp" "native/*.h" "bench/*.cpp" | xargs clang-format --dry-run --Werror
+	git ls-files "native/*.cpp" "native/*.h" "bench/*.cpp" "bench/*.c" | xargs clang-format --dry-run --Werror
 	npx eslint ui tests
 	npx prettier --check ui tests
 

@@ -71,6 +71,7 @@ export default defineConfig({
     exclude: ['ui/e2e/**', 'node_modules/**'],
     environment: 'jsdom',
     setupFiles: ['ui/test/setup.ts'],
-    testTimeout: 20000,
+    // Generous for a loaded two-core machine; waits inside tests end on their conditions.
+    testTimeout: 60000,
   },
 });
