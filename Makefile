@@ -6,6 +6,11 @@ JOBS ?= $(shell nproc)
 STAND_IN_PORT ?= 18600
 export STAND_IN_PORT
 
+# The Debian package of the host (CPack) in $(BUILD_DIR): `apt-get install ./$(BUILD_DIR)/ambermoor-client_*.deb`.
+.PHONY: package
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
 .PHONY: all deps ui native build test test-native test-ui test-e2e run bench fuzz lint format clean
 
 all: build
