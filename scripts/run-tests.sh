@@ -67,7 +67,8 @@ window() {
   local rc=0
   (cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$JOBS") || rc=1
   mapfile -t suites < <(ls ui/e2e/*.test.ts | grep -v '_browser\.test\.ts$')
-  xvfb-run -a -s "-screen 0 1600x1000x24" npx vitest run --config vitest.e2e.config.ts "${suites[@]}" || rc=1
+  E2E_BROWSER_BUNDLE=0 xvfb-run -a -s "-screen 0 1600x1000x24" \
+    npx vitest run --config vitest.e2e.config.ts "${suites[@]}" || rc=1
   return $rc
 }
 

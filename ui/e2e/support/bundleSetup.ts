@@ -7,7 +7,9 @@ import { build } from 'vite';
 
 export const SHARED_BUNDLE_ENV = 'AMQ_E2E_BUNDLE';
 
-export default async function setup(): Promise<() => void> {
+export default async function setup(): Promise<(() => void) | undefined> {
+  // A run of desktop-host suites only (the host carries its own interface) asks for no build.
+  if (process.env.E2E_BROWSER_BUNDLE === '0') return undefined;
   const dir = mkdtempSync(join(tmpdir(), 'amq-e2e-bundle-'));
   await build({
     configFile: resolve(__dirname, '../../../vite.config.ts'),
