@@ -21,14 +21,21 @@ phase() {
   local name=$1
   shift
   began[$name]=$(date +%s)
-  ("$@") >"$logs/$name.log" 2>&1 &
+  rm -f "$logs/$name.end"
+  # The phase notes when it ended: the phases are waited for in a fixed order, not as they end.
+  (
+    "$@" >"$logs/$name.log" 2>&1
+    rc=$?
+    date +%s >"$logs/$name.end"
+    exit $rc
+  ) &
   pid_of[$name]=$!
 }
 # Waits for a phase, shows its log and records its time and outcome.
 finish() {
   local name=$1 rc=0
   wait "${pid_of[$name]}" || rc=$?
-  local took=$(($(date +%s) - began[$name]))
+  local took=$(($(cat "$logs/$name.end" 2>/dev/null || date +%s) - began[$name]))
   echo "===== $name ($took s, exit $rc) ====="
   cat "$logs/$name.log"
   times+=("$(printf '%-10s %5d s  %s' "$name" "$took" "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
