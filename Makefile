@@ -6,6 +6,11 @@ JOBS ?= $(shell nproc)
 STAND_IN_PORT ?= 18600
 export STAND_IN_PORT
 
+# The Debian package of the host (CPack) in $(BUILD_DIR): `apt-get install ./$(BUILD_DIR)/ambermoor-client_*.deb`.
+.PHONY: package
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
 .PHONY: all deps ui native build test test-native test-ui test-e2e run bench fuzz lint format clean
 
 all: build
@@ -24,11 +29,10 @@ native: deps
 build: ui
 	$(MAKE) native
 
-test: build
-	$(MAKE) lint
-	$(MAKE) test-native
-	$(MAKE) test-ui
-	$(MAKE) test-e2e
+# Builds and runs every check and test suite, the groups side by side (scripts/run-tests.sh); prints each
+# phase's time at the end.
+test:
+	JOBS=$(JOBS) BUILD_DIR=$(BUILD_DIR) bash scripts/run-tests.sh
 
 test-native:
 	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j $(JOBS)
@@ -50,7 +54,7 @@ fuzz: deps
 	bash scripts/run-fuzz.sh
 
 lint: deps
-	git ls-files "native/*.cpp" "native/*.h" "bench/*.cpp" | xargs clang-format --dry-run --Werror
+	git ls-files "native/*.cpp" "native/*.h" "bench/*.cpp" "bench/*.c" | xargs clang-format --dry-run --Werror
 	npx eslint ui tests
 	npx prettier --check ui tests
 

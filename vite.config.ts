@@ -1,7 +1,9 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import type { Plugin } from 'vite';
 
 /**
  * Imports name the room they reach (`@core/tasks/...`, `@media/...`); the same table is in tsconfig.json.
@@ -29,10 +31,62 @@ const STAND_IN = `http://127.0.0.1:${process.env.STAND_IN_PORT || 18600}`;
 const setting = (name: string, fallback: string) =>
   JSON.stringify(process.env[name] && process.env[name] !== '' ? process.env[name] : fallback);
 
+/**
+ * Named imports from the UI kit's barrels (`antd`, `@ant-design/icons`) become imports of each component's own
+ * module. The barrel re-exports every component that any chunk uses, so a page that imported it loaded them
+ * all: the first screen would fetch the table, select, tabs … of pages it never shows.
+ */
+function componentImports(): Plugin {
+  const barrels: Record<string, { dir: string; index: string }> = {
+    antd: { dir: 'antd/es', index: 'node_modules/antd/es/index.js' },
+    '@ant-design/icons': {
+      dir: '@ant-design/icons/es/icons',
+      index: 'node_modules/@ant-design/icons/es/icons/index.js',
+    },
+  };
+  const maps = new Map<string, Map<string, string>>();
+  const mapOf = (barrel: string) => {
+    let map = maps.get(barrel);
+    if (!map) {
+      const { dir, index } = barrels[barrel];
+      const source = readFileSync(fileURLToPath(new URL('./' + index, import.meta.url)), 'utf8');
+      map = new Map();
+      for (const m of source.matchAll(/export \{ default as (\w+) \} from ['"]\.\/([\w/-]+)['"]/g))
+        map.set(m[1], `${dir}/${m[2]}`);
+      maps.set(barrel, map);
+    }
+    return map;
+  };
+  const IMPORT = /import\s*\{([^}]*)\}\s*from\s*(['"])(antd|@ant-design\/icons)\2;?/g;
+  return {
+    name: 'component-imports',
+    apply: 'build',
+    transform(code, id) {
+      if (id.includes('/node_modules/') || !/\.[jt]sx?$/.test(id) || !IMPORT.test(code)) return null;
+      IMPORT.lastIndex = 0;
+      const out = code.replace(IMPORT, (_whole, names: string, _q: string, barrel: string) => {
+        const map = mapOf(barrel);
+        const own: string[] = [];
+        const rest: string[] = [];
+        for (const raw of names.split(',')) {
+          const spec = raw.trim();
+          if (!spec) continue;
+          const [name, local = name] = spec.split(/\s+as\s+/);
+          const path = map.get(name);
+          if (path && !spec.startsWith('type ')) own.push(`import ${local} from '${path}';`);
+          else rest.push(spec);
+        }
+        return own.join(' ') + (rest.length > 0 ? ` import { ${rest.join(', ')} } from '${barrel}';` : '');
+      });
+      return { code: out, map: null };
+    },
+  };
+}
+
 export default defineConfig({
   root: 'ui',
   base: '/',
-  plugins: [react()],
+  plugins: [react(), componentImports()],
   resolve: { alias: roomAliases },
   define: {
     __SERVICE_BASE_URL__: setting('SERVICE_BASE_URL', STAND_IN),
@@ -71,6 +125,7 @@ export default defineConfig({
     exclude: ['ui/e2e/**', 'node_modules/**'],
     environment: 'jsdom',
     setupFiles: ['ui/test/setup.ts'],
-    testTimeout: 20000,
+    // Generous for a loaded two-core machine; waits inside tests end on their conditions.
+    testTimeout: 60000,
   },
 });

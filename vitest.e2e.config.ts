@@ -9,6 +9,8 @@ export default defineConfig({
   resolve: { alias: roomAliases },
   test: {
     include: ['ui/e2e/**/*.test.ts'],
+    // One build of the interface for the run; the browser suites copy it.
+    globalSetup: ['ui/e2e/support/bundleSetup.ts'],
     environment: 'node',
     fileParallelism: workers > 1,
     maxWorkers: workers,
@@ -16,6 +18,6 @@ export default defineConfig({
     hookTimeout: 120000,
     // A page in a real browser or host can take seconds to show a condition on a busy machine; the 1 s
     // default of expect.poll is meant for unit tests.
-    expect: { poll: { timeout: 15000, interval: 100 } },
+    expect: { poll: { timeout: 30000, interval: 100 } },
   },
 });

@@ -89,6 +89,8 @@ async function scenarioBundle() {
   const result = await build({
     configFile: join(process.cwd(), 'vite.config.ts'),
     logLevel: 'warn',
+    // A library build keeps `process.env.NODE_ENV` for its consumer; the page has no `process`.
+    define: { 'process.env.NODE_ENV': JSON.stringify('production') },
     build: {
       write: false,
       minify: false,

@@ -23,5 +23,9 @@ for (const name of [
   '__CONTACT_HOST__',
   '__CONTACT_CARD_URL__',
   '__PAYMENT_SOCKET_BASE_URL__',
+  '__RELEASE_SERVER_USER__',
+  '__RELEASE_SERVER_HOST__',
+  '__RELEASE_SERVER_DIR__',
+  '__SAMPLE_IMAGE_URL__',
 ])
   globalThis[name] = 'http://127.0.0.1:9';

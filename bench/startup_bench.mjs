@@ -1,115 +1,102 @@
-// Start-up of the desktop host: from the moment WebKitWebDriver is asked for a session (which starts the
-// host process) until the embedded page's load event has ended, as the page's own clock reports it.
-// One warm-up run, then RUNS measured runs (default 7) with the same profile; prints each and the median.
-// Run under a display (bench/startup_bench.sh wraps it in xvfb-run when there is none).
+// Start-up of the desktop host beside a bare WebKitGTK window (bench/bare_webview.c) that loads a page with a
+// trivial module script of the host entry's size: from process start until the page's first request to the
+// service's address (the host: the interface's first service call; the bare window: one fetch from its
+// script), as a plain HTTP server on STAND_IN_PORT sees it. One warm-up run of each, then RUNS (default 7)
+// alternating runs of each with the same profile; prints the medians and their ratio, and the script weight
+// the first screen loads (the entry and the modules index.html preloads). Run under a display.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
+import { readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { join } from 'node:path';
+import { HostUser } from '../ui/e2e/support/host.ts';
 
-const root = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
-const binary = process.env.AMBERMOOR_CLIENT ?? join(root, 'build/native/ambermoor-client');
+// Bundled by startup_bench.sh into a temporary folder, run from the repository's root.
+const root = process.cwd();
+const host = process.env.AMBERMOOR_CLIENT ?? join(root, 'build/native/ambermoor-client');
+const bare = process.env.BARE_WEBVIEW ?? join(root, 'build/bench/bare_webview');
 const runs = Number(process.env.RUNS ?? 7);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const port = Number(process.env.STAND_IN_PORT || 18600);
 
-async function wd(method, url, body) {
-  const res = await fetch(url, {
-    method,
-    headers: body ? { 'Content-Type': 'application/json' } : undefined,
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const reply = await res.json();
-  if (!res.ok) throw new Error(`${method} ${url}: ${JSON.stringify(reply.value)}`);
-  return reply.value;
+// The first screen's scripts: the entry and every module index.html preloads with it.
+const dist = join(root, 'dist');
+const html = readFileSync(join(dist, 'index.html'), 'utf8');
+const entry = /<script type="module"[^>]*src="([^"]+)"/.exec(html)[1];
+const preloads = [...html.matchAll(/<link rel="modulepreload"[^>]*href="([^"]+)"/g)].map((m) => m[1]);
+const sizeOf = (path) => statSync(join(dist, path)).size;
+const entryBytes = sizeOf(entry);
+const firstScreenBytes = [entry, ...preloads].reduce((sum, p) => sum + sizeOf(p), 0);
+
+// The bare page's script: a string of the entry's size, then one request.
+const filler = 'x'.repeat(Math.max(0, entryBytes - 200));
+const bareScript = `const filler = ${JSON.stringify(filler)};\nfetch('/first?' + filler.length);\n`;
+const barePage =
+  '<!doctype html><html><head><meta charset="utf-8"><title>bare</title>' +
+  '<script type="module" src="/bare.js"></script></head><body><div id="root">bare</div></body></html>';
+
+let waiting = null;
+const server = createServer((req, res) => {
+  res.setHeader('Access-Control-Allow-Origin', '*');
+  if (req.url === '/bare.html') return res.end(barePage);
+  if (req.url === '/bare.js') {
+    res.setHeader('Content-Type', 'text/javascript');
+    return res.end(bareScript);
+  }
+  // Any other request is the page's first service request (the host's interface asks its service).
+  if (waiting) {
+    waiting(performance.now());
+    waiting = null;
+  }
+  res.statusCode = 404;
+  res.end('{}');
+});
+await new Promise((r) => server.listen(port, '127.0.0.1', r));
+
+const user = new HostUser();
+await user.startBus();
+
+async function once(binary, args) {
+  const arrived = new Promise((r) => (waiting = r));
+  const t0 = performance.now();
+  const child = spawn(binary, args, { env: user.env(), stdio: 'ignore' });
+  const exited = new Promise((r) => child.once('exit', r));
+  const limit = setTimeout(() => waiting?.(NaN), 60000);
+  const at = await arrived;
+  clearTimeout(limit);
+  child.kill('SIGTERM');
+  const killer = setTimeout(() => child.kill('SIGKILL'), 5000);
+  await exited;
+  clearTimeout(killer);
+  return at - t0;
 }
 
-function freePort() {
-  return new Promise((res) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => res(port));
-    });
-  });
-}
-
-const dir = mkdtempSync(join(tmpdir(), 'ambermoor-bench-'));
-const runtimeDir = join(dir, 'run');
-mkdirSync(runtimeDir, { mode: 0o700 });
-mkdirSync(join(dir, 'home'));
-const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
-  stdio: ['ignore', 'pipe', 'ignore'],
-});
-const busAddress = await new Promise((res) => createInterface({ input: bus.stdout }).once('line', res));
-const port = await freePort();
-const driverUrl = `http://127.0.0.1:${port}`;
-const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-  env: {
-    ...process.env,
-    HOME: join(dir, 'home'),
-    XDG_RUNTIME_DIR: runtimeDir,
-    XDG_DATA_HOME: join(dir, 'data'),
-    DBUS_SESSION_BUS_ADDRESS: busAddress.trim(),
-    NO_AT_BRIDGE: '1',
-    AMBERMOOR_AUTOMATION: '1',
-  },
-  stdio: 'ignore',
-});
-
-const cleanup = () => {
-  driver.kill();
-  bus.kill();
-  rmSync(dir, { recursive: true, force: true });
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
-for (const sig of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
-  process.on(sig, () => {
-    cleanup();
-    process.exit(130);
-  });
-}
 
 try {
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await wd('GET', `${driverUrl}/status`)).ready) break;
-    } catch {
-      await sleep(100);
-    }
-  }
-  const loadedAt = `const n = performance.getEntriesByType('navigation')[0];
-    return n && n.loadEventEnd > 0 ? performance.timeOrigin + n.loadEventEnd : null;`;
-  const figures = [];
-  for (let run = 0; run <= runs; run++) {
-    const t0 = Date.now();
-    const { sessionId } = await wd('POST', `${driverUrl}/session`, {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: [] } } },
-    });
-    const session = `${driverUrl}/session/${sessionId}`;
-    let loaded = null;
-    while (loaded === null) {
-      loaded = await wd('POST', `${session}/execute/sync`, { script: loadedAt, args: [] });
-      if (loaded === null) await sleep(20);
-    }
-    const pid = readFileSync(join(runtimeDir, 'ambermoor-tower.pid'), 'utf8').trim();
-    await wd('DELETE', session);
-    while (existsSync(`/proc/${pid}`)) await sleep(50);
-    const ms = loaded - t0;
-    if (run === 0) {
-      console.log(`[startup] warm-up run (fresh profile): ${ms.toFixed(0)} ms`);
-    } else {
-      figures.push(ms);
-      console.log(`[startup] run ${run}: ${ms.toFixed(0)} ms`);
-    }
-  }
-  figures.sort((a, b) => a - b);
-  const mid = figures.length >> 1;
-  const median = figures.length % 2 ? figures[mid] : (figures[mid - 1] + figures[mid]) / 2;
+  const bareArgs = [`http://127.0.0.1:${port}/bare.html`];
   console.log(
-    `[startup] median of ${figures.length} runs, process start to page loaded: ${median.toFixed(0)} ms`,
+    `[startup] first screen's scripts: entry ${(entryBytes / 1024).toFixed(0)} KB, with ${preloads.length} preloaded modules ${(firstScreenBytes / 1024).toFixed(0)} KB`,
+  );
+  await once(host, []);
+  await once(bare, bareArgs);
+  const hostMs = [];
+  const bareMs = [];
+  for (let i = 0; i < runs; i++) {
+    hostMs.push(await once(host, []));
+    bareMs.push(await once(bare, bareArgs));
+    console.log(
+      `[startup] run ${i + 1}: host ${hostMs[i].toFixed(0)} ms, bare window ${bareMs[i].toFixed(0)} ms`,
+    );
+  }
+  const h = median(hostMs);
+  const b = median(bareMs);
+  console.log(
+    `[startup] medians of ${runs} alternating runs, process start to first service request: host ${h.toFixed(0)} ms, bare window ${b.toFixed(0)} ms; ratio ${(h / b).toFixed(2)}`,
   );
 } finally {
-  cleanup();
+  user.dispose();
+  server.close();
 }

@@ -20,6 +20,7 @@ if [ "${#browser[@]}" -gt 0 ]; then
     npx vitest run --config vitest.e2e.config.ts "${browser[@]}" || rc=1
 fi
 if [ "${#others[@]}" -gt 0 ]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24" npx vitest run --config vitest.e2e.config.ts "${others[@]}" || rc=1
+  E2E_BROWSER_BUNDLE=0 xvfb-run -a -s "-screen 0 1600x1000x24" \
+    npx vitest run --config vitest.e2e.config.ts "${others[@]}" || rc=1
 fi
 exit $rc

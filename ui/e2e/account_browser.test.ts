@@ -1,17 +1,16 @@
 // The account side in real Chromium against the stand-in, which serves the built interface: a top-up paid
 // by the link its shown QR code holds, the administrator's announcements, alerts and a task-queue restart
 // from the status chip, and the account page's identifier set once and password change.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import jsQR from 'jsqr';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../tests/service/lib/png.mjs';
 import { startService, type StandInService } from './standIn';
 import { seedResultsTask } from './support/zipChecks';
+import { builtBundle } from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
@@ -24,12 +23,7 @@ const contexts: BrowserContext[] = [];
 const settings = () => service.state.settings as Record<string, unknown>;
 
 beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-account-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
+  bundleDir = await builtBundle('account');
   service = (await startService({ port: 0, staticDir: bundleDir })) as Service;
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',

@@ -3,29 +3,21 @@
 // multiplier, and makes one model private and disables another on the catalogue page; the seller's window,
 // reloaded, carries the new prices and no longer lists those two models. A seller opening the catalogue
 // page sees the refusal and sends nothing beyond the shared reads.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { rmSync } from 'node:fs';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { ACCESS_TABLE, isAdministrativePath } from '../../tests/service/lib/access.mjs';
 import { startService, type StandInService } from './standIn';
+import { builtBundle } from './support/browserPage';
 
-const REPO = resolve(__dirname, '../..');
 let service: StandInService;
 let browser: Browser;
 let bundleDir: string;
 const contexts: BrowserContext[] = [];
 
 beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-admin-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
+  bundleDir = await builtBundle('admin');
   service = await startService({ port: 0, staticDir: bundleDir });
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',

@@ -4,27 +4,19 @@
 // sign-in and is refused until enabled; a withdrawn plan leaves the recharge dialog; an announcement's
 // markup shows as text in the seller's bell after one poll and an admin alert never; a release reaches the
 // seller's update page; and no page text, console line or stored value holds a provider key in clear.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { rmSync } from 'node:fs';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startService, type StandInService } from './standIn';
+import { builtBundle } from './support/browserPage';
 
-const REPO = resolve(__dirname, '../..');
 let service: StandInService;
 let browser: Browser;
 let bundleDir: string;
 const contexts: BrowserContext[] = [];
 
 beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-admin2-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
+  bundleDir = await builtBundle('admin2');
   service = await startService({ port: 0, staticDir: bundleDir });
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',

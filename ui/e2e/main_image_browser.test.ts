@@ -1,28 +1,20 @@
 // The main-image studio in real Chromium against the stand-in service, which also serves the built
 // interface: a photo picked, analysed with a queued answer into tags, selling points and a brand style;
 // everything restored after leaving and coming back, and gone after a reload.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { rmSync } from 'node:fs';
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import { solidPng } from './support/png';
 import { startService, type StandInService } from './standIn';
+import { builtBundle } from './support/browserPage';
 
-const REPO = resolve(__dirname, '../..');
 let service: StandInService;
 let browser: Browser;
 let bundleDir: string;
 
 beforeAll(async () => {
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-main-image-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
+  bundleDir = await builtBundle('main-image');
   service = await startService({ port: 0, staticDir: bundleDir });
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',

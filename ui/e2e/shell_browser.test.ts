@@ -2,13 +2,12 @@
 // interface (so "/api/v1" is the page's own origin): sign-in, lockout, registration through the slider
 // captcha, password reset by link, the shop guard and shop creation, sign-out and an expired login, and
 // the sign-in page loading only its own page chunk.
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { basename, join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { setPassword, startService, type StandInService } from './standIn';
+import { builtBundle } from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
@@ -21,12 +20,7 @@ const contexts: BrowserContext[] = [];
 
 beforeAll(async () => {
   // A private build of the current sources, so a build running elsewhere cannot swap the files mid-test.
-  bundleDir = mkdtempSync(join(tmpdir(), 'amq-shell-bundle-'));
-  await build({
-    configFile: join(REPO, 'vite.config.ts'),
-    logLevel: 'error',
-    build: { outDir: bundleDir, emptyOutDir: true },
-  });
+  bundleDir = await builtBundle('shell');
   service = await startService({ port: 0, staticDir: bundleDir });
   browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',

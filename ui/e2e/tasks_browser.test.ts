@@ -9,7 +9,14 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
-import { browserSuite, grantShopFolder, shopFileBytes, signInWithForm, toast } from './support/browserPage';
+import {
+  browserSuite,
+  grantShopFolder,
+  openSideMenuEntry,
+  shopFileBytes,
+  signInWithForm,
+  toast,
+} from './support/browserPage';
 import { checkResultsZip, seedResultsTask } from './support/zipChecks';
 
 const SHOP = { id: 1, name: '旗舰店', rootPath: 'amq-shop' };
@@ -33,21 +40,6 @@ const state = () => suite.service.state as any;
 async function shopFiles(page: Page, folder: string): Promise<Record<string, Buffer>> {
   const files = await shopFileBytes(page, SHOP.rootPath, folder);
   return Object.fromEntries(Object.entries(files).map(([n, b]) => [n, Buffer.from(b, 'base64')]));
-}
-
-/**
- * Opens a side-menu entry of "电商快捷". The group may open by itself while the page settles, so a click on
- * its title can close it again: the title is clicked until the entry shows.
- */
-async function openMenuEntry(page: Page, label: string) {
-  const entry = page.getByRole('menuitem', { name: label });
-  const group = page.getByText('电商快捷', { exact: true });
-  await group.waitFor();
-  for (let i = 0; i < 5 && !(await entry.isVisible()); i++) {
-    await group.click();
-    await entry.waitFor({ state: 'visible', timeout: 3000 }).catch(() => undefined);
-  }
-  await entry.click();
 }
 
 describe('batch drawings', () => {
@@ -143,7 +135,7 @@ describe('model persons', () => {
     behaviour.durationMs = 600000;
     try {
       const page = await sellerOn('/home');
-      await openMenuEntry(page, '模特系统');
+      await openSideMenuEntry(page, '模特系统');
       await page.waitForURL(`${suite.service.url}/ecommerce/model-library`);
       await page.getByTestId('model-library-page').waitFor();
       expect(await page.getByTestId('model-age-young_adult').getAttribute('class')).toContain('Active');
@@ -176,7 +168,7 @@ describe('model persons', () => {
       mine[2].finishNow();
       mine[3].finishNow();
       await page.waitForTimeout(1000);
-      await openMenuEntry(page, '模特系统');
+      await openSideMenuEntry(page, '模特系统');
       await page.getByTestId('model-library-page').waitFor();
       await poll(async () => Object.keys(await shopFiles(page, '功能图/模特系统')), 40000).toHaveLength(4);
       await poll(filled, 20000).toBe(4);

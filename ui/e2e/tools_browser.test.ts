@@ -6,7 +6,13 @@ import { describe, expect, it } from 'vitest';
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
-import { browserSuite, shopFileBytes, shopPage as signedInShopPage, toast } from './support/browserPage';
+import {
+  browserSuite,
+  openSideMenuEntry,
+  shopFileBytes,
+  shopPage as signedInShopPage,
+  toast,
+} from './support/browserPage';
 import { solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
@@ -33,14 +39,7 @@ describe('outpainting', () => {
     const page = await shopPage();
     await page.goto(`${suite.service.url}/home`);
     // The entry is gated by the registry's key "expand" while the menu's own key "outpaint" is closed.
-    const entry = page.getByRole('menuitem', { name: '智能拓图' });
-    await page.getByText('电商快捷', { exact: true }).waitFor();
-    await page.waitForTimeout(500);
-    if (!(await entry.isVisible())) {
-      await page.getByText('电商快捷', { exact: true }).click();
-      await page.waitForTimeout(500);
-    }
-    await entry.click();
+    await openSideMenuEntry(page, '智能拓图');
     await page.waitForURL(`${suite.service.url}/ecommerce/expand`);
     await page.getByTestId('expand-file').setInputFiles({
       name: 'cup.png',

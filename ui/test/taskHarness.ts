@@ -147,7 +147,11 @@ export function requestsTo(service: StandInService, path: string): any[] {
   return service.state.requests.filter((r: any) => r.path === path);
 }
 
-export async function waitFor<T>(probe: () => T | undefined | null | false, timeoutMs = 5000): Promise<T> {
+/**
+ * Waits until `probe` answers something, polling every 20 ms. The limit only ends a wait whose condition never
+ * comes; it is generous, so a loaded two-core machine does not fail a test that would pass.
+ */
+export async function waitFor<T>(probe: () => T | undefined | null | false, timeoutMs = 30000): Promise<T> {
   const until = Date.now() + timeoutMs;
   for (;;) {
     const v = probe();

@@ -1,6 +1,6 @@
 // The frame around every page: header (brand and chips, current shop, plan and quota, the task-type
 // warning, task chips, user menu), the collapsible side menu with its feature gating, and the content.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import {
   Alert,
   App as AntApp,
@@ -8,7 +8,6 @@ import {
   Button,
   Divider,
   Dropdown,
-  Image,
   Layout,
   Menu,
   Modal,
@@ -50,13 +49,29 @@ import {
 } from './menuGating';
 import { menuTables } from './features';
 import { useStore, type PointsDetail } from '@core/session/store';
-import { startTaskPoller, stopTaskPoller } from '@core/tasks/taskPoller';
-import { NotificationCenter } from '@core/account/notifications/NotificationCenter';
-import { RechargeModal } from '@core/account/recharge/RechargeModal';
 import { SystemStatusChip } from '@core/account/systemStatus/SystemStatusChip';
 import { UpdateBanner } from './UpdateBanner';
-import { TaskMonitor } from '@core/tasks/TaskMonitor';
-import { ServerTaskMonitor } from '@core/tasks/ServerTaskMonitor';
+
+// What the frame shows only on demand (the monitors, the recharge dialog) or after the first paint (the
+// notification centre, the task poller) loads in chunks of its own, so the first screen does not wait for
+// their tables, tabs, drawers and number inputs.
+const NotificationCenter = lazy(() =>
+  import('@core/account/notifications/NotificationCenter').then((m) => ({ default: m.NotificationCenter })),
+);
+const RechargeModal = lazy(() =>
+  import('@core/account/recharge/RechargeModal').then((m) => ({ default: m.RechargeModal })),
+);
+const TaskMonitor = lazy(() => import('@core/tasks/TaskMonitor').then((m) => ({ default: m.TaskMonitor })));
+const ServerTaskMonitor = lazy(() =>
+  import('@core/tasks/ServerTaskMonitor').then((m) => ({ default: m.ServerTaskMonitor })),
+);
+
+/** True from the first time `open` is true: a dialog's module loads on its first opening and stays mounted. */
+function useOpenedOnce(open: boolean): boolean {
+  const [opened, setOpened] = useState(open);
+  if (open && !opened) setOpened(true);
+  return opened || open;
+}
 import './layout.css';
 
 export const ACCOUNT_REFRESH_MS = 30000;
@@ -147,9 +162,16 @@ function useLayoutLifecycle(): void {
       info: (c) => message.info(c),
     });
     sweepLegacyKeys();
-    startTaskPoller();
+    let stopped = false;
+    let stop: (() => void) | null = null;
+    void import('@core/tasks/taskPoller').then(({ startTaskPoller, stopTaskPoller }) => {
+      if (stopped) return;
+      startTaskPoller();
+      stop = stopTaskPoller;
+    });
     return () => {
-      stopTaskPoller();
+      stopped = true;
+      stop?.();
       useStore.getState().setMessageApi(null);
     };
   }, [message]);
@@ -253,6 +275,9 @@ export function MainLayout({ children }: { children?: ReactNode }) {
   const [rechargeOpen, setRechargeOpen] = useState(false);
   const [localMonitorOpen, setLocalMonitorOpen] = useState(false);
   const [serverMonitorOpen, setServerMonitorOpen] = useState(false);
+  const rechargeUsed = useOpenedOnce(rechargeOpen);
+  const localMonitorUsed = useOpenedOnce(localMonitorOpen);
+  const serverMonitorUsed = useOpenedOnce(serverMonitorOpen);
   const [reloading, setReloading] = useState(false);
   const devToolsOpened = useRef(false);
   useEffect(() => {
@@ -406,7 +431,9 @@ export function MainLayout({ children }: { children?: ReactNode }) {
               }
             />
           )}
-          <NotificationCenter />
+          <Suspense fallback={null}>
+            <NotificationCenter />
+          </Suspense>
           <Space
             size={6}
             data-testid="task-group"
@@ -514,15 +541,23 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           {children}
         </Layout.Content>
       </Layout>
-      <TaskMonitor open={localMonitorOpen} onClose={() => setLocalMonitorOpen(false)} />
-      {isAdmin && <ServerTaskMonitor open={serverMonitorOpen} onClose={() => setServerMonitorOpen(false)} />}
-      <RechargeModal
-        visible={rechargeOpen}
-        onClose={() => setRechargeOpen(false)}
-        onSuccess={() => {
-          getMe().then(applyAccount, () => undefined);
-        }}
-      />
+      <Suspense fallback={null}>
+        {localMonitorUsed && (
+          <TaskMonitor open={localMonitorOpen} onClose={() => setLocalMonitorOpen(false)} />
+        )}
+        {isAdmin && serverMonitorUsed && (
+          <ServerTaskMonitor open={serverMonitorOpen} onClose={() => setServerMonitorOpen(false)} />
+        )}
+        {rechargeUsed && (
+          <RechargeModal
+            visible={rechargeOpen}
+            onClose={() => setRechargeOpen(false)}
+            onSuccess={() => {
+              getMe().then(applyAccount, () => undefined);
+            }}
+          />
+        )}
+      </Suspense>
       <Modal
         title="联系"
         width={380}
@@ -533,12 +568,11 @@ export function MainLayout({ children }: { children?: ReactNode }) {
       >
         <div style={{ textAlign: 'center' }}>
           <div style={{ fontSize: 20, fontWeight: 'bold', color: '#1d39c4' }}>霁翎楼图创</div>
-          <Image
+          <img
             src={contactCardUrl}
             alt="联系方式二维码"
             width={240}
             height={240}
-            preview={false}
             style={{ objectFit: 'contain', borderRadius: 8 }}
           />
           <div>官网：{CONTACT_HOST}</div>

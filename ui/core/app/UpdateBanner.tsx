@@ -1,9 +1,12 @@
 // The framework updater's state above every page. It acts only when the host exposes the framework's
 // global page object; this host never does, so no request is made and the banner stays empty.
-import { useCallback, useEffect, useState } from 'react';
-import { App as AntApp, Alert, Button, Progress } from 'antd';
+import { lazy, Suspense, useCallback, useEffect, useState } from 'react';
+import { App as AntApp, Alert, Button } from 'antd';
 import { hasFrameworkGlobal } from '@core/host';
 import { ReleaseNotes } from './ReleaseNotes';
+
+// The bar shows only while an update downloads: its module loads then.
+const Progress = lazy(() => import('antd/es/progress'));
 
 export interface UpdateInfo {
   version: string;
@@ -111,7 +114,9 @@ export function UpdateBanner() {
         title={'正在下载更新 v' + updateInfo.version}
         description={
           <div>
-            <Progress percent={progress ?? 100} status="active" showInfo={progress !== null} />
+            <Suspense fallback={null}>
+              <Progress percent={progress ?? 100} status="active" showInfo={progress !== null} />
+            </Suspense>
             下载完成后将自动重启应用
           </div>
         }

@@ -29,9 +29,16 @@ export function routeTable(routes: readonly FeatureRoute[] = featureRoutes()): R
   });
 }
 
-/** Starts loading the page of a path before the first render, so its chunk arrives beside the entry's. */
+/** Where "/" and the entry document lead. */
+const START_PATH = '/projects';
+
+/**
+ * Starts loading the page of a path before the first render, so its chunk arrives beside the entry's; for "/"
+ * and the entry document, the page they lead to.
+ */
 export function preloadPage(pathname: string, routes: readonly FeatureRoute[] = featureRoutes()): void {
-  const route = routes.find((r) => r.path === pathname);
+  const target = pathname === '/' || pathname === ENTRY_DOCUMENT_PATH ? START_PATH : pathname;
+  const route = routes.find((r) => r.path === target);
   if (route) void route.load().catch(() => undefined);
 }
 
@@ -50,8 +57,8 @@ export function AppRoutes({ table }: { table?: readonly RouteRecord[] }) {
   const records = table ?? routeTable();
   return (
     <Routes>
-      <Route path="/" element={<Navigate to="/projects" replace />} />
-      <Route path={ENTRY_DOCUMENT_PATH} element={<Navigate to="/projects" replace />} />
+      <Route path="/" element={<Navigate to={START_PATH} replace />} />
+      <Route path={ENTRY_DOCUMENT_PATH} element={<Navigate to={START_PATH} replace />} />
       {records.map(({ path, guards, page: Page }) => (
         <Route key={path} path={path} element={guarded(guards, <Page />)} />
       ))}

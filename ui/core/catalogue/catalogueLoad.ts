@@ -1,6 +1,5 @@
 // Loading the catalogue into the store: the start-up state with its schema stamp, the load at sign-in,
 // the system initialisation and the reload on request.
-import { getModels, getPublicTaskTypeConfigs, systemInit } from '@core/service/api/admin';
 import { localStore } from '@core/session/storage';
 import {
   BUILTIN_CAPABILITY_MATRIX,
@@ -20,6 +19,9 @@ import {
   type SystemConfig,
   type TaskTypeConfig,
 } from './models-config';
+
+// The catalogue's service calls load with the first catalogue load, not with the first screen.
+const adminApi = () => import('@core/service/api/admin');
 
 /** The part of the store that the loaders read and write. */
 export interface CatalogueStore {
@@ -82,8 +84,8 @@ export async function loadCatalogueOnSignIn(store: CatalogueStore): Promise<void
   if (Array.isArray(cachedModels)) store.getState().setModelConfigs(toStoreModels(cachedModels));
 
   const [tasks, models] = await Promise.allSettled([
-    getPublicTaskTypeConfigs(),
-    getModels({ is_active: true }),
+    adminApi().then((api) => api.getPublicTaskTypeConfigs()),
+    adminApi().then((api) => api.getModels({ is_active: true })),
   ]);
   let stored = false;
   if (tasks.status === 'fulfilled') {
@@ -228,7 +230,7 @@ export async function fullSystemInit(store: CatalogueStore): Promise<boolean> {
   store.setState({ initError: '' });
   let reply;
   try {
-    reply = await systemInit();
+    reply = await (await adminApi()).systemInit();
   } catch (e) {
     const text = '系统初始化失败: ' + errorMessage(e);
     store.setState({ initError: text });
@@ -302,7 +304,11 @@ export async function reloadTaskTypeConfigs(store: CatalogueStore): Promise<bool
   }
   store.setState({ initError: '' });
   try {
-    const [tasks, models] = await Promise.all([getPublicTaskTypeConfigs(), getModels({ is_active: true })]);
+    const api = await adminApi();
+    const [tasks, models] = await Promise.all([
+      api.getPublicTaskTypeConfigs(),
+      api.getModels({ is_active: true }),
+    ]);
     let stored = false;
     if (tasks?.success && Array.isArray(tasks.items)) {
       store.getState().setTaskTypeConfigs(tasks.items);

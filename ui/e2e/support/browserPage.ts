@@ -2,13 +2,14 @@
 // stand-in, one headless Chromium, pages in contexts of their own (closed after each test), a seller signed
 // in by token, and a shop folder that is an origin-private folder handed to the browser back-end as its
 // granted folder.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build } from 'vite';
-import { afterAll, afterEach, beforeAll } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { startService, type StandInService } from '../standIn';
+import { SHARED_BUNDLE_ENV } from './bundleSetup';
 
 const REPO = resolve(__dirname, '../../..');
 
@@ -42,6 +43,25 @@ export interface BrowserSuite {
 }
 
 /**
+ * A private copy of the built interface in a new temporary folder named after `name` (the caller removes it):
+ * copied from the run's one build (bundleSetup.ts), or built here when the suite runs without it.
+ */
+export async function builtBundle(name: string): Promise<string> {
+  const dir = mkdtempSync(join(tmpdir(), `amq-${name}-bundle-`));
+  const shared = process.env[SHARED_BUNDLE_ENV];
+  if (shared) {
+    cpSync(shared, dir, { recursive: true });
+    return dir;
+  }
+  await build({
+    configFile: join(REPO, 'vite.config.ts'),
+    logLevel: 'error',
+    build: { outDir: dir, emptyOutDir: true },
+  });
+  return dir;
+}
+
+/**
  * Registers the suite's hooks: before all, builds the interface (into a temporary folder named after
  * `name`), starts the stand-in serving it and launches Chromium; after each test, resets the stand-in's
  * switches and closes the test's contexts; after all, closes the browser and the stand-in and removes the
@@ -54,12 +74,7 @@ export function browserSuite(name: string): BrowserSuite {
   const contexts: BrowserContext[] = [];
 
   beforeAll(async () => {
-    bundleDir = mkdtempSync(join(tmpdir(), `amq-${name}-bundle-`));
-    await build({
-      configFile: join(REPO, 'vite.config.ts'),
-      logLevel: 'error',
-      build: { outDir: bundleDir, emptyOutDir: true },
-    });
+    bundleDir = await builtBundle(name);
     service = await startService({ port: 0, staticDir: bundleDir });
     browser = await chromium.launch({
       executablePath: '/usr/bin/chromium',
@@ -246,3 +261,30 @@ export async function shopFileNames(
 /** A page message holding `text`. */
 export const toast = (page: Page, text: string) =>
   page.locator('.ant-message-notice').filter({ hasText: text });
+
+/**
+ * Opens an entry of a side-menu group ("电商快捷") by a click. The group's title tells its state at once
+ * (`aria-expanded`), while its list still slides open or shut under a motion class: the title is clicked only
+ * while the group is shut, and the entry only once the group is open and at rest, so a click never lands on an
+ * entry whose list is closing.
+ */
+export async function openSideMenuEntry(page: Page, label: string, group = '电商快捷'): Promise<void> {
+  const title = page.locator('.ant-menu-submenu-title').filter({ hasText: group });
+  const list = page.locator('li.ant-menu-submenu').filter({ has: title }).locator(':scope > ul');
+  const entry = list.getByRole('menuitem', { name: label });
+  await title.waitFor();
+  await expect
+    .poll(
+      async () => {
+        if ((await title.getAttribute('aria-expanded')) !== 'true') {
+          await title.click();
+          return 'opening';
+        }
+        const sliding = /motion/.test((await list.getAttribute('class')) ?? '');
+        return !sliding && (await entry.isVisible()) ? 'open' : 'sliding';
+      },
+      { timeout: 30000, interval: 200 },
+    )
+    .toBe('open');
+  await entry.click();
+}

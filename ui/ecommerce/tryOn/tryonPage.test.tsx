@@ -263,6 +263,11 @@ const colourOf = (url: string) => {
 /** Finishes the newest task of a type and lets the poller tell the page. */
 async function finishNewest(type: string) {
   const task = tasksOfType(type).at(-1);
+  // The stand-in holds the task as soon as the submission arrives; the poller follows it only once the
+  // client has read the reply, so one poll before that would find nothing to poll.
+  await until(() =>
+    expect(useStore.getState().runningTasks.some((t) => String(t.id) === String(task.id))).toBe(true),
+  );
   task.finishNow();
   await act(() => pollRunningTasks());
   return task;

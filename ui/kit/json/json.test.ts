@@ -111,6 +111,10 @@ describe('repairs', () => {
       '{"a" : ["x" ] , "b":"y"',
     ],
     ['escapes inside strings are kept', '{"a":"x\\"y"}', '{"a":"x\\"y"}'],
+    // Two backslashes are one escaped backslash: the quote after them is a real one (here a stray).
+    ['a quote after an even run of backslashes', '{"a":"x\\\\"y"}', '{"a":"x\\\\\\"y"}'],
+    ['a quote after an odd run of backslashes', '{"a":"x\\\\\\"y"}', '{"a":"x\\\\\\"y"}'],
+    ['a value that is only backslashes', '{"a":"\\\\","b":"\\""}', '{"a":"\\\\","b":"\\""}'],
   ])('escapeStrayQuotes: %s', (_n, input, output) => {
     expect(escapeStrayQuotes(input)).toBe(output);
   });

@@ -9,7 +9,25 @@ import {
   repairListSlips,
   swapSingleQuotes,
 } from './repairs';
-import { isPlainObject, scanBalancedObject, tryParseJson } from './scan';
+import { CLOSE_BRACE, isPlainObject, OPEN_BRACE, scanBalancedObject, tryParseJson, walkJson } from './scan';
+
+/**
+ * The closing "}" of every "{" outside strings (braces only, as `scanBalancedObject` counts them), found in one
+ * walk: -1 for one that never closes. A "{" inside a string is not in the map.
+ */
+function braceEnds(text: string): Map<number, number> {
+  const ends = new Map<number, number>();
+  const open: number[] = [];
+  walkJson(text, 0, (c, at) => {
+    if (c === OPEN_BRACE) {
+      open.push(at);
+      ends.set(at, -1);
+    } else if (c === CLOSE_BRACE && open.length > 0) {
+      ends.set(open.pop()!, at);
+    }
+  });
+  return ends;
+}
 
 /**
  * The largest balanced object of the text that parses (the first found wins ties), tried from every "{"
@@ -18,10 +36,12 @@ import { isPlainObject, scanBalancedObject, tryParseJson } from './scan';
 export function findLargestJsonObject(text: string): Record<string, unknown> | null {
   let best: Record<string, unknown> | null = null;
   let bestSize = 0;
+  const ends = braceEnds(text);
   for (let start = text.indexOf('{'); start >= 0; start = text.indexOf('{', start + 1)) {
     // A slice can only win when it is longer than the best so far; skip the scan of shorter ones.
     if (text.length - start <= bestSize) break;
-    const end = scanBalancedObject(text, start);
+    // A "{" inside a string starts a scan of its own, which reads the text after it differently.
+    const end = ends.get(start) ?? scanBalancedObject(text, start);
     if (end < 0 || end + 1 - start <= bestSize) continue;
     const value = tryParseJson(text.slice(start, end + 1));
     if (isPlainObject(value)) {
@@ -33,17 +53,31 @@ export function findLargestJsonObject(text: string): Record<string, unknown> | n
   return best;
 }
 
-/** The readings that `parseAnalysisJson` searches, in order, for a text whose list slips are mended. */
+/**
+ * The readings that `parseAnalysisJson` searches, in order, for a text whose list slips are mended; a reading
+ * equal to an earlier one is left out (it would find the same object), and so is the work of making it.
+ */
 export function analysisCandidates(repaired: string): string[] {
   const escaped = escapeStrayQuotes(repaired);
-  return [
+  const balanced = balanceBrackets(repaired);
+  const readings = [
     repaired,
-    balanceBrackets(repaired),
+    balanced,
     closeArraysBeforeKeys(repaired),
     escaped,
-    balanceBrackets(escaped),
+    escaped === repaired ? balanced : balanceBrackets(escaped),
     swapSingleQuotes(repaired),
-  ].map(removeTrailingCommas);
+  ];
+  const seen = new Set<string>();
+  const out: string[] = [];
+  for (const reading of readings) {
+    if (seen.has(reading)) continue;
+    seen.add(reading);
+    const candidate = removeTrailingCommas(reading);
+    if (candidate === reading || !seen.has(candidate)) out.push(candidate);
+    seen.add(candidate);
+  }
+  return out;
 }
 
 /**

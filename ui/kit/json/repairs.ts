@@ -8,9 +8,11 @@ import {
   closersOf,
   COLON,
   COMMA,
+  isEscapedQuote,
   OPEN_BRACE,
   OPEN_BRACKET,
   QUOTE,
+  stringEnd,
   walkJson,
 } from './scan';
 
@@ -99,23 +101,20 @@ export function escapeStrayQuotes(text: string): string {
   let out = '';
   let copied = 0;
   let inString = false;
-  for (let i = 0; i < n; i++) {
-    const c = text.charCodeAt(i);
+  // Only quotes change the state; the text between them is skipped by `indexOf`.
+  for (let i = text.indexOf('"'); i >= 0; i = text.indexOf('"', i + 1)) {
     if (!inString) {
-      if (c === QUOTE) inString = true;
+      inString = true;
       continue;
     }
-    if (c === BACKSLASH) {
-      i++;
-    } else if (c === QUOTE) {
-      const next = skipBlanks(text, i + 1);
-      const d = text.charCodeAt(next);
-      if (next >= n || d === COMMA || d === CLOSE_BRACE || d === CLOSE_BRACKET || d === COLON) {
-        inString = false;
-      } else {
-        out += text.slice(copied, i) + '\\"';
-        copied = i + 1;
-      }
+    if (isEscapedQuote(text, i)) continue;
+    const next = skipBlanks(text, i + 1);
+    const d = text.charCodeAt(next);
+    if (next >= n || d === COMMA || d === CLOSE_BRACE || d === CLOSE_BRACKET || d === COLON) {
+      inString = false;
+    } else {
+      out += text.slice(copied, i) + '\\"';
+      copied = i + 1;
     }
   }
   return out + text.slice(copied);
@@ -149,9 +148,8 @@ export function swapSingleQuotes(text: string): string {
   for (let i = 0; i < n; i++) {
     const c = text.charCodeAt(i);
     if (c === QUOTE) {
-      let j = i + 1;
-      while (j < n && text.charCodeAt(j) !== QUOTE) j += text.charCodeAt(j) === BACKSLASH ? 2 : 1;
-      i = j;
+      const end = stringEnd(text, i);
+      i = end < 0 ? n : end;
       last = QUOTE;
       continue;
     }

@@ -16,13 +16,22 @@ export const WALK_END = -1;
 /** What `walkJson` returns when the text ran out inside a string. */
 export const WALK_IN_STRING = -2;
 
-/** Index of the quote that closes the string opened at `open`, or -1 when the text ends inside it. */
+/** Whether the quote at `quote` is escaped: an odd run of backslashes stands right before it. */
+export function isEscapedQuote(text: string, quote: number): boolean {
+  let b = quote - 1;
+  while (b >= 0 && text.charCodeAt(b) === BACKSLASH) b--;
+  return (quote - 1 - b) % 2 === 1;
+}
+
+/**
+ * Index of the quote that closes the string opened at `open`, or -1 when the text ends inside it. A backslash
+ * skips the next character, so a quote closes the string when an even run of backslashes stands before it
+ * (the run never reaches back past the opening quote); the quotes are found by `indexOf`, which keeps long
+ * string values cheap to skip.
+ */
 export function stringEnd(text: string, open: number): number {
-  const n = text.length;
-  for (let i = open + 1; i < n; i++) {
-    const c = text.charCodeAt(i);
-    if (c === BACKSLASH) i++;
-    else if (c === QUOTE) return i;
+  for (let q = text.indexOf('"', open + 1); q >= 0; q = text.indexOf('"', q + 1)) {
+    if (!isEscapedQuote(text, q)) return q;
   }
   return -1;
 }

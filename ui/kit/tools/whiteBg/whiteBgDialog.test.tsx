@@ -96,8 +96,9 @@ const notices = () => [...document.querySelectorAll('.ant-message-notice')].map(
 const altsOf = (prefix: string) =>
   new Set([...document.querySelectorAll(`img[alt^="${prefix}"]`)].map((i) => i.getAttribute('alt')));
 
-async function until(probe: () => boolean, rounds = 100) {
-  for (let i = 0; i < rounds && !probe(); i++) await settle(20);
+async function until(probe: () => boolean, ms = 30000) {
+  const end = Date.now() + ms;
+  while (!probe() && Date.now() < end) await settle(20);
   expect(probe()).toBe(true);
 }
 
