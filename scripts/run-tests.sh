@@ -67,7 +67,10 @@ unit() {
 }
 browser() {
   mapfile -t suites < <(ls ui/e2e/*_browser.test.ts)
-  E2E_WORKERS=$browser_workers xvfb-run -a -s "-screen 0 1600x1000x24" \
+  # Each browser suite serves its interface from a stand-in of its own; the fixed stand-in address that the
+  # build bakes in (the task websocket's) belongs to the window group running beside it, so the browser
+  # group's build names a closed port instead and its pages never reach the other group's stand-in.
+  STAND_IN_PORT=1 E2E_WORKERS=$browser_workers xvfb-run -a -s "-screen 0 1600x1000x24" \
     npx vitest run --config vitest.e2e.config.ts "${suites[@]}"
 }
 window() {

@@ -4,10 +4,9 @@
 import { afterEach } from 'vitest';
 
 if (typeof window !== 'undefined') {
-  const [{ installFeatures }, { FEATURES }] = await Promise.all([
-    import('@core/app/features'),
-    import('../features'),
-  ]);
+  // One after the other, so the modules both graphs share load once, in order.
+  const { installFeatures } = await import('@core/app/features');
+  const { FEATURES } = await import('../features');
   installFeatures(FEATURES);
 }
 

@@ -283,7 +283,7 @@ describe('a poller tick', () => {
     expect(byId(taskId)).toMatchObject({ status: 'success', timedout: true });
     expect(saved).toHaveLength(1);
     expect(saved[0].category).toBe('gallery/quanneng-huitu');
-    expect(saved[0].data.slice(0, 4)).toEqual([0x89, 0x50, 0x4e, 0x47]);
+    expect(Array.from(saved[0].data.slice(0, 4))).toEqual([0x89, 0x50, 0x4e, 0x47]);
     expect(byId(taskId)!.resultData!.savedPaths).toEqual(['/shop/功能图/' + saved[0].file_name]);
     await pollRunningTasks();
     expect(saved).toHaveLength(1);
