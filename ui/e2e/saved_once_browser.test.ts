@@ -85,6 +85,7 @@ describe('model-person generator', () => {
       await page.getByTestId('model-library-page').waitFor();
       finish(tasksOf('model_library', second));
       await poll(async () => (await savedPngs(page, MODEL_DIR)).length).toBe(4);
+      await poll(() => page.locator('[data-testid="model-card"] img').count()).toBe(2);
       // Past two poller ticks nothing is written again.
       await page.waitForTimeout(11000);
       const saved = await savedPngs(page, MODEL_DIR);
@@ -138,6 +139,7 @@ describe('try-on', () => {
       await poll(() => page.locator('[data-testid="tryon-card"][data-status="running"]').count()).toBe(1);
       finishDrawings(drawings(second));
       await poll(async () => (await savedPngs(page, TRYON_DIR)).length).toBe(2);
+      await poll(() => page.locator('[data-testid="tryon-card"][data-status="success"]').count()).toBe(1);
       await page.waitForTimeout(11000);
       const saved = await savedPngs(page, TRYON_DIR);
       expect(saved).toHaveLength(2);
@@ -160,6 +162,10 @@ describe('try-on', () => {
       await poll(() => page.getByTestId('tryon-batch-row').count()).toBe(6);
       const saved0 = (await savedPngs(page, TRYON_DIR)).length;
       const before = tryonCount();
+      // The earlier rows' tasks (a seller's ledger would track them; this page is a fresh browser) are
+      // moved out of the window in which a placeholder cut by the reload adopts a listed task.
+      const longAgo = new Date(Date.now() - 600000).toISOString();
+      for (const t of (state().tasks as Map<number, any>).values()) t.createdAt = longAgo;
       // Submissions are slow, so the reload lands during one of them (its reply is lost).
       suite.service.switches.set({ path: '/tasks/drawing', method: 'POST', delayMs: 800 });
       await page.getByRole('button', { name: /批量提交 6 张/ }).click();

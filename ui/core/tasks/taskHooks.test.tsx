@@ -126,6 +126,43 @@ describe('useGlobalTaskSync', () => {
     ).toBe(true);
     warn.mockRestore();
   });
+
+  it('follows a bound placeholder to the task adopted for it, reported once with its service id bound too', async () => {
+    useStore.setState({ runningTasks: [{ id: 'pending-1-1', status: 'pending', submittedAt: 1 }] });
+    const onSuccess = vi.fn();
+    function Page({ ids }: { ids: Array<number | string> }) {
+      const { bind } = useGlobalTaskSync();
+      useEffect(() => ids.forEach((id) => bind(id, { onSuccess })), [bind, ids]);
+      return null;
+    }
+    await act(async () => root.render(<Page ids={['pending-1-1']} />));
+    // The placeholder is the ledger's record: nothing else is added for it.
+    expect(useStore.getState().runningTasks).toHaveLength(1);
+    act(() =>
+      useStore.getState().updateRunningTask('pending-1-1', {
+        id: 77,
+        reconciledFrom: 'pending-1-1',
+        status: 'running',
+      }),
+    );
+    await act(async () => root.render(<Page ids={['pending-1-1', 77]} />));
+    act(() => useStore.getState().updateRunningTask(77, { status: 'success' }));
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+    expect(onSuccess.mock.calls[0][0]).toMatchObject({ id: 77, status: 'success' });
+    expect(useStore.getState().runningTasks).toHaveLength(1);
+    // Bound by its placeholder only, a task adopted already finished is reported by that binding.
+    act(() => useStore.getState().addRunningTask({ id: 'pending-2-1', status: 'pending', submittedAt: 2 }));
+    await act(async () => root.render(<Page ids={['pending-1-1', 77, 'pending-2-1']} />));
+    act(() =>
+      useStore.getState().updateRunningTask('pending-2-1', {
+        id: 78,
+        reconciledFrom: 'pending-2-1',
+        status: 'success',
+      }),
+    );
+    expect(onSuccess).toHaveBeenCalledTimes(2);
+    expect(onSuccess.mock.calls[1][0]).toMatchObject({ id: 78 });
+  });
 });
 
 describe('pollPersistence', () => {

@@ -1,5 +1,6 @@
 // Calls a page back when the global poller marks one of its tasks as finished. A bound task that the store
-// does not know yet is added as queued, so the poller follows it.
+// does not know yet is added as queued, so the poller follows it. A page bound to a placeholder (a reply
+// lost, by a reload for one) is called back for the service's task the poller adopted for it.
 import { useCallback, useEffect, useRef } from 'react';
 import type { RunningTask } from './runningTask';
 import { useStore } from '@core/session/store';
@@ -20,12 +21,16 @@ export function useGlobalTaskSync() {
     const tasks = useStore.getState().runningTasks;
     for (const [id, handlers] of bindings.current) {
       if (fired.current.has(id)) continue;
-      const task = tasks.find((t) => String(t.id) === id);
+      const direct = tasks.find((t) => String(t.id) === id);
+      const task = direct ?? tasks.find((t) => t.reconciledFrom === id);
       if (!task) continue;
+      // A placeholder's binding stands back once the page bound the adopted id as well.
+      if (!direct && bindings.current.has(String(task.id))) continue;
       const handler =
         task.status === 'success' ? handlers.onSuccess : task.status === 'failed' ? handlers.onFail : null;
       if (task.status !== 'success' && task.status !== 'failed') continue;
       fired.current.add(id);
+      if (direct && task.reconciledFrom) fired.current.add(task.reconciledFrom);
       try {
         handler?.(task);
       } catch (e) {
@@ -53,7 +58,11 @@ export function useGlobalTaskSync() {
       const id = String(taskId);
       bindings.current.set(id, handlers);
       const store = useStore.getState();
-      if (store.runningTasks.some((t) => String(t.id) === id)) {
+      // A placeholder is never added: it is the ledger's record, or gone.
+      if (
+        id.startsWith('pending-') ||
+        store.runningTasks.some((t) => String(t.id) === id || t.reconciledFrom === id)
+      ) {
         check();
         return;
       }

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
 import { render } from '@test/render';
-import { act } from 'react';
+import { StrictMode, act } from 'react';
+import { isSaveClaimed } from '@core/tasks/taskLedger';
 import { createTaskListStore, resultImageOf, useTaskListSync } from './taskList';
 
 interface Item {
@@ -90,5 +91,36 @@ describe('useTaskListSync', () => {
     act(() => useStore.getState().updateRunningTask(12, { status: 'failed', errorMessage: 'x' }));
     expect(onFail.mock.calls[0][0]).toMatchObject({ id: 'a', taskId: 12 });
     await view.unmount();
+  });
+
+  it('keeps its binding and its claim when React runs the effects twice (strict mode)', async () => {
+    const store = makeStore();
+    store.getState().setTasks([{ id: 'a', status: 'running', taskId: 21 }]);
+    const onSuccess = vi.fn();
+    function Page() {
+      const tasks = store((s) => s.tasks);
+      useTaskListSync({
+        tasks,
+        idOf: (t) => t.id,
+        taskNo: (id) => 'T-' + id,
+        taskType: 'drawing',
+        onSuccess,
+        onFail: vi.fn(),
+      });
+      return null;
+    }
+    const view = await render(
+      <StrictMode>
+        <Page />
+      </StrictMode>,
+    );
+    const task = () => useStore.getState().runningTasks.find((t) => t.id === 21)!;
+    // Still claimed: the runtime leaves the result to the page.
+    expect(isSaveClaimed(task())).toBe(true);
+    act(() => useStore.getState().updateRunningTask(21, { status: 'success' }));
+    expect(onSuccess).toHaveBeenCalledTimes(1);
+    expect(onSuccess.mock.calls[0][0]).toMatchObject({ id: 'a' });
+    await view.unmount();
+    expect(isSaveClaimed(task())).toBe(false);
   });
 });

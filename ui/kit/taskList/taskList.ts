@@ -124,6 +124,12 @@ export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions
   useEffect(() => {
     latest.current = options;
   });
+  // The sync's bindings and the claims end with the effects (an unmount, or React running the effects
+  // again on a kept component, as its strict mode does): what was bound is then bound and claimed anew.
+  useEffect(() => {
+    const set = bound.current;
+    return () => set.clear();
+  }, []);
   useEffect(() => {
     const current = (taskId: string) => latest.current.tasks.find((t) => String(t.taskId) === taskId);
     for (const task of options.tasks) {

@@ -70,6 +70,8 @@ export async function submitModelEntry(
           page: ROUTE,
           folder: GALLERY_DIR,
           route: ROUTE,
+          // The entry's mark: a reload that cuts the reply finds the entry's task by it.
+          data: { entry: entry.id },
           naming: { storeName: shop?.name },
           metadata: savedMetadata(
             ctx.form,

@@ -1,5 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
-import { useModelSystemStore, updateModelTask } from './modelSystemStore';
+import {
+  RELOAD_UNFINISHED_TEXT,
+  resumedEntries,
+  useModelSystemStore,
+  updateModelTask,
+} from './modelSystemStore';
 import type { ModelPersonTask } from './modelPerson';
 
 const entry = (id: string, patch: Partial<ModelPersonTask> = {}): ModelPersonTask => ({
@@ -49,5 +54,28 @@ describe('a reload mid-run', () => {
     ]);
     const { takeReloadSnapshot } = await import('@core/shop/usePageMemory');
     expect(takeReloadSnapshot('amq_model_system_state')).toBeNull();
+  });
+});
+
+describe('the list as a reload leaves it', () => {
+  it('an entry whose reply the reload cut waits on its recorded task; one never recorded failed', () => {
+    const recorded: Record<string, string | number> = { b: 'pending-9-1', c: 52 };
+    const list = resumedEntries(
+      [
+        entry('a', { taskId: 41 }),
+        entry('b', { status: 'queued' }),
+        entry('c', { status: 'queued' }),
+        entry('d', { status: 'queued' }),
+        entry('e', { status: 'success', localPath: 'x.png' }),
+      ],
+      (id) => recorded[id],
+    );
+    expect(list.map((t) => [t.id, t.status, t.taskId, t.error])).toEqual([
+      ['a', 'running', 41, undefined],
+      ['b', 'running', 'pending-9-1', undefined],
+      ['c', 'running', 52, undefined],
+      ['d', 'failed', undefined, RELOAD_UNFINISHED_TEXT],
+      ['e', 'success', undefined, undefined],
+    ]);
   });
 });

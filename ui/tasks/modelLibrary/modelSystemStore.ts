@@ -3,9 +3,12 @@
 // before each write) in its stored form. The page reload's reset removes the key; a store made after it reads
 // the list as the reset found it, so the entries of a reload mid-run are bound and saved again.
 import { create } from 'zustand';
+import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
 import { takeReloadSnapshot } from '@core/shop/usePageMemory';
-import { STATE_KEY, storedTasks, type ModelPersonTask } from './modelPerson';
+import { ROUTE, STATE_KEY, storedTasks, type ModelPersonTask } from './modelPerson';
+
+export const RELOAD_UNFINISHED_TEXT = '提交未完成（页面已重载），请重新生成';
 
 function readStored(): Record<string, unknown> {
   try {
@@ -28,7 +31,33 @@ function readTasks(): ModelPersonTask[] {
     }
   }
   const tasks = stored.tasks;
-  return Array.isArray(tasks) ? (tasks as ModelPersonTask[]) : [];
+  return Array.isArray(tasks) ? resumedEntries(tasks as ModelPersonTask[]) : [];
+}
+
+/** The ledger's task (its current id) that an entry's submission recorded, if it may still finish. */
+function submittedTaskOfEntry(entryId: string): string | number | undefined {
+  const task = useStore
+    .getState()
+    .runningTasks.find((r) => r.savePlan?.page === ROUTE && r.savePlan?.data?.entry === entryId);
+  return task && task.status !== 'failed' && task.status !== 'cancelled' ? task.id : undefined;
+}
+
+/**
+ * The list as a reload leaves it: an unfinished entry whose reply the reload cut waits on the task the
+ * ledger recorded when its request went out; one without such a task failed (nothing was submitted).
+ */
+export function resumedEntries(
+  tasks: ModelPersonTask[],
+  submittedFor: (entryId: string) => string | number | undefined = submittedTaskOfEntry,
+): ModelPersonTask[] {
+  return tasks.map((t) => {
+    const waiting = t.status === 'queued' || t.status === 'running';
+    if (!waiting || (t.taskId !== undefined && t.taskId !== '')) return t;
+    const taskId = submittedFor(t.id);
+    return taskId !== undefined
+      ? { ...t, status: 'running', taskId }
+      : { ...t, status: 'failed', error: RELOAD_UNFINISHED_TEXT };
+  });
 }
 
 interface ModelSystemSlice {
