@@ -288,3 +288,30 @@ export async function openSideMenuEntry(page: Page, label: string, group = 'ç”µå
     .toBe('open');
   await entry.click();
 }
+
+/**
+ * Clicks an entry of a menu opened at the pointer (right click) through its sub-menus: each sub-menu row is
+ * hovered until its sub-menu is open and no longer moving, then the next row is used.
+ */
+export async function openPointerMenuEntry(page: Page, path: Array<string | RegExp>): Promise<void> {
+  for (let i = 0; i + 1 < path.length; i++) {
+    const row = page.getByRole('menuitem', { name: path[i] });
+    const next = page.getByRole('menuitem', { name: path[i + 1] });
+    const popup = page.locator('.ant-menu-submenu-popup').filter({ has: next });
+    await expect
+      .poll(
+        async () => {
+          if ((await row.getAttribute('aria-expanded')) !== 'true') {
+            await row.hover();
+            return 'opening';
+          }
+          if ((await popup.count()) !== 1) return 'opening';
+          const moving = /-(appear|enter|leave)/.test((await popup.getAttribute('class')) ?? '');
+          return !moving && (await next.isVisible()) ? 'open' : 'sliding';
+        },
+        { timeout: 30000, interval: 200 },
+      )
+      .toBe('open');
+  }
+  await page.getByRole('menuitem', { name: path[path.length - 1] }).click();
+}
