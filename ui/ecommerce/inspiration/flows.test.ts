@@ -298,8 +298,15 @@ describe('twenty pages', () => {
     for (const k of keys.slice(8)) finish(k);
     await waitFor(() => b.board.get().tasks.every((t) => t.status === 'success'), 15000);
     for (let i = 0; i < 3; i++) await pollRunningTasks();
-    await new Promise((r) => setTimeout(r, 300));
-    const m = manifestOf(groupId);
+    // The manifest is written after the board: wait for its last positions.
+    const m = await waitFor(() => {
+      try {
+        const read = manifestOf(groupId);
+        return read.images.every((s: any) => s.status === 'success') && read;
+      } catch {
+        return undefined; // mid-write
+      }
+    }, 30000);
     expect(m.images.map((s: any) => s.positionId)).toEqual(keys);
     expect(m.images.every((s: any) => s.status === 'success')).toBe(true);
     expect(new Set(m.images.map((s: any) => s.fileName)).size).toBe(20);
