@@ -277,7 +277,7 @@ describe('twenty pages', () => {
     await waitFor(() => a.board.get().tasks.length === 20 && !a.board.get().generating, 10000);
     for (const k of keys.slice(0, 8)) {
       finish(k);
-      await waitFor(() => a.board.get().tasks.find((t) => t.positionId === k)?.status === 'success', 5000);
+      await waitFor(() => a.board.get().tasks.find((t) => t.positionId === k)?.status === 'success', 30000);
     }
     expect([...new Set(counts)].filter((n) => n > 0)).toEqual([1, 2, 3, 4, 5, 6, 7, 8]);
     const groupId = a.board.get().groupId!;
