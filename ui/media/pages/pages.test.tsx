@@ -91,10 +91,16 @@ describe('the pages', () => {
     expect(text()).toContain('功能库');
     expect(text()).toContain('浏览各功能生成的图片（gallery/ 目录）');
     expect(el.querySelector('.ant-tabs')).toBeNull();
-    const cards = [...el.querySelectorAll('[data-testid="gallery-card"]')].map((c) =>
-      c.getAttribute('data-name'),
+    const cards = () =>
+      [...el.querySelectorAll('[data-testid="gallery-card"]')].map((c) => c.getAttribute('data-name'));
+    // The folder's listing comes in from the host after the page shows.
+    await vi.waitFor(
+      async () => {
+        await act(async () => new Promise((r) => setTimeout(r, 10)));
+        expect(cards()).toEqual(['cup.png']);
+      },
+      { timeout: 20000, interval: 10 },
     );
-    expect(cards).toEqual(['cup.png']);
 
     const card = el.querySelector('[data-testid="gallery-card"]')!;
     await act(async () => {
