@@ -187,6 +187,7 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
 
     for (const rule of switches.take(method, apiPath)) {
       if (rule.delayMs) await sleep(rule.delayMs);
+      if (rule.hold) await switches.hold();
       if (rule.drop) {
         req.socket.destroy();
         return;
@@ -232,7 +233,8 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
     if (p === '/__stand-in/switches') {
       if (req.method === 'POST') {
         if (body && body.reset) switches.reset();
-        if (body && (body.rules || body.rule)) switches.set(body.rules ?? body.rule);
+        if (body && body.release) switches.release();
+        else if (body && (body.rules || body.rule)) switches.set(body.rules ?? body.rule);
         else if (body && !body.reset) switches.set(body);
         return sendJson(res, 200, { rules: switches.list() });
       }

@@ -120,7 +120,7 @@ describe('recharge', () => {
       .toBe(1);
     expect((await fetch(code!.data)).status).toBe(200);
     await expect.poll(() => toast(page, '付款已到账！订阅/资源包已开通 🎉').count()).toBe(1);
-    await expect.poll(() => dialog.isVisible(), { timeout: 5000 }).toBe(false);
+    await expect.poll(() => dialog.isVisible()).toBe(false);
     await expect.poll(() => resourcePackTag(page).textContent()).toBe('资源包: 5,000');
   });
 });
@@ -193,9 +193,7 @@ describe('administrator', () => {
       .toBe(1);
     expect(service.state.systemActions).toEqual(['restart:celery']);
     await page.getByRole('button', { name: '关闭' }).last().click();
-    await expect
-      .poll(() => page.getByTestId('system-status-chip').textContent(), { timeout: 6000 })
-      .toContain('系统正常');
+    await expect.poll(() => page.getByTestId('system-status-chip').textContent()).toContain('系统正常');
     await page.screenshot({ path: join(ARTIFACTS, 'account-browser-status.png') });
   });
 });

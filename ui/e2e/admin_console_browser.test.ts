@@ -141,7 +141,8 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     await again.getByPlaceholder('手机号或邮箱').fill('seller');
     await again.getByPlaceholder('请输入密码').fill('seller123');
     await again.getByTestId('login-submit').click();
-    await again.waitForTimeout(1500);
+    // A disabled account is refused like a wrong password.
+    await toast(again, '用户名或密码错误').waitFor();
     expect(again.url()).toBe(`${service.url}/login`);
 
     await admin

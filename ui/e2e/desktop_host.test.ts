@@ -229,10 +229,11 @@ describe('desktop host', () => {
       // The program's own command and a framework command answer while the download is pending.
       expect(await invokeInPage(s, 'app_version')).toEqual({ ok: '0.1.0' });
       expect(await invokeInPage(s, 'plugin:window|is_visible')).toEqual({ ok: true });
+      // The page's timer keeps running while the download is held at the server.
       const before = await s.execute<number>('return window.__stall.ticks');
-      await new Promise((r) => setTimeout(r, 1000));
-      const after = await s.execute<number>('return window.__stall.ticks');
-      expect(after - before).toBeGreaterThanOrEqual(10);
+      await waitFor('the page to tick on', async () =>
+        (await s.execute<number>('return window.__stall.ticks')) >= before + 10 ? true : undefined,
+      );
       expect(await s.execute('return window.__stall.result')).toBeNull();
       release!();
       const result = await waitFor(

@@ -5,7 +5,13 @@ import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
-import { browserSuite, grantShopFolder, shopFileBytes, signInWithToken } from './support/browserPage';
+import {
+  afterPollerTicks,
+  browserSuite,
+  grantShopFolder,
+  shopFileBytes,
+  signInWithToken,
+} from './support/browserPage';
 import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
@@ -169,7 +175,7 @@ describe('the all-purpose drawing page', () => {
       expect(set2.sort().map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
       await poll(() => page.getByTestId('ap-position').textContent()).toBe('3 / 3');
       // A poller tick later nothing was saved again.
-      await page.waitForTimeout(6000);
+      await afterPollerTicks(page);
       expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toHaveLength(6);
     },
   );

@@ -9,7 +9,14 @@ import { describe, expect, it } from 'vitest';
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
-import { browserSuite, grantShopFolder, shopFileBytes, signInWithToken, toast } from './support/browserPage';
+import {
+  browserSuite,
+  grantShopFolder,
+  openPointerMenuEntry,
+  shopFileBytes,
+  signInWithToken,
+  toast,
+} from './support/browserPage';
 import { solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
@@ -267,12 +274,7 @@ describe('the gallery pages in a browser', () => {
     await page.goto(`${suite.service.url}/gallery`);
     await poll(() => cards(page).count()).toBe(1);
     await cards(page).first().click({ button: 'right' });
-    // Each sub-menu is opened by hovering its row and used once its opening animation has ended.
-    for (const row of ['转换分辨率', /^1:1/]) {
-      await page.getByRole('menuitem', { name: row }).hover();
-      await page.waitForTimeout(400);
-    }
-    await page.getByRole('menuitem', { name: '800×800' }).click();
+    await openPointerMenuEntry(page, ['转换分辨率', /^1:1/, '800×800']);
     await poll(() => toast(page, '已生成 photo_800x800.png').count()).toBe(1);
     const copy = (await shopFiles(page, '功能图/全能绘图'))['photo_800x800.png'];
     const png = decodePng(Buffer.from(copy, 'base64'));

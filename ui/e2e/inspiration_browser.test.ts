@@ -4,6 +4,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
+import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
 import {
   expectSetsWhole,
@@ -112,7 +113,7 @@ describe('the inspiration detail-set page', () => {
     expect(files).toHaveLength(20);
     expect(new Set(m.images.map((s: any) => s.fileName))).toEqual(new Set(files));
     // Nothing of the set was saved a second time by the global poller.
-    await page.waitForTimeout(6000);
+    await afterPollerTicks(page);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
   }, 240000);
 

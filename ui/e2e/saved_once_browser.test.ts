@@ -8,7 +8,13 @@ import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
-import { browserSuite, shopFileBytes, shopPage as signedInShopPage, toast } from './support/browserPage';
+import {
+  afterPollerTicks,
+  browserSuite,
+  shopFileBytes,
+  shopPage as signedInShopPage,
+  toast,
+} from './support/browserPage';
 import { solidPng } from './support/png';
 
 const SHOP = { id: 11, name: '一次店', rootPath: 'amq-saved-once-shop' };
@@ -87,7 +93,7 @@ describe('model-person generator', () => {
       await poll(async () => (await savedPngs(page, MODEL_DIR)).length).toBe(4);
       await poll(() => page.locator('[data-testid="model-card"] img').count()).toBe(2);
       // Past two poller ticks nothing is written again.
-      await page.waitForTimeout(11000);
+      await afterPollerTicks(page);
       const saved = await savedPngs(page, MODEL_DIR);
       expect(saved).toHaveLength(4);
       expect(saved.map((m) => m.ageLabel).sort()).toEqual(['轻熟', '轻熟', '青年', '青年']);
@@ -140,7 +146,7 @@ describe('try-on', () => {
       finishDrawings(drawings(second));
       await poll(async () => (await savedPngs(page, TRYON_DIR)).length).toBe(2);
       await poll(() => page.locator('[data-testid="tryon-card"][data-status="success"]').count()).toBe(1);
-      await page.waitForTimeout(11000);
+      await afterPollerTicks(page);
       const saved = await savedPngs(page, TRYON_DIR);
       expect(saved).toHaveLength(2);
       for (const m of saved)
@@ -194,7 +200,7 @@ describe('try-on', () => {
       await poll(() => submittedCards.count()).toBe(submitted + cut);
       finishDrawings(drawings(before));
       await poll(async () => (await savedPngs(page, TRYON_DIR)).length - saved0).toBe(paid);
-      await page.waitForTimeout(11000);
+      await afterPollerTicks(page);
       const mine = (await savedPngs(page, TRYON_DIR)).filter((m) => m.product_name?.startsWith('件'));
       // Every paid picture once, named after its own photo; nothing unsubmitted went out later.
       expect(mine.map((x) => x.product_name).sort()).toEqual(

@@ -3,6 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
+import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
 import { expectSetsWhole, finishDrawings, heldDrawings, leaveAndReturn } from './support/setRows';
 
@@ -96,7 +97,7 @@ describe('the main-image and poster set page', () => {
     const files = Object.keys(await shopFiles(page, '功能图/主图海报')).filter((n) => n.endsWith('.png'));
     expect(files).toHaveLength(8);
     // Nothing of the set was saved a second time by the global poller.
-    await page.waitForTimeout(6000);
+    await afterPollerTicks(page);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
   });
 

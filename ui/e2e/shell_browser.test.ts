@@ -219,7 +219,7 @@ describe('password reset by link', () => {
     await page.getByRole('button', { name: '重置密码' }).click();
     await expect.poll(() => toast(page, '密码已重置').count()).toBe(1);
     // Back in the sign-in mode after 2 s, the address without the reset hash.
-    await expect.poll(() => page.getByTestId('login-submit').count(), { timeout: 5000 }).toBe(1);
+    await expect.poll(() => page.getByTestId('login-submit').count()).toBe(1);
     expect(page.url()).toBe(`${service.url}/login`);
     await signIn(page, 'admin', 'Admin456x');
     await page.waitForURL(`${service.url}/projects`);

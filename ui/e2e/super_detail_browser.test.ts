@@ -3,6 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
+import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
 import {
   expectSetsWhole,
@@ -180,7 +181,7 @@ describe('the super detail page', () => {
     expect(new Set(names).size).toBe(20);
     expect(Object.keys(files).filter((n) => n.endsWith('.png'))).toHaveLength(20);
     // The global poller saved nothing of the set elsewhere.
-    await page.waitForTimeout(5000);
+    await afterPollerTicks(page);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
   }, 240000);
 

@@ -10,6 +10,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
 import {
+  afterPollerTicks,
   browserSuite,
   grantShopFolder,
   openSideMenuEntry,
@@ -81,7 +82,7 @@ describe('batch drawings', () => {
       await expect.poll(() => card.textContent()).toContain('100%');
       // Each child's result is saved once, by the poller, into the all-purpose folder.
       await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')), 30000).toHaveLength(2);
-      await page.waitForTimeout(6000);
+      await afterPollerTicks(page);
       expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toHaveLength(2);
     } finally {
       behaviour.durationMs = 300;
@@ -165,9 +166,15 @@ describe('model persons', () => {
       // Leave mid-run; the other two finish meanwhile; come back.
       await page.getByRole('menuitem', { name: '首页' }).click();
       await page.waitForURL(`${suite.service.url}/home`);
+      const finishedAt = Date.now();
       mine[2].finishNow();
       mine[3].finishNow();
-      await page.waitForTimeout(1000);
+      // Away from the page, the poller asks about them once more.
+      const polledSince = () =>
+        (state().requests as Array<{ path: string; at: number }>).some(
+          (r) => r.path === '/tasks/batch-poll' && r.at > finishedAt,
+        );
+      await poll(polledSince, 30000).toBe(true);
       await openSideMenuEntry(page, '模特系统');
       await page.getByTestId('model-library-page').waitFor();
       await poll(async () => Object.keys(await shopFiles(page, '功能图/模特系统')), 40000).toHaveLength(4);
@@ -180,7 +187,7 @@ describe('model persons', () => {
         expect(['young_adult', 'mature_young']).toContain(m.ageKey);
       }
       // Past a poller tick nothing went into the all-purpose folder.
-      await page.waitForTimeout(6000);
+      await afterPollerTicks(page);
       expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
       expect(Object.keys(await shopFiles(page, '功能图/模特系统'))).toHaveLength(4);
     } finally {

@@ -105,9 +105,17 @@ describe('the model system and task pages inside the desktop host', () => {
       await waitFor('two files', async () => (filesIn('功能图/模特系统').length === 2 ? true : undefined));
 
       await openEntry(s, '首页', '/home');
+      const finishedAt = Date.now();
       mine()[2].finishNow();
       mine()[3].finishNow();
-      await new Promise((r) => setTimeout(r, 1000));
+      // Away from the page, the poller asks about them once more.
+      await waitFor('a poll after they finished', async () =>
+        (state().requests as Array<{ path: string; at: number }>).some(
+          (r) => r.path === '/tasks/batch-poll' && r.at > finishedAt,
+        )
+          ? true
+          : undefined,
+      );
       await openEntry(s, '模特系统', '/ecommerce/model-library');
       await waitFor(
         'four files',

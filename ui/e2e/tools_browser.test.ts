@@ -7,6 +7,7 @@ import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
 import {
+  afterPollerTicks,
   browserSuite,
   openSideMenuEntry,
   shopFileBytes,
@@ -71,7 +72,7 @@ describe('outpainting', () => {
     // The page's gallery panel lists the finished outpainting.
     await poll(() => page.locator(`[data-testid="gallery-card"][data-name="${name}"]`).count()).toBe(1);
     // Past a poller tick, nothing was copied into the all-purpose folder.
-    await page.waitForTimeout(6000);
+    await afterPollerTicks(page);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
     expect(Object.keys(await shopFiles(page, '功能图/智能拓图'))).toHaveLength(1);
 
@@ -192,7 +193,7 @@ describe('image analysis', () => {
       ),
     ).toEqual([expect.stringContaining('--- 对话 2 ---\n[用户] 你好\n[AI] 你好，我是助手')]);
     // Nobody else wrote a report: the page's task was marked saved.
-    await page.waitForTimeout(6000);
+    await afterPollerTicks(page);
     expect(state().savedTextFiles).toEqual([]);
   });
 

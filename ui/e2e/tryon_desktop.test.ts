@@ -124,7 +124,14 @@ describe('try-on folder batch inside the desktop host', () => {
 
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/model-tryon`);
     await until(s, 'the page after the reload', "return byId('tryon-pairing')");
-    await new Promise((r) => setTimeout(r, 4000));
+    // The reloaded page settles its cards (saved, cut by the reload); the kept state shows it once written.
+    await until(
+      s,
+      'the settled cards in the kept state',
+      `const tasks = JSON.parse(localStorage.getItem('amq_tryon_page_state') || '{}').tasks || [];
+       return tasks.filter((t) => t.status === 'success' && t.savedPath).length === 20 &&
+         tasks.filter((t) => t.error === '已取消，未提交').length === 4;`,
+    );
     const stored = JSON.parse(
       await run<string>(s, "return localStorage.getItem('amq_tryon_page_state') || '{}'"),
     );

@@ -4,6 +4,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import {
+  afterPollerTicks,
   browserSuite,
   shopFileBytes,
   shopFileNames,
@@ -65,7 +66,7 @@ describe('product video in the browser', () => {
     await poll(() => toast(page, '完整视频合成完成').count()).toBe(1);
     await poll(() => page.getByTestId('work-card').count()).toBe(1);
     // The keyframes were the page's own: no copy in the all-purpose folder after a poller tick.
-    await page.waitForTimeout(6000);
+    await afterPollerTicks(page);
     expect(await shopFiles(page, '功能图/全能绘图')).toEqual([]);
   });
 

@@ -7,7 +7,7 @@ export interface StandIn {
   url: string;
   port: number;
   state: any;
-  switches: { set(rule: unknown): void; reset(): void };
+  switches: { set(rule: unknown): void; reset(): void; release(): void; heldCount(): number };
   close(): Promise<void>;
 }
 

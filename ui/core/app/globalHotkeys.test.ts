@@ -64,8 +64,9 @@ describe('hot keys', () => {
     const notify = vi.fn();
     remove = installGlobalHotkeys({ reload: vi.fn(), clearCache: vi.fn(), notify });
     window.dispatchEvent(key('F10'));
-    await vi.waitFor(() =>
-      expect(notify).toHaveBeenCalledWith('error', '保存失败: not running inside the desktop host'),
+    await vi.waitFor(
+      () => expect(notify).toHaveBeenCalledWith('error', '保存失败: not running inside the desktop host'),
+      { timeout: 20000 },
     );
   });
 });

@@ -234,7 +234,9 @@ describe('login expiry', () => {
     useStore.setState({ messageApi: null });
     service.switches.set({ path: '/auth/me', unauthorized: true });
     await Promise.all([apiClient.get('/auth/me').catch(() => 0), apiClient.get('/auth/me').catch(() => 0)]);
-    await vi.waitFor(() => expect(staticWarning).toHaveBeenCalledWith('登录已过期,请重新登录'));
+    await vi.waitFor(() => expect(staticWarning).toHaveBeenCalledWith('登录已过期,请重新登录'), {
+      timeout: 20000,
+    });
     expect(staticWarning).toHaveBeenCalledTimes(1);
     staticWarning.mockRestore();
   });

@@ -323,10 +323,12 @@ describe('a poller tick', () => {
   it('never moves a finished task back to the status of an older reply', async () => {
     service.state.taskBehaviour.durationMs = 60000;
     const { taskId } = await submitTask({ taskType: 'drawing', prompt: 'p' });
-    service.switches.set({ path: '/tasks/batch-poll', delayMs: 300, times: 1 });
+    // The poll is held at the stand-in while the task finishes here; its older reply comes after.
+    service.switches.set({ path: '/tasks/batch-poll', hold: true, times: 1 });
     const tick = pollRunningTasks();
-    await new Promise((r) => setTimeout(r, 100));
+    await waitFor(() => service.switches.heldCount() === 1);
     useStore.getState().updateRunningTask(taskId, { status: 'success', resultData: { saved: true } });
+    service.switches.release();
     await tick;
     expect(byId(taskId)).toMatchObject({ status: 'success' });
   });

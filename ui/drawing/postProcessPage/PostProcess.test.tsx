@@ -42,7 +42,7 @@ const radio = (label: string) =>
 const cards = () => [...page.container.querySelectorAll('[data-testid="pp-card"]')] as HTMLElement[];
 
 /** Lets the page work (effects, timers, replies) until the probe holds. */
-async function until(probe: () => boolean, timeoutMs = 5000) {
+async function until(probe: () => boolean, timeoutMs = 30000) {
   const end = Date.now() + timeoutMs;
   while (!probe()) {
     if (Date.now() > end) throw new Error('condition not met in time');

@@ -110,6 +110,7 @@ export function browserSuite(name: string): BrowserSuite {
     },
     async newPage(viewport = { width: 1440, height: 1000 }) {
       const context = await started(browser, 'browser').newContext({ viewport, locale: 'zh-CN' });
+      await context.addInitScript(COUNT_INTERVAL_TICKS);
       contexts.push(context);
       return context.newPage();
     },
@@ -287,4 +288,84 @@ export async function openSideMenuEntry(page: Page, label: string, group = 'ç”µå
     )
     .toBe('open');
   await entry.click();
+}
+
+/**
+ * Clicks an entry of a menu opened at the pointer (right click) through its sub-menus: each sub-menu row is
+ * hovered until its sub-menu is open and no longer moving, then the next row is used.
+ */
+export async function openPointerMenuEntry(page: Page, path: Array<string | RegExp>): Promise<void> {
+  for (let i = 0; i + 1 < path.length; i++) {
+    const row = page.getByRole('menuitem', { name: path[i] });
+    const next = page.getByRole('menuitem', { name: path[i + 1] });
+    const popup = page.locator('.ant-menu-submenu-popup').filter({ has: next });
+    await expect
+      .poll(
+        async () => {
+          if ((await row.getAttribute('aria-expanded')) !== 'true') {
+            await row.hover();
+            return 'opening';
+          }
+          if ((await popup.count()) !== 1) return 'opening';
+          const moving = /-(appear|enter|leave)/.test((await popup.getAttribute('class')) ?? '');
+          return !moving && (await next.isVisible()) ? 'open' : 'sliding';
+        },
+        { timeout: 30000, interval: 200 },
+      )
+      .toBe('open');
+  }
+  await page.getByRole('menuitem', { name: path[path.length - 1] }).click();
+}
+
+/** The global task poller's period (its `TICK_MS`). */
+export const POLLER_TICK_MS = 5000;
+
+// Counts the runs of every repeating timer of the page, so a test can wait for the task poller's next ticks
+// instead of guessing how long they take.
+const COUNT_INTERVAL_TICKS = `(() => {
+  const ticks = new Map();
+  window.__intervalTicks = ticks;
+  const set = window.setInterval.bind(window);
+  const clear = window.clearInterval.bind(window);
+  window.setInterval = (fn, ms, ...args) => {
+    if (typeof fn !== 'function') return set(fn, ms, ...args);
+    const id = set((...a) => {
+      try {
+        return fn(...a);
+      } finally {
+        const t = ticks.get(id);
+        if (t) t.runs += 1;
+      }
+    }, ms, ...args);
+    ticks.set(id, { ms: Number(ms), runs: 0 });
+    return id;
+  };
+  window.clearInterval = (id) => {
+    ticks.delete(id);
+    clear(id);
+  };
+})();`;
+
+/**
+ * Waits until every repeating timer with the task poller's period has run `ticks` more times: past that, the
+ * poller has looked at the running tasks (and started any save of theirs) at least that often.
+ */
+export async function afterPollerTicks(page: Page, ticks = 2): Promise<void> {
+  const runs = () =>
+    page.evaluate((ms) => {
+      const all = (window as unknown as { __intervalTicks: Map<number, { ms: number; runs: number }> })
+        .__intervalTicks;
+      return [...all].filter(([, t]) => t.ms === ms).map(([id, t]) => [id, t.runs] as [number, number]);
+    }, POLLER_TICK_MS);
+  const start = new Map(await runs());
+  if (start.size === 0) throw new Error('the page runs no task poller');
+  await expect
+    .poll(
+      async () => {
+        const now = new Map(await runs());
+        return [...start].every(([id, n]) => !now.has(id) || now.get(id)! >= n + ticks);
+      },
+      { timeout: POLLER_TICK_MS * ticks + 60000, interval: 250 },
+    )
+    .toBe(true);
 }

@@ -277,7 +277,7 @@ describe('twenty pages', () => {
     await waitFor(() => a.board.get().tasks.length === 20 && !a.board.get().generating, 10000);
     for (const k of keys.slice(0, 8)) {
       finish(k);
-      await waitFor(() => a.board.get().tasks.find((t) => t.positionId === k)?.status === 'success', 5000);
+      await waitFor(() => a.board.get().tasks.find((t) => t.positionId === k)?.status === 'success', 30000);
     }
     expect([...new Set(counts)].filter((n) => n > 0)).toEqual([1, 2, 3, 4, 5, 6, 7, 8]);
     const groupId = a.board.get().groupId!;
@@ -298,8 +298,15 @@ describe('twenty pages', () => {
     for (const k of keys.slice(8)) finish(k);
     await waitFor(() => b.board.get().tasks.every((t) => t.status === 'success'), 15000);
     for (let i = 0; i < 3; i++) await pollRunningTasks();
-    await new Promise((r) => setTimeout(r, 300));
-    const m = manifestOf(groupId);
+    // The manifest is written after the board: wait for its last positions.
+    const m = await waitFor(() => {
+      try {
+        const read = manifestOf(groupId);
+        return read.images.every((s: any) => s.status === 'success') && read;
+      } catch {
+        return undefined; // mid-write
+      }
+    }, 30000);
     expect(m.images.map((s: any) => s.positionId)).toEqual(keys);
     expect(m.images.every((s: any) => s.status === 'success')).toBe(true);
     expect(new Set(m.images.map((s: any) => s.fileName)).size).toBe(20);

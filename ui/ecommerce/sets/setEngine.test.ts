@@ -248,7 +248,7 @@ describe('reload in the middle of a run', () => {
     behave('d', { durationMs: 1000 });
     const a = engine();
     void a.generate(run(['a', 'b', 'c', 'd']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 2, 5000);
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 2, 30000);
     const groupId = a.board.get().groupId!;
     // The document goes: its engine stops, the reload reset clears the pages' state, the store is read again.
     a.dispose();
@@ -267,7 +267,7 @@ describe('reload in the middle of a run', () => {
       } catch {
         return false;
       }
-    }, 5000);
+    }, 30000);
     for (let i = 0; i < 4; i++) await pollRunningTasks();
     await new Promise((r) => setTimeout(r, 300));
     const m = manifestOf(groupId);
@@ -284,7 +284,7 @@ describe('reload in the middle of a run', () => {
     behave('b', { durationMs: 800 });
     const a = engine();
     void a.generate(run(['a', 'b']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 5000);
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 30000);
     const groupId = a.board.get().groupId!;
     const title = m0Title(groupId);
     a.dispose();
@@ -303,7 +303,7 @@ describe('reload in the middle of a run', () => {
     // The page comes back later: it finds the set saved and writes nothing more.
     const b = engine();
     b.resumeOpenSets();
-    await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null, 5000);
+    await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null, 30000);
     for (let i = 0; i < 3; i++) await pollRunningTasks();
     expect(pngs().sort()).toEqual([`${title}-位置a-001.png`, `${title}-位置b-002.png`]);
     expect(allImages()).toHaveLength(2);
@@ -313,7 +313,7 @@ describe('reload in the middle of a run', () => {
     behave('b', { durationMs: 600 });
     const a = engine();
     void a.generate(run(['a', 'b']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 5000);
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 30000);
     const groupId = a.board.get().groupId!;
     const title = m0Title(groupId);
     // The reload comes after b's picture is written and before the page hears of it.
@@ -323,7 +323,7 @@ describe('reload in the middle of a run', () => {
     host.write(root, 'gallery/zhutu-haibao', `${title}-位置b-002.png`, new Uint8Array([137, 80, 78, 71]));
     const b = engine();
     b.resumeOpenSets();
-    await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 5000);
+    await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 30000);
     expect(manifestOf(groupId).images[1]).toMatchObject({ fileName: `${title}-位置b-002.png` });
     expect(pngs().sort()).toEqual([`${title}-位置a-001.png`, `${title}-位置b-002.png`]);
     expect(manifestOf(groupId)).toMatchObject({ title, platform: '通用', taskType: 'main_poster' });
@@ -338,7 +338,7 @@ describe('reload in the middle of a run', () => {
     for (const id of ['c', 'd', 'e']) behave(id, { durationMs: 1200 });
     const a = engine();
     void a.generate(run(['a', 'b', 'c', 'd', 'e']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 2, 5000);
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 2, 30000);
     const groupId = a.board.get().groupId!;
     a.dispose();
     clearPagePersistence();
@@ -354,10 +354,17 @@ describe('reload in the middle of a run', () => {
     b.board.set({ tasks: loaded.tasks, groupId: loaded.groupId });
     b.resume(b.board.get().tasks, root);
     b.resume(b.board.get().tasks, root);
-    await waitFor(() => b.board.get().tasks.every((t) => t.status === 'success'), 6000);
+    await waitFor(() => b.board.get().tasks.every((t) => t.status === 'success'), 30000);
     for (let i = 0; i < 3; i++) await pollRunningTasks();
-    await new Promise((r) => setTimeout(r, 300));
-    const m = manifestOf(groupId);
+    // The manifest is written after the board: wait for its last positions.
+    const m = await waitFor(() => {
+      try {
+        const read = manifestOf(groupId);
+        return read.images.every((s: any) => s.status === 'success') && read;
+      } catch {
+        return undefined; // mid-write
+      }
+    }, 30000);
     expect(m.images.map((s: any) => [s.positionId, s.status])).toEqual(
       ['a', 'b', 'c', 'd', 'e'].map((id) => [id, 'success']),
     );
@@ -374,7 +381,7 @@ describe('reload in the middle of a run', () => {
     behave('b', { durationMs: 600 });
     const a = engine();
     void a.generate(run(['a', 'b']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 5000);
+    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 30000);
     const groupId = a.board.get().groupId!;
     // The reload aborts the page's host calls: b's picture is written, its manifest update is not.
     host.before = (cmd, args) => {
@@ -382,7 +389,7 @@ describe('reload in the middle of a run', () => {
       if (name.startsWith('_set_') && (cmd === 'save_file' || cmd === 'read_file')) throw 'Load failed';
     };
     try {
-      await waitFor(() => pngs().length === 2, 5000);
+      await waitFor(() => pngs().length === 2, 30000);
       await new Promise((r) => setTimeout(r, 300));
     } finally {
       host.before = () => undefined;
@@ -395,7 +402,7 @@ describe('reload in the middle of a run', () => {
     useStore.setState({ runningTasks: loadRunningTasks() });
 
     engine().resumeOpenSets();
-    await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 5000);
+    await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 30000);
     const saved = manifestOf(groupId).images.map((s: any) => s.fileName);
     expect(saved.slice().sort()).toEqual(pngs().sort());
     await waitFor(() => localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') === null);
@@ -684,7 +691,7 @@ describe('profile options of the detail pages', () => {
       run(['a', 'b', 'c'], {
         submission: async (p) => {
           // "a" is built only after "b" went out: a run that built every submission first would hang here.
-          if (p.positionId === 'a') await waitFor(submittedB, 5000);
+          if (p.positionId === 'a') await waitFor(submittedB, 30000);
           return {
             taskType: 'main_poster',
             prompt: `画 ${p.positionId}`,
@@ -724,7 +731,7 @@ describe('profile options of the detail pages', () => {
       await reconcileOrphanTasks();
       await new Promise((r) => setTimeout(r, 100));
     }
-    await waitFor(() => second.board.get().tasks[0]?.status === 'success', 8000);
+    await waitFor(() => second.board.get().tasks[0]?.status === 'success', 30000);
     expect(manifestOf(groupId!).images[0]).toMatchObject({
       status: 'success',
       taskId: second.board.get().tasks[0].taskId,

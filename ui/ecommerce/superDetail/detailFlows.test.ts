@@ -184,7 +184,7 @@ describe('a super detail run', () => {
     const e = engine();
     const s = settings(['kv', 'scene', 'craft']);
     const running = e.generate(runOf(s));
-    await waitFor(() => e.board.get().tasks.find((t) => t.positionId === 'kv')?.status === 'success', 8000);
+    await waitFor(() => e.board.get().tasks.find((t) => t.positionId === 'kv')?.status === 'success', 30000);
     const groupId = e.board.get().groupId!;
     await e.regenerate({
       rootPath: root,

@@ -8,6 +8,7 @@ import {
   pointClientAt,
   requestsTo,
   startSignedIn,
+  waitFor,
 } from '@test/taskHarness';
 import type { StandIn } from '@test/standIn';
 import { useStore } from '@core/session/store';
@@ -262,7 +263,7 @@ describe('pollWithRetry', () => {
   it('ends quietly once the running task is removed', async () => {
     const id = await submitted(60000);
     const wait = pollWithRetry(id, 60, 50);
-    await new Promise((r) => setTimeout(r, 120));
+    await waitFor(() => pollsOf(id).length > 0);
     useStore.getState().removeRunningTask(id);
     await expect(wait).resolves.toEqual({ success: false });
     const seen = pollsOf(id).length;
@@ -276,7 +277,7 @@ describe('pollWithRetry', () => {
 
     const id = await submitted(60000);
     const wait = pollWithRetry(id, 60, 50);
-    await new Promise((r) => setTimeout(r, 120));
+    await waitFor(() => pollsOf(id).length > 0);
     await fetch(`${service.url}/api/v1/tasks/${id}/cancel`, {
       method: 'POST',
       headers: { Authorization: 'Bearer test-seller-token' },

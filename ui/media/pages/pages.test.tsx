@@ -3,7 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { join } from 'node:path';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { useReferenceImageStore, useStore } from '@core/session/store';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import GalleryFeature from './GalleryFeature';
@@ -91,10 +91,16 @@ describe('the pages', () => {
     expect(text()).toContain('功能库');
     expect(text()).toContain('浏览各功能生成的图片（gallery/ 目录）');
     expect(el.querySelector('.ant-tabs')).toBeNull();
-    const cards = [...el.querySelectorAll('[data-testid="gallery-card"]')].map((c) =>
-      c.getAttribute('data-name'),
+    const cards = () =>
+      [...el.querySelectorAll('[data-testid="gallery-card"]')].map((c) => c.getAttribute('data-name'));
+    // The folder's listing comes in from the host after the page shows.
+    await vi.waitFor(
+      async () => {
+        await act(async () => new Promise((r) => setTimeout(r, 10)));
+        expect(cards()).toEqual(['cup.png']);
+      },
+      { timeout: 20000, interval: 10 },
     );
-    expect(cards).toEqual(['cup.png']);
 
     const card = el.querySelector('[data-testid="gallery-card"]')!;
     await act(async () => {
@@ -103,8 +109,13 @@ describe('the pages', () => {
     const item = [...document.querySelectorAll('.ant-menu-item')].find((m) => m.textContent === '添加商品图');
     expect(item).toBeTruthy();
     await act(async () => (item as HTMLElement).click());
-    for (let i = 0; i < 5; i++) await act(async () => new Promise((r) => setTimeout(r, 5)));
-    expect(where()).toBe('/all-power-drawing');
+    await vi.waitFor(
+      async () => {
+        await act(async () => new Promise((r) => setTimeout(r, 5)));
+        expect(where()).toBe('/all-power-drawing');
+      },
+      { timeout: 20000, interval: 5 },
+    );
     const refs = useReferenceImageStore.getState().currentReferences;
     expect(refs).toHaveLength(1);
     expect(refs[0]).toMatchObject({ type: 'product', weight: 1, rawMatch: '' });

@@ -11,7 +11,14 @@ import { emitTaskCancelled } from '@core/tasks/pollTask';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { render, settle, type Rendered } from '@test/render';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, type Toast } from '@test/taskHarness';
+import {
+  keepSignedIn,
+  pointClientAt,
+  requestsTo,
+  startSignedIn,
+  waitFor,
+  type Toast,
+} from '@test/taskHarness';
 import {
   CANCELLED_TEXT,
   NOT_SAVED_NOTE,
@@ -106,13 +113,15 @@ async function until(check: () => void, ms = 20000) {
 describe('submission', { timeout: 60000 }, () => {
   it('submits six entries at once with one upload of their reference; a refused one fails alone', async () => {
     service.state.taskBehaviour.durationMs = 600000;
+    // Every submission is held at the stand-in: all six arrive only if none waits for another's answer.
     service.switches.set([
+      { path: '/tasks/drawing', method: 'POST', hold: true },
       { path: '/tasks/drawing', method: 'POST', status: 400, detail: '积分不足', times: 1 },
-      { path: '/tasks/drawing', method: 'POST', delayMs: 600 },
     ]);
-    const started = Date.now();
-    const made = await generateModelPersons(context({ perAgeCount: 3 }, [PIXEL]));
-    expect(Date.now() - started).toBeLessThan(6 * 600);
+    const making = generateModelPersons(context({ perAgeCount: 3 }, [PIXEL]));
+    await waitFor(() => service.switches.heldCount() === 6);
+    service.switches.release();
+    const made = await making;
     expect(made!.map((e) => e.ageLabel)).toEqual([
       '青年-1',
       '青年-2',

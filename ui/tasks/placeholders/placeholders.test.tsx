@@ -10,6 +10,7 @@ import { useStore } from '@core/session/store';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { click, render, settle, typeInto, type Rendered } from '@test/render';
 import {
+  PRETEND_MS,
   IMAGE_IMAGES_KEY,
   TEXT_IMAGES_KEY,
   WARDROBE_ITEMS,
@@ -85,7 +86,13 @@ describe('the pages', { timeout: 60000 }, () => {
   };
   const byId = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
   const text = () => document.body.textContent ?? '';
-  const wait3s = () => act(async () => void vi.advanceTimersByTime(3000));
+  // Waits end on their condition; the limit is generous for a loaded machine.
+  const until = (check: () => void) => vi.waitFor(check, { timeout: 20000, interval: 20 });
+  // The pretended wait runs on fake time; what follows it is waited for, not assumed done.
+  const afterPretendWait = async (check: () => void) => {
+    await act(async () => void vi.advanceTimersByTime(PRETEND_MS));
+    await until(check);
+  };
 
   it('text to image: a reference without prompt is the result; it is saved into works/其它 for real', async () => {
     const root = join(host.dir, '文生图店');
@@ -100,18 +107,19 @@ describe('the pages', { timeout: 60000 }, () => {
     await show(<TextToImage />);
     await click(byId('t2i-generate'));
     expect(byId('t2i-result')).toBeNull();
-    await wait3s();
-    expect(byId('t2i-result')!.querySelector('img')!.getAttribute('src')).toBe(PIXEL);
+    await afterPretendWait(() =>
+      expect(byId('t2i-result')!.querySelector('img')!.getAttribute('src')).toBe(PIXEL),
+    );
     // No picture was made: the toast names the reference shown, never "图片生成成功！".
     expect(text()).toContain('结果处显示的是第 1 张参考图，并非新生成的图片');
     expect(text()).not.toContain('成功！');
     expect(byId('example-note')).not.toBeNull();
     await click(byId('save-to-works'));
     const folder = join(root, '作品库', '其它');
-    await vi.waitFor(() => expect(readdirSync(folder)).toHaveLength(1), { timeout: 5000 });
+    await until(() => expect(readdirSync(folder)).toHaveLength(1));
     const bytes = readFileSync(join(folder, readdirSync(folder)[0]));
     expect([...bytes.subarray(1, 4)]).toEqual([0x50, 0x4e, 0x47]);
-    await vi.waitFor(() => expect(text()).toContain('已保存到作品库'));
+    await until(() => expect(text()).toContain('已保存到作品库'));
   });
 
   it('text to image: a prompt alone shows the example picture; an eleventh reference is refused', async () => {
@@ -134,19 +142,20 @@ describe('the pages', { timeout: 60000 }, () => {
     const dt = { files: [new File([new Uint8Array([1])], 'x.png', { type: 'image/png' })] };
     Object.defineProperty(input, 'files', { value: dt.files, configurable: true });
     await act(async () => void input.dispatchEvent(new Event('change', { bubbles: true })));
-    await vi.waitFor(() => expect(text()).toContain('最多支持10张参考图'));
+    await until(() => expect(text()).toContain('最多支持10张参考图'));
     expect(document.querySelectorAll('[data-testid="t2i-reference"]')).toHaveLength(10);
 
     await view!.unmount();
     sessionStorage.clear();
     await show(<TextToImage />);
     await click(byId('t2i-generate'));
-    await vi.waitFor(() => expect(text()).toContain('请输入提示词或添加参考图'));
+    await until(() => expect(text()).toContain('请输入提示词或添加参考图'));
     await typeInto(byId('t2i-prompt'), '红色连衣裙');
     await click(byId('t2i-generate'));
-    await wait3s();
-    expect(byId('t2i-result')!.querySelector('img')!.getAttribute('src')).toBe(SAMPLE_IMAGE);
-    await vi.waitFor(() => expect(text()).toContain('结果处显示的是示例图片'));
+    await afterPretendWait(() =>
+      expect(byId('t2i-result')!.querySelector('img')!.getAttribute('src')).toBe(SAMPLE_IMAGE),
+    );
+    await until(() => expect(text()).toContain('结果处显示的是示例图片'));
     expect(JSON.parse(sessionStorage.getItem(TEXT_IMAGES_KEY)!).resultImage).toBe(SAMPLE_IMAGE);
   });
 
@@ -169,10 +178,9 @@ describe('the pages', { timeout: 60000 }, () => {
     await click(refs()[1]);
     expect(text()).toContain('已选择1张');
     await click(byId('i2i-generate'));
-    await wait3s();
-    const result = () => byId('i2i-result')!.querySelectorAll('img')[1].getAttribute('src');
-    expect(result()).toBe(PIXEL + '#b');
-    await vi.waitFor(() => expect(text()).toContain('结果处显示的是所选参考图，并非强化后的图片'));
+    const result = () => byId('i2i-result')!.querySelectorAll('img')[1]?.getAttribute('src');
+    await afterPretendWait(() => expect(result()).toBe(PIXEL + '#b'));
+    await until(() => expect(text()).toContain('结果处显示的是所选参考图，并非强化后的图片'));
 
     await click(refs()[1].querySelector('button'));
     await settle(20);
@@ -180,12 +188,11 @@ describe('the pages', { timeout: 60000 }, () => {
       (b) => b.textContent?.replace(/\s/g, '') === '删除',
     );
     await click(confirm);
-    await vi.waitFor(() => expect(refs()).toHaveLength(1));
+    await until(() => expect(refs()).toHaveLength(1));
     expect(text()).toContain('点击选择');
     await click(byId('i2i-generate'));
-    await wait3s();
-    expect(result()).toBe(PIXEL + '#source');
-    await vi.waitFor(() => expect(text()).toContain('结果处显示的是原图'));
+    await afterPretendWait(() => expect(result()).toBe(PIXEL + '#source'));
+    await until(() => expect(text()).toContain('结果处显示的是原图'));
     expect(text()).not.toContain('图片强化成功！');
   });
 
@@ -206,7 +213,7 @@ describe('the pages', { timeout: 60000 }, () => {
     const files = [new File([new Uint8Array([1])], 'a.png', { type: 'image/png' })];
     Object.defineProperty(input, 'files', { value: files, configurable: true });
     await act(async () => void input.dispatchEvent(new Event('change', { bubbles: true })));
-    await vi.waitFor(() => expect(text()).toContain(NOT_UPLOADED_TEXT));
+    await until(() => expect(text()).toContain(NOT_UPLOADED_TEXT));
     expect(text()).not.toContain('上传成功');
   });
 });

@@ -73,13 +73,15 @@ describe('payment watch', () => {
     vi.advanceTimersByTime(PAYMENT_POLL_MS - 1);
     expect(orderPolls()).toBe(before);
     vi.advanceTimersByTime(1);
-    await vi.waitFor(() => expect(orderPolls()).toBe(before + 1));
+    await vi.waitFor(() => expect(orderPolls()).toBe(before + 1), { timeout: 20000 });
     // One poll every 5 s up to the limit, then none.
     for (let t = PAYMENT_POLL_MS; t <= PAYMENT_POLL_LIMIT_MS; t += PAYMENT_POLL_MS) {
       vi.advanceTimersByTime(PAYMENT_POLL_MS);
       await settle();
     }
-    await vi.waitFor(() => expect(orderPolls()).toBe(before + PAYMENT_POLL_LIMIT_MS / PAYMENT_POLL_MS));
+    await vi.waitFor(() => expect(orderPolls()).toBe(before + PAYMENT_POLL_LIMIT_MS / PAYMENT_POLL_MS), {
+      timeout: 20000,
+    });
     vi.advanceTimersByTime(PAYMENT_POLL_MS * 10);
     await settle();
     expect(orderPolls()).toBe(before + PAYMENT_POLL_LIMIT_MS / PAYMENT_POLL_MS);

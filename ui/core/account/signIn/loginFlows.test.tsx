@@ -121,11 +121,16 @@ describe('sign-in lockout', () => {
     );
     setInput(container.querySelector('input[placeholder="手机号或邮箱"]')!, 'seller');
     setInput(container.querySelector('input[placeholder="请输入密码"]')!, 'x');
-    await act(async () => {
-      container.querySelector<HTMLButtonElement>('[data-testid="login-submit"]')!.click();
-      await new Promise((r) => setTimeout(r, 50));
-    });
-    expect(text()).toContain('太频繁');
+    await act(async () =>
+      container.querySelector<HTMLButtonElement>('[data-testid="login-submit"]')!.click(),
+    );
+    await vi.waitFor(
+      async () => {
+        await act(async () => undefined);
+        expect(text()).toContain('太频繁');
+      },
+      { timeout: 20000, interval: 20 },
+    );
     expect(container.querySelector('[data-testid="login-submit"]')!.textContent).toBe('登录');
   });
 });

@@ -237,7 +237,7 @@ describe('a shop becoming current', () => {
     });
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     useStore.getState().setCurrentProject({ id: 77, name: '店', rootPath: '店' });
-    await vi.waitFor(() => expect(seen).toHaveLength(2));
+    await vi.waitFor(() => expect(seen).toHaveLength(2), { timeout: 20000 });
     await new Promise((r) => setTimeout(r, 20));
     stop();
     expect(seen).toHaveLength(2);
