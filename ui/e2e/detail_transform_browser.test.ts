@@ -10,6 +10,7 @@ import {
   finishOldest,
   heldDrawings,
   leaveAndReturn,
+  ageEarlierTasks,
 } from './support/setRows';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswers.mjs';
@@ -134,6 +135,7 @@ describe('the detail-set transform pages', () => {
       const page = await shopPage();
       await open(page, '/ecommerce/detail-replace', 1, 3);
       await page.getByText('自有详情页模板（3/20）').waitFor();
+      ageEarlierTasks(state());
       return { page, since: state().nextTaskId as number };
     };
     const hold = (on: boolean) => {

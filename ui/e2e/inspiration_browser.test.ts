@@ -12,6 +12,7 @@ import {
   finishOldest,
   heldDrawings,
   leaveAndReturn,
+  ageEarlierTasks,
 } from './support/setRows';
 
 const SHOP = { id: 9, name: '灵感店', rootPath: 'amq-inspiration' };
@@ -144,6 +145,7 @@ describe('the inspiration detail-set page', () => {
         .filter({ hasText: '灵感分析完成' })
         .first()
         .waitFor({ timeout: 30000 });
+      ageEarlierTasks(state());
       return { page, since: state().nextTaskId as number };
     };
     const hold = () => {

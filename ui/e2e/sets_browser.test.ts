@@ -5,7 +5,13 @@ import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
 import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
-import { expectSetsWhole, finishDrawings, heldDrawings, leaveAndReturn } from './support/setRows';
+import {
+  expectSetsWhole,
+  finishDrawings,
+  heldDrawings,
+  leaveAndReturn,
+  ageEarlierTasks,
+} from './support/setRows';
 
 const SHOP = { id: 9, name: '套图店', rootPath: 'amq-sets' };
 const SHOP_KEYS = [
@@ -121,6 +127,7 @@ describe('the main-image and poster set page', () => {
       const page = await shopPage();
       await prepare(page);
       await page.getByTestId('select-all-positions').click();
+      ageEarlierTasks(state());
       return { page, since: state().nextTaskId as number };
     };
     const reloadMidRun = async (page: Page, since: number) => {

@@ -14,6 +14,16 @@ export function paidDrawings(state: any, since: number): number[] {
     .map((t: any) => t.id);
 }
 
+/**
+ * Moves every task the stand-in holds out of the window in which a placeholder cut by a reload adopts a
+ * listed task: each row starts in a fresh browser, whose ledger does not know the earlier rows' tasks (a
+ * seller's own ledger would), so without this a cut placeholder could adopt an earlier row's task.
+ */
+export function ageEarlierTasks(state: any): void {
+  const longAgo = new Date(Date.now() - 600000).toISOString();
+  for (const t of (state.tasks as Map<number, any>).values()) t.createdAt = longAgo;
+}
+
 /** The drawings created since `since` that are still held. */
 export const heldDrawings = (state: any, since: number): any[] =>
   [...state.tasks.values()].filter(
