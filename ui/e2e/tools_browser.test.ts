@@ -117,7 +117,9 @@ describe('inpainting', () => {
         `two_inpaint_${n}.png`,
       );
       if (n === 1) {
-        // The second repaint paints the same corner of the repainted picture.
+        // The second repaint paints the same corner of the repainted picture, once the editor takes
+        // strokes again (it is busy until the first repaint's staged inputs are removed).
+        await poll(() => page.getByTestId('inpaint-submit').isEnabled()).toBe(true);
         await page.mouse.move(box.x + 10, box.y + 10);
         await page.mouse.down();
         await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
