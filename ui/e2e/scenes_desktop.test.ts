@@ -173,7 +173,8 @@ describe('product scene pages inside the desktop host', () => {
       async () => (filesIn('素材库/白底图').length === 2 ? true : undefined),
       90000,
     );
-    expect(filesIn('素材库/白底图').every((n) => /^material_\d+\.png$/.test(n))).toBe(true);
+    // Two saves in one millisecond take the next free name ("-001").
+    expect(filesIn('素材库/白底图').filter((n) => !/^material_\d+(-\d{3,})?\.png$/.test(n))).toEqual([]);
     expect(filesIn('功能图/白底图生成')).toEqual([]);
   });
 });
