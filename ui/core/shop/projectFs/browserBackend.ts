@@ -369,6 +369,9 @@ export async function getImageUrl(category: string, name: string): Promise<strin
   if (cached) return cached;
   try {
     const file = await openFile(category, name);
+    // A file being written is empty until its writer closes: no address is made (or kept) for it, so
+    // the next look-up shows the whole picture.
+    if (file.size === 0) return '';
     const blob = new Blob([await file.arrayBuffer()], { type: file.type || 'image/png' });
     if (blobCache.size >= BLOB_CACHE_LIMIT) {
       const [oldestKey, oldestUrl] = blobCache.entries().next().value as [string, string];

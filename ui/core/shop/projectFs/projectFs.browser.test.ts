@@ -159,6 +159,11 @@ describe('browser shop folder', () => {
     expect(url).toMatch(/^blob:/);
     expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'a.png')).toBe(url);
     expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'missing.png')).toBe('');
+    // A file still being written (empty) gets no address, and the written picture one of its own.
+    await root.put('功能图/白底图生成/c.png', '');
+    expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'c.png')).toBe('');
+    await root.put('功能图/白底图生成/c.png', 'x');
+    expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'c.png')).toMatch(/^blob:/);
     await root.put('功能图/白底图生成/b.png', 'x');
     await fs.deleteFile('s', 'gallery/baidi-tu', 'b.png');
     expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'a.png')).not.toBe(url);
