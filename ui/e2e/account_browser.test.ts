@@ -219,14 +219,29 @@ describe('what a seller reads', () => {
       ['/tasks/', '/exports', '/ambermoor/update', '/orders/create'].map((path) => ({ path, ...rule })),
     );
     const seen: string[] = [];
-    const visit = async (path: string, until: () => Promise<unknown>) => {
+    // A text the visit must show is waited for from before the visit starts, so a short toast is read
+    // while it is on screen even on a busy machine.
+    const visit = async (path: string, until: () => Promise<unknown>, expected?: string) => {
+      const appeared = expected
+        ? page
+            .getByText(expected)
+            .first()
+            .waitFor({ timeout: 30000 })
+            .then(() => shownTexts(page))
+        : undefined;
       await page.goto(`${service.url}${path}`);
       await until();
+      if (appeared) {
+        seen.push(...(await appeared));
+        return;
+      }
       await expect.poll(async () => (await shownTexts(page)).length).toBeGreaterThan(0);
       seen.push(...(await shownTexts(page)));
     };
-    await visit(`/results?taskId=${taskId}`, () =>
-      page.getByTestId('results-page').or(page.getByTestId('login-submit')).first().waitFor(),
+    await visit(
+      `/results?taskId=${taskId}`,
+      () => page.getByTestId('results-page').or(page.getByTestId('login-submit')).first().waitFor(),
+      'unauthorized' in rule ? '登录已过期' : undefined,
     );
     if ('unauthorized' in rule) {
       // The expired session goes back to the sign-in page with the service's own warning.
