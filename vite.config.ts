@@ -69,12 +69,12 @@ function componentImports(): Plugin {
         const own: string[] = [];
         const rest: string[] = [];
         for (const raw of names.split(',')) {
-          const spec = raw.trim();
-          if (!spec) continue;
-          const [name, local = name] = spec.split(/\s+as\s+/);
+          const imported = raw.trim();
+          if (!imported) continue;
+          const [name, local = name] = imported.split(/\s+as\s+/);
           const path = map.get(name);
-          if (path && !spec.startsWith('type ')) own.push(`import ${local} from '${path}';`);
-          else rest.push(spec);
+          if (path && !imported.startsWith('type ')) own.push(`import ${local} from '${path}';`);
+          else rest.push(imported);
         }
         return own.join(' ') + (rest.length > 0 ? ` import { ${rest.join(', ')} } from '${barrel}';` : '');
       });
