@@ -215,6 +215,9 @@ describe('what a seller reads', () => {
   ])('shows only Chinese error texts on a %s failure', async (_name, rule) => {
     const page = await signedIn('seller', 'seller123');
     const { taskId } = seedResultsTask(service);
+    // The signed-in page is left first: a request of its own meeting the failure would end the session
+    // before the visit, which then never shows its text.
+    await page.goto('about:blank');
     service.switches.set(
       ['/tasks/', '/exports', '/ambermoor/update', '/orders/create'].map((path) => ({ path, ...rule })),
     );

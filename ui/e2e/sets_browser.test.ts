@@ -97,6 +97,9 @@ describe('the main-image and poster set page', () => {
       async () => (await manifests(page))[0]?.images.filter((s: any) => s.status === 'success').length,
       60000,
     ).toBe(8);
+    // The notice of the set finished in the background goes once every slot is in its set file; the
+    // buttons below it move up then, so they are pressed after it has gone.
+    await poll(() => page.getByTestId('background-sets').count()).toBe(0);
     await page.getByRole('button', { name: '加载历史套图' }).click();
     await page.locator('[data-testid^="history-"]').first().getByRole('button').click();
     await poll(() => page.getByTestId('set-success').textContent(), 30000).toBe('✓8');

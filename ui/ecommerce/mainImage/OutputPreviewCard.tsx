@@ -30,16 +30,26 @@ export function useResultImage(localPath: string | undefined): string {
   useEffect(() => {
     if (!localPath) return;
     let live = true;
+    let timer: ReturnType<typeof setTimeout> | undefined;
     const name = localPath.split(/[\\/]/).pop() ?? '';
-    const lookup = isDesktopShell()
-      ? getLocalFileUrl(localPath)
-      : getDisplayUrl({ rootPath: root, tab: 'gallery', category: MAIN_IMAGE_FOLDER, fileName: name });
-    lookup.then(
-      (url) => live && setFound({ path: localPath, url: url || '' }),
-      () => live && setFound({ path: localPath, url: '' }),
-    );
+    // A file still being written has no address yet: it is looked up again a few times.
+    const look = (tries: number) => {
+      const lookup = isDesktopShell()
+        ? getLocalFileUrl(localPath)
+        : getDisplayUrl({ rootPath: root, tab: 'gallery', category: MAIN_IMAGE_FOLDER, fileName: name });
+      lookup.then(
+        (url) => {
+          if (!live) return;
+          setFound({ path: localPath, url: url || '' });
+          if (!url && tries > 0) timer = setTimeout(() => look(tries - 1), 500);
+        },
+        () => live && setFound({ path: localPath, url: '' }),
+      );
+    };
+    look(5);
     return () => {
       live = false;
+      clearTimeout(timer);
     };
   }, [localPath, root]);
   return localPath && found?.path === localPath ? found.url : '';

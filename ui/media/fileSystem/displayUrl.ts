@@ -2,7 +2,7 @@
 // server: "http://127.0.0.1:" + port + "/" + the URL-encoded absolute path; in a plain browser through
 // blob addresses of the granted folder.
 import { convertFileSrc, getFileServerPort, isDesktopShell, resolveFilePath } from '@core/host';
-import { clearBrowserBlobCache, getBrowserImageUrl } from '@core/shop/projectFs';
+import { getBrowserImageUrl } from '@core/shop/projectFs';
 
 export type GalleryTab = 'gallery' | 'materials' | 'works' | 'other' | string;
 
@@ -50,7 +50,10 @@ const localPort = portMemo();
 const loopbackUrl = (port: number, absolutePath: string) =>
   `http://127.0.0.1:${port}/${encodeURIComponent(slashes(absolutePath))}`;
 
-/** Remembered display addresses by root, category path and name; cleared with `clearBlobUrlCache`. */
+/**
+ * Remembered loopback addresses of the desktop host by root, category path and name; cleared with
+ * `clearBlobUrlCache`. The browser back-end keeps its own blob addresses, checked against the file each time.
+ */
 const remembered = new Map<string, string>();
 const memoKey = (root: string, category: string, name: string) => `${root}\u0000${category}\u0000${name}`;
 
@@ -61,9 +64,9 @@ export async function getDisplayUrl(req: DisplayUrlRequest): Promise<string> {
   const root = slashes((req.tab === 'other' ? req.extraRootPath : req.rootPath) ?? '');
   const category = categoryPathOf(req.tab, req.category, req.subPath);
   const key = memoKey(root, category, name);
-  const known = remembered.get(key);
-  if (known) return known;
   if (isDesktopShell() && root) {
+    const known = remembered.get(key);
+    if (known) return known;
     try {
       const path = await resolveFilePath({ root_path: root, category, file_name: name });
       const url = loopbackUrl(await displayPort(), String(path));
@@ -74,18 +77,18 @@ export async function getDisplayUrl(req: DisplayUrlRequest): Promise<string> {
     }
   }
   try {
-    const url = await getBrowserImageUrl(category, name);
-    if (url) remembered.set(key, url);
-    return url || '';
+    return (await getBrowserImageUrl(category, name)) || '';
   } catch {
     return '';
   }
 }
 
-/** Forgets every remembered display address and releases the browser's blob addresses. */
+/**
+ * Forgets every remembered display address, so the next look-ups find the files as they are now. Blob
+ * addresses stay valid for the views still showing them; a changed file gets a new one when looked up.
+ */
 export function clearBlobUrlCache(): void {
   remembered.clear();
-  clearBrowserBlobCache();
 }
 
 /** The loopback address of an absolute path inside the desktop host; the path unchanged elsewhere. */

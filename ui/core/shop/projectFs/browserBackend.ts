@@ -37,7 +37,8 @@ const WORKS_DIRS = [
 let root: DirHandle | null = null;
 let pending: Promise<boolean> | null = null;
 const dirMap = new Map<string, DirHandle>();
-const blobCache = new Map<string, string>();
+/** Blob addresses of shown files, with the size and time of the file version each one holds. */
+const blobCache = new Map<string, { url: string; size: number; modified: number }>();
 
 function setRoot(handle: DirHandle): void {
   if (root !== handle) dirMap.clear();
@@ -186,8 +187,15 @@ export async function ensureProjectAccess(): Promise<boolean> {
 }
 
 export function clearBlobCache(): void {
-  for (const url of blobCache.values()) URL.revokeObjectURL(url);
+  for (const { url } of blobCache.values()) URL.revokeObjectURL(url);
   blobCache.clear();
+}
+
+function forgetBlob(key: string): void {
+  const cached = blobCache.get(key);
+  if (!cached) return;
+  URL.revokeObjectURL(cached.url);
+  blobCache.delete(key);
 }
 
 export async function clearBrowserHandle(): Promise<void> {
@@ -260,14 +268,7 @@ export async function deleteFile(category: string, name: string): Promise<void> 
   const dir = await resolveBrowserDir(category);
   if (!dir) throw new Error(NO_HANDLE);
   await dir.removeEntry(name);
-  const key = `${normalizeCategory(category)}|${name}`;
-  const prefix = key.slice(0, Math.max(0, key.lastIndexOf('/')));
-  for (const [cached, url] of [...blobCache]) {
-    if (cached.startsWith(prefix)) {
-      URL.revokeObjectURL(url);
-      blobCache.delete(cached);
-    }
-  }
+  forgetBlob(`${normalizeCategory(category)}|${name}`);
 }
 
 export async function listEntries(category: string): Promise<FileEntry[]> {
@@ -365,23 +366,23 @@ export async function deleteDirectoryRecursive(category: string): Promise<void> 
 
 export async function getImageUrl(category: string, name: string): Promise<string> {
   const key = `${normalizeCategory(category)}|${name}`;
-  const cached = blobCache.get(key);
-  if (cached) return cached;
   try {
     const file = await openFile(category, name);
+    // An address is kept while its file is unchanged and released only when the file changes or goes:
+    // any view of the page may still be loading it.
+    const cached = blobCache.get(key);
+    if (cached && cached.size === file.size && cached.modified === file.lastModified) return cached.url;
+    forgetBlob(key);
     // A file being written is empty until its writer closes: no address is made (or kept) for it, so
     // the next look-up shows the whole picture.
     if (file.size === 0) return '';
     const blob = new Blob([await file.arrayBuffer()], { type: file.type || 'image/png' });
-    if (blobCache.size >= BLOB_CACHE_LIMIT) {
-      const [oldestKey, oldestUrl] = blobCache.entries().next().value as [string, string];
-      URL.revokeObjectURL(oldestUrl);
-      blobCache.delete(oldestKey);
-    }
+    if (blobCache.size >= BLOB_CACHE_LIMIT) forgetBlob(blobCache.keys().next().value as string);
     const url = URL.createObjectURL(blob);
-    blobCache.set(key, url);
+    blobCache.set(key, { url, size: file.size, modified: file.lastModified });
     return url;
   } catch {
+    forgetBlob(key);
     return '';
   }
 }

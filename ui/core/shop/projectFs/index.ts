@@ -11,7 +11,6 @@ import {
   toPhysicalPath,
 } from '../featureRegistry';
 import type { FileEntry, ShopFolderBackend } from './backend';
-import * as browser from './browserBackend';
 import { browserBackend } from './browserBackend';
 import { desktopBackend } from './desktopBackend';
 import type { DirHandle } from './fsHandles';
@@ -316,10 +315,6 @@ export function getBrowserImageUrl(category: string, name: string): Promise<stri
   return backend().imageUrl(category, name);
 }
 
-export function clearBrowserBlobCache(): void {
-  browser.clearBlobCache();
-}
-
 /** The host's local-file address of a shop file, joined in the root's own separator style. */
 export function buildLocalImageUrl(root: string, category: string, name: string): string {
   return backend().localImageUrl(root, category, name);
@@ -375,7 +370,6 @@ export const projectFs = {
   renameDirectory,
   deleteDirectoryRecursive,
   getBrowserImageUrl,
-  clearBrowserBlobCache,
   buildLocalImageUrl,
   getBrowserRootHandle,
   ensureBrowserHandle,

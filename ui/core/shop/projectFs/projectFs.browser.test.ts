@@ -152,7 +152,7 @@ describe('browser shop folder', () => {
     expect(fetchSpy).not.toHaveBeenCalled();
   });
 
-  it('caches display addresses and forgets them when a file of the folder is deleted', async () => {
+  it('keeps a display address while its file is unchanged, and makes a new one when it changes', async () => {
     await fs.selectProjectFolder();
     await root.put('功能图/白底图生成/a.png', 'x');
     const url = await fs.getBrowserImageUrl('gallery/baidi-tu', 'a.png');
@@ -164,9 +164,21 @@ describe('browser shop folder', () => {
     expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'c.png')).toBe('');
     await root.put('功能图/白底图生成/c.png', 'x');
     expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'c.png')).toMatch(/^blob:/);
+    // Deleting another file of the folder leaves the address of a shown picture valid.
     await root.put('功能图/白底图生成/b.png', 'x');
+    const other = await fs.getBrowserImageUrl('gallery/baidi-tu', 'b.png');
+    const revoked = vi.spyOn(URL, 'revokeObjectURL');
     await fs.deleteFile('s', 'gallery/baidi-tu', 'b.png');
-    expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'a.png')).not.toBe(url);
+    expect(revoked.mock.calls).toEqual([[other]]);
+    expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'b.png')).toBe('');
+    expect(await fs.getBrowserImageUrl('gallery/baidi-tu', 'a.png')).toBe(url);
+    // A rewritten file is shown from a new address; the old one is released.
+    await root.put('功能图/白底图生成/a.png', 'xyz');
+    const rewritten = await fs.getBrowserImageUrl('gallery/baidi-tu', 'a.png');
+    expect(rewritten).toMatch(/^blob:/);
+    expect(rewritten).not.toBe(url);
+    expect(revoked).toHaveBeenLastCalledWith(url);
+    revoked.mockRestore();
   });
 
   it('fails without a folder with the texts of each operation', async () => {
