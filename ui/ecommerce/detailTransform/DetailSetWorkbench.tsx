@@ -458,6 +458,7 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
       positionId: task.positionId,
       position: { positionId: task.positionId, positionLabel: task.positionLabel },
       titleParts: titleParts(mode),
+      header: buildSetHeader(s, mode),
       submission: async () => (await prepareSetPage(s, task, edited?.trim() || undefined)).input,
       metadata: metadataOf(s, mode),
     });

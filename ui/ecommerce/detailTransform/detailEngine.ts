@@ -41,6 +41,8 @@ export function detailEngine(config: DetailSetConfig): SetEngine {
     downloadFailedText: '图片下载失败，且无 base64 兜底',
     inpaintPolicy: 'check-folder',
     saveAgainPolicy: 'resave-all',
+    // A page regenerated where no set file names it (a set file lost, a page of no run) starts its set.
+    regenerateWithoutSet: 'new-set',
     compareSlots: compareByPageDigits,
     pollOptions: POLL,
     regeneratePollOptions: POLL,

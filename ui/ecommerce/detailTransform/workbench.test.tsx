@@ -282,6 +282,45 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
     expect(pngsOf(replaceConfig)).toHaveLength(2);
   });
 
+  it('"重试" of a page that no set file names saves it under a new group id and starts that set file', async () => {
+    await showPage(replaceConfig, 1, 2, {
+      tasks: ['page-1', 'page-2'].map((id, k) => ({
+        positionId: id,
+        positionLabel: `第${k + 1}页`,
+        taskId: '',
+        status: 'failed',
+        error: '提交失败',
+        versions: [],
+        currentVersion: 0,
+        prompt: '',
+      })),
+    });
+    expect(detailEngine(replaceConfig).board.get().groupId).toBeNull();
+    await click(retryOn('page-2'));
+    await until(() => expect(service.state.drawings).toHaveLength(1));
+    expect(service.state.drawings[0].extra).toMatchObject({ position_id: 'page-2', replace_page_index: 2 });
+    await finish([service.state.drawings[0].taskId]);
+    await until(() => expect(text()).toContain('✓1'));
+    const groupId = detailEngine(replaceConfig).board.get().groupId!;
+    expect(groupId).toMatch(/^replace-\d+-[0-9a-z]{6}$/);
+    const [m] = manifests(replaceConfig);
+    expect(m).toMatchObject({
+      groupId,
+      promptMode: 'fast_replace',
+      taskType: 'detail_page_replace',
+      referenceImageCount: 2,
+    });
+    expect(m.images).toEqual([
+      expect.objectContaining({
+        positionId: 'page-2',
+        status: 'success',
+        fileName: pngsOf(replaceConfig)[0],
+      }),
+    ]);
+    expect(pngsOf(replaceConfig)).toHaveLength(1);
+    expect(toasted()).toContain('重新生成完成');
+  });
+
   it('a page left mid-run and mounted again shows what arrived meanwhile and finishes the rest once', async () => {
     service.state.positionBehaviour.set('page-2', { dropReply: true });
     await showPage(replaceConfig, 1, 3);

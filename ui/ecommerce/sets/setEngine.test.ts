@@ -642,6 +642,92 @@ describe('the detail-set policies', () => {
     });
   });
 
+  describe('regenerating where no set file names the position', () => {
+    const shown = (e: SetEngine, groupId: string | null) =>
+      e.board.set({
+        groupId,
+        title: undefined,
+        tasks: ['a', 'b'].map((id) => ({
+          positionId: id,
+          positionLabel: `位置${id}`,
+          taskId: '',
+          status: 'success' as const,
+          versions: [{ url: 'https://cdn.example/old.png', createdAt: '', prompt: '' }],
+          currentVersion: 0,
+          prompt: '',
+        })),
+      });
+    const regenerate = (e: SetEngine, rootPath: string | undefined) =>
+      e.regenerate({
+        rootPath,
+        positionId: 'b',
+        position: positions('a', 'b')[1],
+        titleParts: { feature: '替换', setName: '详情页' },
+        header: { promptMode: 'fast_replace', storeName: '小店' },
+        submission: run(['b']).submission,
+        metadata: run(['b']).metadata,
+      });
+
+    it.each([
+      ['a shown set of no run (a new group id)', null],
+      ['a set listed by the service (its id, no set file here)', 'dt-1700000000000-abcdef'],
+    ])('"new-set" saves %s under the shown id and starts its set file', async (_, listed) => {
+      const e = createSetEngine({ ...PROFILE, regenerateWithoutSet: 'new-set' });
+      engines.push(e);
+      shown(e, listed);
+      await regenerate(e, root);
+      const groupId = e.board.get().groupId!;
+      if (listed) expect(groupId).toBe(listed);
+      else expect(groupId).toMatch(/^insp-\d+-[0-9a-z]{6}$/);
+      const b = e.board.get().tasks[1];
+      expect(b).toMatchObject({ status: 'success', currentVersion: 1 });
+      const m = manifestOf(groupId);
+      expect(m).toMatchObject({ groupId, promptMode: 'fast_replace', storeName: '小店' });
+      expect(m.title).toMatch(/-001$/);
+      expect(m.images).toEqual([
+        expect.objectContaining({ positionId: 'b', fileName: b.versions[1].fileName, imageSeq: 2 }),
+      ]);
+      expect(pngs()).toEqual([b.versions[1].fileName]);
+      expect(e.board.get().title).toBe(m.title);
+    });
+
+    it('"new-set" without a shop saves where its runs save; an unsaved result is still shown', async () => {
+      const fallback = join(host.dir, `fallback${shop}`);
+      const e = createSetEngine({ ...PROFILE, fallbackRoot: fallback, regenerateWithoutSet: 'new-set' });
+      engines.push(e);
+      shown(e, null);
+      await regenerate(e, undefined);
+      const saved = e.board.get().tasks[1].versions[1];
+      expect(saved.localPath?.startsWith(fallback)).toBe(true);
+      expect(
+        readdirSync(join(fallback, '功能图', '主图海报')).filter((n) => n.startsWith('_set_')),
+      ).toHaveLength(1);
+
+      // A save that cannot happen (a file where the folder should be) leaves the picture on the page.
+      const blocked = join(host.dir, `blocked${shop}`);
+      host.write(blocked, '', '功能图', new Uint8Array([1]));
+      const f = createSetEngine({ ...PROFILE, fallbackRoot: blocked, regenerateWithoutSet: 'new-set' });
+      engines.push(f);
+      shown(f, null);
+      await regenerate(f, undefined);
+      const b = f.board.get().tasks[1];
+      expect(b).toMatchObject({ status: 'success', currentVersion: 1 });
+      expect(b.versions[1].url).toMatch(/^(blob:|https?:)/);
+      expect(b.versions[1].localPath).toBeUndefined();
+    });
+
+    it('"save-only" saves the picture of a listed set and writes no set file', async () => {
+      const e = createSetEngine({ ...PROFILE, regenerateWithoutSet: 'save-only' });
+      engines.push(e);
+      shown(e, 'dt-1700000000000-abcdef');
+      await regenerate(e, root);
+      const b = e.board.get().tasks[1];
+      expect(b).toMatchObject({ status: 'success', currentVersion: 1 });
+      expect(pngs()).toEqual([b.versions[1].fileName]);
+      expect(readdirSync(folder()).filter((n) => n.startsWith('_set_'))).toEqual([]);
+    });
+  });
+
   it('"保存到作品库" without a set saves every unsaved image again and writes a new manifest', async () => {
     const e = detail();
     await e.generate(run(['a', 'b']));

@@ -127,6 +127,14 @@ export type AnnouncePolicy = 'every-write' | 'run-slots' | 'never';
  */
 export type NamingPolicy = 'set-title' | 'store-name';
 
+/**
+ * A regeneration where the set file is missing: "refuse" fails it (a set's pictures are only ever
+ * replaced in place); "save-only" saves the picture as a run does and writes no set file; "new-set" saves
+ * it under the shown set's group id (a new one when there is none) and writes that set file with the
+ * request's header. The last two save where the page's runs save and show an unsaved result.
+ */
+export type RegeneratePolicy = 'refuse' | 'save-only' | 'new-set';
+
 export interface SetEngineProfile {
   /** Key of the page's unfinished sets ("amq_open_sets:" + it). */
   pageKey: string;
@@ -175,6 +183,8 @@ export interface SetEngineProfile {
   submittedText?: (accepted: number) => string;
   /** The error of a result whose download failed without Base64 data ("base64-or-fail"). */
   downloadFailedText?: string;
+  /** What a regeneration does where the shown set has no set file, or no slot for the position. */
+  regenerateWithoutSet?: RegeneratePolicy;
 }
 
 export interface SetRunRequest {
@@ -358,6 +368,8 @@ export interface RegenerateRequest {
   metadata: (position: SetPosition, ctx: MetadataContext) => PngMetadata;
   /** The group id of the run the position came from, when it is still known. */
   runGroupId?: string | null;
+  /** Header fields of a set file that the regeneration starts ("new-set"). */
+  header?: Record<string, unknown>;
 }
 
 export interface InpaintSaved {
@@ -1123,27 +1135,36 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
   async function regenerate(req: RegenerateRequest): Promise<void> {
     const { positionId } = req;
     const start = new Date().toISOString();
+    const policy = profile.regenerateWithoutSet ?? 'refuse';
+    const inPlace = policy === 'refuse';
     const groupOfBoard = board.get().groupId;
     const setBoardTask = (fn: (t: SetPositionTask) => SetPositionTask) =>
       board.update((tasks) => tasks.map((t) => (t.positionId === positionId ? fn(t) : t)));
     setBoardTask((t) => ({ ...t, regenerating: true, status: 'running' }));
     try {
-      const groupId = req.runGroupId || groupOfBoard || '';
-      const provisional = { groupId, seq: 1, title: '' };
+      // A page that keeps no set of its own for the position saves where its runs save (the fallback
+      // root without a shop), and a position of no set at all starts one.
+      const rootPath = inPlace ? (req.rootPath ?? '') : rootOf(req.rootPath);
+      let groupId = req.runGroupId || groupOfBoard || '';
+      if (!groupId && policy === 'new-set') {
+        groupId = makeGroupId(profile.groupPrefix);
+        board.set({ groupId });
+      }
+      const place = board.get().tasks.findIndex((t) => t.positionId === positionId) + 1 || 1;
+      const provisional = { groupId, seq: place, title: '' };
       const input = await req.submission(req.position, provisional);
       const prompt = input.prompt ?? '';
       // The slot it fills, when the set file names it: the runtime saves it there should the window reload.
-      const known =
-        req.rootPath && groupId ? await readManifest(req.rootPath, groupId).catch(() => null) : null;
+      const known = rootPath && groupId ? await readManifest(rootPath, groupId).catch(() => null) : null;
       const knownSlot = known?.images.find((x) => x && x.positionId === positionId);
       const knownTitle = typeof known?.title === 'string' ? known.title : '';
       const knownSeq = Number(knownSlot?.imageSeq) || 1;
       const savePlan: SavePlan | undefined =
-        req.rootPath && knownSlot && knownTitle
+        rootPath && knownSlot && knownTitle
           ? {
               kind: 'set-slot',
               page: profile.route,
-              rootPath: req.rootPath,
+              rootPath,
               folder: profile.galleryDir,
               setId: groupId,
               slot: positionId,
@@ -1178,18 +1199,20 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         first,
         `${tag} 重绘结果图预下载失败，不把 provider 成功任务判为生成失败:`,
       );
-      if (!req.rootPath) throw new Error('项目目录不存在，无法原位重试');
-      const manifest = groupId ? await readManifest(req.rootPath, groupId) : null;
-      if (!manifest || !Array.isArray(manifest.images) || manifest.images.length === 0) {
-        throw new Error('套图元数据不存在，无法原位重试');
-      }
-      const slot = manifest.images.find((s) => s && s.positionId === positionId);
-      if (!slot) throw new Error('套图槽位不存在：' + positionId);
-      const seq = Number(slot.imageSeq) || 1;
-      let title = typeof manifest.title === 'string' && manifest.title ? manifest.title : '';
+      if (inPlace && !rootPath) throw new Error('项目目录不存在，无法原位重试');
+      const manifest = rootPath && groupId ? await readManifest(rootPath, groupId).catch(() => null) : null;
+      const hasSet = !!manifest && Array.isArray(manifest.images) && manifest.images.length > 0;
+      if (inPlace && !hasSet) throw new Error('套图元数据不存在，无法原位重试');
+      const slot = hasSet ? manifest!.images.find((s) => s && s.positionId === positionId) : undefined;
+      if (inPlace && !slot) throw new Error('套图槽位不存在：' + positionId);
+      const seq = Number(slot?.imageSeq) || place;
+      let title =
+        typeof manifest?.title === 'string' && manifest.title ? manifest.title : (board.get().title ?? '');
       if (!title) {
         const base = buildSetTitleBase(req.titleParts);
-        title = `${base}-${formatSeqNo(await nextSetSequence(req.rootPath, profile.galleryDir, categoryPath, base))}`;
+        title = `${base}-${formatSeqNo(
+          await nextSetSequence(rootPath, profile.galleryDir, categoryPath, base).catch(() => 1),
+        )}`;
       }
       const label = req.position.positionLabel;
       const ext = detectImageExt(first.url ?? first.base64, fetched.bytes);
@@ -1201,41 +1224,58 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
         layout: req.position.layout,
         regenerated: true,
       });
-      const savedPath = await saveResult(
-        req.rootPath,
-        req.storeName ?? '',
-        fetched,
-        fileNameOf(title, label, seq, ext),
-        { groupId, seq, title, label },
-        metadata,
-      );
+      let savedPath = '';
+      try {
+        savedPath = await saveResult(
+          rootPath,
+          req.storeName ?? '',
+          fetched,
+          fileNameOf(title, label, seq, ext),
+          { groupId, seq, title, label },
+          metadata,
+        );
+      } catch (e) {
+        // A page without a set of its own keeps the result shown when it cannot be saved.
+        if (inPlace) throw e;
+        console.warn(`${saveTag} saveImage failed:`, e);
+      }
       const savedName = baseName(savedPath);
-      if (!savedName) throw new Error('重试结果未得到实际文件名');
+      if (inPlace && !savedName) throw new Error('重试结果未得到实际文件名');
       // Saved: neither the runtime nor a later page life saves it again.
-      if (findLedgerTask(taskId)) markTaskSaved(taskId, [savedPath]);
-      await updateManifest(
-        req.rootPath,
-        groupId,
-        { groupId },
-        {
-          positionId,
-          fileName: savedName,
-          prompt,
-          imageSeq: seq,
-          ...(req.position.layout ? { layout: req.position.layout } : {}),
-          setTitle: title,
-          taskId,
-          status: 'success',
-          error: '',
-        },
-      );
+      if (savedName && findLedgerTask(taskId)) markTaskSaved(taskId, [savedPath]);
+      const slotFields: SetSlot = {
+        positionId,
+        positionLabel: label,
+        fileName: savedName,
+        prompt,
+        imageSeq: seq,
+        ...(req.position.layout ? { layout: req.position.layout } : {}),
+        setTitle: title,
+        taskId,
+        status: 'success',
+        error: '',
+      };
+      if (savedName && hasSet) {
+        const write = updateManifest(rootPath, groupId, { groupId }, slotFields);
+        if (inPlace) await write;
+        else await write.catch((e) => console.warn(`${tag} 更新套图槽位失败:`, positionId, groupId, e));
+      } else if (savedName && policy === 'new-set') {
+        // The set this page shows has no set file yet (none was written, or it was lost): it starts here.
+        await updateManifest(
+          rootPath,
+          groupId,
+          { ...(req.header ?? {}), groupId, createdAt: new Date().toISOString(), title },
+          slotFields,
+        ).catch((e) => console.warn(`${tag} 初始化套图槽位失败:`, positionId, groupId, e));
+        if (board.get().groupId === groupId && !board.get().title) board.set({ title });
+      }
       resumed.add(taskId);
       handled.delete(taskId);
       setBoardTask((t) => {
-        const versions = [
-          ...t.versions,
-          { url: '', localPath: savedPath, createdAt: start, prompt, fileName: savedName },
-        ];
+        const version: ResultVersion = savedName
+          ? { url: '', localPath: savedPath, createdAt: start, prompt, fileName: savedName }
+          : { url: fetched.display, originUrl: fetched.remote, createdAt: start, prompt };
+        const versions = [...t.versions, version];
         return {
           ...t,
           taskId,
@@ -1249,7 +1289,7 @@ export function createSetEngine(profile: SetEngineProfile): SetEngine {
       });
       showToast('success', '重新生成完成');
     } catch (e) {
-      const message = errorText(e, '生成失败');
+      const message = errorText(e, inPlace ? '生成失败' : '重新生成失败');
       if (/积分不足|Insufficient points/i.test(message)) profile.onServiceError?.(message);
       setBoardTask((t) => ({ ...t, status: 'failed', regenerating: false, error: message }));
       showToast('error', message);

@@ -46,6 +46,8 @@ export const detailProfile: SetEngineProfile = {
   downloadFallback: 'remote-url',
   // The page refuses foreign folders and a missing set itself; a file that cannot be registered is removed.
   inpaintPolicy: 'delete-unregistered',
+  // A set loaded from the service's list has no set file here: its regenerated picture is still saved.
+  regenerateWithoutSet: 'save-only',
   persist: (state) => writeBoardState(state.tasks, state.groupId),
 };
 
