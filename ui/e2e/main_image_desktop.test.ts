@@ -135,9 +135,13 @@ describe('main-image studio inside the desktop host', () => {
     const { product } = JSON.parse(
       await run<string>(s, "return localStorage.getItem('amq_main_image_state')"),
     );
+    // The selector holds the catalogue id; the pictures name the model by its catalogue model name.
+    const modelName = state().models.find(
+      (r: any) => String(r.id) === String(product.drawingModel),
+    ).model_name;
     for (const m of metadata) {
       expect(m.prompt).toMatch(/【(高级艺术|强 CTR)】目标：/);
-      expect(m.model).toBe(product.drawingModel);
+      expect(m.model).toBe(modelName);
       expect(JSON.parse(String(m.font_config)).enabled).toBe(true);
       expect(m.negative_prompt).toBeUndefined();
     }

@@ -71,7 +71,8 @@ beforeEach(async () => {
   const png = 'data:image/png;base64,' + Buffer.from(pngHeaderBytes(20, 20)).toString('base64');
   useMainImageStore.getState().patchProduct({
     image: { id: 'p', url: png, type: 'product', weight: 1 },
-    drawingModel: 'nano-banana-2',
+    // As the model selector holds it: the catalogue id (the saved pictures name the model by its name).
+    drawingModel: String(service.state.models.find((m: any) => m.model_name === 'nano-banana-2').id),
   });
 });
 afterEach(async () => {

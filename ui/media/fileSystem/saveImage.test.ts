@@ -166,6 +166,36 @@ describe('formats', () => {
     else expect(stored).toBeNull();
   });
 
+  it.each([
+    ['a catalogue id', '1001', 'nano-banana-2'],
+    ['an alias', '香蕉', 'nano-banana-2'],
+    ['a model the catalogue does not know', 'my-model', 'my-model'],
+  ])(
+    'names the model of %s by the catalogue model name, in the file and the record',
+    async (_, key, name) => {
+      localStorage.setItem(
+        'modelConfigs',
+        JSON.stringify([{ id: 1001, model_name: 'nano-banana-2', alias: '香蕉', model_type: 'image' }]),
+      );
+      try {
+        const path = await saveImage({
+          rootPath: root,
+          imageData: png(),
+          metadata: { prompt: 'p', model: key },
+        });
+        expect(readPngMetadata(readFileSync(path)).model).toBe(name);
+        const kept = await saveImage({
+          rootPath: root,
+          imageData: WEBP_UNDECODABLE,
+          metadata: { prompt: 'p', model: key },
+        });
+        expect(readImageMetadata(kept)?.model).toBe(name);
+      } finally {
+        localStorage.removeItem('modelConfigs');
+      }
+    },
+  );
+
   it('fails on a missing image and on a failed write, without an event', async () => {
     await expect(saveImage({ rootPath: root })).rejects.toThrow(
       '[fs.saveImage] 必须提供 imageData 或 imageUrl',

@@ -2,6 +2,7 @@
 // generation settings as text chunks, gets a free name in the page's gallery folder, is written through the
 // shop-folder layer and announced with the gallery-updated event. A picture that cannot become a PNG keeps
 // its bytes as ".jpg" and its settings go to the local metadata record. At most four saves run at once.
+import { canonicalModelName } from '@core/catalogue/models-config';
 import { saveImageMetadata, type PngMetadata } from '@core/image/metadataStore';
 import {
   getFeatureLabelByGalleryPath,
@@ -248,6 +249,17 @@ async function asPng(bytes: Uint8Array, tag: string): Promise<Prepared> {
   }
 }
 
+/**
+ * The settings as a saved picture records them: its model by the catalogue's model name, whichever key the
+ * page holds (a selector's catalogue id, an alias), so every page names a model alike; a model the
+ * catalogue does not know keeps its text.
+ */
+export function recordedMetadata(metadata: PngMetadata | undefined): PngMetadata | undefined {
+  if (!metadata || metadata.model === undefined || metadata.model === null || metadata.model === '')
+    return metadata;
+  return { ...metadata, model: canonicalModelName(metadata.model) ?? metadata.model };
+}
+
 function withMetadata(prepared: Prepared, metadata: PngMetadata | undefined): Uint8Array {
   if (!metadata || !prepared.png) return prepared.bytes;
   try {
@@ -275,7 +287,8 @@ export function saveImage(options: SaveImageOptions): Promise<string> {
 }
 
 async function saveImageNow(options: SaveImageOptions): Promise<string> {
-  const { rootPath: root, metadata } = options;
+  const root = options.rootPath;
+  const metadata = recordedMetadata(options.metadata);
   const prepared = await asPng(await imageBytes(options), 'saveImage');
   const bytes = withMetadata(prepared, metadata);
 
@@ -368,7 +381,7 @@ export async function saveToWork(
   metadata?: PngMetadata,
 ): Promise<string> {
   const prepared = await asPng(await downloadFile(address), 'saveToWork');
-  const bytes = withMetadata(prepared, metadata);
+  const bytes = withMetadata(prepared, recordedMetadata(metadata));
   const target = categoryWithSub(category, subFolder);
   return saveWork(root, target, `work_${Date.now()}${extensionOfBytes(bytes)}`, bytes);
 }
