@@ -51,6 +51,7 @@ import { menuTables } from './features';
 import { useStore, type PointsDetail } from '@core/session/store';
 import { SystemStatusChip } from '@core/account/systemStatus/SystemStatusChip';
 import { UpdateBanner } from './UpdateBanner';
+import { PictureIntakeSign } from './PictureIntakeSign';
 
 // What the frame shows only on demand (the monitors, the recharge dialog) or after the first paint (the
 // notification centre, the task poller) loads in chunks of its own, so the first screen does not wait for
@@ -538,6 +539,7 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           style={{ padding: 24, background: '#f0f2f5', overflowY: 'auto' }}
         >
           <UpdateBanner />
+          <PictureIntakeSign />
           {children}
         </Layout.Content>
       </Layout>

@@ -6,6 +6,7 @@ import { App as AntApp, Image, Select, Space, Switch, Tooltip } from 'antd';
 import { PARAM_OPTIONS } from '@core/catalogue/models-config';
 import { useStore } from '@core/session/store';
 import { blobToDataUrl } from '@core/tasks/unifiedSubmit';
+import { trackIntake } from '@kit/intake';
 import {
   SCENE_OPTIONS,
   STYLE_OPTIONS,
@@ -42,7 +43,7 @@ export function ReferenceImageStrip({ references, onChange, max = 15, readOnly }
       message.warning('该模型最多支持' + max + '张参考图');
       return;
     }
-    const url = await blobToDataUrl(file);
+    const url = await trackIntake(() => blobToDataUrl(file));
     onChange([
       ...references,
       { id: 'ref-' + Date.now(), url, type: 'product', weight: 1, rawMatch: '[ref:' + url + ']' },

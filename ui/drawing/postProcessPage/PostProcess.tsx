@@ -21,6 +21,7 @@ import {
 import { CloseCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
 import { fileToPngDataUrl } from '@core/image/imageExif';
+import { trackIntake } from '@kit/intake';
 import { apiClient } from '@core/service/apiClient';
 import { validatePlatformRules } from '@core/service/platformRules';
 import { checkForbiddenWords } from '@core/service/prompts';
@@ -129,7 +130,8 @@ export default function PostProcess() {
     else sessionStore.remove(PREVIEW_KEY);
   };
 
-  const takeFile = async (file: File, dropped: boolean) => {
+  const takeFile = (file: File, dropped: boolean) => trackIntake(() => takeFileNow(file, dropped));
+  const takeFileNow = async (file: File, dropped: boolean) => {
     if (!file.type.startsWith('image/')) {
       message.warning(dropped ? '请拖入图片文件' : '请选择图片文件');
       return;

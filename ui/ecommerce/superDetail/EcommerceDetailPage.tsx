@@ -9,6 +9,7 @@ import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
 import { formatCost, useCostEstimate } from '@core/catalogue/costEstimator';
 import { fileToPngDataUrl } from '@core/image/imageExif';
+import { trackIntake } from '@kit/intake';
 import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { deleteFile, readFile } from '@core/shop/projectFs';
@@ -372,7 +373,10 @@ export default function EcommerceDetailPage() {
       normalizeToPersistableUrl(dataUrl, await (await fetch(dataUrl)).blob(), rootPath || null, PAGE_KEY),
     [rootPath],
   );
-  const fromFile = useCallback(async (file: Blob) => stage(await fileToPngDataUrl(file, 0)), [stage]);
+  const fromFile = useCallback(
+    (file: Blob) => trackIntake(async () => stage(await fileToPngDataUrl(file, 0))),
+    [stage],
+  );
   const onSlotFile = async (i: number, file: File) => {
     try {
       const url = await fromFile(file);

@@ -5,6 +5,8 @@ export {
   extractImageUrls,
   hasFallbackImages,
   newReferenceId,
+  readPictureFile,
+  trackIntake,
   uploadReferenceImage,
   uploadReferenceImageBatch,
   uploadReferenceImageBatchParallel,

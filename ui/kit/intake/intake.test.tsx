@@ -19,6 +19,12 @@ vi.mock('@core/image/imageExif', async (importOriginal) => {
   const { ImageConstraintError, blobBytes } = await import('@core/tasks/referenceImageNormalizer');
   return {
     ...real,
+    async fileToPngDataUrl(file: File) {
+      const other = conversion.after.get(file.name);
+      while (other && !conversion.finished.includes(other)) await new Promise((r) => setTimeout(r, 5));
+      if (file.type !== 'image/png') throw new Error('图片解码失败');
+      return 'data:image/png;base64,' + Buffer.from(await blobBytes(file)).toString('base64');
+    },
     async normalizeReferenceImageWithExif(file: File) {
       conversion.running++;
       conversion.most = Math.max(conversion.most, conversion.running);
@@ -53,10 +59,12 @@ vi.mock('@core/image/imageExif', async (importOriginal) => {
 });
 
 import { useStore } from '@core/session/store';
+import { PictureIntakeSign, PICTURE_INTAKE_TEXT } from '@core/app/PictureIntakeSign';
 import {
   buildReferenceImagesPayload,
   extractImageUrls,
   hasFallbackImages,
+  readPictureFile,
   uploadReferenceImage,
   uploadReferenceImageBatch,
   uploadReferenceImageBatchParallel,
@@ -155,6 +163,50 @@ describe('payload helpers', () => {
     ]);
     expect(hasFallbackImages(entries)).toBe(true);
     expect(hasFallbackImages(entries.slice(0, 2))).toBe(false);
+  });
+});
+
+describe("the shell's busy sign while a picture is taken in", () => {
+  let view: Rendered | undefined;
+  afterEach(async () => {
+    await view?.unmount();
+    view = undefined;
+  });
+  const sign = () => document.querySelector('[data-testid="picture-intake-busy"]');
+  const until = async (check: () => boolean) => {
+    for (let i = 0; i < 500 && !check(); i++) await act(async () => new Promise((r) => setTimeout(r, 10)));
+    expect(check()).toBe(true);
+  };
+
+  it.each([
+    ['a reference intake that succeeds', () => uploadReferenceImage(png('huge.png', 9000, 9000)), true],
+    ['a reference intake that fails', () => uploadReferenceImage(text('huge.txt')), false],
+    ['a picture file read by a page', () => readPictureFile(png('huge.png', 9000, 9000), 2048), true],
+    ['a picture file that cannot be read', () => readPictureFile(text('huge.txt')), false],
+  ] as const)('shows while %s is prepared and goes when it ends', async (_, start, ok) => {
+    view = await render(<PictureIntakeSign />);
+    for (const name of ['huge.png', 'huge.txt']) conversion.after.set(name, 'released');
+    let ended = false;
+    const work = (start as () => Promise<unknown>)().then(
+      (r) => ((ended = true), r),
+      () => ((ended = true), null),
+    );
+    await until(() => sign() !== null);
+    expect(sign()!.textContent).toContain(PICTURE_INTAKE_TEXT);
+    expect(ended).toBe(false);
+    conversion.finished.push('released');
+    const result = (await act(() => work)) as { success?: boolean } | string | null;
+    expect(typeof result === 'string' || !!(result && result.success)).toBe(ok);
+    await until(() => sign() === null);
+  });
+
+  it('stays away for a picture taken in at once', async () => {
+    view = await render(<PictureIntakeSign />);
+    await act(async () => {
+      await uploadReferenceImage(png('small.png', 40, 40));
+    });
+    await act(async () => new Promise((r) => setTimeout(r, 400)));
+    expect(sign()).toBeNull();
   });
 });
 

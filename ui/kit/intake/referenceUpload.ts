@@ -1,7 +1,8 @@
 // Reference-image intake: a picked, dropped or pasted image file becomes a reference entry holding an upright
 // PNG data URL within the reference-image limits. Nothing is uploaded here: the data URL travels in the
 // request and the task submission uploads it.
-import { normalizeReferenceImageWithExif } from '@core/image/imageExif';
+import { fileToPngDataUrl, normalizeReferenceImageWithExif } from '@core/image/imageExif';
+import { trackPictureIntake } from '@core/image/pictureIntake';
 import type { ReferenceImage } from '@core/session/store';
 import {
   ImageConstraintError,
@@ -54,7 +55,8 @@ export async function uploadReferenceImage(
   const id = newReferenceId();
   const name = fileName(file);
   try {
-    const normalized = await normalizeReferenceImageWithExif(file);
+    // Counted while it runs: the shell shows its busy sign while a large picture is prepared.
+    const normalized = await trackPictureIntake(() => normalizeReferenceImageWithExif(file));
     // Said when the picture's size changed, or its file size in the figures the message shows: a
     // re-encoding of a small picture ("原始 0.0MB，重新编码后 0.0MB") is nothing the seller needs to hear of.
     const shownMb = (bytes: number) => (bytes / 1024 / 1024).toFixed(1);
@@ -98,6 +100,17 @@ export async function uploadReferenceImage(
     return { success: false, error: error.message };
   }
 }
+
+/**
+ * A picked, dropped or pasted picture file as an upright PNG data URL (longest edge within `limit`, 0 for
+ * none), counted as an intake while it is prepared, so the shell shows its busy sign meanwhile.
+ */
+export function readPictureFile(file: Blob, limit = 0): Promise<string> {
+  return trackPictureIntake(() => fileToPngDataUrl(file, limit));
+}
+
+/** Any intake work of a page (reading, drawing, staging a picture), counted while it runs. */
+export const trackIntake = trackPictureIntake;
 
 /** The files one after the other; the results in input order. */
 export async function uploadReferenceImageBatch(

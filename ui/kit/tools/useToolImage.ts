@@ -2,6 +2,7 @@
 // shop) or from the gallery, both kept in session storage under the page's keys (never a blob: address).
 import { useState } from 'react';
 import { fileToPngDataUrl } from '@core/image/imageExif';
+import { trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
@@ -29,12 +30,13 @@ export function useToolImage(pageKey: string) {
     write(resultKey, v);
   };
   /** A picked or dropped file: PNG at most 2048 on the longest edge, staged; clears the result. */
-  const takeFile = async (file: File) => {
-    const dataUrl = await fileToPngDataUrl(file, 2048);
-    const url = await normalizeToPersistableUrl(dataUrl, file, root, pageKey);
-    setImage(url);
-    setResult(null);
-  };
+  const takeFile = (file: File) =>
+    trackIntake(async () => {
+      const dataUrl = await fileToPngDataUrl(file, 2048);
+      const url = await normalizeToPersistableUrl(dataUrl, file, root, pageKey);
+      setImage(url);
+      setResult(null);
+    });
   /** A gallery picture, staged with no file (kept as it is). */
   const takeUrl = async (url: string) => {
     setImage(await normalizeToPersistableUrl(url, null, root, pageKey));

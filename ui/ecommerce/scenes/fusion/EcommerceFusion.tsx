@@ -7,6 +7,7 @@ import { CheckCircleFilled, ClearOutlined, QuestionCircleOutlined, ReloadOutline
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { getModelOptions, getModelsByCapability, isOneKOnlyModel } from '@core/catalogue/models-config';
 import { fileToPngDataUrl } from '@core/image/imageExif';
+import { trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
@@ -875,8 +876,8 @@ export default function EcommerceFusion() {
 
   // ---------- images ----------
 
-  const intake = async (file: File) =>
-    normalizeToPersistableUrl(await fileToPngDataUrl(file), file, root, STAGING_KEY);
+  const intake = (file: File) =>
+    trackIntake(async () => normalizeToPersistableUrl(await fileToPngDataUrl(file), file, root, STAGING_KEY));
   const addProduct = async (file: File) => {
     const url = await intake(file);
     setProductImages((list) => (list.length >= MAX_PRODUCTS ? list : [...list, url]));

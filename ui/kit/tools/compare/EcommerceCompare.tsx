@@ -4,6 +4,7 @@ import { useRef, useState } from 'react';
 import { App as AntApp, Badge, Button, Input, Modal, Space, Tooltip } from 'antd';
 import { AppstoreOutlined, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { fileToPngDataUrl } from '@core/image/imageExif';
+import { trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
@@ -109,7 +110,8 @@ export default function EcommerceCompare() {
     else sessionStore.remove(RESULT_KEY);
   };
 
-  const takeFile = async (slot: string, file: File) => {
+  const takeFile = (slot: string, file: File) => trackIntake(() => takeFileNow(slot, file));
+  const takeFileNow = async (slot: string, file: File) => {
     if (!file.type.startsWith('image/')) {
       message.warning('请选择图片文件');
       return;

@@ -5,6 +5,7 @@ import { useState } from 'react';
 import { App as AntApp, Button, Input, Space, Switch, Tag, Typography, Upload } from 'antd';
 import { DeleteOutlined, InboxOutlined } from '@ant-design/icons';
 import { fileToPngDataUrl } from '@core/image/imageExif';
+import { trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
@@ -68,8 +69,11 @@ export default function DetailText() {
       return;
     }
     try {
-      const dataUrl = await fileToPngDataUrl(f, 2048);
-      setImage(await normalizeToPersistableUrl(dataUrl, f, root, 'detail-text'));
+      setImage(
+        await trackIntake(async () =>
+          normalizeToPersistableUrl(await fileToPngDataUrl(f, 2048), f, root, 'detail-text'),
+        ),
+      );
       setFile(f);
       message.success('商品图片上传成功');
     } catch (e) {

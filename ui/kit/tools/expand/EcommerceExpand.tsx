@@ -18,6 +18,7 @@ import {
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { formatCost, useCostEstimate } from '@core/catalogue/costEstimator';
 import { normalizeReferenceImageWithExif } from '@core/image/imageExif';
+import { trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
@@ -244,7 +245,7 @@ export default function EcommerceExpand() {
       return;
     }
     try {
-      const normalized = await normalizeReferenceImageWithExif(file);
+      const normalized = await trackIntake(() => normalizeReferenceImageWithExif(file));
       if (!normalized?.dataUrl) throw new Error('图片读取失败');
       let url = normalized.dataUrl;
       try {

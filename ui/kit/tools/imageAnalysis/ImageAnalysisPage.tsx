@@ -29,6 +29,7 @@ import {
 import { useCostEstimate } from '@core/catalogue/costEstimator';
 import { getModelOptions } from '@core/catalogue/models-config';
 import { fileToPngDataUrl, normalizeReferenceImageWithExif } from '@core/image/imageExif';
+import { trackIntake } from '@kit/intake';
 import { openExternal } from '@core/service/apiClient';
 import { getMe } from '@core/service/api/auth';
 import { localStore, sessionStore } from '@core/session/storage';
@@ -312,7 +313,8 @@ export default function ImageAnalysisPage() {
     else sessionStore.remove(K.image);
   };
 
-  const takeFile = async (input: File | undefined | null) => {
+  const takeFile = (input: File | undefined | null) => trackIntake(() => takeFileNow(input));
+  const takeFileNow = async (input: File | undefined | null) => {
     if (!input) return;
     if (input.size > MAX_FILE) {
       message.warning('图片不能超过20MB');

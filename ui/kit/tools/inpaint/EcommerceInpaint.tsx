@@ -3,7 +3,7 @@
 import { useRef, useState } from 'react';
 import { App as AntApp, Button, Modal, Tooltip } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
-import { fileToPngDataUrl } from '@core/image/imageExif';
+import { readPictureFile } from '@kit/intake';
 import { ImageConstraintError, describeNormalizationFailure } from '@core/tasks/referenceImageNormalizer';
 import { GuideText } from '../GuideText';
 import { INPAINT_GUIDE } from '../guides';
@@ -26,7 +26,7 @@ export default function EcommerceInpaint() {
       return;
     }
     try {
-      setImage(await fileToPngDataUrl(file, 0));
+      setImage(await readPictureFile(file, 0));
       setName(file.name);
     } catch (e) {
       message.error(
