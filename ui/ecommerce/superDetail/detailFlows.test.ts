@@ -209,6 +209,41 @@ describe('a super detail run', () => {
     expect(pngs()).toHaveLength(4);
   });
 
+  it('regenerating a position of a set loaded from the service saves its picture and writes no set file', async () => {
+    const e = engine();
+    const s = settings(['kv']);
+    // As "加载历史套图" leaves it: the service's task number as group id, the service's picture, no set file.
+    e.board.set({
+      groupId: 'dt-1700000000000-abcdef',
+      tasks: [
+        {
+          positionId: 'kv',
+          positionLabel: '首屏KV',
+          taskId: '',
+          status: 'success',
+          versions: [{ url: 'https://cdn.example/kv.png', createdAt: '', prompt: '' }],
+          currentVersion: 0,
+          prompt: '',
+        },
+      ],
+    });
+    await e.regenerate({
+      rootPath: root,
+      storeName: '小店',
+      positionId: 'kv',
+      position: { positionId: 'kv', positionLabel: '首屏KV' },
+      titleParts: titleParts(s.form, '小店'),
+      submission: () => detailSubmission(s, 'kv', '新的 kv'),
+      metadata: (p, ctx) =>
+        detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
+    });
+    const kv = e.board.get().tasks[0];
+    expect(kv).toMatchObject({ status: 'success', currentVersion: 1, prompt: '新的 kv' });
+    expect(pngs()).toEqual([kv.versions[1].fileName]);
+    expect(kv.versions[1].fileName).toMatch(/^超能详情-\d{3}-小店\.png$/);
+    expect(readdirSync(folder()).filter((n) => n.startsWith('_set_'))).toEqual([]);
+  });
+
   it('removing positions rewrites the set file and removing the last one deletes it', async () => {
     const e = engine();
     await e.generate(runOf(settings(['kv', 'scene'])));
