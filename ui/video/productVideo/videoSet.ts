@@ -15,17 +15,16 @@ import {
   type StoryboardShot,
   type VideoDirection,
 } from '../storyboard';
-import type { PageShot } from './pageTypes';
+import type { PageShot, RoleFiles, ShotRole } from './pageTypes';
+
+export type { RoleFiles, ShotRole };
 
 export const VIDEO_SET_SCHEMA = 'ambermoor.video_set.v1';
 export const MASS_CATEGORY = `gallery/${MASS_GALLERY_DIR}`;
 export const FILM_CATEGORY = `gallery/${VIDEO_GALLERY_DIR}`;
 
 export type VideoSetStatus = 'pending' | 'success' | 'failed' | 'empty';
-export type ShotRole = 'storyboardImage' | 'shotVideo' | 'shotAudio' | 'mixedVideo';
 export type SetKind = 'finalVideo' | 'globalAudio' | 'globalMusic';
-
-export type RoleFiles = Record<ShotRole, string>;
 
 export interface VideoSetShotEntry {
   shotId: string;
