@@ -19,27 +19,11 @@ function forbiddenFor(room) {
   return FEATURE_ROOMS.filter((r) => r !== room);
 }
 
-// The studios of the e-commerce room (the planned ones and any that exist): none imports another; what two
-// of them share lives in ecommerce/sets (or lower, in kit).
-const PLANNED_STUDIOS = [
-  'mainImage',
-  'setPlanning',
-  'inspiration',
-  'superDetail',
-  'detailTransform',
-  'tryOn',
-  'scenes',
-];
-const existingStudios = () => {
-  try {
-    return readdirSync(new URL('./ui/ecommerce', import.meta.url), { withFileTypes: true })
-      .filter((d) => d.isDirectory())
-      .map((d) => d.name);
-  } catch {
-    return [];
-  }
-};
-const STUDIOS = [...new Set([...PLANNED_STUDIOS, ...existingStudios()])].filter((s) => s !== 'sets');
+// The studios of the e-commerce room, one folder each (a new folder is a studio too): none imports another;
+// what two of them share lives in ecommerce/sets (or lower, in kit).
+const STUDIOS = readdirSync(new URL('./ui/ecommerce', import.meta.url), { withFileTypes: true })
+  .filter((d) => d.isDirectory() && d.name !== 'sets')
+  .map((d) => d.name);
 
 const zones = [
   ...ROOMS.map((room) => ({

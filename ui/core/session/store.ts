@@ -1,8 +1,8 @@
 // The interface's global store and the reference-image store. The global store holds what is global: the
 // session and balances, preferences, the catalogue and model selections, the current shop and the running
-// tasks. A page's own working state lives with its feature (see FeatureManifest in core/app/manifest.ts, which
-// also lists the page-state keys that pages still to come will own). Most state is mirrored into local
-// storage and read back, with its clean-up rules, when the store is created.
+// tasks. A page's own working state lives with its feature, in the slice its manifest names (FeatureManifest
+// in core/app/manifest.ts). Most state is mirrored into local storage and read back, with its clean-up rules,
+// when the store is created.
 import { create } from 'zustand';
 import { localStore } from './storage';
 import { isPlainObject } from '@core/app/plainObject';
