@@ -1,7 +1,7 @@
 // What a feature declares about itself, in one small module of its own folder (`manifest.ts`): its routes
 // (each page loaded on demand), its menu entry, its gallery folder, the page keys that the page reset
 // clears, its own state slice and the slots it fills in lower rooms. The app collects the manifests listed
-// in ui/features.ts (see features.ts here) for the route table, the menu gating and the page reset.
+// in ui/features.ts (see installedFeatures.ts here) for the route table, the menu gating and the page reset.
 //
 // How a feature declares itself (ui/README.md has the longer note):
 //
