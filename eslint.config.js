@@ -19,27 +19,11 @@ function forbiddenFor(room) {
   return FEATURE_ROOMS.filter((r) => r !== room);
 }
 
-// The studios of the e-commerce room (the planned ones and any that exist): none imports another; what two
-// of them share lives in ecommerce/sets (or lower, in kit).
-const PLANNED_STUDIOS = [
-  'mainImage',
-  'setPlanning',
-  'inspiration',
-  'superDetail',
-  'detailTransform',
-  'tryOn',
-  'scenes',
-];
-const existingStudios = () => {
-  try {
-    return readdirSync(new URL('./ui/ecommerce', import.meta.url), { withFileTypes: true })
-      .filter((d) => d.isDirectory())
-      .map((d) => d.name);
-  } catch {
-    return [];
-  }
-};
-const STUDIOS = [...new Set([...PLANNED_STUDIOS, ...existingStudios()])].filter((s) => s !== 'sets');
+// The studios of the e-commerce room, one folder each (a new folder is a studio too): none imports another;
+// what two of them share lives in ecommerce/sets (or lower, in kit).
+const STUDIOS = readdirSync(new URL('./ui/ecommerce', import.meta.url), { withFileTypes: true })
+  .filter((d) => d.isDirectory() && d.name !== 'sets')
+  .map((d) => d.name);
 
 const zones = [
   ...ROOMS.map((room) => ({
@@ -74,10 +58,31 @@ export default tseslint.config(
     plugins: { 'import-x': importX },
     settings: {
       'import-x/resolver-next': [createTypeScriptImportResolver({ project: './tsconfig.json' })],
+      // The files the import rules read for what a module imports (no-cycle follows them).
+      'import-x/extensions': ['.ts', '.tsx'],
+      'import-x/parsers': { '@typescript-eslint/parser': ['.ts', '.tsx'] },
     },
     rules: {
       'import-x/no-restricted-paths': ['error', { zones }],
       'import-x/no-unresolved': ['error', { ignore: ['\\.mjs$'] }],
+      // A cycle (type-only ones included) means two modules that belong together, or a piece to move down.
+      'import-x/no-cycle': ['error', { ignoreExternal: true, includeTypes: true }],
+    },
+  },
+  {
+    // Every package imported is declared in package.json: the interface takes only `dependencies`, the tests,
+    // their equipment, the stand-in service and the benchmarks may take `devDependencies` too.
+    files: ['ui/**/*.{ts,tsx}', 'tests/**/*.{ts,mjs,js}', 'bench/**/*.{ts,mjs,js}'],
+    plugins: { 'import-x': importX },
+    rules: {
+      'import-x/no-extraneous-dependencies': [
+        'error',
+        {
+          devDependencies: ['**/*.test.{ts,tsx}', 'ui/test/**', 'ui/e2e/**', 'tests/**', 'bench/**'],
+          optionalDependencies: false,
+          peerDependencies: false,
+        },
+      ],
     },
   },
   {

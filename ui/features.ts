@@ -1,5 +1,5 @@
 // Every feature's manifest, in menu and route order. The entry module hands this list to the app
-// (core/app/features.ts); it is the one module that names a manifest of every room. A feature that lands
+// (core/app/installedFeatures.ts); it is the one module that names a manifest of every room. A feature that lands
 // adds its manifest here.
 import type { FeatureManifest } from '@core/app/manifest';
 import { homeManifest } from '@core/account/home/manifest';

@@ -8,7 +8,7 @@ import { useReferenceImageStore, useStore } from '@core/session/store';
 import { installConsoleFilter, runReloadCheck } from '@core/app/bootstrap';
 import { installShopFolderAccess } from '@core/shop/projectFs/shopFsRegistry';
 import { App } from '@core/app/App';
-import { installFeatures } from '@core/app/features';
+import { installFeatures } from '@core/app/installedFeatures';
 import { preloadPage } from '@core/app/routes';
 import { FEATURES } from './features';
 

@@ -8,10 +8,19 @@
 namespace app {
 
 ipc::CommandTable build_command_table() {
+  ipc::CommandTable table;
+  register_app_commands(table);
+  shop::ShopCommandEnv shop_env;
+  shop_env.pick_folder = [](const std::string& title) { return shell::pick_folder_dialog(title); };
+  shop::register_shop_commands(table, shop_env);
+  video::register_video_commands(table, video::default_video_env());
+  return table;
+}
+
+void register_app_commands(ipc::CommandTable& table) {
   using ipc::CallContext;
   using ipc::Null;
   using ipc::Result;
-  ipc::CommandTable table;
   table.add("quit_app", [](const CallContext& call) -> Result<> {
     if (call.app != nullptr) quit_app(*call.app);
     return Null{};
@@ -27,12 +36,6 @@ ipc::CommandTable build_command_table() {
   table.add("app_version", []() -> Result<std::string> { return std::string(kVersion); });
   table.add("get_file_server_port",
             [](const CallContext& call) -> Result<std::uint16_t> { return call.file_server_port; });
-
-  shop::ShopCommandEnv shop_env;
-  shop_env.pick_folder = [](const std::string& title) { return shell::pick_folder_dialog(title); };
-  shop::register_shop_commands(table, shop_env);
-  video::register_video_commands(table, video::default_video_env());
-  return table;
 }
 
 bool runs_on_main_loop(const std::string& command) {

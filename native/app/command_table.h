@@ -12,8 +12,11 @@
 
 namespace app {
 
-// Every native command of the program.
+// Every native command of the program: the application's own (below), the shop's and the video's.
 ipc::CommandTable build_command_table();
+// The application's own commands: quitting, the devtools, the tray's presence, the version and the file
+// server's port.
+void register_app_commands(ipc::CommandTable& table);
 
 // The worker threads that run the program's commands, and the commands that stay on the main loop instead
 // because they touch the application or a window: quitting, the devtools and the folder chooser.

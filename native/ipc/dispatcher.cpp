@@ -66,15 +66,25 @@ std::string missing_key_text(const std::string& command, const std::string& key)
 
 }  // namespace detail
 
-void CommandTable::insert(std::string name, std::function<Reply(const Payload&, const CallContext&)> run) {
+void CommandTable::insert(std::string name, std::function<Reply(const Payload&, const CallContext&)> run,
+                          Decode decode) {
   if (contains(name)) throw std::logic_error("duplicate command " + name);
-  commands_.push_back({std::move(name), std::move(run)});
+  commands_.push_back({std::move(name), std::move(run), std::move(decode)});
 }
 
 std::optional<Reply> CommandTable::dispatch(std::string_view name, const Payload& payload,
                                             const CallContext& context) const {
   for (const auto& c : commands_) {
     if (c.name == name) return c.run(payload, context);
+  }
+  return std::nullopt;
+}
+
+std::optional<Reply> CommandTable::decode_only(std::string_view name, const Payload& payload) const {
+  for (const auto& c : commands_) {
+    if (c.name != name) continue;
+    if (auto failure = c.decode(payload)) return Reply::fail(std::move(*failure));
+    return Reply::ok();
   }
   return std::nullopt;
 }

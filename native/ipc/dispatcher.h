@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,16 +131,28 @@ bool decode_argument(const std::string& command, const Arg<T>& arg, const Payloa
   return true;
 }
 
+// Decodes the arguments in order into `values`; the first failure's text, or nullopt when all decode.
+template <typename... T, std::size_t... I>
+std::optional<std::string> decode_arguments(const std::string& command, const std::tuple<Arg<T>...>& args,
+                                            [[maybe_unused]] const Payload& payload,
+                                            [[maybe_unused]] std::tuple<std::optional<T>...>& values,
+                                            std::index_sequence<I...>) {
+  std::string failure;
+  if (!(decode_argument(command, std::get<I>(args), payload, std::get<I>(values), failure) && ...)) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
 // Decodes the arguments in order (the first failure ends the call unrun), runs the command with them (after
 // the call context when it takes one) and encodes its result.
 template <typename F, typename... T, std::size_t... I>
 Reply run_command(const std::string& command, const F& run, const std::tuple<Arg<T>...>& args,
-                  [[maybe_unused]] const Payload& payload, [[maybe_unused]] const CallContext& context,
-                  std::index_sequence<I...>) {
+                  const Payload& payload, [[maybe_unused]] const CallContext& context,
+                  std::index_sequence<I...> order) {
   [[maybe_unused]] std::tuple<std::optional<T>...> values;
-  std::string failure;
-  if (!(decode_argument(command, std::get<I>(args), payload, std::get<I>(values), failure) && ...)) {
-    return Reply::fail(std::move(failure));
+  if (auto failure = decode_arguments(command, args, payload, values, order)) {
+    return Reply::fail(std::move(*failure));
   }
   if constexpr (std::is_invocable_v<const F&, const CallContext&, const T&...>) {
     using R = std::invoke_result_t<const F&, const CallContext&, const T&...>;
@@ -160,26 +173,36 @@ class CommandTable {
   // order, optionally after the call context, and returns a Result. A name may be added only once.
   template <typename F, typename... T>
   void add(std::string name, F run, Arg<T>... args) {
-    auto call = [name, run = std::move(run), args = std::tuple<Arg<T>...>(std::move(args)...)](
-                    const Payload& payload, const CallContext& context) {
-      return detail::run_command(name, run, args, payload, context, std::index_sequence_for<T...>{});
+    auto shared = std::make_shared<const std::tuple<Arg<T>...>>(std::move(args)...);
+    auto call = [name, run = std::move(run), shared](const Payload& payload, const CallContext& context) {
+      return detail::run_command(name, run, *shared, payload, context, std::index_sequence_for<T...>{});
     };
-    insert(std::move(name), std::move(call));
+    auto decode = [name, shared](const Payload& payload) {
+      std::tuple<std::optional<T>...> values;
+      return detail::decode_arguments(name, *shared, payload, values, std::index_sequence_for<T...>{});
+    };
+    insert(std::move(name), std::move(call), std::move(decode));
   }
 
   // Runs the named command. nullopt when the name is not in the table; the caller then answers the call
   // with "Command <name> not found".
   std::optional<Reply> dispatch(std::string_view name, const Payload& payload,
                                 const CallContext& context = {}) const;
+  // Decodes the named command's arguments as dispatch does and runs nothing: the reply dispatch would
+  // give for arguments that do not decode, else a null value. nullopt when the name is not in the table.
+  // For harnesses that feed every command of the real table without its effects.
+  std::optional<Reply> decode_only(std::string_view name, const Payload& payload) const;
   std::vector<std::string> names() const;
   bool contains(std::string_view name) const;
 
  private:
+  using Decode = std::function<std::optional<std::string>(const Payload&)>;
   struct Command {
     std::string name;
     std::function<Reply(const Payload&, const CallContext&)> run;
+    Decode decode;
   };
-  void insert(std::string name, std::function<Reply(const Payload&, const CallContext&)> run);
+  void insert(std::string name, std::function<Reply(const Payload&, const CallContext&)> run, Decode decode);
 
   std::vector<Command> commands_;
 };

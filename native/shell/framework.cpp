@@ -1,5 +1,7 @@
 #include "shell/framework.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -209,6 +211,103 @@ std::optional<Answer> event_command(
   const std::string target = name == "emit_to" ? target_label(args) : "";
   for (const auto& l : events.reached(*event, target)) deliver(l, payload);
   return Answer::ok();
+}
+
+BaseDirResolver user_base_dirs(std::string identifier) {
+  return [identifier = std::move(identifier)](const std::string& name) -> std::optional<std::string> {
+    auto special = [](GUserDirectory d) -> std::optional<std::string> {
+      const char* p = g_get_user_special_dir(d);
+      if (p == nullptr) return std::nullopt;
+      return std::string(p);
+    };
+    if (name == "home") return std::string(g_get_home_dir());
+    if (name == "download") return special(G_USER_DIRECTORY_DOWNLOAD);
+    if (name == "desktop") return special(G_USER_DIRECTORY_DESKTOP);
+    if (name == "document") return special(G_USER_DIRECTORY_DOCUMENTS);
+    if (name == "picture") return special(G_USER_DIRECTORY_PICTURES);
+    if (name == "video") return special(G_USER_DIRECTORY_VIDEOS);
+    if (name == "audio") return special(G_USER_DIRECTORY_MUSIC);
+    if (name == "data") return std::string(g_get_user_data_dir());
+    if (name == "config") return std::string(g_get_user_config_dir());
+    if (name == "cache") return std::string(g_get_user_cache_dir());
+    if (name == "temp") return std::string(g_get_tmp_dir());
+    if (name == "runtime") return std::string(g_get_user_runtime_dir());
+    if (name == "appData" || name == "appLocalData")
+      return std::string(g_get_user_data_dir()) + "/" + identifier;
+    if (name == "appConfig") return std::string(g_get_user_config_dir()) + "/" + identifier;
+    if (name == "appCache") return std::string(g_get_user_cache_dir()) + "/" + identifier;
+    if (name == "appLog") return std::string(g_get_user_state_dir()) + "/" + identifier + "/logs";
+    return std::nullopt;
+  };
+}
+
+FrameworkName framework_name(const std::string& command) {
+  // "plugin:" is 7 characters; a name without "|" has no command.
+  const std::size_t bar = command.find('|');
+  return {command.substr(7, bar - 7), bar == std::string::npos ? "" : command.substr(bar + 1)};
+}
+
+std::string not_provided_text(const std::string& command) {
+  return "Command " + command + " is not provided by this host";
+}
+
+FileDialogOptions file_dialog_options(const json& o) {
+  FileDialogOptions opts;
+  opts.title = o.value("title", "");
+  opts.directory = o.value("directory", false);
+  opts.multiple = o.value("multiple", false);
+  opts.default_path = o.value("defaultPath", "");
+  for (const auto& f : o.value("filters", json::array())) {
+    std::vector<std::string> exts;
+    for (const auto& e : f.value("extensions", json::array()))
+      if (e.is_string()) exts.push_back(e.get<std::string>());
+    opts.filters.emplace_back(f.value("name", ""), exts);
+  }
+  return opts;
+}
+
+Answer file_dialog_answer(const FileDialogOptions& options,
+                          const std::optional<std::vector<std::string>>& chosen) {
+  if (!chosen) return Answer::ok();
+  if (options.multiple) return Answer::ok(*chosen);
+  return Answer::ok(chosen->empty() ? json(nullptr) : json(chosen->front()));
+}
+
+std::optional<Answer> window_free_command(const WindowFreeContext& context, const std::string& command,
+                                          const json& args) {
+  const auto [facility, name] = framework_name(command);
+  auto not_provided = [&] { return Answer::fail(not_provided_text(command)); };
+  if (facility == "event") {
+    auto a = event_command(context.events, command, args, context.deliver);
+    return a ? std::move(*a) : not_provided();
+  }
+  if (facility == "path" || facility == "shell" || facility == "dialog") {
+    if (auto refused = refuse_nul_texts(command, args)) return refused;
+  }
+  if (facility == "path") {
+    auto a = path_command(command, args, context.base_dirs);
+    return a ? std::move(*a) : not_provided();
+  }
+  if (facility == "shell") {
+    if (!context.shell_facility || name != "open") return not_provided();
+    const std::string target = args.value("path", "");
+    if (!shell_open_allowed(target)) return Answer::fail("the address " + target + " may not be opened");
+    std::string err;
+    if (!context.config.open_uri || !context.config.open_uri(target, err))
+      return Answer::fail("failed to open " + target + ": " + err);
+    return Answer::ok();
+  }
+  if (facility == "app") {
+    const AppConfig& c = context.config;
+    if (name == "version") return Answer::ok(c.version);
+    if (name == "name") return Answer::ok(c.product_name);
+    if (name == "identifier") return Answer::ok(c.identifier);
+    if (name == "framework_version") return Answer::ok("0.1.0");
+    if (name == "supports_multiple_windows") return Answer::ok(true);
+    if (name == "bundle_type") return Answer::ok(nullptr);
+    return not_provided();
+  }
+  return std::nullopt;
 }
 
 }  // namespace shell

@@ -1,6 +1,8 @@
 #pragma once
-// The framework commands that need no window: the shell facility's target rule, the path facility and the
-// event registry behind plugin:event|*. Plain C++ so they are tested without a display.
+// The framework commands that need no window: the shell facility's target rule, the path facility with the
+// user's base folders, the event registry behind plugin:event|*, the app facility, the dialog facility's
+// options and reply, and the one entry that answers all of them. Plain C++ (and GLib for the base folders)
+// so they are tested without a display.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,10 @@ using BaseDirResolver = std::function<std::optional<std::string>(const std::stri
 // plugin:path|<command>; nullopt when `command` is not one of the path facility's.
 std::optional<Answer> path_command(const std::string& command, const nlohmann::json& args,
                                    const BaseDirResolver& base_dirs);
+
+// The user's base folders (GLib's user and special folders); the app* names are the application's own
+// folder, named `identifier`, under them.
+BaseDirResolver user_base_dirs(std::string identifier);
 
 // Listeners registered by the page with plugin:event|listen.
 class EventRegistry {
@@ -67,5 +73,39 @@ std::string page_script(bool shell_facility, bool dialog_facility, const std::st
 
 // "Command <name> not found" for a name that no handler takes.
 std::string not_found_text(const std::string& command);
+
+// A framework command's facility and command: "plugin:window|hide" is {"window", "hide"}.
+struct FrameworkName {
+  std::string facility;
+  std::string command;
+};
+FrameworkName framework_name(const std::string& command);
+
+// "Command <name> is not provided by this host": a framework command the access table allows and no
+// facility answers.
+std::string not_provided_text(const std::string& command);
+
+// plugin:dialog|open: the chooser's options from the call's "options" object, and the reply to what the
+// user chose (null when cancelled; one path or null, or with `multiple` the list).
+FileDialogOptions file_dialog_options(const nlohmann::json& options);
+Answer file_dialog_answer(const FileDialogOptions& options,
+                          const std::optional<std::vector<std::string>>& chosen);
+
+// What the window-free facilities read of the application and the calling window.
+struct WindowFreeContext {
+  const AppConfig& config;
+  bool shell_facility = false;
+  EventRegistry& events;  // the calling window's listeners
+  // Runs one listener's callback in the calling page.
+  std::function<void(const EventRegistry::Listener&, const nlohmann::json& payload)> deliver;
+  BaseDirResolver base_dirs;
+};
+
+// Answers a framework command of the facilities that need no window (event, path, shell, app) and refuses
+// a NUL text for each facility that takes paths and addresses (path, shell, dialog). nullopt for the
+// facilities the backend answers with its windows and dialogs (window, webview, dialog) and for any other;
+// the backend answers "not provided" for those it does not know either.
+std::optional<Answer> window_free_command(const WindowFreeContext& context, const std::string& command,
+                                          const nlohmann::json& args);
 
 }  // namespace shell

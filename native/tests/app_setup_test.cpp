@@ -168,15 +168,16 @@ TEST_F(CommandTableTest, WindowCommandsAndQueries) {
 }
 
 TEST_F(CommandTableTest, HoldsTheApplicationsCommandsAndEveryShopAndVideoCommand) {
-  // The shop's and the video's own suites check their lists; here the table must hold exactly those beside
-  // the application's commands.
+  // The shop's and the video's own suites check their lists, and WindowCommandsAndQueries calls each of
+  // the application's; here the table must hold exactly those three registrations.
+  ipc::CommandTable app_table;
+  app::register_app_commands(app_table);
   ipc::CommandTable shop_table;
   shop::register_shop_commands(shop_table, shop::ShopCommandEnv{});
   ipc::CommandTable video_table;
   video::register_video_commands(video_table, video::default_video_env());
-  std::vector<std::string> expected = {"quit_app", "toggle_devtools", "tray_available", "app_version",
-                                       "get_file_server_port"};
-  for (const auto* module : {&shop_table, &video_table})
+  std::vector<std::string> expected;
+  for (const auto* module : {&app_table, &shop_table, &video_table})
     for (const auto& name : module->names()) expected.push_back(name);
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> names = table.names();

@@ -1,5 +1,5 @@
-// The command table on its own: arguments named once and passed in order, the call context, and how a
-// command's result becomes the reply.
+// The command table on its own: arguments named once and passed in order (or only decoded), the call
+// context, and how a command's result becomes the reply.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -52,6 +52,15 @@ TEST(CommandTable, ArgumentsAreDecodedInOrderAndPassedToTheCommand) {
   EXPECT_EQ(table.dispatch("join", Payload{ipc::Bytes{1}})->error,
             "invalid args `a` for command `join`: command join expected a value for key a but the IPC call "
             "used a bytes payload");
+  EXPECT_TRUE(ran.empty());
+
+  // Decoding alone gives the same failures and a null value for good arguments, and runs nothing.
+  EXPECT_EQ(table.decode_only("join", Payload{Json{{"a", "s"}, {"list", {"x", 2}}}})->error,
+            "invalid args `list` for command `join`: invalid type: integer `2`, expected a string");
+  auto decoded = table.decode_only("join", Payload{Json{{"a", "s"}, {"list", {"x"}}}});
+  ASSERT_TRUE(decoded && !decoded->is_error()) << (decoded ? decoded->error : "");
+  EXPECT_EQ(decoded->value, nullptr);
+  EXPECT_FALSE(table.decode_only("joins", Payload{Json::object()}).has_value());
   EXPECT_TRUE(ran.empty());
 
   EXPECT_FALSE(table.dispatch("joins", Payload{Json::object()}).has_value());

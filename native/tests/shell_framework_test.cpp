@@ -1,7 +1,9 @@
-// The framework commands that need no window: the shell facility's target rule, the path facility and
-// the event registry.
+// The framework commands that need no window: the shell facility's target rule, the path facility with
+// the user's base folders, the event registry, the dialog facility's options and reply, and the entry
+// that answers the window-free facilities.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,138 @@ TEST(EventFacility, RefusesBadEventNamesAndMissingKeys) {
   EXPECT_EQ(event(reg, got, "emit", json::object()).value,
             "command plugin:event|emit missing required key event");
   EXPECT_FALSE(reg.has_listener("ok"));
+}
+
+TEST(PathFacility, BaseFoldersAreTheUsersFoldersAndTheApplicationsOwn) {
+  // GLib reads these once, at its first call in this process.
+  ::setenv("XDG_DATA_HOME", "/srv/xdg/data", 1);
+  ::setenv("XDG_CONFIG_HOME", "/srv/xdg/config", 1);
+  ::setenv("XDG_CACHE_HOME", "/srv/xdg/cache", 1);
+  ::setenv("XDG_STATE_HOME", "/srv/xdg/state", 1);
+  const shell::BaseDirResolver dirs = shell::user_base_dirs("com.example.client");
+  const std::pair<const char*, const char*> cases[] = {
+      {"data", "/srv/xdg/data"},
+      {"config", "/srv/xdg/config"},
+      {"cache", "/srv/xdg/cache"},
+      {"appData", "/srv/xdg/data/com.example.client"},
+      {"appLocalData", "/srv/xdg/data/com.example.client"},
+      {"appConfig", "/srv/xdg/config/com.example.client"},
+      {"appCache", "/srv/xdg/cache/com.example.client"},
+      {"appLog", "/srv/xdg/state/com.example.client/logs"},
+  };
+  for (const auto& [name, path] : cases) EXPECT_EQ(dirs(name), std::optional<std::string>(path)) << name;
+  EXPECT_TRUE(dirs("home").has_value());
+  EXPECT_FALSE(dirs("nowhere").has_value());
+}
+
+TEST(DialogFacility, ReadsTheOptionsAndAnswersWhatWasChosen) {
+  const shell::FileDialogOptions o =
+      shell::file_dialog_options({{"title", "选择图片"},
+                                  {"multiple", true},
+                                  {"defaultPath", "/店铺"},
+                                  {"filters", {{{"name", "图片"}, {"extensions", {"png", 3, "jpg"}}}}}});
+  EXPECT_EQ(o.title, "选择图片");
+  EXPECT_FALSE(o.directory);
+  EXPECT_TRUE(o.multiple);
+  EXPECT_EQ(o.default_path, "/店铺");
+  ASSERT_EQ(o.filters.size(), 1u);
+  EXPECT_EQ(o.filters[0].first, "图片");
+  EXPECT_EQ(o.filters[0].second, (std::vector<std::string>{"png", "jpg"}));  // texts only
+
+  const std::vector<std::string> two = {"/店铺/a.png", "/店铺/b.png"};
+  EXPECT_EQ(shell::file_dialog_answer(o, std::nullopt).value, nullptr);  // cancelled
+  EXPECT_EQ(shell::file_dialog_answer(o, two).value, nlohmann::ordered_json(two));
+  shell::FileDialogOptions single = o;
+  single.multiple = false;
+  EXPECT_EQ(shell::file_dialog_answer(single, two).value, "/店铺/a.png");
+  EXPECT_EQ(shell::file_dialog_answer(single, std::vector<std::string>{}).value, nullptr);
+}
+
+// The window-free facilities as the backend reaches them, with an application config of its own.
+struct WindowFree : ::testing::Test {
+  shell::AppConfig config;
+  shell::EventRegistry events;
+  std::vector<Delivered> delivered;
+  std::vector<std::string> opened;
+  bool shell_facility = true;
+
+  WindowFree() {
+    config.product_name = "KESTRO";
+    config.version = "1.2.3";
+    config.identifier = "com.example.client";
+    config.open_uri = [this](const std::string& uri, std::string& error) {
+      if (uri.find("fails") != std::string::npos) {
+        error = "no handler";
+        return false;
+      }
+      opened.push_back(uri);
+      return true;
+    };
+  }
+
+  std::optional<shell::Answer> call(const std::string& command, const json& args = json::object()) {
+    const shell::WindowFreeContext context{
+        config, shell_facility, events,
+        [this](const shell::EventRegistry::Listener& l, const json& payload) {
+          delivered.push_back({l.handler, shell::event_message(l, payload)});
+        },
+        [](const std::string& name) -> std::optional<std::string> {
+          if (name == "home") return "/home/seller";
+          return std::nullopt;
+        }};
+    return shell::window_free_command(context, command, args);
+  }
+};
+
+TEST_F(WindowFree, AnswersTheAppFacilityFromTheConfig) {
+  const std::pair<const char*, nlohmann::ordered_json> cases[] = {
+      {"plugin:app|version", "1.2.3"},
+      {"plugin:app|name", "KESTRO"},
+      {"plugin:app|identifier", "com.example.client"},
+      {"plugin:app|framework_version", "0.1.0"},
+      {"plugin:app|supports_multiple_windows", true},
+      {"plugin:app|bundle_type", nullptr},
+  };
+  for (const auto& [command, value] : cases) {
+    auto a = call(command);
+    ASSERT_TRUE(a) << command;
+    EXPECT_EQ(a->kind, shell::Answer::Kind::Value) << command;
+    EXPECT_EQ(a->value, value) << command;
+  }
+  EXPECT_EQ(call("plugin:app|register_listener")->value,
+            "Command plugin:app|register_listener is not provided by this host");
+}
+
+TEST_F(WindowFree, OpensOnlyWhatTheShellRuleAllowsAndOnlyWithTheFacility) {
+  EXPECT_EQ(call("plugin:shell|open", {{"path", "https://example.com/help"}})->kind,
+            shell::Answer::Kind::Value);
+  EXPECT_EQ(call("plugin:shell|open", {{"path", "file:///etc/passwd"}})->value,
+            "the address file:///etc/passwd may not be opened");
+  EXPECT_EQ(call("plugin:shell|open", {{"path", "https://fails.example.com"}})->value,
+            "failed to open https://fails.example.com: no handler");
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/help"});
+  shell_facility = false;
+  EXPECT_EQ(call("plugin:shell|open", {{"path", "https://example.com/help"}})->value,
+            "Command plugin:shell|open is not provided by this host");
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(WindowFree, RunsPathAndEventCallsAndLeavesTheWindowFacilitiesToTheBackend) {
+  EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", "home"}, {"path", "下载"}})->value,
+            "/home/seller/下载");
+  EXPECT_EQ(call("plugin:path|bogus")->value, "Command plugin:path|bogus is not provided by this host");
+  ASSERT_EQ(call("plugin:event|listen", {{"event", "ambermoor:x"}, {"handler", 5}})->kind,
+            shell::Answer::Kind::Value);
+  call("plugin:event|emit", {{"event", "ambermoor:x"}, {"payload", 1}});
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].handler, 5u);
+  // A NUL text is refused for the dialog too, before the backend would show one.
+  const std::string nul("\0", 1);
+  EXPECT_EQ(call("plugin:dialog|open", {{"options", {{"defaultPath", "/tmp" + nul}}}})->value,
+            "command plugin:dialog|open: a text argument holds a NUL character");
+  for (const char* command : {"plugin:dialog|open", "plugin:window|hide", "plugin:webview|webview_size",
+                              "plugin:menu|new", "plugin:window"})
+    EXPECT_FALSE(call(command).has_value()) << command;
 }
 
 }  // namespace

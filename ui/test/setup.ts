@@ -5,7 +5,7 @@ import { afterEach } from 'vitest';
 
 if (typeof window !== 'undefined') {
   // One after the other, so the modules both graphs share load once, in order.
-  const { installFeatures } = await import('@core/app/features');
+  const { installFeatures } = await import('@core/app/installedFeatures');
   const { FEATURES } = await import('../features');
   installFeatures(FEATURES);
 }

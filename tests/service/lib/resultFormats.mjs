@@ -2,6 +2,7 @@
 // the drawn PNG, the PNG with tEXt chunks (UTF-8 text, as many tools write it), a small JPEG, a small
 // lossless WebP, bytes with a WebP signature that no decoder reads, and an HTML error page served with
 // status 200 (as a misconfigured storage front does).
+import { crc32 } from 'node:zlib';
 
 export const RESULT_FORMATS = ['png', 'png-text', 'jpeg', 'webp', 'undecodable', 'html'];
 
@@ -25,15 +26,6 @@ export const resultFormatOf = (behaviour) =>
 
 /** The file extension of a result address in the format (the lying formats keep ".png"). */
 export const resultExtension = (format) => (format === 'jpeg' ? 'jpg' : format === 'webp' ? 'webp' : 'png');
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) {
-    c ^= b;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  }
-  return (c ^ 0xffffffff) >>> 0;
-}
 
 /** The PNG with tEXt chunks (keyword, a zero, the UTF-8 text) placed before its closing IEND chunk. */
 export function withTextChunks(png, texts) {

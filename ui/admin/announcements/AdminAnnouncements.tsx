@@ -20,6 +20,7 @@ import {
 import type { ColumnsType } from 'antd/es/table';
 import { ExclamationCircleOutlined, InfoCircleOutlined, WarningOutlined } from '@ant-design/icons';
 import { adminApi } from '@core/service/api/admin';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { progressLabel } from '../shared/sequential';
 import {
   DEFAULT_SORT,
@@ -42,10 +43,7 @@ const LEVEL_ICONS: Record<string, React.ReactNode> = {
   error: <ExclamationCircleOutlined />,
 };
 
-const localTime = (v: unknown) => {
-  const t = Date.parse(String(v ?? ''));
-  return Number.isFinite(t) ? new Date(t).toLocaleString('zh-CN') : '-';
-};
+const localTime = (v: unknown) => formatDate(v, ZH_DATE_TIME, '-');
 
 export default function AdminAnnouncements() {
   const { message, modal } = AntApp.useApp();

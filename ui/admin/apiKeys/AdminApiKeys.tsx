@@ -20,6 +20,7 @@ import {
 import type { ColumnsType } from 'antd/es/table';
 import { EyeInvisibleOutlined, EyeOutlined } from '@ant-design/icons';
 import { adminApi } from '@core/service/api/admin';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { getModelIcon } from '@kit/controls';
 import {
   addKeyBody,
@@ -255,7 +256,7 @@ export default function AdminApiKeys() {
     {
       title: '创建时间',
       key: 'createdAt',
-      render: (_, k) => (k.createdAt ? new Date(k.createdAt).toLocaleString('zh-CN') : '-'),
+      render: (_, k) => formatDate(k.createdAt, ZH_DATE_TIME, '-'),
     },
     {
       title: '操作',

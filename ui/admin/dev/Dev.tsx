@@ -17,16 +17,15 @@ import {
   Tag,
 } from 'antd';
 import { useStore } from '@core/session/store';
+import { formatDate, readDate, ZH_DATE_TIME } from '@core/app/dates';
 import { getTasks } from '@core/tasks/taskRecords';
 import { automationApi, type AutomationRun } from '../automation/automationApi';
 import { createRunBody, demoRunBody, relatedTasks, runColor, runCounters } from './devModel';
 
 type Rec = Record<string, any>;
 
-const localTime = (v: unknown) => {
-  const t = Date.parse(String(v ?? ''));
-  return new Date(Number.isFinite(t) ? t : Date.now()).toLocaleString('zh-CN');
-};
+// A run without a readable time shows the present one.
+const localTime = (v: unknown) => formatDate(readDate(v) ?? new Date(), ZH_DATE_TIME);
 
 export const ADMIN_ONLY_TEXT = '自动开发控制台需要管理员权限：当前账号不是管理员，无法查看或创建自动开发任务';
 

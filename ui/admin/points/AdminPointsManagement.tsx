@@ -19,8 +19,8 @@ import {
   Tag,
 } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
-import dayjs from 'dayjs';
 import { adminApi } from '@core/service/api/admin';
+import { formatDate } from '@core/app/dates';
 import { progressLabel, runOneByOne } from '../shared/sequential';
 import {
   BATCH_TEXTS,
@@ -50,8 +50,7 @@ import {
 type Rec = Record<string, any>;
 type Progress = { done: number; total: number } | null;
 
-const dateTime = (v: unknown, f = 'YYYY-MM-DD HH:mm') =>
-  v && dayjs(String(v)).isValid() ? dayjs(String(v)).format(f) : '-';
+const dateTime = (v: unknown, f = 'YYYY-MM-DD HH:mm') => formatDate(v, f, '-');
 
 export default function AdminPointsManagement() {
   const { message } = AntApp.useApp();

@@ -1,6 +1,7 @@
 // The points page's rules: the account columns, the buttons of each status with what they send, the
 // recharge dialog's arithmetic and requests, and the texts of batch outcomes.
 import dayjs, { type Dayjs } from 'dayjs';
+import { formatDate, readDate } from '@core/app/dates';
 
 type Rec = Record<string, any>;
 type Id = number | string;
@@ -32,15 +33,14 @@ export function monthlyQuotaText(a: Rec): string {
  */
 export function monthEndText(a: Rec, today: Dayjs = dayjs()): string {
   if (!a.planType || !a.planStart) return '-';
-  const start = dayjs(a.planStart);
-  if (!start.isValid()) return '-';
+  const start = readDate(a.planStart);
+  if (!start) return '-';
   let n = 1;
   while (!start.add(n, 'month').isAfter(today, 'day')) n++;
-  return start.add(n, 'month').format('MM-DD');
+  return formatDate(start.add(n, 'month'), 'MM-DD');
 }
 
-export const yearEndText = (a: Rec) =>
-  a.planExpires && dayjs(a.planExpires).isValid() ? dayjs(a.planExpires).format('YYYY-MM-DD') : '-';
+export const yearEndText = (a: Rec) => formatDate(a.planExpires, 'YYYY-MM-DD', '-');
 
 export interface StatusAction {
   label: string;
@@ -120,7 +120,7 @@ export function subscriptionSpan(period: Period, count: number, today: Dayjs = d
   const end = today.add(monthsOf(period, count), 'month');
   const unit = period === 'yearly' ? `${count}年` : `${count}个月`;
   return (
-    `开始: ${today.format('YYYY-MM-DD')} → 到期: ${end.format('YYYY-MM-DD')} (${unit})` +
+    `开始: ${formatDate(today, 'YYYY-MM-DD')} → 到期: ${formatDate(end, 'YYYY-MM-DD')} (${unit})` +
     ' · 月额度覆盖现有额度,不叠加' +
     (period === 'yearly' ? ' · 每月今日重置' : ' · 每月重置')
   );

@@ -1,11 +1,12 @@
 // The release page's rules: the multipart form of a publish, file sizes, the result box and the manual
 // copy command (its server account, address and folder are build-time operator settings).
 import { RELEASE_SERVER_DIR, RELEASE_SERVER_HOST, RELEASE_SERVER_USER } from '@core/service/env';
+import { utcDay } from '@core/app/dates';
 
 /** The installer types the file choice takes: the Windows ones and this Linux build's package. */
 export const INSTALLER_ACCEPT = '.exe,.msi,.deb';
 
-export const todayUtc = (now = new Date()) => now.toISOString().slice(0, 10);
+export const todayUtc = (now = new Date()) => utcDay(now);
 
 /** The publish body: version, date (today when empty), notes (empty text when empty) and the file if chosen. */
 export function publishForm(

@@ -17,6 +17,7 @@ import {
   Typography,
 } from 'antd';
 import { apiClient } from '@core/service/apiClient';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { serviceErrorText } from '@core/service/errors';
 import {
   CHECK_ACTIONS,
@@ -42,10 +43,7 @@ import {
 
 type Rec = Record<string, any>;
 
-const localTime = (v: unknown) => {
-  const t = Date.parse(String(v ?? ''));
-  return Number.isFinite(t) ? new Date(t).toLocaleString('zh-CN') : '—';
-};
+const localTime = (v: unknown) => formatDate(v, ZH_DATE_TIME, '—');
 const Dot = ({ color }: { color: string }) => <span style={{ color }}>●</span>;
 
 export default function SystemStatus() {

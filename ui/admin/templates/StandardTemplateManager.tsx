@@ -26,6 +26,7 @@ import {
 } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { CheckCircleFilled } from '@ant-design/icons';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { adminPromptTemplateApi as api } from '@core/service/promptTemplates';
 import {
   ENTRY_LABELS,
@@ -134,7 +135,7 @@ export default function StandardTemplateManager() {
     {
       title: '更新时间',
       key: 'updatedAt',
-      render: (_, t) => (t.updatedAt ? new Date(t.updatedAt).toLocaleString('zh-CN') : '-'),
+      render: (_, t) => formatDate(t.updatedAt, ZH_DATE_TIME, '-'),
     },
     {
       title: '操作',

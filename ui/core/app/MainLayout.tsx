@@ -47,7 +47,7 @@ import {
   type MenuNode,
   type SidebarStatus,
 } from './menuGating';
-import { menuTables } from './features';
+import { menuTables } from './installedFeatures';
 import { useStore, type PointsDetail } from '@core/session/store';
 import { SystemStatusChip } from '@core/account/systemStatus/SystemStatusChip';
 import { UpdateBanner } from './UpdateBanner';

@@ -6,7 +6,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { adminGuardDecision, shopGuardDecision, signedOutDecision, signInTarget } from './guards';
 import { AppRoutes, routeTable, type RouteRecord } from './routes';
 import { ROUTE_GUARDS } from './routeGuards';
-import { featureRoutes, isRoutePath } from './features';
+import { featureRoutes, isRoutePath } from './installedFeatures';
 import { useStore } from '@core/session/store';
 
 beforeAll(() => {

@@ -1,4 +1,5 @@
 // Helpers of the application layout: legacy storage clean-up, the monthly-quota tag and its tooltip.
+import { formatDate, ZH_DATE } from './dates';
 
 const KEEP_PREFIXES = [
   'amq_',
@@ -64,7 +65,7 @@ function parseDate(text: string | null | undefined): Date | null {
   return Number.isNaN(d.getTime()) ? null : d;
 }
 
-const zhDate = (d: Date) => d.toLocaleDateString('zh-CN');
+const zhDate = (d: Date) => formatDate(d, ZH_DATE);
 const num = (n: number) => n.toLocaleString();
 
 /** The monthly-quota tooltip: quota line, reset line and expiry line, joined by line breaks. */

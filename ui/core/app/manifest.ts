@@ -1,7 +1,7 @@
 // What a feature declares about itself, in one small module of its own folder (`manifest.ts`): its routes
 // (each page loaded on demand), its menu entry, its gallery folder, the page keys that the page reset
 // clears, its own state slice and the slots it fills in lower rooms. The app collects the manifests listed
-// in ui/features.ts (see features.ts here) for the route table, the menu gating and the page reset.
+// in ui/features.ts (see installedFeatures.ts here) for the route table, the menu gating and the page reset.
 //
 // How a feature declares itself (ui/README.md has the longer note):
 //
@@ -18,14 +18,6 @@
 //
 // A manifest imports nothing eagerly from its pages (only types and `import()` loaders), so the entry
 // chunk holds the manifests and the core, and every page arrives in its own chunk.
-//
-// Pages still to come declare nothing yet. The global store no longer holds their working state; the
-// features that build them add their own slices under these persisted keys (kept by the reload reset in
-// PAGE_LOCAL_KEYS meanwhile), with the rules the store used to apply:
-//   amq_tryon_page_state      try-on page state over its defaults; `analyzing`/`generating` false after a
-//                             load; tasks without a taskId: drafts dropped, queued/running ones failed with
-//                             "提交未完成（页面已重载），请重生成"
-//   (each task-list setter merged its list into the stored object, read again before every write)
 import type { ComponentType } from 'react';
 import type { SlotFilling } from './slot';
 

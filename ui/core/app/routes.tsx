@@ -2,7 +2,7 @@
 // its guard chain. Pages join the table through their feature's manifest (ui/features.ts).
 import { lazy, type ComponentType, type LazyExoticComponent, type ReactNode } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
-import { featureRoutes } from './features';
+import { featureRoutes } from './installedFeatures';
 import { AdminRoute, ENTRY_DOCUMENT_PATH, ProjectRoute } from './guards';
 import type { FeatureRoute, GuardChain } from './manifest';
 import { guardsFor } from './routeGuards';

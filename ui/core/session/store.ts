@@ -1,10 +1,11 @@
 // The interface's global store and the reference-image store. The global store holds what is global: the
 // session and balances, preferences, the catalogue and model selections, the current shop and the running
-// tasks. A page's own working state lives with its feature (see FeatureManifest in core/app/manifest.ts, which
-// also lists the page-state keys that pages still to come will own). Most state is mirrored into local
-// storage and read back, with its clean-up rules, when the store is created.
+// tasks. A page's own working state lives with its feature, in the slice its manifest names (FeatureManifest
+// in core/app/manifest.ts). Most state is mirrored into local storage and read back, with its clean-up rules,
+// when the store is created.
 import { create } from 'zustand';
 import { localStore } from './storage';
+import { isPlainObject } from '@core/app/plainObject';
 import { registerSessionHooks } from '@core/service/apiClient';
 import {
   fullSystemInit as runSystemInit,
@@ -137,10 +138,6 @@ const write = (key: string, value: string): boolean => localStore.set(key, value
 const remove = localStore.remove;
 const readJson = localStore.getJson;
 
-function isRecord(v: unknown): v is Record<string, any> {
-  return v !== null && typeof v === 'object' && !Array.isArray(v);
-}
-
 function readNumber(key: string): number {
   const raw = read(key);
   if (raw === null || raw === '') return 0;
@@ -200,7 +197,7 @@ function pruneSettled(list: RunningTask[]): RunningTask[] {
 
 function readCurrentProject(): CurrentShop | null {
   const stored = readJson(STORAGE_KEYS.CURRENT_PROJECT);
-  if (!isRecord(stored)) return null;
+  if (!isPlainObject(stored)) return null;
   if (typeof stored.rootPath === 'string' && stored.rootPath.startsWith('/mnt/wsl/')) {
     remove(STORAGE_KEYS.CURRENT_PROJECT);
     return null;
@@ -322,7 +319,7 @@ export function createAppStore() {
       token: read(STORAGE_KEYS.TOKEN),
       userInfo: (() => {
         const v = readJson(STORAGE_KEYS.USER_INFO);
-        return isRecord(v) ? (v as UserInfo) : null;
+        return isPlainObject(v) ? (v as UserInfo) : null;
       })(),
       subscription: null,
       pointsBalance: readNumber(STORAGE_KEYS.POINTS_BALANCE),

@@ -1,6 +1,7 @@
 // Page memory: a production page's fields kept in session storage ("pm_" + page key) so the page looks as it
 // was left when the seller comes back; and the page reset, which forgets such state.
 import { useEffect, useLayoutEffect, useRef } from 'react';
+import { isPlainObject } from '@core/app/plainObject';
 import { localStore, sessionStore } from '@core/session/storage';
 
 export type PageMemoryFields = Record<string, [unknown, (value: any) => void]>;
@@ -129,8 +130,8 @@ export function setReloadFlag(): void {
   sessionStore.set(RELOAD_FLAG_KEY, '1');
 }
 
-const isPlainObject = (v: unknown): v is Record<string, unknown> =>
-  v !== null && typeof v === 'object' && !Array.isArray(v) && !(v instanceof Blob);
+// A Blob is kept as it is, never walked as an object.
+const isMemberObject = (v: unknown): v is Record<string, unknown> => isPlainObject(v) && !(v instanceof Blob);
 const isFile = (v: unknown) => typeof File !== 'undefined' && v instanceof File;
 const URL_MEMBERS = new Set(['url', 'imageUrl', 'previewUrl', 'resultUrl']);
 
@@ -141,7 +142,7 @@ const URL_MEMBERS = new Set(['url', 'imageUrl', 'previewUrl', 'resultUrl']);
 export function sanitizeForMemory(value: unknown): unknown {
   if (isFile(value)) return undefined;
   if (Array.isArray(value)) return value.map(sanitizeForMemory).filter((v) => v !== undefined);
-  if (isPlainObject(value)) {
+  if (isMemberObject(value)) {
     const rebuildable = Boolean(value.localPath || value.savedPath);
     const out: Record<string, unknown> = {};
     for (const [k, v] of Object.entries(value)) {
@@ -157,7 +158,7 @@ export function sanitizeForMemory(value: unknown): unknown {
 
 function readStored(key: string): Record<string, unknown> {
   const parsed = sessionStore.getJson(key);
-  return isPlainObject(parsed) ? parsed : {};
+  return isMemberObject(parsed) ? parsed : {};
 }
 
 function restoredValue(name: string, current: unknown, stored: unknown): unknown {
@@ -169,7 +170,7 @@ function restoredValue(name: string, current: unknown, stored: unknown): unknown
       type: a?.type ?? 'style',
     }));
   }
-  if (isPlainObject(current) && isPlainObject(stored)) {
+  if (isMemberObject(current) && isMemberObject(stored)) {
     const merged: Record<string, unknown> = { ...current };
     for (const [k, v] of Object.entries(stored)) if (v !== undefined && v !== null) merged[k] = v;
     return merged;

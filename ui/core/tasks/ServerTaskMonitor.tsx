@@ -13,6 +13,7 @@ import {
 } from '@ant-design/icons';
 import { apiClient, getShellApiBase, serviceErrorText } from '@core/service/apiClient';
 import { useStore } from '@core/session/store';
+import { formatDate } from '@core/app/dates';
 import { getAdminRecentTasks, getTasks, retryTask, type TaskRecord } from './taskRecords';
 
 const INITIAL_LEFT = (typeof window !== 'undefined' ? window.innerWidth : 1280) - 820 - 20;
@@ -29,16 +30,7 @@ const STATUS_STYLES: Record<string, { color: string; icon: React.ReactNode }> = 
   cancelled: { color: 'warning', icon: <StopOutlined /> },
 };
 
-const timeText = (v: unknown) =>
-  v
-    ? new Date(String(v)).toLocaleString('zh-CN', {
-        month: '2-digit',
-        day: '2-digit',
-        hour: '2-digit',
-        minute: '2-digit',
-        second: '2-digit',
-      })
-    : '-';
+const timeText = (v: unknown) => formatDate(v, 'MM/DD HH:mm:ss', '-');
 
 const failText = (e: unknown, fallback: string) => serviceErrorText(e, fallback, { useMessage: true });
 

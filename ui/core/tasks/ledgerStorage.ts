@@ -4,6 +4,7 @@
 // Records carry no image bytes (a result given as Base64 is fetched again from the service when needed).
 // The older whole-list key `amq_running_tasks` is read once at load and its tasks move into the ledger.
 import { localStore } from '@core/session/storage';
+import { isPlainObject } from '@core/app/plainObject';
 import type { RunningTask, RunningTaskResult } from './runningTask';
 
 export const LEDGER_INDEX_KEY = 'amq_task_ledger';
@@ -38,10 +39,6 @@ export function toPersistedTask(task: RunningTask): RunningTask {
   return out;
 }
 
-function isRecord(v: unknown): v is Record<string, any> {
-  return v !== null && typeof v === 'object' && !Array.isArray(v);
-}
-
 export function readLedgerIndex(): string[] {
   const index = localStore.getJson(LEDGER_INDEX_KEY);
   return Array.isArray(index) ? index.filter((k): k is string => typeof k === 'string') : [];
@@ -64,7 +61,7 @@ export function removeLedgerTask(key: string): void {
 export function peekLedgerTasks(): RunningTask[] {
   return readLedgerIndex()
     .map((key) => localStore.getJson(LEDGER_TASK_PREFIX + key))
-    .filter((t): t is RunningTask => isRecord(t));
+    .filter((t): t is RunningTask => isPlainObject(t));
 }
 
 /**
@@ -79,7 +76,7 @@ export function readLedgerTasks(): RunningTask[] {
   let indexChanged = false;
   for (const key of keys) {
     const rec = localStore.getJson(LEDGER_TASK_PREFIX + key);
-    if (!isRecord(rec) || rec.id === undefined || seen.has(key)) {
+    if (!isPlainObject(rec) || rec.id === undefined || seen.has(key)) {
       indexChanged = true;
       continue;
     }
@@ -90,7 +87,7 @@ export function readLedgerTasks(): RunningTask[] {
   const legacy = localStore.getJson(LEGACY_RUNNING_TASKS_KEY);
   if (Array.isArray(legacy)) {
     for (const t of legacy) {
-      if (!isRecord(t) || t.id === undefined) continue;
+      if (!isPlainObject(t) || t.id === undefined) continue;
       const task = { ...(t as RunningTask) };
       const key = ledgerKeyOf(task);
       if (seen.has(key) || out.some((o) => String(o.id) === String(task.id))) continue;

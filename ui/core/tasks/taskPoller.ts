@@ -4,6 +4,7 @@
 // mounted page claims to the task ledger's runtime saver (taskLedger.ts), and reconciles placeholders whose
 // submission reply was lost.
 import { apiClient, getAnalysisReportBase, sendDirect } from '@core/service/apiClient';
+import { formatDate } from '@core/app/dates';
 import { isTerminalStatus, type RunningTask, type RunningTaskResult } from './runningTask';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
@@ -274,20 +275,8 @@ export async function autoSaveDrawingResult(
   await saveTaskOnce(taskId);
 }
 
-const two = (n: number) => String(n).padStart(2, '0');
-
-export function analysisReportFileName(at = new Date()): string {
-  return (
-    'analysis_' +
-    at.getFullYear() +
-    two(at.getMonth() + 1) +
-    two(at.getDate()) +
-    '_' +
-    two(at.getHours()) +
-    two(at.getMinutes()) +
-    '.md'
-  );
-}
+export const analysisReportFileName = (at = new Date()): string =>
+  'analysis_' + formatDate(at, 'YYYYMMDD_HHmm') + '.md';
 
 async function writeAnalysisReport(root: string, text: string, prompt: string): Promise<string> {
   const fileName = analysisReportFileName();

@@ -71,7 +71,7 @@ import {
   toggleSwitch,
   type EnhanceConfig,
 } from '@drawing/vocab';
-import { DrawingPostProcess } from '../postProcess/DrawingPostProcess';
+import { DrawingPostProcess } from '../postProcessEditor/DrawingPostProcess';
 import { PageGallery } from '../shared/PageGallery';
 import {
   ASSETS_KEY,

@@ -62,7 +62,7 @@ import {
 } from '@drawing/vocab';
 import { insertMention, opensMentionList } from '../allPower/allPowerModel';
 import { MaskPad, type MaskHandle, type MaskTool } from '../mask/MaskPad';
-import { DrawingPostProcess } from '../postProcess/DrawingPostProcess';
+import { DrawingPostProcess } from '../postProcessEditor/DrawingPostProcess';
 import { PageGallery } from '../shared/PageGallery';
 import { PlatformRuleDialog } from './PlatformRuleDialog';
 import { LanguageSwitch, PromptEnhancePanel, ReferenceImageStrip, type StripReference } from './PromptAids';

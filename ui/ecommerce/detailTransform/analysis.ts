@@ -10,7 +10,9 @@ import {
   stripThinkBlocks,
   tryParseJson,
 } from '@kit/json';
-import type { DetailSetConfig, DetailSetMode } from './config';
+
+/** The workbench's two pages (config.ts): rebuild the references for the own product, or swap the product. */
+export type DetailSetMode = 'replica' | 'replace';
 
 export type Json = Record<string, unknown>;
 
@@ -490,5 +492,3 @@ export function withFacts(analysis: Json, facts: Json): Json {
     : analysis.pages;
   return { ...analysis, ...(pages !== undefined ? { pages } : {}), product: facts };
 }
-
-export type { DetailSetConfig };

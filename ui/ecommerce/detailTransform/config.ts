@@ -1,9 +1,9 @@
 // The two configurations of the detail-set workbench: the replica page rebuilds good reference detail pages
 // for the seller's own product (the references reach only the analysis), the replace page keeps the
 // seller's own templates and swaps the product (the current template goes with every drawing).
-import { REPLACE_SYSTEM_PROMPT, REPLICA_SYSTEM_PROMPT } from './analysis';
+import { REPLACE_SYSTEM_PROMPT, REPLICA_SYSTEM_PROMPT, type DetailSetMode } from './analysis';
 
-export type DetailSetMode = 'replica' | 'replace';
+export type { DetailSetMode };
 
 export interface DetailSetConfig {
   mode: DetailSetMode;

@@ -8,6 +8,7 @@ import { DEFAULT_FONT_SETTINGS, type FontSettings } from '@kit/controls/fontProm
 import type { SizeValue } from '@kit/controls';
 import { DEFAULT_SCALE_STRICTNESS } from '@kit/controls/scaleReferences';
 import { localStore, sessionStore } from '@core/session/storage';
+import { isPlainObject } from '@core/app/plainObject';
 import { consumeReloadFlag } from '@core/shop/usePageMemory';
 import { PAGE_DEFAULT_DIRECTOR, type DirectorSettings } from './director';
 import type { BrandDnaPreset } from './styleVocabulary';
@@ -146,20 +147,17 @@ export function defaultMainImageState(): MainImageState {
   };
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === 'object' && v !== null && !Array.isArray(v);
-
 /**
  * One member of the stored state: the default without a stored object or member; the default when it is a
  * list and the stored value is not; for two objects the default's fields overlaid one level deep by the
  * stored fields that are not undefined (nested objects come whole); otherwise the stored value.
  */
 export function restorePageSlice<T>(stored: unknown, name: string, fallback: T): T {
-  if (!isObject(stored) || !(name in stored)) return fallback;
+  if (!isPlainObject(stored) || !(name in stored)) return fallback;
   const value = stored[name];
   if (value === undefined) return fallback;
   if (Array.isArray(fallback)) return (Array.isArray(value) ? value : fallback) as T;
-  if (isObject(fallback) && isObject(value)) {
+  if (isPlainObject(fallback) && isPlainObject(value)) {
     const overlay = Object.fromEntries(Object.entries(value).filter(([, v]) => v !== undefined));
     return { ...fallback, ...overlay } as T;
   }

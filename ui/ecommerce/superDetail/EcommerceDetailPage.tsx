@@ -86,6 +86,7 @@ import { appendSlot, droppedLinks, normalizeSlots, placeDropped, reorderSlots, s
 import { TemplateDrawer } from './TemplateDrawer';
 import { applyDrawerTemplate, chosenContent, loadAnalysisTemplates } from './templates';
 import { BackgroundSetsNotice } from '../sets/kit/BackgroundSetsNotice';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 
 const GalleryPanel = lazy(async () => ({
   default: (await import('@media/gallery/GlobalGalleryPanel')).GlobalGalleryPanel,
@@ -1103,8 +1104,7 @@ export default function EcommerceDetailPage() {
                   title={s.productName || '未命名'}
                   description={
                     <span>
-                      #{s.taskNo ? String(s.taskNo).slice(-8) : '--'}{' '}
-                      {s.createdAt ? new Date(s.createdAt).toLocaleString('zh-CN') : ''}{' '}
+                      #{s.taskNo ? String(s.taskNo).slice(-8) : '--'} {formatDate(s.createdAt, ZH_DATE_TIME)}{' '}
                       {obj(s.params).productType ? <Tag>{String(obj(s.params).productType)}</Tag> : null}
                     </span>
                   }

@@ -1,6 +1,6 @@
 // The try-on page's prompts: the analysis prompt that plans a batch as JSON, the reading of that JSON into
 // the editable text, the planned scene of a picture, the multi-person cast and the drawing prompt.
-import { parseAnalysisJson } from '@kit/json';
+import { isPlainObject, parseAnalysisJson } from '@kit/json';
 import {
   MAIN_PERSON_OPTIONS,
   PEOPLE_MODE_OPTIONS,
@@ -199,9 +199,6 @@ export function buildTryonAnalysisPrompt(
 
 // ---------- reading the analysis ----------
 
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  !!v && typeof v === 'object' && !Array.isArray(v);
-
 function readObject(text: string): Record<string, unknown> | null {
   let t = text.trim().replace(/^```(?:json)?\s*/i, '');
   t = t.replace(/(?:\s*```\s*)+$/, '');
@@ -210,8 +207,8 @@ function readObject(text: string): Record<string, unknown> | null {
   if (a >= 0 && b > a) t = t.slice(a, b + 1);
   try {
     const value: unknown = JSON.parse(t);
-    if (!isObject(value)) return null;
-    return isObject(value.STRUCTURED_DATA) ? value.STRUCTURED_DATA : value;
+    if (!isPlainObject(value)) return null;
+    return isPlainObject(value.STRUCTURED_DATA) ? value.STRUCTURED_DATA : value;
   } catch {
     return null;
   }
@@ -249,7 +246,7 @@ function sceneLines(list: unknown): string[] {
     if (typeof item === 'string') {
       const body = item.trim().replace(/^情景\s*\d+\s*[:：]\s*/, '');
       if (body) lines.push('情景' + k + '：' + body);
-    } else if (isObject(item)) {
+    } else if (isPlainObject(item)) {
       const parts = SCENE_FIELDS.filter(([key]) => str(item[key])).map(
         ([key, label]) => label + '=' + str(item[key]),
       );

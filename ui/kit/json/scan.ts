@@ -1,6 +1,7 @@
 // The one string-aware walk over JSON-like text that every tolerant reader of model answers shares:
 // strings are skipped (a backslash inside a string skips the next character, a quote closes it), and
 // only the structural characters outside strings are shown to the caller.
+import { isPlainObject } from '@core/app/plainObject';
 
 export const QUOTE = 34; // "
 export const BACKSLASH = 92; // \
@@ -149,6 +150,4 @@ export function tryParseJson(text: string): unknown {
   }
 }
 
-export function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
+export { isPlainObject };

@@ -35,6 +35,7 @@ import { serviceErrorText } from '@core/service/apiClient';
 import { useStore } from '@core/session/store';
 import { getBatchList, getBatchStatus, getBatchTasks } from '@core/tasks/taskRecords';
 import { submitTask } from '@core/tasks/unifiedSubmit';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import {
   BATCH_LIST_MS,
   MODEL_CHOICES,
@@ -94,7 +95,7 @@ const SAMPLE = [
   { prompt: '现代简约风格客厅效果图', width: 1920, height: 1080, steps: 20 },
 ];
 
-const localTime = (t?: string) => (t ? new Date(t).toLocaleString('zh-CN', { hour12: false }) : '');
+const localTime = (t?: string) => formatDate(t, ZH_DATE_TIME);
 
 function StatusTag({ status }: { status?: string }) {
   const d = batchStatus(status);

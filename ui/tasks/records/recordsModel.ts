@@ -1,6 +1,7 @@
 // The task-records page's rules: task names through the shared display table with the page's own table
 // behind it, the status tags, groups per user when the service sends none, the user choices, the times.
 import { TASK_DISPLAY_NAMES } from '@core/catalogue/costEstimator';
+import { formatDate } from '@core/app/dates';
 import type { TaskHistoryRecord } from '@core/tasks/taskRecords';
 
 export { callDuration } from '@core/account/usage/usageModel';
@@ -102,11 +103,5 @@ export function requestedUser(
   return showAll ? chosen : own;
 }
 
-const pad = (n: number) => String(n).padStart(2, '0');
-
 /** "MM-DD HH:mm" of a time text, "-" without a readable one. */
-export function shortTime(text: string | undefined | null): string {
-  const d = text ? new Date(text) : null;
-  if (!d || Number.isNaN(d.getTime())) return '-';
-  return `${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
-}
+export const shortTime = (text: string | undefined | null): string => formatDate(text, 'MM-DD HH:mm', '-');

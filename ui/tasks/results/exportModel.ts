@@ -1,5 +1,6 @@
 // The export page's rules: which tasks can be exported, the request body, sizes, statuses and times.
 import type { TaskRecord } from '@core/tasks/runningTask';
+import { formatDate } from '@core/app/dates';
 
 export interface ExportForm {
   format: 'png' | 'jpg' | 'webp';
@@ -44,13 +45,8 @@ export const EXPORT_STATUS: Record<string, { label: string; color: string }> = {
   failed: { label: '失败', color: 'error' },
 };
 
-const pad = (n: number) => String(n).padStart(2, '0');
 /** "YYYY-MM-DD HH:mm", or "-". */
-export function longTime(text: string | undefined): string {
-  const d = text ? new Date(text) : null;
-  if (!d || Number.isNaN(d.getTime())) return '-';
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
-}
+export const longTime = (text: string | undefined): string => formatDate(text, 'YYYY-MM-DD HH:mm', '-');
 
 /**
  * Where an export went. The service writes the ZIP in its own export folder (the output folder given

@@ -30,6 +30,7 @@ import {
 } from '@ant-design/icons';
 import { serviceErrorText } from '@core/service/apiClient';
 import { getWorkflowTemplate } from '@core/service/templates';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import {
   NODE_BACKGROUND,
   canComplete,
@@ -61,7 +62,7 @@ function StatusIcon({ status }: { status?: string }) {
   return <ClockCircleOutlined style={style} />;
 }
 
-const time = (t?: string | null) => (t ? new Date(t).toLocaleString('zh-CN', { hour12: false }) : '');
+const time = (t?: string | null) => formatDate(t, ZH_DATE_TIME);
 const barStatus = (s?: string) => (s === 'FAILED' ? 'exception' : s === 'COMPLETED' ? 'success' : 'active');
 /** The history entries that have made their run already. */
 const CREATED_FOR = new Set<string>();

@@ -1,7 +1,10 @@
 // Records of the product-video page: a storyboard shot with the page's media fields, a direction with its
 // saved narration and music, and an entry of the page's task list.
 import type { StoryboardShot, VideoDirection } from '../storyboard';
-import type { RoleFiles } from './videoSet';
+
+/** A shot's files in its video set, one per role (videoSet.ts names them). */
+export type ShotRole = 'storyboardImage' | 'shotVideo' | 'shotAudio' | 'mixedVideo';
+export type RoleFiles = Record<ShotRole, string>;
 
 export type ShotStatus =
   'draft' | 'storyboard_generating' | 'storyboard_done' | 'video_generating' | 'video_done' | 'failed';

@@ -2,6 +2,7 @@
 // music, video sets loaded back, the final composition and the page reset. They read and write the page's
 // own slice, so what they wait for lands also when the page is not shown.
 import { message as staticMessage } from 'antd';
+import { utcStamp } from '@core/app/dates';
 import {
   composeFinalVideo,
   downloadBytes,
@@ -205,7 +206,7 @@ function videoSetContext(): VideoSetContext | null {
 const recordStatus = (...args: Parameters<typeof updateVideoSetStatus>) =>
   updateVideoSetStatus(args[0], args[1], args[2], args[3], args[4], args[5], bumpGallery);
 
-const stamp = () => new Date().toISOString().replace(/\D/g, '').slice(0, 14);
+const stamp = () => utcStamp();
 
 // ---------- submitting what the page saves itself ----------
 

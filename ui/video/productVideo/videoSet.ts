@@ -4,6 +4,7 @@
 // file from which the page loads the set back. Names, the three files, status updates chained per set, the
 // sets made after an analysis, and the deletion of a whole set.
 import { deleteFile, fileExists, listGalleryFiles, readFile, saveFile } from '@core/shop/projectFs';
+import { utcStamp } from '@core/app/dates';
 import { createKeyedSerialQueue } from '@media/galleryNaming';
 import type { GalleryItem } from '@media/fileSystem';
 import {
@@ -15,17 +16,16 @@ import {
   type StoryboardShot,
   type VideoDirection,
 } from '../storyboard';
-import type { PageShot } from './pageTypes';
+import type { PageShot, RoleFiles, ShotRole } from './pageTypes';
+
+export type { RoleFiles, ShotRole };
 
 export const VIDEO_SET_SCHEMA = 'ambermoor.video_set.v1';
 export const MASS_CATEGORY = `gallery/${MASS_GALLERY_DIR}`;
 export const FILM_CATEGORY = `gallery/${VIDEO_GALLERY_DIR}`;
 
 export type VideoSetStatus = 'pending' | 'success' | 'failed' | 'empty';
-export type ShotRole = 'storyboardImage' | 'shotVideo' | 'shotAudio' | 'mixedVideo';
 export type SetKind = 'finalVideo' | 'globalAudio' | 'globalMusic';
-
-export type RoleFiles = Record<ShotRole, string>;
 
 export interface VideoSetShotEntry {
   shotId: string;
@@ -177,8 +177,7 @@ export function filmRequestName(
   now = new Date(),
 ): string {
   if (!manifest) {
-    const stamp = now.toISOString().replace(/\D/g, '').slice(0, 14);
-    return `图生视频-完整成片-${stamp}-${fileNameSafe(fallbackLabel, '方向')}.mp4`;
+    return `图生视频-完整成片-${utcStamp(now)}-${fileNameSafe(fallbackLabel, '方向')}.mp4`;
   }
   if (manifest.finalVideoStatus === 'success') return `${manifest.title}-完整成片-001.mp4`;
   return manifest.finalVideoFileName || `${manifest.title}-完整成片.mp4`;

@@ -1,7 +1,7 @@
 // Field readers of storyboard answers: tolerant of key spelling and value shape, they never fail;
 // unreadable parts become absent or empty. Also the cleaning and the checks of a shot's two prompts.
 
-import { stripCodeFence } from '@kit/json';
+import { isPlainObject, stripCodeFence } from '@kit/json';
 import type {
   ContractBeat,
   DirectorMode,
@@ -17,9 +17,8 @@ import type {
 
 export type Obj = Record<string, unknown>;
 
-export function isObj(value: unknown): value is Obj {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
+/** The storyboard readers' name for the one plain-object test. */
+export const isObj = isPlainObject<Obj>;
 
 export function asObj(value: unknown): Obj {
   return isObj(value) ? value : {};

@@ -16,6 +16,7 @@ import {
 import { getActiveAnnouncements, getAdminAlerts } from '@core/service/api/admin';
 import { TOKEN_KEY } from '@core/service/apiClient';
 import { localStore } from '@core/session/storage';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { useStore } from '@core/session/store';
 import {
   ANNOUNCEMENT_CHANGED_EVENT,
@@ -326,9 +327,7 @@ export function NotificationCenter() {
               {levelTag(detail)}
               <Tag>{isAlert(detail) ? '管理员告警' : '全员公告'}</Tag>
               <span style={{ color: '#999', fontSize: 12 }}>
-                {detail.createdAt && !Number.isNaN(Date.parse(detail.createdAt))
-                  ? new Date(detail.createdAt).toLocaleString('zh-CN')
-                  : (detail.createdAt ?? '')}
+                {formatDate(detail.createdAt, ZH_DATE_TIME, detail.createdAt ?? '')}
               </span>
             </div>
             <div style={{ whiteSpace: 'pre-wrap', lineHeight: 1.8 }}>{detail.content}</div>

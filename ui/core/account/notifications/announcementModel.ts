@@ -1,6 +1,7 @@
 // The notification centre's rules without the view: levels, the combined list, unread items, which
 // announcement pops next, the remembered id sets and the relative time of a row.
 import { localStore } from '@core/session/storage';
+import { formatDate } from '@core/app/dates';
 
 export interface Announcement {
   id: number | string;
@@ -76,12 +77,7 @@ export function relativeTime(createdAt: string | undefined, now: number = Date.n
   if (seconds < 60) return '刚刚';
   if (seconds < 3600) return Math.floor(seconds / 60) + ' 分钟前';
   if (seconds < 86400) return Math.floor(seconds / 3600) + ' 小时前';
-  return new Date(t).toLocaleString('zh-CN', {
-    month: '2-digit',
-    day: '2-digit',
-    hour: '2-digit',
-    minute: '2-digit',
-  });
+  return formatDate(t, 'MM/DD HH:mm');
 }
 
 export interface CentreState {

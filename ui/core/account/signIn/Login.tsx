@@ -20,7 +20,7 @@ import {
   forgetLoginRedirect,
   signInTarget,
 } from '@core/app/guards';
-import { isRoutePath } from '@core/app/features';
+import { isRoutePath } from '@core/app/installedFeatures';
 import {
   PASSWORD_RULES,
   PHONE_PATTERN,

@@ -15,8 +15,9 @@ import {
   Tag,
   Typography,
 } from 'antd';
-import dayjs, { type Dayjs } from 'dayjs';
+import type { Dayjs } from 'dayjs';
 import { apiClient } from '@core/service/apiClient';
+import { formatDate } from '@core/app/dates';
 import { normalizeTaskStatus } from '@core/tasks/taskRecords';
 import { taskStatistics, type ServiceTask } from './usageModel';
 
@@ -176,7 +177,7 @@ export default function Statistics() {
             {
               title: '创建时间',
               dataIndex: 'createdAt',
-              render: (t: string) => (t && dayjs(t).isValid() ? dayjs(t).format('YYYY-MM-DD HH:mm') : '-'),
+              render: (t: string) => formatDate(t, 'YYYY-MM-DD HH:mm', '-'),
             },
           ]}
         />

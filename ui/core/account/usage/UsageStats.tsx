@@ -1,9 +1,9 @@
 // "消费与套餐": subscription and balances, the monthly quota, the paged call records and the recharge orders.
 import { useEffect, useState } from 'react';
 import { Alert, Card, Col, Row, Select, Space, Statistic, Table, Tabs, Tag, Typography } from 'antd';
-import dayjs from 'dayjs';
 import { getMySubscription, getOrders } from '@core/service/api/orders';
 import { TASK_DISPLAY_NAMES } from '@core/catalogue/costEstimator';
+import { formatDate } from '@core/app/dates';
 import { useStore } from '@core/session/store';
 import { getTaskRecords } from '@core/tasks/taskRecords';
 import { callDuration, chargedPoints, expiryText, planLabel, quotaFigures } from './usageModel';
@@ -53,8 +53,7 @@ interface CallRecord {
   finishedAt?: string | null;
 }
 
-const fmt = (t: string | undefined, pattern: string) =>
-  t && dayjs(t).isValid() ? dayjs(t).format(pattern) : '-';
+const fmt = (t: string | undefined, pattern: string) => formatDate(t, pattern, '-');
 
 function orderType(planType: string | undefined) {
   if (planType === 'topup') return <Tag color="gold">资源包</Tag>;
@@ -128,7 +127,7 @@ export default function UsageStats() {
     ? sub.expires_display +
       (typeof sub.remaining_days === 'number' ? '（剩余 ' + sub.remaining_days + ' 天）' : '')
     : sub?.expiresAt
-      ? dayjs(sub.expiresAt).format('YYYY-MM-DD')
+      ? formatDate(sub.expiresAt, 'YYYY-MM-DD')
       : '';
   const plan =
     planLabel(store.planType) ||
@@ -246,7 +245,7 @@ export default function UsageStats() {
             <Card size="small" data-testid="monthly-used">
               月度已用：{quota.consumed} / {quota.quota} 翎币
               {resetDate && (
-                <span style={{ color: '#999', marginLeft: 6 }}>{dayjs(resetDate).format('MM-DD')} 重置</span>
+                <span style={{ color: '#999', marginLeft: 6 }}>{formatDate(resetDate, 'MM-DD')} 重置</span>
               )}
             </Card>
           </Col>

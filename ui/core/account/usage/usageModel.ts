@@ -2,6 +2,7 @@
 // figures, call durations, statistics over the task list, billing-record cells and the CSV export.
 import dayjs from 'dayjs';
 import { addMonthsClamped, remainingQuota } from '@core/app/layoutModel';
+import { formatDate, ZH_DATE, ZH_DATE_TIME } from '@core/app/dates';
 import { normalizeTaskStatus } from '@core/tasks/taskRecords';
 
 const validDate = (text: string | null | undefined): Date | null => {
@@ -31,7 +32,7 @@ export function expiryText(
   const expiry = planExpiry(planExpires, planType, planStart);
   if (!expiry) return '';
   const days = Math.ceil((expiry.getTime() - now.getTime()) / 86400000);
-  return expiry.toLocaleDateString('zh-CN') + '（' + (days < 0 ? '已到期' : '剩余 ' + days + ' 天') + '）';
+  return formatDate(expiry, ZH_DATE) + '（' + (days < 0 ? '已到期' : '剩余 ' + days + ' 天') + '）';
 }
 
 const PLAN_LABELS: Record<string, string> = {
@@ -149,7 +150,7 @@ export function taskStatistics(all: ServiceTask[], filter: StatisticsFilter = {}
   const byDay = new Map<string, Statistics['daily'][number]>();
   const byType = new Map<string, number>();
   for (const t of tasks) {
-    const date = validDate(t.createdAt) ? dayjs(t.createdAt).format('YYYY-MM-DD') : '-';
+    const date = validDate(t.createdAt) ? formatDate(t.createdAt, 'YYYY-MM-DD') : '-';
     const row = byDay.get(date) ?? { date, total: 0, success: 0, failed: 0, points: 0 };
     row.total++;
     if (status(t) === 'success') row.success++;
@@ -225,8 +226,7 @@ export function pointsAfterOf(r: BillingRecord): string {
   }
 }
 
-export const localTime = (text: string | undefined) =>
-  validDate(text)?.toLocaleString('zh-CN', { hour12: false }) ?? '';
+export const localTime = (text: string | undefined) => formatDate(validDate(text), ZH_DATE_TIME);
 
 /** A field as RFC 4180 writes it: quoted when it holds a comma, a quote or a line break. */
 export function csvField(value: string): string {

@@ -3,7 +3,13 @@
 // reading of its answer, the editable section texts of the analysis and the generation prompt. Pure data
 // and functions; every text goes out as it stands.
 import { normalizeList } from '@core/service/normalizeList';
-import { parseAnalysisJson, removeTrailingCommas, scanBalancedObject, swapSingleQuotes } from '@kit/json';
+import {
+  isPlainObject,
+  parseAnalysisJson,
+  removeTrailingCommas,
+  scanBalancedObject,
+  swapSingleQuotes,
+} from '@kit/json';
 
 // ---------- modes ----------
 
@@ -519,17 +525,14 @@ export interface FusionAnalysis {
   [extra: string]: unknown;
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  v !== null && typeof v === 'object' && !Array.isArray(v);
-
 function asAnalysis(value: unknown): FusionAnalysis | null {
-  if (!isObject(value)) return null;
+  if (!isPlainObject(value)) return null;
   return {
     ...value,
-    product: isObject(value.product) ? value.product : {},
-    fusionPlan: isObject(value.fusionPlan) ? value.fusionPlan : {},
-    styleDNA: isObject(value.styleDNA) ? value.styleDNA : {},
-    fusionControls: isObject(value.fusionControls) ? value.fusionControls : {},
+    product: isPlainObject(value.product) ? value.product : {},
+    fusionPlan: isPlainObject(value.fusionPlan) ? value.fusionPlan : {},
+    styleDNA: isPlainObject(value.styleDNA) ? value.styleDNA : {},
+    fusionControls: isPlainObject(value.fusionControls) ? value.fusionControls : {},
   };
 }
 
@@ -588,7 +591,7 @@ export function formatAnalysisSection(section: AnalysisSection, analysis: Fusion
   if (section !== 'overview') {
     const fields = analysis[section] ?? {};
     return Object.entries(fields)
-      .map(([k, v]) => [k, isObject(v) ? JSON.stringify(v) : joined(v)] as const)
+      .map(([k, v]) => [k, isPlainObject(v) ? JSON.stringify(v) : joined(v)] as const)
       .filter(([, v]) => v !== '')
       .map(([k, v]) => `${k}：${v}`)
       .join('\n');

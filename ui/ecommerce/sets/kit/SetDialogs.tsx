@@ -1,6 +1,7 @@
 // Dialogs of the set pages: saved sets to load, the help guide, and the insufficient-points notice.
 import { Fragment, type ReactNode } from 'react';
 import { Button, List, Modal, Spin, Typography } from 'antd';
+import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import type { HistoryEntry } from './setPageState';
 
 export interface HistoryDialogProps {
@@ -44,7 +45,7 @@ export function HistoryDialog({ open, loading, failed, entries, onLoad, onClose 
               <div>
                 <div>{e.title}</div>
                 <div style={{ color: '#888', fontSize: 12 }}>
-                  {e.createdAt ? new Date(e.createdAt).toLocaleString('zh-CN') : ''} · {e.count} 张
+                  {formatDate(e.createdAt, ZH_DATE_TIME)} · {e.count} 张
                 </div>
               </div>
             </List.Item>
