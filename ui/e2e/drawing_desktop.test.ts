@@ -1,17 +1,20 @@
 // The drawing workbenches inside the real desktop host under Xvfb (WebKitGTK, whose 2D canvas has no
-// `filter`): the post-process editor's adjusted pixels, and an all-purpose drawing run of three variations
-// saved as one set, checked on disk in the shop folder.
+// `filter`): the post-process editor's adjusted pixels, and all-purpose drawing runs saved as sets, checked on
+// disk in the shop folder: three variations finishing out of order, a run left and rejoined, and a run whose
+// window reloads mid-run (each paid variation saved once, in its set, with its model and size).
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
-import { solidPng } from './support/png';
+import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
+import { pngText, solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
 import { startService, type StandInService } from './standIn';
 
 const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
+const DRAW_DIR = '功能图/全能绘图';
 const user = new HostUser();
 const driver = new HostDriver(user);
 const shopRoot = join(user.home, 'shops', '绘图店');
@@ -151,10 +154,10 @@ async function savedFiles(s: WebDriverSession, what: string, folder: string, pre
   return names();
 }
 
-/** Submits the page's run with every drawing held by the stand-in; answers its three tasks. */
-async function submitHeld(s: WebDriverSession): Promise<any[]> {
+/** Submits the page's run with every drawing held by the stand-in; answers its `n` tasks. */
+async function submitHeld(s: WebDriverSession, n = 3): Promise<any[]> {
   const before = new Set((state().tasks as Map<number, unknown>).keys());
-  state().taskBehaviour.scheduleMs = [600000, 600000, 600000];
+  state().taskBehaviour.scheduleMs = Array(n).fill(600000);
   // A run ends (the button leaves its loading state) only once its last file is written and registered.
   await until(s, 'the submit button', "return !byId('ap-submit').textContent.includes('生成中')");
   await run(s, "byId('ap-submit').click()");
@@ -162,7 +165,7 @@ async function submitHeld(s: WebDriverSession): Promise<any[]> {
     [...(state().tasks as Map<number, any>).values()].filter(
       (t) => !before.has(t.id) && t.taskType === 'all_power_drawing',
     );
-  await waitFor('three submissions', async () => (mine().length === 3 ? true : undefined), 60000);
+  await waitFor(`${n} submissions`, async () => (mine().length === n ? true : undefined), 60000);
   state().taskBehaviour.scheduleMs = [];
   await until(s, 'the run', "return byId('ap-submit').textContent.includes('生成中')");
   return mine().sort((a, b) => a.id - b.id);
@@ -364,9 +367,73 @@ describe('the drawing workbenches inside the desktop host', () => {
       await waitFor('the second run shown', async () => ((await position()) === '3 / 3' ? true : undefined));
       const set2 = filesIn('功能图/全能绘图').filter((n) => n.includes('-002-结果-'));
       expect(set2.sort().map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
-      // A poller tick later nothing was saved again.
-      await new Promise((r) => setTimeout(r, 6000));
-      expect(filesIn('功能图/全能绘图')).toHaveLength(6);
+      for (const n of set2) expectRunMetadata(n);
+      // Recorded saved, and a poller tick later nothing was saved again.
+      await ledgerSaved(
+        s,
+        second.map((t) => t.id),
+      );
+      await staysUnchanged('the drawing folder', () => filesIn(DRAW_DIR).sort());
+      expect(filesIn(DRAW_DIR)).toHaveLength(6);
+    },
+  );
+
+  it(
+    'a run whose window reloads mid-run: each paid variation saved once in its set by the runtime; the page comes back empty',
+    { timeout: 180000 },
+    async () => {
+      const s = session!;
+      await s.navigate(`${PAGE_ORIGIN}/all-power-drawing`);
+      await until(s, 'the page', "return byId('ap-prompt')");
+      await run(s, "setValue(byId('ap-prompt'), '一只白色的保温杯放在木桌上')");
+      await run(
+        s,
+        "setValue(byId('ap-count').tagName === 'INPUT' ? byId('ap-count') : byId('ap-count').querySelector('input'), '2')",
+      );
+      const known = new Set(filesIn(DRAW_DIR));
+      const drawings = await submitHeld(s, 2);
+      await reloadWindow(s);
+      await until(
+        s,
+        'the page after the reload, empty',
+        "return byId('ap-prompt') && document.body.textContent.includes('生成结果将显示在这里')",
+      );
+      for (const t of drawings) t.finishNow();
+      const fresh = () => filesIn(DRAW_DIR).filter((n) => !known.has(n));
+      await waitFor('both variations saved', async () => (fresh().length === 2 ? true : undefined), 60000);
+      // The set's own names (the third set of the folder), never loose img_ files.
+      expect(fresh().sort()).toEqual([
+        expect.stringMatching(/^超能-绘图店-.+-003-结果-001\.png$/),
+        expect.stringMatching(/^超能-绘图店-.+-003-结果-002\.png$/),
+      ]);
+      for (const n of fresh()) {
+        expectRunMetadata(n);
+        expect(pngText(join(shopRoot, DRAW_DIR, n)).prompt).toContain('一只白色的保温杯放在木桌上');
+      }
+      expect(drawings.every((t) => t.status === 'completed')).toBe(true);
+      await ledgerSaved(
+        s,
+        drawings.map((t) => t.id),
+      );
+      await staysUnchanged('the drawing folder', () => filesIn(DRAW_DIR).sort());
+      expect(fresh()).toHaveLength(2);
+      // The reloaded page stays empty: the run was not its own any more.
+      expect(
+        await run<boolean>(
+          s,
+          "return document.body.textContent.includes('生成结果将显示在这里') && !byId('ap-submit').textContent.includes('生成中')",
+        ),
+      ).toBe(true);
     },
   );
 });
+
+/** A file of a run carries the model and the size its set name says. */
+function expectRunMetadata(name: string) {
+  const m = name.match(/^超能-绘图店-(.+)-(.+)-\d{3}-结果-\d{3}\.png$/);
+  expect(m, name).not.toBeNull();
+  const text = pngText(join(shopRoot, DRAW_DIR, name));
+  expect(text.model).toBe(m![1]);
+  if (m![2] === '默认尺寸') expect(text.size ?? '').toBe('');
+  else expect(text.size).toBe(m![2]);
+}

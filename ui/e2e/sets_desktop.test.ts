@@ -5,7 +5,9 @@ import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { ledgerSaved, staysUnchanged } from './support/desktopLedger';
 import { solidPng, pngText } from './support/png';
+import { paidDrawings } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
 import { startService, type StandInService } from './standIn';
 
@@ -143,6 +145,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
     const held = SHOP_KEYS.slice(3);
     for (const key of held) state().positionBehaviour.set(key, { durationMs: 600000 });
     const known = new Set(manifestFiles());
+    const since = state().nextTaskId;
     await run(s, "byId('generate').click()");
     await until(s, '✓3', "return byId('set-success')?.textContent === '✓3'", [], 60000);
     await s.execute('location.reload()');
@@ -171,7 +174,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
         manifest(name).images.filter((x: any) => x.status === 'success').length === 8 ? true : undefined,
       60000,
     );
-    expectWhole(name, 8);
+    await expectSavedOnce(s, name, since);
     await until(s, 'the notice gone', "return !byId('background-sets')");
     await run(s, "buttonOf('加载历史套图').click()");
     await until(
@@ -216,10 +219,25 @@ describe('the main-image and poster set page inside the desktop host', () => {
     await until(s, 'three running', "return byId('set-running')?.textContent === '3 进行中'");
     for (const t of held()) t.finishNow();
     await until(s, '✓8', "return byId('set-success')?.textContent === '✓8'", [], 60000);
-    expectWhole(name, 8);
+    await expectSavedOnce(s, name, since);
     state().positionBehaviour.clear();
   });
 });
+
+/**
+ * The set's eight slots filled by the eight drawings paid since `since`, each recorded saved in the
+ * page's ledger, and nothing written again a poller tick later.
+ */
+async function expectSavedOnce(s: WebDriverSession, name: string, since: number) {
+  expectWhole(name, 8);
+  const paid = paidDrawings(state(), since);
+  expect(paid).toHaveLength(8);
+  const slots = manifest(name).images.map((x: any) => Number(x.taskId));
+  expect([...slots].sort()).toEqual([...paid].sort());
+  await ledgerSaved(s, paid);
+  await staysUnchanged('the set folder', () => [pngs().sort(), manifest(name).images]);
+  expectWhole(name, 8);
+}
 
 /** The set file's header whole and each of its slots filled by a file of the folder named once. */
 function expectWhole(name: string, count: number) {

@@ -33,7 +33,13 @@ export interface StandInService {
     requests: StandInRequest[];
     [key: string]: unknown;
   };
-  switches: { set(rule: unknown): void; reset(): void };
+  switches: {
+    set(rule: unknown): void;
+    reset(): void;
+    /** How many requests a `hold` rule holds now; `release` lets them all go on. */
+    heldCount(): number;
+    release(): void;
+  };
   /** Seeds lists as the control "/__stand-in/seed" does ({tasks, billingRecords, announcements, ...}). */
   seed(lists: Record<string, unknown>): void;
   close(): Promise<void>;

@@ -1,13 +1,16 @@
 // The try-on folder batch inside the real desktop host under Xvfb, against the stand-in: the host's folder
 // picker and scan (25 PNGs, a text file, an 11 MiB picture), one photo switched off, the progress bar, a
 // stop in the first pause, twenty PNGs named after their photos, and a reload that loses none of them and
-// saves none twice.
+// saves none twice; then short batches whose window reloads, or whose page is left, mid-batch: every paid
+// picture saved once, named after its photo, and what the page shows when it is back.
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
 import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
 import { solidPng } from './support/png';
+import { ageEarlierTasks } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
 import { startService, type StandInService } from './standIn';
 
@@ -68,6 +71,54 @@ async function until(s: WebDriverSession, what: string, body: string, args: unkn
 }
 const pngs = () => (existsSync(saved) ? readdirSync(saved).filter((n) => n.endsWith('.png')) : []);
 const tryonDrawings = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon');
+
+/** The PNGs saved since `known` with their metadata. */
+const savedSince = (known: Set<string>) =>
+  pngs()
+    .filter((n) => !known.has(n))
+    .map((n) => readPngMetadata(readFileSync(join(saved, n))) as Record<string, string>);
+
+/**
+ * The page reset, the picked folder scanned again and all but its first `on` photos switched off; the
+ * stand-in holds every drawing until the test ends it and every submission until the test lets it through.
+ */
+async function prepareShortBatch(s: WebDriverSession, on: number) {
+  await s.navigate(`${PAGE_ORIGIN}/ecommerce/model-tryon`);
+  await until(s, 'the try-on page', "return byId('tryon-pairing')");
+  await run(s, "document.querySelector('[aria-label=重置页面]').click()");
+  await until(s, 'the reset page', "return text().includes('页面已重置') && !byId('tryon-folder-switch')");
+  await run(s, "choose('tryon-pairing', '多商品')");
+  await until(s, 'the folder switch', "return byId('tryon-folder-switch')");
+  await run(s, "choose('tryon-source', '生成模特')");
+  await run(s, "byId('tryon-folder-switch').click()");
+  await until(s, 'the browse button', "return byId('tryon-folder-browse')");
+  await run(s, "byId('tryon-folder-browse').click()");
+  await until(s, 'the 25 preview rows', "return all('tryon-batch-row').length === 25");
+  await run(
+    s,
+    "all('tryon-batch-row').slice(arguments[0]).forEach((r) => r.querySelector('[role=switch]').click())",
+    [on],
+  );
+  await until(s, `the ${on}-photo button`, 'return !!button(arguments[0])', [`批量提交${on}张`]);
+  ageEarlierTasks(state());
+  state().taskBehaviour.durationMs = 600000;
+  service.switches.set({ path: '/tasks/drawing', method: 'POST', hold: true });
+  await run(s, 'button(arguments[0]).click()', [`批量提交${on}张`]);
+  await until(s, 'the confirmation', "return !!button('开始批量')");
+  await run(s, "button('开始批量').click()");
+}
+
+/** Lets the held submission through and waits until the stand-in has `n` try-on drawings. */
+async function letOneThrough(n: number) {
+  await waitFor('a held submission', async () => (service.switches.heldCount() === 1 ? true : undefined));
+  service.switches.release();
+  await waitFor(`${n} try-on drawings`, async () => (tryonDrawings().length === n ? true : undefined));
+}
+
+function endHolds() {
+  service.switches.reset();
+  state().taskBehaviour.durationMs = 300;
+}
 
 describe('try-on folder batch inside the desktop host', () => {
   it('scans the picked folder, stops in the first pause, saves twenty named PNGs and keeps them over a reload', async () => {
@@ -142,4 +193,117 @@ describe('try-on folder batch inside the desktop host', () => {
     expect(JSON.stringify(stored)).not.toContain('data:');
     expect(pngs()).toHaveLength(20);
   });
+
+  it('a batch of four reloaded after two submissions and a third in flight: the three paid saved once, the page says what was cut', async () => {
+    const s = session!;
+    const known = new Set(pngs());
+    const before = tryonDrawings().length;
+    try {
+      await prepareShortBatch(s, 4);
+      await letOneThrough(before + 1);
+      await letOneThrough(before + 2);
+      await waitFor('the third submission in flight', async () =>
+        service.switches.heldCount() === 1 ? true : undefined,
+      );
+      await reloadWindow(s);
+      await until(s, 'the page after the reload', "return byId('tryon-pairing')");
+      // The third reaches the service after its page is gone: taken and paid, its reply lost.
+      service.switches.reset();
+      await waitFor('three try-on drawings', async () =>
+        tryonDrawings().length === before + 3 ? true : undefined,
+      );
+      await until(s, 'the cut note', "return byId('tryon-batch-cut')");
+      // The third counts as submitted when the old document still saw its request fail (its reply lost, the
+      // service may have taken it), else as cut; the fourth never went out.
+      const note = await run<string>(s, "return byId('tryon-batch-cut').textContent");
+      const m = note.match(
+        /^上次的文件夹批量被页面重载中断：共 4 张，已提交 (\d) 张（已保存 0 张，其余 \1 张完成后自动保存），(?:(\d) 张提交时被中断（若服务已受理，结果同样自动保存），)?未提交 1 张（未补提，可重新批量提交）$/,
+      );
+      expect(m, note).not.toBeNull();
+      expect(Number(m![1]) + Number(m![2] ?? 0)).toBe(3);
+      // The photo that never went out says so (not a failed request of the document that went away).
+      await until(
+        s,
+        'the unsent photo marked in the kept state',
+        `const tasks = JSON.parse(localStorage.getItem('amq_tryon_page_state') || '{}').tasks || [];
+         return tasks.find((t) => t.productName === '商品04.png')?.error === '提交未完成（页面已重载），请重生成';`,
+      );
+      const paid = tryonDrawings().slice(before);
+      for (const d of paid) state().tasks.get(d.taskId)?.finishNow();
+      await waitFor(
+        'three saved PNGs',
+        async () => (savedSince(known).length === 3 ? true : undefined),
+        60000,
+      );
+      await ledgerSaved(
+        s,
+        paid.map((d: any) => d.taskId),
+      );
+      await staysUnchanged('the try-on folder', () => pngs().sort());
+      // Each paid picture once, named after its own photo; the fourth photo never went out.
+      expect(
+        savedSince(known)
+          .map((m) => m.product_name)
+          .sort(),
+      ).toEqual(['商品01.png', '商品02.png', '商品03.png']);
+      expect(tryonDrawings()).toHaveLength(before + 3);
+      // The reloaded page shows the three pictures finished.
+      await until(
+        s,
+        'three finished cards',
+        `return document.querySelectorAll('[data-testid="tryon-batch-row"][data-status="success"], [data-testid="tryon-card"][data-status="success"]').length === 3`,
+      );
+      expect(await run<boolean>(s, "return text().includes('请重新')")).toBe(false);
+    } finally {
+      endHolds();
+    }
+  }, 240000);
+
+  it('a batch of three left after its first submission: the rest submitted and all saved once while away, shown finished on return', async () => {
+    const s = session!;
+    const known = new Set(pngs());
+    const before = tryonDrawings().length;
+    try {
+      await prepareShortBatch(s, 3);
+      await letOneThrough(before + 1);
+      await run(s, "history.pushState({}, '', '/home'); dispatchEvent(new PopStateEvent('popstate'))");
+      await until(s, 'the home page', "return location.pathname === '/home' && !byId('tryon-pairing')");
+      service.switches.reset();
+      await waitFor(
+        'three try-on drawings',
+        async () => (tryonDrawings().length === before + 3 ? true : undefined),
+        60000,
+      );
+      const paid = tryonDrawings().slice(before);
+      for (const d of paid) state().tasks.get(d.taskId)?.finishNow();
+      await waitFor(
+        'three saved while away',
+        async () => (savedSince(known).length === 3 ? true : undefined),
+        60000,
+      );
+      await ledgerSaved(
+        s,
+        paid.map((d: any) => d.taskId),
+      );
+      await run(
+        s,
+        "history.pushState({}, '', '/ecommerce/model-tryon'); dispatchEvent(new PopStateEvent('popstate'))",
+      );
+      await until(
+        s,
+        'three finished rows on return',
+        `return document.querySelectorAll('[data-testid="tryon-batch-row"][data-status="success"]').length === 3`,
+      );
+      await staysUnchanged('the try-on folder', () => pngs().sort());
+      expect(
+        savedSince(known)
+          .map((m) => m.product_name)
+          .sort(),
+      ).toEqual(['商品01.png', '商品02.png', '商品03.png']);
+      for (const m of savedSince(known)) expect(m).toMatchObject({ taskType: 'model_tryon' });
+      expect(tryonDrawings()).toHaveLength(before + 3);
+    } finally {
+      endHolds();
+    }
+  }, 240000);
 });

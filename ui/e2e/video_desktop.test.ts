@@ -1,11 +1,14 @@
 // The product-video page inside the real desktop host under Xvfb, against the stand-in, with the real
 // ffmpeg: a storyboard of 8 and 7 s shots on a model of 10 and 15 s becomes two 10 s clips and a 20 s film in
-// 功能图/商品视频; the set loaded back from its card composes a second, numbered film.
+// 功能图/商品视频; the set loaded back from its card composes a second, numbered film. Then keyframes drawn
+// while the page is left, and clips running while the window reloads: each paid asset saved once under its
+// set's name, its entry in the set file "success" with that name, and what the page shows when it is back.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
 import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
 import { startService, type StandInService } from './standIn';
@@ -80,6 +83,17 @@ const manifest = () => {
   const name = filesIn(folder('MASS-半成品')).find((n) => n.startsWith('_video_set_'));
   return name ? JSON.parse(readFileSync(join(folder('MASS-半成品'), name), 'utf8')) : null;
 };
+const setFiles = () => filesIn(folder('MASS-半成品')).filter((n) => n.startsWith('_video_set_'));
+const readSet = (name: string) => JSON.parse(readFileSync(join(folder('MASS-半成品'), name), 'utf8'));
+/** The set file made since `known` (set files named before it). */
+const newSet = (known: Set<string>) => setFiles().find((n) => !known.has(n));
+const state = () => service.state as any;
+/** The stand-in's tasks of a type created since the id `since`. */
+const tasksSince = (since: number, taskType: string) =>
+  [...(state().tasks as Map<number, any>).values()].filter((t) => t.id >= since && t.taskType === taskType);
+/** The shots of a set file as "file:state" of one role. */
+const roleStates = (name: string, role: string) =>
+  readSet(name).shots.map((x: any) => `${x.files[role]}:${x.statuses[role]}`);
 
 function probe(file: string) {
   const out = JSON.parse(
@@ -192,7 +206,7 @@ describe('product video inside the desktop host', () => {
   it('loads the set back from its card and composes it again under a numbered name', async () => {
     const s = session!;
     // A reload starts the page empty (page memory is cleared by a reload).
-    await run(s, 'location.reload()');
+    await reloadWindow(s);
     await until(
       s,
       'the page after the reload',
@@ -225,4 +239,142 @@ describe('product video inside the desktop host', () => {
     ).toBeLessThanOrEqual(0.2);
     expect(manifest().finalVideoFileName).toBe(`${TITLE}-完整成片-001.mp4`);
   }, 400000);
+
+  let shownSet = '';
+  it('draws both keyframes of a new set while the page is left: each saved once into its set slot, shown on return', async () => {
+    const s = session!;
+    // A reload empties the page of the set shown before.
+    await s.navigate(`${PAGE_ORIGIN}/media/image-to-video`);
+    await until(s, 'the product-video page', "return byId('product-images-input')");
+    await reloadWindow(s);
+    await until(s, 'the empty page', "return byId('mass-gallery-panel') && !byId('storyboard-table')");
+    await run(s, "putFile('product-images-input', 'kettle.png', arguments[0])", [
+      solidPng(400, 400, [40, 160, 90]).toString('base64'),
+    ]);
+    await until(s, 'the product photo', "return byId('product-images').querySelectorAll('img').length === 1");
+    const knownSets = new Set(setFiles());
+    await run(s, "buttonOf('生成分镜').click()");
+    await until(
+      s,
+      'two storyboard rows',
+      'return document.querySelectorAll(\'[data-testid^="shot-row-"]\').length === 2',
+    );
+    shownSet = await waitFor('the new set file', async () => newSet(knownSets));
+    const before = new Set(filesIn(folder('MASS-半成品')));
+    const since = state().nextTaskId;
+    state().taskBehaviour.hold = true;
+    try {
+      await run(s, "buttonOf('绘制选中的关键帧').click()");
+      await waitFor('the first keyframe', async () =>
+        tasksSince(since, 'drawing').length === 1 ? true : undefined,
+      );
+      await run(s, "history.pushState({}, '', '/home'); dispatchEvent(new PopStateEvent('popstate'))");
+      await until(s, 'the home page', "return location.pathname === '/home' && !byId('image-to-video')");
+      tasksSince(since, 'drawing')[0].finishNow();
+      // The run goes on while the page is away: the second keyframe is drawn from the first.
+      await waitFor(
+        'the second keyframe',
+        async () => (tasksSince(since, 'drawing').length === 2 ? true : undefined),
+        60000,
+      );
+      tasksSince(since, 'drawing')[1].finishNow();
+    } finally {
+      state().taskBehaviour.hold = false;
+    }
+    const keyframes = tasksSince(since, 'drawing');
+    await waitFor(
+      'both keyframes in the set file',
+      async () =>
+        roleStates(shownSet, 'storyboardImage').every((x: string) => x.endsWith(':success'))
+          ? true
+          : undefined,
+      60000,
+    );
+    await ledgerSaved(
+      s,
+      keyframes.map((t) => t.id),
+    );
+    // Each keyframe once, under the name its slot gives, beside nothing else new but the set's files.
+    const title = readSet(shownSet).title as string;
+    const names = roleStates(shownSet, 'storyboardImage').map((x: string) => x.split(':')[0]);
+    expect(names.every((n: string) => n.startsWith(title + '-分镜0'))).toBe(true);
+    const added = () =>
+      filesIn(folder('MASS-半成品'))
+        .filter((n) => !before.has(n) && !n.startsWith('_'))
+        .sort();
+    expect(added()).toEqual([...names].sort());
+    for (const n of names) expect(isPng(join(folder('MASS-半成品'), n)), n).toBe(true);
+    await run(
+      s,
+      "history.pushState({}, '', '/media/image-to-video'); dispatchEvent(new PopStateEvent('popstate'))",
+    );
+    await until(
+      s,
+      'both keyframes shown on return',
+      "return byId('preview-1')?.querySelector('img') && byId('preview-2')?.querySelector('img')",
+    );
+    await staysUnchanged('the half-finished folder', added);
+  }, 300000);
+
+  it('clips running while the window reloads: the runtime saves each once into its slot; the page comes back empty with the set card', async () => {
+    const s = session!;
+    expect(shownSet).not.toBe('');
+    const before = new Set(filesIn(folder('MASS-半成品')));
+    const since = state().nextTaskId;
+    state().taskBehaviour.hold = true;
+    try {
+      await run(s, "buttonOf('生成选中视频').click()");
+      await waitFor('two clips submitted', async () =>
+        tasksSince(since, 'image_to_video').length === 2 ? true : undefined,
+      );
+      await until(
+        s,
+        'both rows generating',
+        `const rows = [...document.querySelectorAll('[data-testid^="shot-row-"]')];
+         return rows.length === 2 && rows.every((r) => r.textContent.includes('视频生成中'))`,
+      );
+      await reloadWindow(s);
+      await until(s, 'the empty page', "return byId('mass-gallery-panel') && !byId('storyboard-table')");
+      for (const t of tasksSince(since, 'image_to_video')) t.finishNow();
+    } finally {
+      state().taskBehaviour.hold = false;
+    }
+    const clips = tasksSince(since, 'image_to_video');
+    await waitFor(
+      'both clips in the set file',
+      async () =>
+        roleStates(shownSet, 'shotVideo').every((x: string) => x.endsWith(':success')) ? true : undefined,
+      120000,
+    );
+    await ledgerSaved(
+      s,
+      clips.map((t) => t.id),
+    );
+    const title = readSet(shownSet).title as string;
+    const names = roleStates(shownSet, 'shotVideo').map((x: string) => x.split(':')[0]);
+    expect(names.every((n: string) => n.startsWith(title + '-分镜0') && n.endsWith('-视频片段.mp4'))).toBe(
+      true,
+    );
+    const added = () =>
+      filesIn(folder('MASS-半成品'))
+        .filter((n) => !before.has(n) && !n.startsWith('_'))
+        .sort();
+    expect(added()).toEqual([...names].sort());
+    for (const n of names) expect(probe(join(folder('MASS-半成品'), n)).duration).toBeGreaterThan(0);
+    await staysUnchanged('the half-finished folder', added);
+    // The reloaded page starts empty; the set is there to be loaded from its card.
+    await until(
+      s,
+      'the set card',
+      `return [...byId('mass-gallery-panel').querySelectorAll('[data-testid="gallery-card"]')].some((c) => (c.dataset.name || '').includes(arguments[0]))`,
+      [title],
+    );
+    expect(await run<boolean>(s, "return !byId('storyboard-table')")).toBe(true);
+  }, 300000);
 });
+
+/** Whether a file is a whole PNG (its signature and its closing chunk). */
+function isPng(path: string): boolean {
+  const b = readFileSync(path);
+  return b.subarray(1, 4).toString() === 'PNG' && b.subarray(-8, -4).toString() === 'IEND';
+}

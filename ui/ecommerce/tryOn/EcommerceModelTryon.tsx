@@ -802,7 +802,21 @@ export default function EcommerceModelTryon() {
       onSubmitted: (item, _k, taskId) => noteBatchSubmitted(item.name, taskId),
     });
     sessionApi().set({ cancel: run.cancel });
-    const result = await run.promise;
+    // A document that goes away (a reload, the window closed) cuts the batch: nothing more is submitted, and
+    // its record and cards stay as they are for the next document, which says what was cut. (The web view
+    // fails the page's requests as soon as the new load begins, while this document still runs.)
+    let leaving = false;
+    const onLeave = () => {
+      leaving = true;
+      run.cancel();
+    };
+    window.addEventListener('beforeunload', onLeave);
+    window.addEventListener('pagehide', onLeave);
+    const result = await run.promise.finally(() => {
+      window.removeEventListener('beforeunload', onLeave);
+      window.removeEventListener('pagehide', onLeave);
+    });
+    if (leaving) return;
     endBatchRecord();
     const ids = new Set(queued.map((t) => t.id));
     useTryonStore.getState().setTryonTasks((list) => {

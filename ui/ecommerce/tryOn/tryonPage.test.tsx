@@ -22,6 +22,7 @@ import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
 import { solidPng } from '../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../../tests/service/lib/png.mjs';
+import { BATCH_RUN_KEY } from './batchRecord';
 import { useTryonSession } from './batchSession';
 import EcommerceModelTryon from './EcommerceModelTryon';
 import { runFolderBatch, settleBatchTasks, type ScannedProduct } from './folderBatch';
@@ -582,6 +583,63 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
       expect(useTryonStore.getState().analysisText).toBe('');
     }
   });
+});
+
+describe('a folder batch whose document goes away', { timeout: 120000 }, () => {
+  afterEach(() => {
+    host.answer = () => undefined;
+    vi.restoreAllMocks();
+    setPngConverter(null);
+  });
+
+  it.each(['beforeunload', 'pagehide'])(
+    '%s mid-batch: nothing more is submitted and the record stays for the next document',
+    async (event) => {
+      // Three photos; the second submission is held at the service while the document goes away.
+      const dir = join(host.dir, 'leaving-' + event);
+      mkdirSync(dir);
+      const images = [1, 2, 3].map((n) => {
+        const path = join(dir, `件${n}.png`);
+        writeFileSync(path, solidPng(8, 8, [n * 40, 10, 10]));
+        return { name: `件${n}.png`, path, size: 100 };
+      });
+      host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
+      const realFetch = globalThis.fetch;
+      vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+        const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
+        const asset = 'asset://localhost/';
+        if (!url.startsWith(asset)) return realFetch(input, init);
+        return new Response(readFileSync(decodeURIComponent(url.slice(asset.length))), {
+          headers: { 'content-type': 'image/png' },
+        });
+      });
+      setPngConverter((blob) => blobToDataUrl(blob));
+      useTryonStore.getState().setTryonState({
+        pairingMode: 'multi_product',
+        modelSource: 'none',
+        mode: 'feature_generation',
+      });
+      useTryonSession.getState().set({ folderBatch: true });
+      await showPage(0, 0);
+      await typeInto(byId('tryon-folder-path'), dir);
+      await pressEnter(byId('tryon-folder-path'));
+      await until(() => expect(document.querySelectorAll('[data-testid="tryon-batch-row"]')).toHaveLength(3));
+      await click(button('批量提交3张'));
+      await click(button('开始批量'));
+      await until(() => expect(service.state.drawings).toHaveLength(1));
+      service.switches.set({ path: '/tasks/drawing', method: 'POST', hold: true });
+      await until(() => expect(service.switches.heldCount()).toBe(1));
+      window.dispatchEvent(new Event(event));
+      service.switches.reset();
+      await until(() => expect(service.state.drawings).toHaveLength(2));
+      await settle(500);
+      // The third photo never went out, and the batch was not ended or summed up by this document.
+      expect(service.state.drawings).toHaveLength(2);
+      const record = JSON.parse(localStorage.getItem(BATCH_RUN_KEY) ?? 'null');
+      expect(record).toMatchObject({ total: 3, begun: 2 });
+      expect(toasted().filter((t) => /批量完成|已批量提交|已停止/.test(t))).toEqual([]);
+    },
+  );
 });
 
 /** Waits for a store's bound tasks and saves them, as the page does. */
