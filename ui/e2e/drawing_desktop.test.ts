@@ -285,7 +285,12 @@ describe('the drawing workbenches inside the desktop host', () => {
       await run(s, "putFiles('pp-file', [['grid.png', arguments[0]]])", [gridPng().toString('base64')]);
       await until(s, 'the grid tab', "return tab('宫格')");
       await until(s, 'the grid 2×3', "return editorButton('2×3')");
-      await until(s, 'the grid stage', "return byId('pp-overlay')?.getBoundingClientRect().height > 140");
+      // The stage of the 2:1 grid picture (150 px high at 300 px), not the 3:2 one before it (200 px).
+      await until(
+        s,
+        'the grid stage',
+        "const h = byId('pp-overlay')?.getBoundingClientRect().height; return h > 140 && h < 160",
+      );
       await run(
         s,
         `const o = byId('pp-overlay');
