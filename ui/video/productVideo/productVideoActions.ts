@@ -538,12 +538,52 @@ export async function addReferenceVideo(file: File): Promise<void> {
   setPv((s) => ({ referenceVideos: [...s.referenceVideos, entry].slice(0, 3) }));
 }
 
+/** The folder and name of a staged file's category path. */
+const splitPath = (path: string) => [path.slice(0, path.lastIndexOf('/')), lastPart(path)] as const;
+
+/**
+ * A reference video's display address: the one of this page's life, else rebuilt from its staged file (the
+ * stored entry keeps only the file's place): inside the host the loopback address, in a browser an in-memory
+ * address of its bytes. Empty when neither works.
+ */
+export async function referenceVideoUrl(video: StagedVideo): Promise<string> {
+  if (video.url) return video.url;
+  const root = rootOf();
+  if (!video.localPath || !root) return '';
+  try {
+    if (isDesktopShell())
+      return await getLocalFileUrl(`${root.replace(/\\/g, '/').replace(/\/+$/, '')}/${video.localPath}`);
+    const [folder, name] = splitPath(video.localPath);
+    const bytes = await readFile(root, folder, name);
+    return URL.createObjectURL(new Blob([bytes as BlobPart], { type: videoMimeOf(name) }));
+  } catch {
+    return '';
+  }
+}
+
+/** Rebuilds the display addresses of the reference videos restored without one. */
+export async function rebuildReferenceVideoUrls(): Promise<void> {
+  for (const video of pv().referenceVideos) {
+    if (video.url) continue;
+    const url = await referenceVideoUrl(video);
+    if (url)
+      setPv((s) => ({
+        referenceVideos: s.referenceVideos.map((v) =>
+          v.localPath === video.localPath && !v.url ? { ...v, url } : v,
+        ),
+      }));
+  }
+}
+
+const videoMimeOf = (name: string) =>
+  /\.webm$/i.test(name) ? 'video/webm' : /\.mov$/i.test(name) ? 'video/quicktime' : 'video/mp4';
+
 async function referenceVideoDataUrl(video: StagedVideo): Promise<string> {
   try {
     if (video.localPath && rootOf()) {
-      const folder = video.localPath.slice(0, video.localPath.lastIndexOf('/'));
-      const bytes = await readFile(rootOf(), folder, lastPart(video.localPath));
-      return await readFileAsDataUrl(new Blob([bytes as BlobPart], { type: 'video/mp4' }));
+      const [folder, name] = splitPath(video.localPath);
+      const bytes = await readFile(rootOf(), folder, name);
+      return await readFileAsDataUrl(new Blob([bytes as BlobPart], { type: videoMimeOf(name) }));
     }
     return await readFileAsDataUrl(await (await fetch(video.url)).blob());
   } catch {
@@ -701,7 +741,7 @@ export async function handleAnalyzeClone(): Promise<void> {
   if (!video) return notify('warning', '请先上传参考视频');
   setPv({ storyboardWarnings: [], analyzingClone: true });
   try {
-    const seconds = await videoSeconds(video.url);
+    const seconds = await videoSeconds(await referenceVideoUrl(video));
     if (seconds === null) {
       addWarnings([
         '无法获取参考视频真实时长（video.duration 读取失败）；请重新上传参考视频，或检查视频文件是否完整可读。任务已拦截，未提交 LLM 分析。',
