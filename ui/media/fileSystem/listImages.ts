@@ -359,6 +359,25 @@ async function videoSetCard(
       'global-music',
     );
 
+  // The product photos and references the set was planned from (kept in the set since it was made).
+  const inputs = manifest.inputImages ?? {};
+  for (const [key, word] of [
+    ['product', '商品图'],
+    ['reference', '参考图'],
+  ] as const) {
+    const names = Array.isArray(inputs[key]) ? (inputs[key] as unknown[]) : [];
+    for (let i = 0; i < names.length; i++)
+      await add(
+        MASS_GALLERY_DIR,
+        names[i],
+        `${word}${String(i + 1).padStart(2, '0')}`,
+        'image',
+        'success',
+        undefined,
+        `input-${key}-${i + 1}`,
+      );
+  }
+
   const cover = pickCover(members);
   if (!cover) return null;
   const groupId = typeof manifest.groupId === 'string' && manifest.groupId ? manifest.groupId : '';

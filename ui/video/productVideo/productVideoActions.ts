@@ -14,7 +14,7 @@ import { http } from '@core/service/apiClient';
 import { useStore } from '@core/session/store';
 import { sessionStore } from '@core/session/storage';
 import { toPhysicalPath } from '@core/shop/featureRegistry';
-import { readFile, saveFile } from '@core/shop/projectFs';
+import { fileExists, readFile, saveFile } from '@core/shop/projectFs';
 import { ensureStagingDir, normalizeToPersistableUrl, STAGING_FOLDER } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
@@ -198,6 +198,8 @@ function videoSetContext(): VideoSetContext | null {
       totalDuration: String(p.totalDuration),
       modelName: modelNameOfId(p.selectedVideoModel),
     },
+    inputs: { product: p.productImages, reference: p.refImages },
+    readImage: (address) => mediaBytes(address, '图片'),
     onWritten: bumpGallery,
   };
 }
@@ -1673,7 +1675,13 @@ async function loadSet(record: GalleryItem, quiet: boolean): Promise<number> {
   });
   const dirId = manifest.directionId || loaded.directionId;
   const fromFile = storyboard?.direction as Partial<PageDirection> | undefined;
+  const pictures = await inputPicturesOf(storyboard?.inputImages ?? manifest.inputImages);
   setPv((s) => ({
+    // The set's own product photos and references, so it can make new clips; a set without them (made
+    // before sets kept their pictures) leaves the page's pictures as they are.
+    ...(pictures.product.length > 0
+      ? { productImages: pictures.product, refImages: pictures.reference }
+      : {}),
     mode: (loaded.mode as typeof s.mode) || 'reference_image_video',
     ratio: loaded.ratio,
     resolution: loaded.resolution,
@@ -1705,6 +1713,23 @@ async function loadSet(record: GalleryItem, quiet: boolean): Promise<number> {
   if (!quiet)
     notify('success', `已加载视频套装「${manifest.title}」到编辑区（${loaded.shots.length} 个分镜）`);
   return loaded.shots.length;
+}
+
+/** Display addresses of a set's input pictures that are still in the MASS folder. */
+async function inputPicturesOf(inputs: unknown): Promise<{ product: string[]; reference: string[] }> {
+  const names = (list: unknown) =>
+    Array.isArray(list) ? list.filter((n): n is string => typeof n === 'string' && n !== '') : [];
+  const record = (inputs ?? {}) as Record<string, unknown>;
+  const urls = async (list: string[]) => {
+    const out: string[] = [];
+    for (const name of list) {
+      if (!(await fileExists(rootOf(), MASS_CATEGORY, name).catch(() => false))) continue;
+      const url = await displayUrlOfPath(massPath(name)).catch(() => '');
+      if (url) out.push(url);
+    }
+    return out.slice(0, 7);
+  };
+  return { product: await urls(names(record.product)), reference: await urls(names(record.reference)) };
 }
 
 let firstVideoOptionOf: () => string = () => '';
