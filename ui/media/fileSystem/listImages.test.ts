@@ -166,6 +166,15 @@ describe('video sets', () => {
     }
   });
 
+  it('lists an older copy of a set member as a single file, not as a virtual card of that set', async () => {
+    videoSetTree();
+    // The keyframe made again: the manifest names the numbered file, the first one stays beside it.
+    put('gallery/mass-banchengpin', '杯子视频-分镜01-开场-关键帧.png');
+    const items = await list({ selectedCategory: 'mass-banchengpin' });
+    expect(brief(items).filter((b) => b.startsWith('video_set'))).toEqual(['video_set:杯子视频']);
+    expect(brief(items)).toContain('杯子视频-分镜01-开场-关键帧.png');
+  });
+
   it('shows only the cards and folders in the video-set view', async () => {
     videoSetTree();
     put('gallery/mass-banchengpin', 'T-分镜01-开场-关键帧.png');

@@ -252,7 +252,7 @@ async function videoSets(listing: Listing, mass: Source | undefined, all: Source
       cards.push(card);
     }
   }
-  const virtual = virtualVideoSets(listing, all, members);
+  const virtual = virtualVideoSets(listing, all, members, new Set(cards.map((c) => c.name)));
   return { cards: [...cards, ...virtual], members };
 }
 
@@ -412,7 +412,17 @@ const VIRTUAL_ROLES: Record<string, [string, MediaType]> = {
   口播混音: ['带口播视频', 'video'],
 };
 
-function virtualVideoSets(listing: Listing, sources: Source[], taken: Set<string>): GalleryItem[] {
+/**
+ * Cards of files named by storyboard shots that no manifest card holds. A file named after a set that has its
+ * manifest is an older copy of one of its members (a keyframe or clip made again is saved under a numbered
+ * name, and the manifest names the new file): it stays a single file, not a second, virtual card of that set.
+ */
+function virtualVideoSets(
+  listing: Listing,
+  sources: Source[],
+  taken: Set<string>,
+  setTitles: ReadonlySet<string>,
+): GalleryItem[] {
   const groups = new Map<
     string,
     { source: Source; title: string; files: Array<{ name: string; shot: number; role: string }> }
@@ -422,7 +432,7 @@ function virtualVideoSets(listing: Listing, sources: Source[], taken: Set<string
       if (entry.is_dir || !isMediaName(entry.name)) continue;
       if (taken.has(memberKey(source.category, source.subPath || undefined, entry.name))) continue;
       const m = VIRTUAL_NAME.exec(entry.name);
-      if (!m) continue;
+      if (!m || setTitles.has(m[1])) continue;
       const key = `${joinPath(source.category, source.subPath)}/${m[1]}`;
       let group = groups.get(key);
       if (!group) groups.set(key, (group = { source, title: m[1], files: [] }));
