@@ -67,9 +67,9 @@ export function clipBytes(duration, silent = false) {
 
 /**
  * The pitches of the sounds, given one after the other (the first is the one every sound had before), far
- * enough apart that a band filter tells each from the others.
+ * enough apart, and none a harmonic of another, that a band filter tells each from the others.
  */
-export const AUDIO_TONES = [660, 2400, 330, 1500, 220, 3600];
+export const AUDIO_TONES = [660, 2400, 1100, 250, 1700, 3900];
 
 /** Whether a speech-type task is a music task. */
 export function isMusicTask(taskType, params) {
@@ -79,7 +79,7 @@ export function isMusicTask(taskType, params) {
   );
 }
 
-/** An mp3 (a tone of `frequency` Hz) lasting `duration` seconds. */
+/** An mp3 (a tone of `frequency` Hz, faded in and out) lasting `duration` seconds. */
 export function audioBytes(duration, frequency = AUDIO_TONES[0]) {
   const d = seconds(duration, 2);
   return once(`audio:${d}:${frequency}`, async () => {
@@ -93,6 +93,9 @@ export function audioBytes(duration, frequency = AUDIO_TONES[0]) {
       'lavfi',
       '-i',
       `sine=frequency=${frequency}:sample_rate=44100:duration=${d}`,
+      // Faded in and out, so the tone starts and ends without a click that a band filter would pass.
+      '-af',
+      `afade=t=in:d=0.05,afade=t=out:st=${Math.max(0, d - 0.05)}:d=0.05`,
       '-c:a',
       'libmp3lame',
       '-b:a',
