@@ -141,8 +141,11 @@ describe('product-video page', () => {
     expect([pv().activeSetId, pv().storyboardWarnings]).toEqual(['', []]);
     await again.unmount();
 
-    // The page's own reset clears it all before its reload.
-    handleReset(reload);
+    // The page's own reset starts it empty, also when the old page still writes its memory meanwhile.
+    handleReset(() => {
+      sessionStore.set('pm_image-to-video', JSON.stringify({ cloneShots: shots }));
+      reload();
+    });
     const empty = await render(page());
     await settle();
     expect([pv().cloneShots, pv().productImages, pv().selectedVideoModel]).toEqual([[], [], '']);

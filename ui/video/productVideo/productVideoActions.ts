@@ -85,6 +85,7 @@ import {
   type MusicModelOption,
   type MusicOptions,
 } from './pageModel';
+import { RESET_MARK_KEY } from './pageKeys';
 import type { PageDirection, PageShot, TaskKind, VideoPageTask } from './pageTypes';
 import {
   HINT_KEY,
@@ -1896,6 +1897,8 @@ export function handleReset(reload: () => void = () => window.location.reload())
   for (const k of [PRODUCT_IMAGES_KEY, REF_IMAGES_KEY, REFERENCE_VIDEOS_KEY]) sessionStore.remove(k);
   // The global reset keeps the persisted running tasks, so every page's waiting resumes after the reload.
   pageReset({ global: true, pageKeys: [PAGE_KEY] });
+  // The reload that follows restores nothing of this page, whatever the page still writes until it unloads.
+  sessionStore.set(RESET_MARK_KEY, '1');
   reload();
 }
 

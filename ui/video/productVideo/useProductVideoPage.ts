@@ -29,7 +29,7 @@ import {
   shotsOfSet,
   storyboardSetOptions,
 } from './pageModel';
-import { KEPT_ON_RELOAD, PAGE_MEMORY_KEY } from './pageKeys';
+import { KEPT_ON_RELOAD, PAGE_MEMORY_KEY, RESET_MARK_KEY } from './pageKeys';
 import type { PageShot } from './pageTypes';
 import * as actions from './productVideoActions';
 import { readVideoSet } from './videoSet';
@@ -109,15 +109,16 @@ function withoutBlobAddresses(raw: string): string {
 /**
  * After a reload the page takes back what the reload reset removed: its page memory (storyboard, models,
  * directions, tasks) and its inputs. The reload mark is then this page's: page memory restores instead of
- * starting empty. The page's own reset clears these keys before it reloads, so it still starts empty.
+ * starting empty. After the page's own reset (its mark kept with them) nothing is taken back.
  */
 function putBackReloadedState(): void {
+  const kept = new Map(KEPT_ON_RELOAD.map((key) => [key, takeReloadSnapshot(key)] as const));
+  if (kept.get(RESET_MARK_KEY) !== null) return;
   let memory = false;
-  for (const key of KEPT_ON_RELOAD) {
-    const kept = takeReloadSnapshot(key);
-    if (kept === null || sessionStore.get(key) !== null) continue;
-    const value = key === PRODUCT_IMAGES_KEY || key === REF_IMAGES_KEY ? withoutBlobAddresses(kept) : kept;
-    if (sessionStore.set(key, value) && key === PAGE_MEMORY_KEY) memory = true;
+  for (const [key, value] of kept) {
+    if (value === null || sessionStore.get(key) !== null) continue;
+    const put = key === PRODUCT_IMAGES_KEY || key === REF_IMAGES_KEY ? withoutBlobAddresses(value) : value;
+    if (sessionStore.set(key, put) && key === PAGE_MEMORY_KEY) memory = true;
   }
   if (memory) consumeReloadFlag();
 }
