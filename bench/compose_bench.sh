@@ -2,8 +2,8 @@
 # Composes a 6-shot film (two shots silent, global narration, looping background music) through
 # compose_final_video and through the equivalent hand-written ffmpeg command lines on the same inputs, and
 # prints both median times and their ratio (host / hand-written); then the longest stall of a 50 ms timer in
-# a separate process (bench/timer_probe.mjs, standing in for the page's event loop) while one composition
-# runs, beside the same timer idle.
+# the host's own page while the page has the host compose that film, beside the same timer idle
+# (bench/page_stall_bench.mjs; the real host under WebKitWebDriver, in a virtual X server without a display).
 # Usage: bench/compose_bench.sh [runs] [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -76,12 +76,12 @@ echo "compose_final_video (6 shots, narration, music): median ${host} s over $RU
 echo "hand-written ffmpeg command lines:               median ${hand} s over $RUNS runs"
 awk -v h="$host" -v m="$hand" 'BEGIN { printf "ratio host / hand-written: %.3f\n", h / m }'
 
-# Responsiveness beside a composition: the longest stall of a 50 ms timer, idle and during one composition.
-idle=$(node bench/timer_probe.mjs 6)
-node bench/timer_probe.mjs > "$WORK/busy.txt" &
-probe=$!
-"$BUILD/bench/compose_bench" "$SHOP" 1 >/dev/null
-kill -TERM "$probe"
-wait "$probe" || true
-echo "longest 50 ms timer stall, idle:             ${idle} ms"
-echo "longest 50 ms timer stall, while composing:  $(cat "$WORK/busy.txt") ms"
+# Responsiveness beside a composition, in the page: the longest stall of a 50 ms timer, idle and while composing.
+cmake --build "$BUILD" --target ambermoor-client >/dev/null
+npx rolldown bench/page_stall_bench.mjs --file "$WORK/page_stall_bench.mjs" --platform node --format esm >/dev/null
+if [ -z "${DISPLAY:-}" ]; then
+  AMBERMOOR_CLIENT="$PWD/$BUILD/native/ambermoor-client" xvfb-run -a -s "-screen 0 1600x1000x24" \
+    node "$WORK/page_stall_bench.mjs" "$SHOP"
+else
+  AMBERMOOR_CLIENT="$PWD/$BUILD/native/ambermoor-client" node "$WORK/page_stall_bench.mjs" "$SHOP"
+fi

@@ -84,6 +84,24 @@ describe('product-video tasks', () => {
     const musicInfo = await probe(m.resultLocalPaths[0], 'm.mp3');
     expect([musicInfo.codecs, Math.round(musicInfo.duration)]).toEqual([['mp3'], 4]);
     expect(Math.round((await probe(s.resultLocalPaths[0], 's.mp3')).duration)).toBe(2);
+    // Each sound has a pitch of its own, recorded with its kind and length.
+    const sounds = service.state.sounds.slice(-2);
+    expect(sounds.map((x) => [x.kind, x.seconds]).sort()).toEqual([
+      ['music', 4],
+      ['speech', 2],
+    ]);
+    expect(sounds[0].frequency).not.toBe(sounds[1].frequency);
+  });
+
+  it('answers clips without a sound track under silentClips', async () => {
+    await control('settings', { silentClips: true });
+    try {
+      const { body } = await api('/tasks/submit/image-to-video', { taskType: 'image_to_video', duration: 2 });
+      const clip = await finished(body.task_id);
+      expect((await probe(clip.resultLocalPaths[0], 'silent.mp4')).codecs).toEqual(['h264']);
+    } finally {
+      await fetch(service.url + '/__stand-in/settings', { method: 'DELETE' });
+    }
   });
 
   it('answers analyses by kind from the fixtures, intact or as a test names them', async () => {

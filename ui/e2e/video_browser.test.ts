@@ -120,7 +120,7 @@ describe('product video in the browser', () => {
       '套视频名-视频店-产品演示-001-分镜02-保温结果-视频片段.mp4:success',
     ]);
     expect(submitted()).toBe(before + 2);
-  });
+  }, 300000);
 
   it('fits its three columns into a 1280×800 window', async () => {
     const page = await signedInShopPage(suite, SHOP, { width: 1280, height: 800 });

@@ -1,13 +1,18 @@
-// The product-video page inside the real desktop host under Xvfb, against the stand-in, with the real
-// ffmpeg: a storyboard of 8 and 7 s shots on a model of 10 and 15 s becomes two 10 s clips and a 20 s film in
-// 功能图/商品视频; the set loaded back from its card composes a second, numbered film. Then keyframes drawn
-// while the page is left, and clips running while the window reloads: each paid asset saved once under its
-// set's name, its entry in the set file "success" with that name, and what the page shows when it is back.
+// The product-video page inside the real desktop host under Xvfb, against the stand-in as `make run` starts
+// it (its clips made without sound, so a film's sound is only the narration and music it was given), with
+// the real ffmpeg. A seller's way through it: a 6000×8000 product photo, storyboard, keyframes, clips,
+// narration, music and the film (8 and 7 s shots on a model of 10 and 15 s: a 20 s film that plays in the
+// window); a reload keeps the page; the set reopened from its card after the page's reset has its photo
+// back and makes a new clip; in clone mode an H.264/AAC reference video is taken, a clone set without audio
+// composes a silent film and one with its own narration a film with that narration only. Between them,
+// keyframes drawn while the page is left and clips running while the window reloads: each paid asset saved
+// once under its set's name, its entry in the set file "success" with that name, and what the page shows
+// when it is back.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { HostDriver, HostUser, PAGE_ORIGIN, signInSeller, waitFor } from './support/host';
 import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
 import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
@@ -19,34 +24,36 @@ const user = new HostUser();
 const driver = new HostDriver(user);
 const shopRoot = join(user.home, 'shops', SHOP);
 const TITLE = `套视频名-${SHOP}-产品演示-001`;
+const REFERENCE_VIDEO = join(user.root, 'reference.mp4');
 let service: StandInService;
 let session: WebDriverSession | undefined;
 
+interface Sound {
+  kind: 'speech' | 'music';
+  frequency: number;
+}
+const sounds = () => service.state.sounds as Sound[];
+
 beforeAll(async () => {
   mkdirSync(shopRoot, { recursive: true });
+  // A seller's H.264/AAC reference video.
+  execFileSync('ffmpeg', [
+    ...['-y', '-hide_banner', '-loglevel', 'error'],
+    ...['-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=25:duration=6'],
+    ...['-f', 'lavfi', '-i', 'sine=frequency=440:duration=6'],
+    ...['-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', REFERENCE_VIDEO],
+  ]);
   // The stand-in as `make run` starts it: its uploads and results have loopback addresses and no CORS
   // headers, so the page reads what it sends of them through the host.
   service = await startService({ port: STAND_IN_PORT });
+  (service.state.settings as Record<string, unknown>).silentClips = true;
   await user.startBus();
   await driver.start();
   session = await driver.openSession();
-  const login = await fetch(`http://127.0.0.1:${STAND_IN_PORT}/api/v1/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  const { access_token: token, user: who } = await login.json();
-  await session.navigate(`${PAGE_ORIGIN}/login`);
-  await waitFor('the entry page', async () =>
-    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
-  );
+  await signInSeller(session, STAND_IN_PORT, { id: 5, name: SHOP, rootPath: shopRoot });
+  // The model of 10 and 15 s (capability row 1), chosen before the page opens.
   await session.execute(
-    `localStorage.setItem('amq_token', arguments[0]);
-     localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
-     localStorage.setItem('amq_current_project', JSON.stringify({ id: 5, name: arguments[3], rootPath: arguments[2] }));
-     // The model of 10 and 15 s (capability row 1), chosen before the page opens.
-     sessionStorage.setItem('pm_image-to-video', JSON.stringify({ selectedVideoModel: '1102', ratio: '16:9', resolution: '720p', duration: '10' }));`,
-    [token, who, shopRoot, SHOP],
+    `sessionStorage.setItem('pm_image-to-video', JSON.stringify({ selectedVideoModel: '1102', ratio: '16:9', resolution: '720p', duration: '10' }));`,
   );
 });
 
@@ -60,11 +67,12 @@ afterAll(async () => {
 const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
   s.execute<T>(
     `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const buttonOf = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
-     const putFile = (id, name, b64) => {
+     const buttonOf = (text, within = document) => [...within.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
+     const rows = () => [...document.querySelectorAll('[data-testid^="shot-row-"]')];
+     const putFile = (id, name, type, b64) => {
        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
        const dt = new DataTransfer();
-       dt.items.add(new File([bytes], name, { type: 'image/png' }));
+       dt.items.add(new File([bytes], name, { type }));
        const input = byId(id);
        input.files = dt.files;
        input.dispatchEvent(new Event('change', { bubbles: true }));
@@ -74,15 +82,32 @@ const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
   );
 
 async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 60000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
+  const notes: string[] = [];
+  // The page's messages, to name what went wrong when the wait ends without the condition.
+  await waitFor(
+    what,
+    async () => {
+      const [ok, toasts] = await run<[unknown, string[]]>(
+        s,
+        `return [(() => { ${body} })(), [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent)]`,
+        args,
+      );
+      for (const t of toasts) if (!notes.includes(t)) notes.push(t);
+      return ok ? true : undefined;
+    },
+    ms,
+  ).catch((e) => {
+    throw new Error(`${(e as Error).message}; the page said: ${notes.join(' | ') || 'nothing'}`);
+  });
 }
 
 const folder = (name: string) => join(shopRoot, '功能图', name);
 const filesIn = (dir: string) => (existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : []);
-const manifest = () => {
-  const name = filesIn(folder('MASS-半成品')).find((n) => n.startsWith('_video_set_'));
-  return name ? JSON.parse(readFileSync(join(folder('MASS-半成品'), name), 'utf8')) : null;
-};
+const manifests = () =>
+  filesIn(folder('MASS-半成品'))
+    .filter((n) => n.startsWith('_video_set_'))
+    .map((n) => JSON.parse(readFileSync(join(folder('MASS-半成品'), n), 'utf8')));
+const manifestTitled = (title: string) => manifests().find((m) => m.title === title);
 const setFiles = () => filesIn(folder('MASS-半成品')).filter((n) => n.startsWith('_video_set_'));
 const readSet = (name: string) => JSON.parse(readFileSync(join(folder('MASS-半成品'), name), 'utf8'));
 /** The set file made since `known` (set files named before it). */
@@ -100,24 +125,45 @@ function probe(file: string) {
     execFileSync(
       'ffprobe',
       ['-v', 'error', '-show_entries', 'format=duration:stream=codec_type', '-of', 'json', file],
-      {
-        encoding: 'utf8',
-      },
+      { encoding: 'utf8' },
     ),
   );
-  return { duration: Number(out.format.duration), types: out.streams.map((s: any) => s.codec_type).sort() };
+  return { duration: Number(out.format.duration), types: out.streams.map((x: any) => x.codec_type).sort() };
 }
 
-/** Clicks "合成完整视频" and waits for the film, asking the page for its button text meanwhile. */
-async function compose(s: WebDriverSession, film: string): Promise<string[]> {
+/**
+ * The loudest moment (dB) of a film's decoded sound, of all of it or only near `frequency` Hz (three narrow
+ * band filters: the stand-in's other tones, faded in and out, leave nothing above -90 dB in the band).
+ */
+function levelOf(file: string, frequency?: number): number {
+  const band = frequency ? `bandpass=f=${frequency}:width_type=q:w=15,`.repeat(3) : '';
+  const result = execFileSync(
+    'sh',
+    [
+      '-c',
+      'ffmpeg -hide_banner -nostats -i "$1" -vn -af "$2volumedetect" -f null - 2>&1',
+      'level',
+      file,
+      band,
+    ],
+    { encoding: 'utf8' },
+  );
+  const m = /max_volume: (-?[\d.]+|-inf) dB/.exec(result);
+  if (!m) throw new Error(`no level of ${file}: ${result}`);
+  return m[1] === '-inf' ? -Infinity : Number(m[1]);
+}
+
+/** Clicks "合成完整视频" and waits for a new film, asking the page for its button text meanwhile. */
+async function compose(s: WebDriverSession): Promise<{ film: string; seen: string[] }> {
   await until(
     s,
     'the composition button enabled',
     "const b = buttonOf('合成完整视频'); return b && !b.disabled",
   );
+  const before = new Set(filesIn(folder('商品视频')));
   await run(s, "buttonOf('合成完整视频').click()");
   const seen: string[] = [];
-  await waitFor(
+  const film = await waitFor(
     'the film',
     async () => {
       // Each answer comes from the page while the host composes on its command thread.
@@ -126,67 +172,121 @@ async function compose(s: WebDriverSession, film: string): Promise<string[]> {
         "return [...document.querySelectorAll('button')].map((b) => b.textContent).find((t) => /合成/.test(t)) ?? ''",
       );
       seen.push(text);
-      return existsSync(join(folder('商品视频'), film)) && /合成完整视频/.test(text) ? true : undefined;
+      const made = filesIn(folder('商品视频')).find((n) => !before.has(n) && n.endsWith('.mp4'));
+      return made && /合成完整视频/.test(text) ? made : undefined;
     },
     180000,
   );
-  return seen;
+  return { film: join(folder('商品视频'), film), seen };
 }
 
+/** Draws the active set's keyframes and makes its clips, waiting until every row shows its clip. */
+async function keyframesAndClips(s: WebDriverSession, count: number): Promise<void> {
+  await until(s, 'the storyboard rows', `return rows().length === ${count}`);
+  await run(s, "buttonOf('绘制选中的关键帧').click()");
+  await until(
+    s,
+    'every keyframe',
+    'return rows().length > 0 && rows().every((r) => r.querySelector(\'[data-testid^="preview-"] img\'))',
+    [],
+    300000,
+  );
+  await run(s, "buttonOf('生成选中视频').click()");
+  // A clip is on disk before the page files it under its shot: compose only once every row shows its clip,
+  // or the film would hold the shots filed so far.
+  await until(
+    s,
+    'every clip filed under its shot',
+    "return rows().every((r) => r.querySelector('[data-testid^=\"preview-\"] video') && !r.textContent.includes('视频生成中'))",
+    [],
+    300000,
+  );
+}
+
+/** Presses a global-audio button and waits for the sound to be saved into the set as its narration or music. */
+async function audio(s: WebDriverSession, button: string, title: string, key: string): Promise<Sound> {
+  const before = sounds().length;
+  await run(s, `buttonOf(arguments[0]).click()`, [button]);
+  await waitFor(
+    `the ${key} of ${title}`,
+    async () => (manifestTitled(title)?.audio?.[key] === 'success' ? true : undefined),
+    120000,
+  );
+  expect(sounds().length).toBe(before + 1);
+  return sounds()[before];
+}
+
+/** Opens a set from its gallery card's menu ("加载视频套装到编辑区"). */
+async function loadFromCard(s: WebDriverSession, title: string): Promise<void> {
+  await until(
+    s,
+    'the set card',
+    `const card = [...byId('mass-gallery-panel').querySelectorAll('[data-testid="gallery-card"]')].find((c) => (c.dataset.name || '').includes(arguments[0]));
+     if (!card) return false;
+     card.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 200, clientY: 200 }));
+     return true;`,
+    [title],
+  );
+  await until(
+    s,
+    'the load entry',
+    `const item = [...document.querySelectorAll('[data-testid="pointer-menu"] .ant-menu-item')].find((i) => i.textContent.includes('加载视频套装到编辑区'));
+     if (item) item.click();
+     return !!item;`,
+  );
+}
+
+const PRESENT = -50;
+const ABSENT = -70;
+let productSounds: { narration: Sound; music: Sound };
+
 describe('product video inside the desktop host', () => {
-  it('composes the storyboard into a 20 s film with picture and sound', async () => {
+  it('a large photo, storyboard, keyframes, clips, narration and music make a 20 s film that plays', async () => {
     const s = session!;
     await s.navigate(`${PAGE_ORIGIN}/media/image-to-video`);
     await until(s, 'the product-video page', "return byId('product-images-input')");
-    await run(s, "putFile('product-images-input', 'cup.png', arguments[0])", [
-      solidPng(400, 400, [200, 120, 40]).toString('base64'),
-    ]);
-    await until(s, 'the product photo', "return byId('product-images').querySelectorAll('img').length === 1");
-    await run(s, "buttonOf('生成分镜').click()");
-    await until(
+    // A 6000×8000 photo takes seconds to take in: the card shows its busy sign in drawn frames meanwhile.
+    await run(
       s,
-      'two storyboard rows',
-      'return document.querySelectorAll(\'[data-testid^="shot-row-"]\').length === 2',
+      `window.__busyFrames = 0;
+       const tick = () => {
+         if (byId('product-images-busy')) window.__busyFrames++;
+         if (!byId('product-images').querySelector('img')) requestAnimationFrame(tick);
+       };
+       requestAnimationFrame(tick);
+       putFile('product-images-input', 'cup.png', 'image/png', arguments[0]);`,
+      [solidPng(6000, 8000, [200, 120, 40]).toString('base64')],
     );
-
-    await run(s, "buttonOf('绘制选中的关键帧').click()");
     await until(
       s,
-      'two keyframes',
-      "return byId('preview-1')?.querySelector('img') && byId('preview-2')?.querySelector('img')",
+      'the product photo',
+      "return byId('product-images').querySelectorAll('img').length === 1 && !byId('product-images-busy')",
       [],
       120000,
     );
-    await run(s, "buttonOf('生成选中视频').click()");
-    await waitFor(
-      'two clips',
-      async () =>
-        filesIn(folder('MASS-半成品')).filter((n) => n.endsWith('-视频片段.mp4')).length === 2
-          ? true
-          : undefined,
-      180000,
-    );
-    // A clip is on disk before the page files it under its shot: compose only once neither row is still
-    // generating, or the film would hold the shots filed so far.
-    await until(
-      s,
-      'both clips filed under their shots',
-      `const rows = [...document.querySelectorAll('[data-testid^="shot-row-"]')];
-       return rows.length === 2 && rows.every((r) => !r.textContent.includes('视频生成中'))`,
-    );
+    expect(await run<number>(s, 'return window.__busyFrames')).toBeGreaterThan(0);
+
+    await run(s, "buttonOf('生成分镜').click()");
+    await keyframesAndClips(s, 2);
     const clips = service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video');
     expect(clips.map((r) => (r.body as any).duration)).toEqual([10, 10]);
 
-    const film = `${TITLE}-完整成片.mp4`;
-    const seen = await compose(s, film);
+    const narration = await audio(s, '生成语音', TITLE, 'globalAudioStatus');
+    const music = await audio(s, '生成音乐', TITLE, 'globalMusicStatus');
+    expect([narration.kind, music.kind]).toEqual(['speech', 'music']);
+    productSounds = { narration, music };
+
+    const { film, seen } = await compose(s);
+    expect(film.endsWith(`${TITLE}-完整成片.mp4`)).toBe(true);
     // The page answered every script while the host composed; a busy button shows the shots done so far.
     expect(seen.length).toBeGreaterThan(0);
     for (const t of seen.filter((x) => x.includes('合成中'))) expect(t).toMatch(/合成中 \d\/2/);
-    const p = probe(join(folder('商品视频'), film));
+    const p = probe(film);
     expect(p.types).toEqual(['audio', 'video']);
     expect(Math.abs(p.duration - 20)).toBeLessThanOrEqual(0.2);
-    const m = manifest();
-    expect([m.finalVideoStatus, m.finalVideoFileName]).toEqual(['success', film]);
+    expect(levelOf(film, narration.frequency)).toBeGreaterThan(PRESENT);
+    expect(levelOf(film, music.frequency)).toBeGreaterThan(PRESENT);
+    expect(manifestTitled(TITLE).finalVideoStatus).toBe('success');
     // The film plays in the window: the web view decodes its H.264 and AAC.
     await run(
       s,
@@ -198,67 +298,77 @@ describe('product video inside the desktop host', () => {
       s,
       'the film playing',
       "const v = byId('work-card').querySelector('video'); return v.readyState >= 4 && v.currentTime > 0.5",
-      [],
-      60000,
     );
-  }, 400000);
+  }, 600000);
 
-  it('loads the set back from its card and composes it again under a numbered name', async () => {
+  it('a reload keeps the page; reopened from its card after a reset, the set has its photo and makes a clip', async () => {
     const s = session!;
-    // A reload starts the page empty (page memory is cleared by a reload).
-    await reloadWindow(s);
+    // The old document is marked, so the checks below read the reloaded one.
+    await run(s, 'window.__beforeReload = true; location.reload()');
+    // The storyboard, its keyframes and clips, the works and the photo are back after the reload.
     await until(
       s,
-      'the page after the reload',
-      "return byId('mass-gallery-panel') && !byId('storyboard-table')",
+      'the page as it was',
+      `return !window.__beforeReload && rows().length === 2 && byId('work-card') && byId('product-images').querySelectorAll('img').length === 1 &&
+         rows().every((r) => r.querySelector('[data-testid^="preview-"] video'))`,
     );
+    // The page's own reset starts it empty.
+    await run(s, 'window.__beforeReset = true; document.querySelector(\'[aria-label="刷新页面"]\').click()');
     await until(
       s,
-      'the set card',
-      `const card = [...byId('mass-gallery-panel').querySelectorAll('[data-testid="gallery-card"]')].find((c) => (c.dataset.name || '').includes(arguments[0]));
-       if (!card) return false;
-       card.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 200, clientY: 200 }));
-       return true;`,
-      [TITLE],
+      'the empty page',
+      "return !window.__beforeReset && byId('mass-gallery-panel') && !byId('storyboard-table') && byId('product-images') && !byId('product-images').querySelector('img')",
     );
+    await loadFromCard(s, TITLE);
     await until(
       s,
-      'the load entry',
-      `const item = [...document.querySelectorAll('[data-testid="pointer-menu"] .ant-menu-item')].find((i) => i.textContent.includes('加载视频套装到编辑区'));
-       if (item) item.click();
-       return !!item;`,
+      'the set with its photo',
+      "return rows().length === 2 && byId('product-images').querySelectorAll('img').length === 1",
     );
-    await until(
+    // A new clip for the first shot (refused without a photo before): saved in the set under a numbered
+    // name; the model takes one image, the keyframe.
+    const before = service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video').length;
+    await run(s, "buttonOf('生成视频', rows()[0]).click()");
+    await waitFor(
+      'the new clip in the set',
+      async () =>
+        manifestTitled(TITLE)?.shots?.[0]?.files?.shotVideo?.endsWith('-视频片段-001.mp4') ? true : undefined,
+      180000,
+    );
+    const sent = service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video');
+    expect(sent.length).toBe(before + 1);
+    expect((sent.at(-1)!.body as any).reference_images.map((r: any) => r.type)).toEqual(['keyframe']);
+    await until(s, 'the row with its new clip', "return !rows()[0].textContent.includes('视频生成中')");
+    const { film } = await compose(s);
+    expect(film.endsWith(`${TITLE}-完整成片-001.mp4`)).toBe(true);
+    expect(Math.abs(probe(film).duration - 20)).toBeLessThanOrEqual(0.2);
+    expect(manifestTitled(TITLE).finalVideoFileName).toBe(`${TITLE}-完整成片-001.mp4`);
+    // The first clip, made again, stays beside the set as a single file, not as a second (virtual) set.
+    const cards = await run<string[]>(
       s,
-      'the loaded rows',
-      'return document.querySelectorAll(\'[data-testid^="shot-row-"]\').length === 2',
+      `return [...byId('mass-gallery-panel').querySelectorAll('[data-testid="gallery-card"]')].map((c) => c.dataset.name || '')`,
     );
-    await compose(s, `${TITLE}-完整成片-001.mp4`);
-    expect(
-      Math.abs(probe(join(folder('商品视频'), `${TITLE}-完整成片-001.mp4`)).duration - 20),
-    ).toBeLessThanOrEqual(0.2);
-    expect(manifest().finalVideoFileName).toBe(`${TITLE}-完整成片-001.mp4`);
-  }, 400000);
+    expect(cards).toContain(TITLE);
+    expect(cards.filter((n) => n.includes('虚拟'))).toEqual([]);
+  }, 600000);
 
   let shownSet = '';
   it('draws both keyframes of a new set while the page is left: each saved once into its set slot, shown on return', async () => {
     const s = session!;
-    // A reload empties the page of the set shown before.
-    await s.navigate(`${PAGE_ORIGIN}/media/image-to-video`);
-    await until(s, 'the product-video page', "return byId('product-images-input')");
-    await reloadWindow(s);
-    await until(s, 'the empty page', "return byId('mass-gallery-panel') && !byId('storyboard-table')");
-    await run(s, "putFile('product-images-input', 'kettle.png', arguments[0])", [
+    // The page's own reset empties it of the set shown before.
+    await run(s, 'window.__beforeReset = true; document.querySelector(\'[aria-label="刷新页面"]\').click()');
+    await until(
+      s,
+      'the empty page',
+      "return !window.__beforeReset && byId('mass-gallery-panel') && !byId('storyboard-table')",
+    );
+    await run(s, "putFile('product-images-input', 'kettle.png', 'image/png', arguments[0])", [
       solidPng(400, 400, [40, 160, 90]).toString('base64'),
     ]);
     await until(s, 'the product photo', "return byId('product-images').querySelectorAll('img').length === 1");
     const knownSets = new Set(setFiles());
     await run(s, "buttonOf('生成分镜').click()");
-    await until(
-      s,
-      'two storyboard rows',
-      'return document.querySelectorAll(\'[data-testid^="shot-row-"]\').length === 2',
-    );
+    await until(s, 'two storyboard rows', 'return rows().length === 2');
     shownSet = await waitFor('the new set file', async () => newSet(knownSets));
     const before = new Set(filesIn(folder('MASS-半成品')));
     const since = state().nextTaskId;
@@ -302,7 +412,7 @@ describe('product video inside the desktop host', () => {
       filesIn(folder('MASS-半成品'))
         .filter((n) => !before.has(n) && !n.startsWith('_'))
         .sort();
-    expect(added()).toEqual([...names].sort());
+    expect(added().filter((n) => !n.includes('-商品图'))).toEqual([...names].sort());
     for (const n of names) expect(isPng(join(folder('MASS-半成品'), n)), n).toBe(true);
     await run(
       s,
@@ -316,7 +426,7 @@ describe('product video inside the desktop host', () => {
     await staysUnchanged('the half-finished folder', added);
   }, 300000);
 
-  it('clips running while the window reloads: the runtime saves each once into its slot; the page comes back empty with the set card', async () => {
+  it('clips running while the window reloads: each saved once into its slot; the page comes back with its set', async () => {
     const s = session!;
     expect(shownSet).not.toBe('');
     const before = new Set(filesIn(folder('MASS-半成品')));
@@ -330,11 +440,11 @@ describe('product video inside the desktop host', () => {
       await until(
         s,
         'both rows generating',
-        `const rows = [...document.querySelectorAll('[data-testid^="shot-row-"]')];
-         return rows.length === 2 && rows.every((r) => r.textContent.includes('视频生成中'))`,
+        "return rows().length === 2 && rows().every((r) => r.textContent.includes('视频生成中'))",
       );
       await reloadWindow(s);
-      await until(s, 'the empty page', "return byId('mass-gallery-panel') && !byId('storyboard-table')");
+      // A reload keeps the page: its storyboard is back.
+      await until(s, 'the storyboard back', 'return rows().length === 2');
       for (const t of tasksSince(since, 'image_to_video')) t.finishNow();
     } finally {
       state().taskBehaviour.hold = false;
@@ -362,15 +472,63 @@ describe('product video inside the desktop host', () => {
     expect(added()).toEqual([...names].sort());
     for (const n of names) expect(probe(join(folder('MASS-半成品'), n)).duration).toBeGreaterThan(0);
     await staysUnchanged('the half-finished folder', added);
-    // The reloaded page starts empty; the set is there to be loaded from its card.
     await until(
       s,
       'the set card',
       `return [...byId('mass-gallery-panel').querySelectorAll('[data-testid="gallery-card"]')].some((c) => (c.dataset.name || '').includes(arguments[0]))`,
       [title],
     );
-    expect(await run<boolean>(s, "return !byId('storyboard-table')")).toBe(true);
   }, 300000);
+
+  it('clone mode takes an MP4 reference; a set without audio is silent, one with its own narration has it', async () => {
+    const s = session!;
+    await run(s, "[...document.querySelectorAll('label')].find((l) => l.textContent === '视频复刻').click()");
+    await until(s, 'the reference-video card', "return byId('reference-videos-input')");
+    await run(s, "putFile('reference-videos-input', 'reference.mp4', 'video/mp4', arguments[0])", [
+      readFileSync(REFERENCE_VIDEO).toString('base64'),
+    ]);
+    await until(s, 'the reference video', "return byId('reference-videos').querySelector('video')");
+
+    const cloneSet = async () => {
+      const known = new Set(manifests().map((m) => m.title));
+      await until(s, 'the clone button', "const b = buttonOf('分解成分镜'); return b && !b.disabled");
+      await run(s, "buttonOf('分解成分镜').click()");
+      const title = await waitFor(
+        'the clone set',
+        async () => manifests().find((m) => !known.has(m.title))?.title as string | undefined,
+        120000,
+      );
+      const analysis = service.state.requests.filter((r) => r.path === '/tasks/submit/video-clone-analysis');
+      expect((analysis.at(-1)!.body as any).params.video_duration_seconds).toBe(6);
+      // The set file is written before the page shows the set: wait for its rows, without keyframes yet.
+      await until(
+        s,
+        'the clone set shown',
+        `return rows().length === 2 && rows().every((r) => !r.querySelector('[data-testid^="preview-"] img, [data-testid^="preview-"] video')) &&
+           rows()[0].textContent.includes('落座')`,
+      );
+      return title;
+    };
+
+    // A clone set without narration or music of its own: its film carries no sound of the first set.
+    const silentTitle = await cloneSet();
+    await keyframesAndClips(s, 2);
+    const silent = await compose(s);
+    expect(silent.film).toContain(silentTitle);
+    const quiet = probe(silent.film);
+    if (quiet.types.includes('audio')) expect(levelOf(silent.film)).toBeLessThan(-80);
+
+    // A second clone set with its own narration: its film has that narration, not the first set's sounds.
+    const ownTitle = await cloneSet();
+    await keyframesAndClips(s, 2);
+    const own = await audio(s, '生成语音', ownTitle, 'globalAudioStatus');
+    const voiced = await compose(s);
+    expect(voiced.film).toContain(ownTitle);
+    expect(probe(voiced.film).types).toEqual(['audio', 'video']);
+    expect(levelOf(voiced.film, own.frequency)).toBeGreaterThan(PRESENT);
+    expect(levelOf(voiced.film, productSounds.narration.frequency)).toBeLessThan(ABSENT);
+    expect(levelOf(voiced.film, productSounds.music.frequency)).toBeLessThan(ABSENT);
+  }, 900000);
 });
 
 /** Whether a file is a whole PNG (its signature and its closing chunk). */

@@ -6,7 +6,7 @@ import { hostedBytes, resultFileName, typedResult, resultRecipe } from '../lib/p
 import { resultFormatOf } from '../lib/resultFormats.mjs';
 import { recordDrawing, recordToolRequest } from '../lib/toolRequests.mjs';
 import { analysisAnswer, coverageKeys, SUPER_PROMPT_END, superAnalysisAnswer } from '../lib/setAnswers.mjs';
-import { isMediaTask, mediaResult } from '../lib/media.mjs';
+import { AUDIO_TONES, isMediaTask, isMusicTask, mediaResult, soundSeconds } from '../lib/media.mjs';
 import { storyboardAnswer } from '../lib/storyboardAnswers.mjs';
 
 const LANGUAGE_TASKS = new Set([
@@ -46,6 +46,18 @@ export function taskCharge(state, taskType, params = {}) {
   if (!model || !(level > 0)) return POINTS_PER_TASK;
   const base = Number(model.base_cost ?? model.billing?.base_cost ?? 10);
   return Math.max(0, Math.floor(base * level));
+}
+
+/** Records a sound task's pitch and length (`state.sounds`), the pitches taken in turn. */
+function nextSound(state, taskId, taskType, params) {
+  const sound = {
+    taskId,
+    kind: isMusicTask(taskType, params) ? 'music' : 'speech',
+    frequency: AUDIO_TONES[state.sounds.length % AUDIO_TONES.length],
+    seconds: soundSeconds(taskType, params),
+  };
+  state.sounds.push(sound);
+  return sound;
 }
 
 function message(task) {
@@ -224,8 +236,13 @@ export function createTask(state, { user, origin, taskType, prompt, params, text
       });
       setStatus(state, task, 'failed', { errorMessage, finishedAt: new Date().toISOString() });
     } else if (isMediaTask(taskType)) {
-      // A clip or a sound: a real file made with ffmpeg, served under the generated files.
-      mediaResult(taskType, params).then(
+      // A clip or a sound: a real file made with ffmpeg, served under the generated files. Each sound
+      // takes the next pitch and is recorded, so a test can tell which sounds a film holds.
+      const sound = taskType === 'image_to_video' ? undefined : nextSound(state, id, taskType, params);
+      mediaResult(taskType, params, {
+        silentClips: state.settings.silentClips,
+        frequency: sound?.frequency,
+      }).then(
         (media) => {
           if (task.status === 'cancelled') return;
           const name = `task-${id}.${media.ext}`;

@@ -1,6 +1,8 @@
 // Real media files for finished video and audio tasks, made once per length with the system's ffmpeg: an
-// H.264/AAC mp4 of a clip's `duration` and an mp3 of a narration (2 s) or of a music's `target_duration`.
-// Small pictures and a low frame rate keep them quick to make and to compose.
+// H.264/AAC mp4 of a clip's `duration` (or a silent H.264 one) and an mp3 of a narration (2 s) or of a
+// music's `target_duration`, each sound a tone of its own pitch (AUDIO_TONES, one after the other), so a film
+// can be checked for which narration and music it holds. Small pictures and a low frame rate keep them quick
+// to make and to compose.
 import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -38,33 +40,23 @@ function once(key, make) {
   return made.get(key);
 }
 
-/** An mp4 clip (H.264 + AAC, 160×90, 10 fps, a tone) lasting `duration` seconds. */
-export function clipBytes(duration) {
+/** An mp4 clip (H.264 + AAC, 160×90, 10 fps, a 440 Hz tone; without sound when `silent`) of `duration` s. */
+export function clipBytes(duration, silent = false) {
   const d = seconds(duration, 5);
-  return once(`clip:${d}`, async () => {
-    const out = join(workFolder(), `clip-${d}.mp4`);
+  return once(`clip:${d}:${silent}`, async () => {
+    const out = join(workFolder(), `clip-${d}${silent ? '-silent' : ''}.mp4`);
+    const picture = ['-f', 'lavfi', '-i', `testsrc=size=160x90:rate=10:duration=${d}`];
+    const tone = ['-f', 'lavfi', '-i', `sine=frequency=440:sample_rate=44100:duration=${d}`];
+    const h264 = ['-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-preset', 'ultrafast'];
     await run([
       '-y',
       '-hide_banner',
       '-loglevel',
       'error',
-      '-f',
-      'lavfi',
-      '-i',
-      `testsrc=size=160x90:rate=10:duration=${d}`,
-      '-f',
-      'lavfi',
-      '-i',
-      `sine=frequency=440:sample_rate=44100:duration=${d}`,
-      '-c:v',
-      'libx264',
-      '-pix_fmt',
-      'yuv420p',
-      '-preset',
-      'ultrafast',
-      '-c:a',
-      'aac',
-      '-shortest',
+      ...picture,
+      ...(silent ? [] : tone),
+      ...h264,
+      ...(silent ? ['-an'] : ['-c:a', 'aac', '-shortest']),
       '-movflags',
       '+faststart',
       out,
@@ -73,11 +65,25 @@ export function clipBytes(duration) {
   });
 }
 
-/** An mp3 (a tone) lasting `duration` seconds. */
-export function audioBytes(duration) {
+/**
+ * The pitches of the sounds, given one after the other (the first is the one every sound had before), far
+ * enough apart, and none a harmonic of another, that a band filter tells each from the others.
+ */
+export const AUDIO_TONES = [660, 2400, 1100, 250, 1700, 3900];
+
+/** Whether a speech-type task is a music task. */
+export function isMusicTask(taskType, params) {
+  const p = params ?? {};
+  return (
+    taskType === 'music_generation' || p.billing_task_id === 'music_generation' || !!p.params?.music_mode
+  );
+}
+
+/** An mp3 (a tone of `frequency` Hz, faded in and out) lasting `duration` seconds. */
+export function audioBytes(duration, frequency = AUDIO_TONES[0]) {
   const d = seconds(duration, 2);
-  return once(`audio:${d}`, async () => {
-    const out = join(workFolder(), `audio-${d}.mp3`);
+  return once(`audio:${d}:${frequency}`, async () => {
+    const out = join(workFolder(), `audio-${d}-${frequency}.mp3`);
     await run([
       '-y',
       '-hide_banner',
@@ -86,7 +92,10 @@ export function audioBytes(duration) {
       '-f',
       'lavfi',
       '-i',
-      `sine=frequency=660:sample_rate=44100:duration=${d}`,
+      `sine=frequency=${frequency}:sample_rate=44100:duration=${d}`,
+      // Faded in and out, so the tone starts and ends without a click that a band filter would pass.
+      '-af',
+      `afade=t=in:d=0.05,afade=t=out:st=${Math.max(0, d - 0.05)}:d=0.05`,
       '-c:a',
       'libmp3lame',
       '-b:a',
@@ -97,17 +106,22 @@ export function audioBytes(duration) {
   });
 }
 
-/** What a finished media task answers: the file's bytes and type, or null for other tasks. */
-export async function mediaResult(taskType, params) {
+/** The length in seconds of a speech-type task's sound: a narration 2 s, a music its `target_duration`. */
+export function soundSeconds(taskType, params) {
+  return isMusicTask(taskType, params) ? seconds(params?.params?.target_duration, 10) : 2;
+}
+
+/**
+ * What a finished media task answers: the file's bytes and type, or null for other tasks.
+ * `options.silentClips` makes clips without sound; `options.frequency` is the pitch of a sound.
+ */
+export async function mediaResult(taskType, params, options = {}) {
   const p = params ?? {};
   if (taskType === 'image_to_video')
-    return { type: 'video/mp4', ext: 'mp4', bytes: await clipBytes(p.duration) };
+    return { type: 'video/mp4', ext: 'mp4', bytes: await clipBytes(p.duration, !!options.silentClips) };
   if (taskType === 'tts_speech' || taskType === 'music_generation') {
-    const inner = p.params ?? {};
-    const music =
-      taskType === 'music_generation' || p.billing_task_id === 'music_generation' || inner.music_mode;
-    const length = music ? seconds(inner.target_duration, 10) : 2;
-    return { type: 'audio/mpeg', ext: 'mp3', bytes: await audioBytes(length) };
+    const bytes = await audioBytes(soundSeconds(taskType, p), options.frequency ?? AUDIO_TONES[0]);
+    return { type: 'audio/mpeg', ext: 'mp3', bytes };
   }
   return null;
 }

@@ -493,6 +493,8 @@ export function defaultSettings() {
     pauseWorkflows: false,
     /** Time an export record takes from pending to completed. */
     exportDurationMs: 300,
+    /** Finished clips (image_to_video) have no sound track. */
+    silentClips: false,
   };
 }
 
@@ -623,6 +625,8 @@ export function createState(options = {}) {
     taskFailures: [], // {taskType, after, times, stage, errorMessage}
     taskTypeCounts: new Map(),
     generatedMedia: new Map(), // file name -> {type, bytes}
+    /** Every narration and music made, in order: {taskId, kind "speech" | "music", frequency, seconds}. */
+    sounds: [],
     composeRequests: [],
     /** Task types reported as switched off or on in /task-types/available, over the types' own state. */
     taskAvailability: {},

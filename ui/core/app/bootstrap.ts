@@ -20,7 +20,9 @@ export const RELOAD_LOG_LINE = '[App] F5 检测，已清除所有页面持久化
 /**
  * After a reload every page's persisted working state goes (session keys with the page prefixes and
  * "pm_", the page-state, reference-image, analysis-cost and running-task keys) and the reload flag is set.
- * The stores have already read their state, so running tasks are written back at their next change.
+ * The stores have already read their state, so running tasks are written back at their next change; the
+ * values of the local page-state keys and of the session keys pages keep across a reload are held for
+ * their pages to take once.
  */
 export function runReloadCheck(isReload: () => boolean = isReloadNavigation): boolean {
   let reload = false;

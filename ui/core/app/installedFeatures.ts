@@ -3,7 +3,7 @@
 // module installs the list once, before the first render.
 import { matchPath } from 'react-router-dom';
 import { GALLERY_DIRS } from '@core/shop/featureRegistry';
-import { registerPageResetKeys } from '@core/shop/usePageMemory';
+import { registerKeptOnReload, registerPageResetKeys } from '@core/shop/usePageMemory';
 import type { FeatureManifest, FeatureRoute } from './manifest';
 import { guardsFor } from './routeGuards';
 import { MENU_TABLES, type MenuTables, type ProductionGroup } from './menuGating';
@@ -29,6 +29,7 @@ export function installFeatures(features: readonly FeatureManifest[]): void {
       ...f.pageKeys,
       localKeys: [...(f.pageKeys?.localKeys ?? []), ...(f.state ? [f.state.storageKey] : [])],
     });
+    registerKeptOnReload(f.pageKeys?.keptOnReload ?? []);
   }
   installed = features;
 }

@@ -48,6 +48,12 @@ export interface PageKeys {
   sessionPrefixes?: string[];
   sessionKeys?: string[];
   localKeys?: string[];
+  /**
+   * Session keys of a page whose state outlives a reload: the reload reset still removes them, but keeps
+   * their values for the page to take once (`takeReloadSnapshot`). The page's own reset button clears them
+   * before it reloads, so it still starts the page empty.
+   */
+  keptOnReload?: string[];
 }
 
 /** The feature's own state slice: a store of its folder, persisted under one local-storage key. */

@@ -32,7 +32,8 @@ export const STAGING_PAGE_KEYS: readonly string[] = [
   'image-to-video',
 ];
 
-const STAGING_MAX_EDGE = 2048;
+/** The longest edge of a staged picture. */
+export const STAGING_MAX_EDGE = 2048;
 const DAY_MS = 86_400_000;
 
 export interface StagedImage {

@@ -64,14 +64,32 @@ export const PAGE_LOCAL_KEYS: readonly string[] = [
 /**
  * The page-state keys as the reload reset found them. The stores of the page states read their state before
  * the reset (the global store does so at document start); a page whose store is made later, when its code
- * first loads, takes its state from here once, so a reload keeps its tasks in memory as the others do.
+ * first loads, takes its state from here once, so a reload keeps its tasks in memory as the others do. Pages
+ * whose state outlives a reload (their features name the session keys, `keptOnReload`) take it from here too.
  */
 const reloadSnapshot = new Map<string, string>();
 
-/** Keeps the values of the given local keys before a reload reset removes them. */
-export function keepReloadSnapshot(keys: readonly string[] = PAGE_LOCAL_KEYS): void {
+/** Session keys whose values a reload hands to their page once (registered by the features). */
+const keptOnReload = new Set<string>();
+
+export function registerKeptOnReload(sessionKeys: readonly string[]): void {
+  for (const k of sessionKeys) keptOnReload.add(k);
+}
+
+/**
+ * Keeps the values of the given local keys, and of the session keys that pages keep across a reload, before
+ * a reload reset removes them.
+ */
+export function keepReloadSnapshot(
+  keys: readonly string[] = PAGE_LOCAL_KEYS,
+  sessionKeys: Iterable<string> = keptOnReload,
+): void {
   for (const k of keys) {
     const value = localStore.get(k);
+    if (value !== null && value !== undefined) reloadSnapshot.set(k, value);
+  }
+  for (const k of sessionKeys) {
+    const value = sessionStore.get(k);
     if (value !== null && value !== undefined) reloadSnapshot.set(k, value);
   }
 }

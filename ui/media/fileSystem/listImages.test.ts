@@ -68,8 +68,10 @@ function videoSetTree() {
       },
     ],
     audio: { globalMusicFileName: 'bgm.mp3', globalMusicStatus: 'success' },
+    inputImages: { product: ['杯子视频-商品图01.png'], reference: [] },
   });
   put('gallery/mass-banchengpin', 'k1.png');
+  put('gallery/mass-banchengpin', '杯子视频-商品图01.png');
   put('gallery/mass-banchengpin/第二批', 'bgm.mp3');
   put('gallery/tusheng-shipin', '成片.mp4');
   put('gallery/mass-banchengpin', '_video_set_old.json', { schema: 'other', shots: [] });
@@ -155,11 +157,22 @@ describe('video sets', () => {
         ['01 开场｜口播音频', 'pending', false, 'audio'],
         ['01 开场｜带口播视频', 'pending', false, 'video'],
         ['全局背景音乐', 'success', true, 'audio'],
+        // The product photo the set was planned from is one of its members, not a single item.
+        ['商品图01', 'success', true, 'image'],
       ]);
       expect(card.setImages![5].path).toBe('gallery/mass-banchengpin/第二批/bgm.mp3');
       // The manifest of another schema is ignored; its folder's other files are single items.
       expect(brief(items).filter((b) => !b.startsWith('video_set'))).toEqual(['single.mp4', 'dir:第二批']);
     }
+  });
+
+  it('lists an older copy of a set member as a single file, not as a virtual card of that set', async () => {
+    videoSetTree();
+    // The keyframe made again: the manifest names the numbered file, the first one stays beside it.
+    put('gallery/mass-banchengpin', '杯子视频-分镜01-开场-关键帧.png');
+    const items = await list({ selectedCategory: 'mass-banchengpin' });
+    expect(brief(items).filter((b) => b.startsWith('video_set'))).toEqual(['video_set:杯子视频']);
+    expect(brief(items)).toContain('杯子视频-分镜01-开场-关键帧.png');
   });
 
   it('shows only the cards and folders in the video-set view', async () => {

@@ -252,7 +252,7 @@ async function videoSets(listing: Listing, mass: Source | undefined, all: Source
       cards.push(card);
     }
   }
-  const virtual = virtualVideoSets(listing, all, members);
+  const virtual = virtualVideoSets(listing, all, members, new Set(cards.map((c) => c.name)));
   return { cards: [...cards, ...virtual], members };
 }
 
@@ -359,6 +359,25 @@ async function videoSetCard(
       'global-music',
     );
 
+  // The product photos and references the set was planned from (kept in the set since it was made).
+  const inputs = manifest.inputImages ?? {};
+  for (const [key, word] of [
+    ['product', '商品图'],
+    ['reference', '参考图'],
+  ] as const) {
+    const names = Array.isArray(inputs[key]) ? (inputs[key] as unknown[]) : [];
+    for (let i = 0; i < names.length; i++)
+      await add(
+        MASS_GALLERY_DIR,
+        names[i],
+        `${word}${String(i + 1).padStart(2, '0')}`,
+        'image',
+        'success',
+        undefined,
+        `input-${key}-${i + 1}`,
+      );
+  }
+
   const cover = pickCover(members);
   if (!cover) return null;
   const groupId = typeof manifest.groupId === 'string' && manifest.groupId ? manifest.groupId : '';
@@ -393,7 +412,17 @@ const VIRTUAL_ROLES: Record<string, [string, MediaType]> = {
   口播混音: ['带口播视频', 'video'],
 };
 
-function virtualVideoSets(listing: Listing, sources: Source[], taken: Set<string>): GalleryItem[] {
+/**
+ * Cards of files named by storyboard shots that no manifest card holds. A file named after a set that has its
+ * manifest is an older copy of one of its members (a keyframe or clip made again is saved under a numbered
+ * name, and the manifest names the new file): it stays a single file, not a second, virtual card of that set.
+ */
+function virtualVideoSets(
+  listing: Listing,
+  sources: Source[],
+  taken: Set<string>,
+  setTitles: ReadonlySet<string>,
+): GalleryItem[] {
   const groups = new Map<
     string,
     { source: Source; title: string; files: Array<{ name: string; shot: number; role: string }> }
@@ -403,7 +432,7 @@ function virtualVideoSets(listing: Listing, sources: Source[], taken: Set<string
       if (entry.is_dir || !isMediaName(entry.name)) continue;
       if (taken.has(memberKey(source.category, source.subPath || undefined, entry.name))) continue;
       const m = VIRTUAL_NAME.exec(entry.name);
-      if (!m) continue;
+      if (!m || setTitles.has(m[1])) continue;
       const key = `${joinPath(source.category, source.subPath)}/${m[1]}`;
       let group = groups.get(key);
       if (!group) groups.set(key, (group = { source, title: m[1], files: [] }));

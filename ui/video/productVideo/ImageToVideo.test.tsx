@@ -1,12 +1,16 @@
 // The product-video page in the page's own document: the mode switch, the composition button, page memory
-// across a route change.
+// across a route change and a reload.
 import { App as AntApp } from 'antd';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { click, render, settle } from '@test/render';
 import { useStore } from '@core/session/store';
 import { sessionStore } from '@core/session/storage';
+import { runReloadCheck } from '@core/app/bootstrap';
+import { isReloadFlag, registerKeptOnReload } from '@core/shop/usePageMemory';
 import { makeShot } from '../storyboard/testShot';
 import ImageToVideo from './ImageToVideo';
+import { KEPT_ON_RELOAD, PRODUCT_IMAGES_KEY } from './pageKeys';
+import { handleReset } from './productVideoActions';
 import { initialProductVideoState, pv, setPv, useProductVideoStore } from './productVideoStore';
 
 const page = () => (
@@ -102,5 +106,50 @@ describe('product-video page', () => {
     expect(stored.cloneShots).toHaveLength(1);
     expect(stored.submitting).toBeUndefined();
     await again.unmount();
+  });
+
+  it('a reload restores the storyboard, models and photos, not warnings or the active set; the reset empties it', async () => {
+    registerKeptOnReload(KEPT_ON_RELOAD);
+    const shots = [makeShot({ id: 'product_demo-A-1' }), makeShot({ id: 'ugc_seed-B-1', index: 2 })];
+    sessionStore.set(
+      'pm_image-to-video',
+      JSON.stringify({ cloneShots: shots, selectedVideoModel: '1103', mode: 'reference_image_video' }),
+    );
+    // A browser's in-memory picture address dies with its document; the loopback one stays.
+    sessionStore.set(PRODUCT_IMAGES_KEY, JSON.stringify(['http://127.0.0.1:9/a.png', 'blob:gone']));
+    const reload = () => {
+      runReloadCheck(() => true);
+      useProductVideoStore.setState(initialProductVideoState());
+    };
+    reload();
+    expect(sessionStore.get('pm_image-to-video')).toBeNull();
+    const r = await render(page());
+    await settle();
+    expect(pv().cloneShots.map((x) => x.id)).toEqual(['product_demo-A-1', 'ugc_seed-B-1']);
+    expect(pv().selectedVideoModel).toBe('1103');
+    expect(pv().productImages).toEqual(['http://127.0.0.1:9/a.png']);
+    expect(isReloadFlag()).toBe(false);
+    setPv({ activeSetId: 'ugc_seed-B', storyboardWarnings: ['w'] });
+    await settle();
+    await r.unmount();
+
+    // A second reload: the warnings and the chosen set are not kept, the storyboard is.
+    reload();
+    const again = await render(page());
+    await settle();
+    expect(pv().cloneShots).toHaveLength(2);
+    expect([pv().activeSetId, pv().storyboardWarnings]).toEqual(['', []]);
+    await again.unmount();
+
+    // The page's own reset starts it empty, also when the old page still writes its memory meanwhile.
+    handleReset(() => {
+      sessionStore.set('pm_image-to-video', JSON.stringify({ cloneShots: shots }));
+      reload();
+    });
+    const empty = await render(page());
+    await settle();
+    expect([pv().cloneShots, pv().productImages, pv().selectedVideoModel]).toEqual([[], [], '']);
+    await empty.unmount();
+    sessionStore.remove(PRODUCT_IMAGES_KEY);
   });
 });

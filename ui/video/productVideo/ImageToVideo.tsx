@@ -21,7 +21,8 @@ import {
 } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { isDesktopShell } from '@core/host';
-import { fileToPngDataUrl } from '@core/image/imageExif';
+import { dataUrlToBytes, fileToPngDataUrl } from '@core/image/imageExif';
+import { STAGING_MAX_EDGE } from '@core/shop/stagingImageStore';
 import { useStore } from '@core/session/store';
 import { ModelSelect } from '@kit/controls';
 import {
@@ -56,6 +57,17 @@ const DIRECTOR_CAPTIONS = [
 
 const GALLERY_SNAPSHOT_TYPE = 'application/x-gallery-source-snapshot';
 
+/** Resolves once the page has drawn its next frame (or after 100 ms: a hidden window draws none). */
+const afterNextPaint = () =>
+  new Promise<void>((resolve) => {
+    const done = () => setTimeout(resolve, 0);
+    const timer = setTimeout(done, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      done();
+    });
+  });
+
 function PictureGrid(props: {
   title: string;
   urls: string[];
@@ -67,15 +79,20 @@ function PictureGrid(props: {
   const input = useRef<HTMLInputElement>(null);
   const [replacing, setReplacing] = useState<number | null>(null);
   const [large, setLarge] = useState('');
-  // A large photo takes seconds to decode and stage: the card says so meanwhile.
+  // A large photo takes seconds to decode and stage: the card says so meanwhile. The decoding holds the
+  // page's thread, so it starts only once the sign has been drawn.
   const [busy, setBusy] = useState(0);
   const take = async (file: File | undefined) => {
     if (!file || !file.type.startsWith('image/')) return;
     setBusy((n) => n + 1);
     try {
-      const url = await fileToPngDataUrl(file);
-      if (replacing !== null) await props.onReplace(replacing, url, file);
-      else await props.onAdd(url, file);
+      await afterNextPaint();
+      // Converted once, at most at the size the staging keeps, and staged from that picture: a large
+      // photo is not encoded at full size only to be scaled down again.
+      const url = await fileToPngDataUrl(file, STAGING_MAX_EDGE);
+      const png = new Blob([dataUrlToBytes(url) as BlobPart], { type: 'image/png' });
+      if (replacing !== null) await props.onReplace(replacing, url, png);
+      else await props.onAdd(url, png);
     } finally {
       setBusy((n) => n - 1);
       setReplacing(null);

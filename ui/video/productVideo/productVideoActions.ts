@@ -15,7 +15,7 @@ import { http } from '@core/service/apiClient';
 import { useStore } from '@core/session/store';
 import { sessionStore } from '@core/session/storage';
 import { toPhysicalPath } from '@core/shop/featureRegistry';
-import { readFile, saveFile } from '@core/shop/projectFs';
+import { fileExists, readFile, saveFile } from '@core/shop/projectFs';
 import { ensureStagingDir, normalizeToPersistableUrl, STAGING_FOLDER } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
@@ -86,6 +86,7 @@ import {
   type MusicModelOption,
   type MusicOptions,
 } from './pageModel';
+import { RESET_MARK_KEY } from './pageKeys';
 import type { PageDirection, PageShot, TaskKind, VideoPageTask } from './pageTypes';
 import {
   HINT_KEY,
@@ -199,6 +200,8 @@ function videoSetContext(): VideoSetContext | null {
       totalDuration: String(p.totalDuration),
       modelName: modelNameOfId(p.selectedVideoModel),
     },
+    inputs: { product: p.productImages, reference: p.refImages },
+    readImage: (address) => mediaBytes(address, '图片'),
     onWritten: bumpGallery,
   };
 }
@@ -539,12 +542,52 @@ export async function addReferenceVideo(file: File): Promise<void> {
   setPv((s) => ({ referenceVideos: [...s.referenceVideos, entry].slice(0, 3) }));
 }
 
+/** The folder and name of a staged file's category path. */
+const splitPath = (path: string) => [path.slice(0, path.lastIndexOf('/')), lastPart(path)] as const;
+
+/**
+ * A reference video's display address: the one of this page's life, else rebuilt from its staged file (the
+ * stored entry keeps only the file's place): inside the host the loopback address, in a browser an in-memory
+ * address of its bytes. Empty when neither works.
+ */
+export async function referenceVideoUrl(video: StagedVideo): Promise<string> {
+  if (video.url) return video.url;
+  const root = rootOf();
+  if (!video.localPath || !root) return '';
+  try {
+    if (isDesktopShell())
+      return await getLocalFileUrl(`${root.replace(/\\/g, '/').replace(/\/+$/, '')}/${video.localPath}`);
+    const [folder, name] = splitPath(video.localPath);
+    const bytes = await readFile(root, folder, name);
+    return URL.createObjectURL(new Blob([bytes as BlobPart], { type: videoMimeOf(name) }));
+  } catch {
+    return '';
+  }
+}
+
+/** Rebuilds the display addresses of the reference videos restored without one. */
+export async function rebuildReferenceVideoUrls(): Promise<void> {
+  for (const video of pv().referenceVideos) {
+    if (video.url) continue;
+    const url = await referenceVideoUrl(video);
+    if (url)
+      setPv((s) => ({
+        referenceVideos: s.referenceVideos.map((v) =>
+          v.localPath === video.localPath && !v.url ? { ...v, url } : v,
+        ),
+      }));
+  }
+}
+
+const videoMimeOf = (name: string) =>
+  /\.webm$/i.test(name) ? 'video/webm' : /\.mov$/i.test(name) ? 'video/quicktime' : 'video/mp4';
+
 async function referenceVideoDataUrl(video: StagedVideo): Promise<string> {
   try {
     if (video.localPath && rootOf()) {
-      const folder = video.localPath.slice(0, video.localPath.lastIndexOf('/'));
-      const bytes = await readFile(rootOf(), folder, lastPart(video.localPath));
-      return await readFileAsDataUrl(new Blob([bytes as BlobPart], { type: 'video/mp4' }));
+      const [folder, name] = splitPath(video.localPath);
+      const bytes = await readFile(rootOf(), folder, name);
+      return await readFileAsDataUrl(new Blob([bytes as BlobPart], { type: videoMimeOf(name) }));
     }
     return await readFileAsDataUrl(await (await fetch(video.url)).blob());
   } catch {
@@ -702,7 +745,7 @@ export async function handleAnalyzeClone(): Promise<void> {
   if (!video) return notify('warning', '请先上传参考视频');
   setPv({ storyboardWarnings: [], analyzingClone: true });
   try {
-    const seconds = await videoSeconds(video.url);
+    const seconds = await videoSeconds(await referenceVideoUrl(video));
     if (seconds === null) {
       addWarnings([
         '无法获取参考视频真实时长（video.duration 读取失败）；请重新上传参考视频，或检查视频文件是否完整可读。任务已拦截，未提交 LLM 分析。',
@@ -1634,7 +1677,13 @@ async function loadSet(record: GalleryItem, quiet: boolean): Promise<number> {
   });
   const dirId = manifest.directionId || loaded.directionId;
   const fromFile = storyboard?.direction as Partial<PageDirection> | undefined;
+  const pictures = await inputPicturesOf(storyboard?.inputImages ?? manifest.inputImages);
   setPv((s) => ({
+    // The set's own product photos and references, so it can make new clips; a set without them (made
+    // before sets kept their pictures) leaves the page's pictures as they are.
+    ...(pictures.product.length > 0
+      ? { productImages: pictures.product, refImages: pictures.reference }
+      : {}),
     mode: (loaded.mode as typeof s.mode) || 'reference_image_video',
     ratio: loaded.ratio,
     resolution: loaded.resolution,
@@ -1666,6 +1715,23 @@ async function loadSet(record: GalleryItem, quiet: boolean): Promise<number> {
   if (!quiet)
     notify('success', `已加载视频套装「${manifest.title}」到编辑区（${loaded.shots.length} 个分镜）`);
   return loaded.shots.length;
+}
+
+/** Display addresses of a set's input pictures that are still in the MASS folder. */
+async function inputPicturesOf(inputs: unknown): Promise<{ product: string[]; reference: string[] }> {
+  const names = (list: unknown) =>
+    Array.isArray(list) ? list.filter((n): n is string => typeof n === 'string' && n !== '') : [];
+  const record = (inputs ?? {}) as Record<string, unknown>;
+  const urls = async (list: string[]) => {
+    const out: string[] = [];
+    for (const name of list) {
+      if (!(await fileExists(rootOf(), MASS_CATEGORY, name).catch(() => false))) continue;
+      const url = await displayUrlOfPath(massPath(name)).catch(() => '');
+      if (url) out.push(url);
+    }
+    return out.slice(0, 7);
+  };
+  return { product: await urls(names(record.product)), reference: await urls(names(record.reference)) };
 }
 
 let firstVideoOptionOf: () => string = () => '';
@@ -1832,6 +1898,8 @@ export function handleReset(reload: () => void = () => window.location.reload())
   for (const k of [PRODUCT_IMAGES_KEY, REF_IMAGES_KEY, REFERENCE_VIDEOS_KEY]) sessionStore.remove(k);
   // The global reset keeps the persisted running tasks, so every page's waiting resumes after the reload.
   pageReset({ global: true, pageKeys: [PAGE_KEY] });
+  // The reload that follows restores nothing of this page, whatever the page still writes until it unloads.
+  sessionStore.set(RESET_MARK_KEY, '1');
   reload();
 }
 

@@ -23,6 +23,7 @@ import * as actions from './productVideoActions';
 import { entriesToReattach } from './pageModel';
 import { initialProductVideoState, pv, setPv, useProductVideoStore } from './productVideoStore';
 import type { PageShot } from './pageTypes';
+import type { GalleryItem } from '@media/fileSystem';
 
 let service: StandIn;
 let host: FakeHost;
@@ -347,6 +348,23 @@ describe('keyframes and clips', () => {
     expect(pv().cloneShots[0].status).toBe('storyboard_done');
     expect(existsSync(join(massDir(), shot.videoSetFiles!.storyboardImage))).toBe(true);
     expect(service.state.requests.some((r: any) => r.path.startsWith('/proxy/read-image'))).toBe(false);
+  });
+
+  it('a set keeps its product photo: reopened from its card the page has it again', async () => {
+    await actions.handleAnalyzeProduct();
+    const [first] = pv().cloneShots;
+    const photo = '套视频名-小店-产品演示-001-商品图01.png';
+    expect(readFileSync(join(massDir(), photo))).toEqual(Buffer.from(PNG.split(',')[1], 'base64'));
+    expect(manifestOf(first).inputImages).toEqual({ product: [photo], reference: [] });
+    // A fresh page without photos opens the set from its card: the set's photo is its product photo.
+    setPv({ ...initialProductVideoState(), hydrated: true });
+    await actions.handleLoadVideoSet({ setGroupId: first.videoSetGroupId } as GalleryItem);
+    expect(pv().productImages.map((u) => decodeURIComponent(u).split('/').pop())).toEqual([photo]);
+    // Its file gone, a set leaves the page's photos as they are.
+    rmSync(join(massDir(), photo));
+    setPv({ productImages: [PNG] });
+    await actions.handleLoadVideoSet({ setGroupId: first.videoSetGroupId } as GalleryItem);
+    expect(pv().productImages).toEqual([PNG]);
   });
 });
 

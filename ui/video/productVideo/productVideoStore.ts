@@ -1,16 +1,18 @@
 // The product-video page's own state slice. The handlers write here, not into the page component, so a
 // run that ends while the seller is on another page still lands; the page keeps the slice in page memory
-// (session storage) while it is shown, and a fresh slice (after a reload) is restored from there.
+// (session storage) while it is shown, and a fresh slice (after a reload too) is restored from there.
 import { create } from 'zustand';
 import { DEFAULT_DIRECTOR_SETTINGS, VIDEO_DIRECTIONS, type ProductDirectorSettings } from '../storyboard';
 import type { PageDirection, PageShot, VideoPageTask } from './pageTypes';
 
-export const PAGE_KEY = 'image-to-video';
-export const SESSION_PREFIX = 'imageToVideo:';
-export const PRODUCT_IMAGES_KEY = 'imageToVideo:productImages';
-export const REF_IMAGES_KEY = 'imageToVideo:refImages';
-export const REFERENCE_VIDEOS_KEY = 'imageToVideo:referenceVideos';
-export const HINT_KEY = 'imageToVideo:supplementalHint';
+export {
+  HINT_KEY,
+  PAGE_KEY,
+  PRODUCT_IMAGES_KEY,
+  REFERENCE_VIDEOS_KEY,
+  REF_IMAGES_KEY,
+  SESSION_PREFIX,
+} from './pageKeys';
 
 export type PageMode = 'reference_image_video' | 'video_clone';
 

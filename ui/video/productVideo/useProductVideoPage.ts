@@ -11,7 +11,7 @@ import {
 import { isDesktopShell } from '@core/host';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { usePageMemory } from '@core/shop/usePageMemory';
+import { consumeReloadFlag, takeReloadSnapshot, usePageMemory } from '@core/shop/usePageMemory';
 import { getDisplayUrl, getLocalFileUrl } from '@media/fileSystem';
 import {
   MASS_GALLERY_DIR,
@@ -29,6 +29,7 @@ import {
   shotsOfSet,
   storyboardSetOptions,
 } from './pageModel';
+import { KEPT_ON_RELOAD, PAGE_MEMORY_KEY, RESET_MARK_KEY } from './pageKeys';
 import type { PageShot } from './pageTypes';
 import * as actions from './productVideoActions';
 import { readVideoSet } from './videoSet';
@@ -93,6 +94,35 @@ function writeSession(key: string, value: unknown, empty: boolean) {
   if (!sessionStore.set(key, JSON.stringify(value))) console.warn(`[持久化写入失败] key=${key}`);
 }
 
+/** A stored address list without in-memory "blob:" addresses (they died with the document that made them). */
+function withoutBlobAddresses(raw: string): string {
+  try {
+    const list = JSON.parse(raw);
+    return Array.isArray(list)
+      ? JSON.stringify(list.filter((u) => !(typeof u === 'string' && u.startsWith('blob:'))))
+      : raw;
+  } catch {
+    return raw;
+  }
+}
+
+/**
+ * After a reload the page takes back what the reload reset removed: its page memory (storyboard, models,
+ * directions, tasks) and its inputs. The reload mark is then this page's: page memory restores instead of
+ * starting empty. After the page's own reset (its mark kept with them) nothing is taken back.
+ */
+function putBackReloadedState(): void {
+  const kept = new Map(KEPT_ON_RELOAD.map((key) => [key, takeReloadSnapshot(key)] as const));
+  if (kept.get(RESET_MARK_KEY) !== null) return;
+  let memory = false;
+  for (const [key, value] of kept) {
+    if (value === null || sessionStore.get(key) !== null) continue;
+    const put = key === PRODUCT_IMAGES_KEY || key === REF_IMAGES_KEY ? withoutBlobAddresses(value) : value;
+    if (sessionStore.set(key, put) && key === PAGE_MEMORY_KEY) memory = true;
+  }
+  if (memory) consumeReloadFlag();
+}
+
 function useSessionInputs(hydrated: boolean) {
   const productImages = useProductVideoStore((s) => s.productImages);
   const refImages = useProductVideoStore((s) => s.refImages);
@@ -115,6 +145,8 @@ function useSessionInputs(hydrated: boolean) {
       referenceVideos: videos.map((x) => ({ ...x, url: x.url ?? '' })),
       supplementalHint: sessionStore.get(HINT_KEY) ?? '',
     });
+    // Only the staged files' places were kept: their addresses are made again.
+    void actions.rebuildReferenceVideoUrls();
   }, []);
 
   const timers = useRef<Record<string, ReturnType<typeof setTimeout>>>({});
@@ -203,6 +235,9 @@ export function useProductVideoPage() {
   const models = useStore((st) => st.modelConfigs) as unknown as VideoModelRecord[];
 
   // Page memory: restored into a fresh slice only; a slice that lived on while the page was away is newer.
+  useState(() => {
+    if (!pv().hydrated) putBackReloadedState();
+  });
   const fields: Record<string, [unknown, (v: any) => void]> = {};
   for (const k of MEMORY_FIELDS) {
     const value = k === 'cloneShots' ? s.cloneShots.map(shotForMemory) : s[k];
@@ -211,10 +246,11 @@ export function useProductVideoPage() {
   usePageMemory(PAGE_KEY, fields, {
     beforeRestore: (stored) => (pv().hydrated ? {} : beforeRestoreMemory(stored, actions.catalogueModels())),
   });
+  // The session inputs are read into a fresh slice before it counts as filled.
+  useSessionInputs(s.hydrated);
   useEffect(() => {
     setPv({ hydrated: true });
   }, []);
-  useSessionInputs(s.hydrated);
 
   // Default model choices.
   useEffect(() => {

@@ -62,6 +62,15 @@ export interface VideoSetSource {
   modelName: string;
 }
 
+/**
+ * The pictures a set was planned from, copied into the set (file names in the MASS folder): its product
+ * photos and its scene, model and prop references, so the set reopened from its card can make new clips.
+ */
+export interface VideoSetInputImages {
+  product: string[];
+  reference: string[];
+}
+
 export interface VideoSetManifest {
   schema: string;
   groupId: string;
@@ -83,6 +92,7 @@ export interface VideoSetManifest {
   shots: VideoSetShotEntry[];
   source: VideoSetSource;
   audio: VideoSetAudio;
+  inputImages?: VideoSetInputImages;
 }
 
 // ---------- names ----------
@@ -238,9 +248,51 @@ export interface VideoSetContext {
   root: string;
   shopName: string;
   source: VideoSetSource;
+  /** The addresses of the product photos and references the set is planned from. */
+  inputs?: { product: readonly string[]; reference: readonly string[] };
+  /** Reads the bytes of an input picture's address. */
+  readImage?: (address: string) => Promise<Uint8Array>;
   /** Called after files were written (the page advances its gallery refresh counter). */
   onWritten?: () => void;
 }
+
+/** The file name of a set's input picture: title + "-商品图" or "-参考图" + a two-digit number + extension. */
+export function inputImageFileName(title: string, role: 'product' | 'reference', i: number, ext: string) {
+  return `${title}-${role === 'product' ? '商品图' : '参考图'}${String(i + 1).padStart(2, '0')}${ext}`;
+}
+
+/** The extension of a picture's bytes (PNG, JPEG or WebP; PNG when unknown). */
+export function pictureExtension(bytes: Uint8Array): string {
+  if (bytes[0] === 0xff && bytes[1] === 0xd8) return '.jpg';
+  if (bytes[0] === 0x52 && bytes[1] === 0x49 && bytes[8] === 0x57 && bytes[9] === 0x45) return '.webp';
+  return '.png';
+}
+
+/** Copies the set's input pictures into the MASS folder; a picture that cannot be read is left out. */
+async function copyInputImages(ctx: VideoSetContext, title: string): Promise<VideoSetInputImages> {
+  const out: VideoSetInputImages = { product: [], reference: [] };
+  if (!ctx.inputs || !ctx.readImage) return out;
+  for (const role of ['product', 'reference'] as const) {
+    const list = ctx.inputs[role];
+    for (let i = 0; i < list.length; i++) {
+      try {
+        const bytes = await ctx.readImage(list[i]);
+        if (bytes.length === 0) continue;
+        const name = inputImageFileName(title, role, i, pictureExtension(bytes));
+        const written = await saveFile(ctx.root, MASS_CATEGORY, name, bytes);
+        out[role].push(lastSegment(written));
+      } catch (e) {
+        console.warn('[视频套装] 商品/参考图复制失败:', e);
+      }
+    }
+  }
+  return out;
+}
+
+const lastSegment = (p: string) =>
+  String(p ?? '')
+    .split(/[/\\]/)
+    .pop() ?? '';
 
 /** Names the set, writes its manifest, storyboard and audio-parameter files, and ties the shots to it. */
 export async function createVideoSet(
@@ -259,6 +311,7 @@ export async function createVideoSet(
     videoSetGroupId: groupId,
     videoSetFiles: videoSetRoleFiles(title, s),
   }));
+  const inputImages = await copyInputImages(ctx, title);
   const now = new Date().toISOString();
   const manifest: VideoSetManifest = {
     schema: VIDEO_SET_SCHEMA,
@@ -296,13 +349,14 @@ export async function createVideoSet(
       globalAudioFileName: names.globalAudioFileName,
       globalMusicFileName: names.globalMusicFileName,
     },
+    inputImages,
   };
   await writeVideoSet(ctx.root, manifest);
   await saveFile(
     ctx.root,
     MASS_CATEGORY,
     names.storyboardFileName,
-    jsonBytes({ title, setId, direction, shots: tied }),
+    jsonBytes({ title, setId, direction, shots: tied, inputImages }),
   );
   await saveFile(ctx.root, MASS_CATEGORY, names.audioParamsFileName, jsonBytes(manifest.audio));
   ctx.onWritten?.();
