@@ -1,0 +1,57 @@
+// Every paid drawing of the drawing engine saved exactly once, whatever the window does: the page run
+// through the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the stand-in,
+// by an administrator (the page is theirs), with the shop folder an origin-private folder.
+import { describe, expect, it } from 'vitest';
+import { browserSuite, grantShopFolder, signInWithToken } from './support/browserPage';
+import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
+import { pngText } from './support/png';
+
+const SHOP = { id: 7, name: '引擎店', rootPath: 'amq-engine-shop' };
+const suite = browserSuite('drawing-engine');
+const state = () => suite.service.state as any;
+const table: LedgerTable = {
+  suite,
+  rootPath: SHOP.rootPath,
+  newPage: async () => {
+    state().users.find((u: any) => u.username === 'admin').points.balance = 100000;
+    const page = await suite.newPage({ width: 1600, height: 1100 });
+    await signInWithToken(page, suite.service, SHOP, 'admin', 'admin123');
+    await grantShopFolder(page, SHOP.rootPath);
+    return page;
+  },
+};
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 100 });
+
+const PROMPT = '一只蓝色的保温杯';
+const engine: LedgerPage = {
+  name: 'drawing engine',
+  route: '/drawing-engine',
+  taskType: 'drawing',
+  folder: '功能图/绘图引擎',
+  suffix: '.png',
+  async prepare(page) {
+    await page.getByTestId('de-prompt').waitFor();
+    await page.getByTestId('de-prompt').fill(PROMPT);
+    await poll(() => page.getByTestId('de-submit').getAttribute('class')).not.toContain('loading');
+  },
+  async press(page, again) {
+    await page.getByTestId('de-submit').click({ timeout: again ? 1500 : undefined });
+  },
+  checkFile(name, bytes) {
+    const text = pngText(bytes);
+    expect(text.prompt, name).toBe(PROMPT);
+    expect(text.model, name).toBeTruthy();
+    expect(text.size, name).toMatch(/^\d+x\d+$/);
+  },
+  async checkShown(page) {
+    // Back on the page, the run's picture is shown.
+    await poll(() => page.getByTestId('de-images').locator('img').count(), 60000).toBeGreaterThan(0);
+  },
+};
+
+describe('drawing engine: every paid drawing saved once', () => {
+  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
+    await runLedgerRow(table, engine, scenario);
+  });
+});
