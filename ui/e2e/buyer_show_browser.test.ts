@@ -1,0 +1,62 @@
+// Every paid shot of the buyer-show page saved exactly once, whatever the window does: the page run
+// through the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the stand-in,
+// with the shop folder an origin-private folder granted to the browser back-end.
+import { describe, expect, it } from 'vitest';
+import { browserSuite, shopPage } from './support/browserPage';
+import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
+import { pngText, solidPng } from './support/png';
+
+const SHOP = { id: 9, name: '买家店', rootPath: 'amq-buyer-shop' };
+const suite = browserSuite('buyer-show');
+const table: LedgerTable = {
+  suite,
+  rootPath: SHOP.rootPath,
+  newPage: () => shopPage(suite, SHOP, { width: 1600, height: 1100 }),
+};
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 100 });
+const generate = (page: import('playwright-core').Page) => page.getByRole('button', { name: /生成买家秀/ });
+
+const buyerShow: LedgerPage = {
+  name: 'buyer show',
+  route: '/ecommerce/feature-image',
+  taskType: 'feature_image',
+  folder: '功能图/买家秀',
+  suffix: '.png',
+  async prepare(page) {
+    const products = page.getByTestId('buyer-product');
+    await products.waitFor();
+    // The product photo stays on the page across runs; a fresh page takes it from a file.
+    if ((await page.getByText('商品图（1/4）').count()) === 0) {
+      await products.getByTestId('grid-file').setInputFiles({
+        name: 'cup.png',
+        mimeType: 'image/png',
+        buffer: solidPng(64, 64, [220, 220, 220]),
+      });
+      await page.getByText('商品图（1/4）').waitFor();
+    }
+    await poll(() => generate(page).getAttribute('class')).not.toContain('ant-btn-loading');
+  },
+  async press(page, again) {
+    await generate(page).click({ timeout: again ? 1500 : undefined });
+  },
+  checkFile(name, bytes) {
+    const text = pngText(bytes);
+    expect(text.taskType ?? text.task_type, name).toBe('feature_image');
+    expect(text.prompt, name).toBeTruthy();
+  },
+  async checkShown(page) {
+    // Back on the page, every card of the run shows its shot.
+    await poll(
+      () => page.locator('[data-testid="buyer-card"]:not([data-status="success"])').count(),
+      60000,
+    ).toBe(0);
+    expect(await page.getByTestId('buyer-card').count()).toBeGreaterThan(0);
+  },
+};
+
+describe('buyer show: every paid shot saved once', () => {
+  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
+    await runLedgerRow(table, buyerShow, scenario);
+  });
+});
