@@ -36,6 +36,8 @@ export interface LedgerPage {
   checkFile?(name: string, bytes: Buffer): void;
   /** Checks what the page shows once it is back and its work is done (after leave-and-return). */
   checkShown?(page: Page): Promise<void>;
+  /** Checks the folder as a whole once every paid file is there (set files), given the paid task ids. */
+  checkFolder?(page: Page, paidIds: number[]): Promise<void>;
 }
 
 export interface LedgerTable {
@@ -120,10 +122,13 @@ export async function runLedgerRow(
       case 'second run then reload': {
         await row.press(page);
         await submitted(1);
-        await poll(async () => (await files(page)).length - existing.size).toBe(mine().length);
+        // The first run's files are all there (its tasks counted at each look: a page may submit them
+        // one after the other).
+        await poll(async () => (await files(page)).length - existing.size === mine().length).toBe(true);
         await row.prepare(page);
+        const firstRun = mine().length;
         await row.press(page);
-        await submitted(2);
+        await submitted(firstRun + 1);
         await page.reload();
         break;
       }
@@ -151,6 +156,12 @@ export async function runLedgerRow(
     expect(saved.length).toBe(paid());
     expect(paid()).toBeGreaterThan(0);
     for (const [name, b64] of saved) row.checkFile?.(name, Buffer.from(b64, 'base64'));
+    await row.checkFolder?.(
+      page,
+      mine()
+        .filter((t) => t.status === 'completed')
+        .map((t) => t.id),
+    );
     if (scenario === 'leave and return mid-run') await row.checkShown?.(page);
   } finally {
     behaviour.durationMs = oldDuration;

@@ -1,0 +1,63 @@
+// Every paid picture of the batch white-background page saved exactly once, whatever the window does: the
+// page run through the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the
+// stand-in, with the shop folder an origin-private folder granted to the browser back-end.
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { decodePng } from '../../tests/service/lib/png.mjs';
+import { browserSuite, shopPage } from './support/browserPage';
+import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
+import { solidPng } from './support/png';
+
+const SHOP = { id: 9, name: '白底店', rootPath: 'amq-whitebg-shop' };
+const suite = browserSuite('white-background');
+const table: LedgerTable = {
+  suite,
+  rootPath: SHOP.rootPath,
+  newPage: () => shopPage(suite, SHOP, { width: 1600, height: 1100 }),
+};
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 100 });
+const generate = (page: Page) => page.getByRole('button', { name: /生成白底图/ });
+
+const whiteBg: LedgerPage = {
+  name: 'batch white background',
+  route: '/ecommerce/white-background',
+  taskType: 'white_background',
+  folder: '素材库/白底图',
+  suffix: '.png',
+  async prepare(page) {
+    const sources = page.getByTestId('whitebg-sources');
+    await sources.waitFor();
+    // The photos stay on the page across runs; a fresh page takes them from files.
+    if ((await page.getByText('待处理商品图（2/12）').count()) === 0) {
+      await sources.getByTestId('grid-file').setInputFiles([
+        { name: 'cup1.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 0, 0]) },
+        { name: 'cup2.png', mimeType: 'image/png', buffer: solidPng(64, 64, [0, 0, 200]) },
+      ]);
+      await page.getByText('待处理商品图（2/12）').waitFor();
+    }
+    await page.getByTestId('whitebg-instruction').fill('提取水杯');
+    await poll(() => generate(page).getAttribute('class')).not.toContain('ant-btn-loading');
+  },
+  async press(page, again) {
+    await generate(page).click({ timeout: again ? 1500 : undefined });
+  },
+  checkFile(name, bytes) {
+    expect(decodePng(bytes).width, name).toBeGreaterThan(0);
+  },
+  async checkShown(page) {
+    // Back on the page, every card of the run shows its picture.
+    await poll(
+      () => page.locator('[data-testid="whitebg-card"]:not([data-status="success"])').count(),
+      60000,
+    ).toBe(0);
+    expect(await page.getByTestId('whitebg-card').count()).toBe(2);
+  },
+};
+
+describe('batch white background: every paid picture saved once', () => {
+  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
+    await runLedgerRow(table, whiteBg, scenario);
+  });
+});
