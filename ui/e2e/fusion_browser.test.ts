@@ -1,0 +1,94 @@
+// Every paid picture of the product fusion page saved exactly once and in its set slot, whatever the
+// window does: the page run through the shared table of disturbances (support/ledgerRows.ts) in real
+// Chromium against the stand-in, with the shop folder an origin-private folder granted to the browser
+// back-end.
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+// @ts-expect-error the stand-in is a plain ES module without type declarations
+import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
+import { browserSuite, shopPage, toast } from './support/browserPage';
+import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
+import { pngText, solidPng } from './support/png';
+import { readSetFolder } from './support/setRows';
+
+const SHOP = { id: 9, name: '融图店', rootPath: 'amq-fusion-shop' };
+const suite = browserSuite('fusion');
+const state = () => suite.service.state as any;
+const table: LedgerTable = {
+  suite,
+  rootPath: SHOP.rootPath,
+  newPage: () => shopPage(suite, SHOP, { width: 1600, height: 1100 }),
+};
+const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
+  expect.poll(probe, { timeout, interval: 100 });
+const generate = (page: Page) => page.getByRole('button', { name: /生成智能融图/ });
+const pngFile = (name: string, rgb: [number, number, number]) => ({
+  name,
+  mimeType: 'image/png',
+  buffer: solidPng(64, 64, rgb),
+});
+const FOLDER = '功能图/智能融图';
+
+const fusion: LedgerPage = {
+  name: 'product fusion',
+  route: '/ecommerce/change-bg',
+  taskType: 'main_poster',
+  folder: FOLDER,
+  suffix: '.png',
+  async prepare(page) {
+    // The photos and the analysis stay on the page across runs; a fresh page takes them anew.
+    if ((await generate(page).isEnabled()) && (await page.getByText('商品图（1/8）').count()) === 1) return;
+    await page
+      .getByTestId('fusion-products')
+      .getByTestId('grid-file')
+      .setInputFiles(pngFile('a.png', [200, 0, 0]));
+    await page
+      .getByTestId('fusion-backgrounds')
+      .getByTestId('grid-file')
+      .setInputFiles(pngFile('s1.png', [0, 0, 200]));
+    await page.getByText('商品图（1/8）').waitFor();
+    await page.getByText('背景|参考图（1/20）').waitFor();
+    state().answerQueues.set('image_analysis', [FUSION_SINGLE_QUOTES]);
+    await page.getByRole('button', { name: /商品融合分析/ }).click();
+    await poll(() => toast(page, '商品融合分析完成').count(), 60000).toBeGreaterThan(0);
+    await poll(() => generate(page).isEnabled()).toBe(true);
+  },
+  async press(page, again) {
+    await generate(page).click({ timeout: again ? 1500 : undefined });
+  },
+  checkFile(name, bytes) {
+    const text = pngText(bytes);
+    expect(text.taskType, name).toBe('product_fusion');
+    expect(text.prompt, name).toBeTruthy();
+  },
+  async checkShown(page) {
+    await poll(
+      () => page.locator('[data-testid="fusion-card"]:not([data-status="success"])').count(),
+      60000,
+    ).toBe(0);
+    expect(await page.getByTestId('fusion-card').count()).toBeGreaterThan(0);
+  },
+  async checkFolder(page, paidIds) {
+    // Every paid picture fills its own success slot of a whole set file; no file is outside a slot.
+    const f = await readSetFolder(page, SHOP.rootPath, FOLDER);
+    const slots = f.sets.flatMap((m) => {
+      expect(typeof m.groupId).toBe('string');
+      expect(String(m.title ?? '')).not.toBe('');
+      expect(Array.isArray(m.images)).toBe(true);
+      return m.images.filter((s: any) => s.status === 'success');
+    });
+    const titles = f.sets.map((m) => m.title);
+    expect(new Set(titles).size).toBe(titles.length);
+    const named = slots.map((s: any) => String(s.fileName).split(/[\\/]/).pop());
+    expect([...named].sort()).toEqual([...f.pictures].sort());
+    const ids = slots.map((s: any) => Number(s.taskId));
+    // Each row's page has a shop folder of its own: every slot is one of this row's paid tasks.
+    expect([...ids].sort()).toEqual([...paidIds].sort());
+  },
+};
+
+describe('product fusion: every paid picture saved once in its set', () => {
+  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
+    await runLedgerRow(table, fusion, scenario);
+  });
+});
