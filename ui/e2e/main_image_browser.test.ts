@@ -1,13 +1,20 @@
 // The main-image studio in real Chromium against the stand-in service, which also serves the built
 // interface: a photo picked, analysed with a queued answer into tags, selling points and a brand style;
-// everything restored after leaving and coming back, and gone after a reload.
+// everything restored after leaving and coming back, and gone after a reload; and every paid picture of a
+// press saved exactly once, whatever the window does (the shared table of disturbances, support/ledgerRows.ts).
 import { rmSync } from 'node:fs';
-import { chromium, type Browser, type Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { readPngMetadata } from '@media/fileSystem/pngText';
-import { solidPng } from './support/png';
+import { pngText, solidPng } from './support/png';
 import { startService, type StandInService } from './standIn';
-import { builtBundle } from './support/browserPage';
+import {
+  builtBundle,
+  grantShopFolder as grantFolder,
+  signInWithToken,
+  type BrowserSuite,
+} from './support/browserPage';
+import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 
 let service: StandInService;
 let browser: Browser;
@@ -210,5 +217,89 @@ describe('main-image studio in Chromium', () => {
     } finally {
       await context.close();
     }
+  });
+});
+
+// The rows' pages, each in a context of its own (closed after its test), signed in by token.
+const rowContexts: BrowserContext[] = [];
+afterEach(async () => {
+  while (rowContexts.length > 0) await rowContexts.pop()!.close();
+});
+const suite: BrowserSuite = {
+  get service() {
+    return service;
+  },
+  get browser() {
+    return browser;
+  },
+  get bundleDir() {
+    return bundleDir;
+  },
+  async newPage(viewport = { width: 1600, height: 1000 }) {
+    const context = await browser.newContext({ viewport, locale: 'zh-CN' });
+    rowContexts.push(context);
+    return context.newPage();
+  },
+};
+const SHOP = { id: 21, name: '主图店', rootPath: SHOP_FOLDER };
+const table: LedgerTable = {
+  suite,
+  rootPath: SHOP.rootPath,
+  newPage: async () => {
+    const page = await suite.newPage();
+    await signInWithToken(page, service, SHOP);
+    await grantFolder(page, SHOP.rootPath);
+    return page;
+  },
+};
+
+const studio: LedgerPage = {
+  name: 'main-image studio',
+  route: '/ecommerce/main-image',
+  taskType: 'main_image',
+  folder: '功能图/超能主图',
+  suffix: '.png',
+  async prepare(page) {
+    await page.getByTestId('main-image-studio').waitFor();
+    // The photo stays in the studio across runs; a fresh page takes it from a file.
+    if ((await page.getByAltText('商品图').count()) === 0) {
+      await page.getByTestId('product-file-input').setInputFiles({
+        name: 'earbuds.png',
+        mimeType: 'image/png',
+        buffer: solidPng(64, 48, [240, 240, 240]),
+      });
+      await expect.poll(() => page.getByAltText('商品图').count(), { timeout: 30000 }).toBe(1);
+    }
+    const generate = page.getByTestId('generate-button');
+    await expect
+      .poll(
+        async () =>
+          (await generate.isEnabled()) &&
+          !/ant-btn-loading/.test((await generate.getAttribute('class')) ?? ''),
+        {
+          timeout: 30000,
+        },
+      )
+      .toBe(true);
+  },
+  async press(page, again) {
+    await page.getByTestId('generate-button').click({ timeout: again ? 1500 : undefined });
+  },
+  checkFile(name, bytes) {
+    const text = pngText(bytes);
+    expect(text.prompt, name).toMatch(/目标：/);
+    expect(text.model, name).toBeTruthy();
+    expect(text.size, name).toMatch(/^\d+x\d+$/);
+  },
+  async checkShown(page) {
+    // Back in the studio, every picture of the press is shown.
+    const shown = page.getByTestId('result-thumbnails').locator('img');
+    await expect.poll(() => shown.count(), { timeout: 60000 }).toBeGreaterThan(0);
+  },
+};
+
+describe('main-image studio: every paid picture saved once', () => {
+  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
+    await runLedgerRow(table, studio, scenario);
   });
 });
