@@ -9,7 +9,7 @@ import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
 import { browserSuite, shopPage, toast } from './support/browserPage';
 import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
-import { readSetFolder } from './support/setRows';
+import { expectSlotsOfPaid } from './support/setRows';
 
 const SHOP = { id: 9, name: '融图店', rootPath: 'amq-fusion-shop' };
 const suite = browserSuite('fusion');
@@ -70,20 +70,7 @@ const fusion: LedgerPage = {
   },
   async checkFolder(page, paidIds) {
     // Every paid picture fills its own success slot of a whole set file; no file is outside a slot.
-    const f = await readSetFolder(page, SHOP.rootPath, FOLDER);
-    const slots = f.sets.flatMap((m) => {
-      expect(typeof m.groupId).toBe('string');
-      expect(String(m.title ?? '')).not.toBe('');
-      expect(Array.isArray(m.images)).toBe(true);
-      return m.images.filter((s: any) => s.status === 'success');
-    });
-    const titles = f.sets.map((m) => m.title);
-    expect(new Set(titles).size).toBe(titles.length);
-    const named = slots.map((s: any) => String(s.fileName).split(/[\\/]/).pop());
-    expect([...named].sort()).toEqual([...f.pictures].sort());
-    const ids = slots.map((s: any) => Number(s.taskId));
-    // Each row's page has a shop folder of its own: every slot is one of this row's paid tasks.
-    expect([...ids].sort()).toEqual([...paidIds].sort());
+    await expectSlotsOfPaid(page, SHOP.rootPath, FOLDER, paidIds);
   },
 };
 

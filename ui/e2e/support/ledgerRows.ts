@@ -41,7 +41,8 @@ export interface LedgerPage {
 }
 
 export interface LedgerTable {
-  suite: BrowserSuite;
+  /** The suite whose stand-in the rows read and steer. */
+  suite: Pick<BrowserSuite, 'service'>;
   /** A signed-in page with the shop folder granted. */
   newPage(): Promise<Page>;
   rootPath: string;
@@ -142,7 +143,17 @@ export async function runLedgerRow(
     await poll(() => mine().every((t) => t.status === 'completed' || t.status === 'failed'), 60000).toBe(
       true,
     );
-    const paid = () => mine().filter((t) => t.status === 'completed').length;
+    // A submission whose connection was closed before its reply may have been sent again by the browser
+    // on its own: the task of the lost reply then has a twin (the same request) whose reply the page got,
+    // and the page cannot know of it; every other paid task has its file.
+    const sameRequest = (a: any, b: any) => JSON.stringify(a.params) === JSON.stringify(b.params);
+    const resent = () =>
+      mine().filter(
+        (a) => a.replyLost && mine().some((b) => b.id > a.id && !b.replyLost && sameRequest(a, b)),
+      );
+    const paid = () =>
+      mine().filter((t) => t.status === 'completed').length -
+      resent().filter((t) => t.status === 'completed').length;
     const fresh = async () => (await files(page)).filter(([n]) => !existing.has(n));
     await poll(async () => (await fresh()).length, 60000)
       .toBe(paid())
@@ -159,7 +170,7 @@ export async function runLedgerRow(
     await row.checkFolder?.(
       page,
       mine()
-        .filter((t) => t.status === 'completed')
+        .filter((t) => t.status === 'completed' && !resent().includes(t))
         .map((t) => t.id),
     );
     if (scenario === 'leave and return mid-run') await row.checkShown?.(page);

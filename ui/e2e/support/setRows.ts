@@ -141,3 +141,30 @@ export function finishOldest(state: any, since: number, n: number): void {
     .slice(0, n))
     t.finishNow();
 }
+
+/**
+ * The set folder as a whole for a row whose page has a shop folder of its own: every set file's header
+ * whole, no set title twice, every picture in exactly one success slot, and the success slots' tasks
+ * exactly the paid ones (`paidIds`).
+ */
+export async function expectSlotsOfPaid(
+  page: Page,
+  rootPath: string,
+  folder: string,
+  paidIds: number[],
+): Promise<SetFolder> {
+  const f = await readSetFolder(page, rootPath, folder);
+  const slots = f.sets.flatMap((m) => {
+    expect(typeof m.groupId).toBe('string');
+    expect(String(m.title ?? m.productTitle ?? '')).not.toBe('');
+    expect(Array.isArray(m.images)).toBe(true);
+    return m.images.filter((s: any) => s.status === 'success');
+  });
+  const titles = f.sets.map((m) => m.title ?? m.productTitle);
+  expect(new Set(titles).size).toBe(titles.length);
+  const named = slots.map((s: any) => String(s.fileName).split(/[\\/]/).pop());
+  expect([...named].sort()).toEqual([...f.pictures].sort());
+  const ids = slots.map((s: any) => Number(s.taskId));
+  expect([...ids].sort()).toEqual([...paidIds].sort());
+  return f;
+}
