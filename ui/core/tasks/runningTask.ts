@@ -139,3 +139,17 @@ export function needsSave(task: RunningTask): boolean {
 export function isSettledTask(task: RunningTask): boolean {
   return isTerminalStatus(task.status) && !needsSave(task);
 }
+
+// The placeholders of this document whose submission request is still on its way: its reply (or its
+// failure) settles them, so the reconciliation leaves them alone until then. A placeholder of an earlier
+// document (cut by a reload) is never in here.
+const inFlight = new Set<string>();
+
+/** Marks a placeholder's submission request as out (`true`) or settled (`false`). */
+export function setSubmissionInFlight(placeholderId: string, out: boolean): void {
+  if (out) inFlight.add(placeholderId);
+  else inFlight.delete(placeholderId);
+}
+
+/** Whether a placeholder's submission request is still on its way in this document. */
+export const isSubmissionInFlight = (placeholderId: string): boolean => inFlight.has(placeholderId);

@@ -104,6 +104,23 @@ describe('reconciliation of unconfirmed placeholders', () => {
     expect(tasks()).toHaveLength(2);
   });
 
+  it('leaves a placeholder whose request is still out to its reply, which names its task', async () => {
+    service.state.taskBehaviour.durationMs = 60000;
+    const prompt = '还在路上的提交：' + PROMPT;
+    // A twin of the request the page is still waiting for (as a browser's resend after a closed
+    // connection makes): a listed task nobody tracks, of the same type and prompt.
+    const twin = await createServiceTask(prompt);
+    service.switches.set({ path: '/tasks/drawing', delayMs: 1500 });
+    const submitting = submitTask({ taskType: 'drawing', prompt });
+    await waitFor(() => requestsTo(service, '/tasks/drawing').length >= 2);
+    await reconcileOrphanTasks();
+    expect(byId(twin)).toBeUndefined();
+    const { taskId } = await submitting;
+    expect(taskId).not.toBe(twin);
+    expect(byId(taskId)).toMatchObject({ status: 'queued' });
+    expect(tasks()).toHaveLength(1);
+  });
+
   it('gives a placeholder up only once it is more than 300 s old', async () => {
     await createServiceTask('最近的一条任务，与下面的占位任务时间对不上');
     const now = Date.now();

@@ -5,7 +5,12 @@
 // submission reply was lost.
 import { apiClient, getAnalysisReportBase, sendDirect } from '@core/service/apiClient';
 import { formatDate } from '@core/app/dates';
-import { isTerminalStatus, type RunningTask, type RunningTaskResult } from './runningTask';
+import {
+  isSubmissionInFlight,
+  isTerminalStatus,
+  type RunningTask,
+  type RunningTaskResult,
+} from './runningTask';
 import { useStore } from '@core/session/store';
 import { localStore } from '@core/session/storage';
 import {
@@ -400,11 +405,19 @@ export function matchOrphans(
   return out;
 }
 
-/** Adopts the service's task for placeholders whose reply was lost, or gives them up after 300 s. */
+/**
+ * Adopts the service's task for placeholders whose reply was lost, or gives them up after 300 s. A
+ * placeholder whose request is still on its way is left to its reply: adopting a listed task for it then
+ * could take a task its reply does not name (a request the browser sent again after a closed connection).
+ */
 export async function reconcileOrphanTasks(): Promise<void> {
   if (reconciling) return;
   const orphans = store().runningTasks.filter(
-    (t) => typeof t.id === 'string' && t.id.startsWith('pending-') && !givenUp.has(t.id),
+    (t) =>
+      typeof t.id === 'string' &&
+      t.id.startsWith('pending-') &&
+      !givenUp.has(t.id) &&
+      !isSubmissionInFlight(t.id),
   );
   if (orphans.length === 0) return;
   reconciling = true;

@@ -16,7 +16,7 @@ import {
 } from '@core/catalogue/models-config';
 import { cacheProductImage, getCachedProductImageByCosUrl } from './productImageCache';
 import { blobToDataUrl, reencodeToPngDataUrl } from './referenceImageNormalizer';
-import type { RunningTask, SavePlan } from './runningTask';
+import { setSubmissionInFlight, type RunningTask, type SavePlan } from './runningTask';
 import type { SaveClaims } from './taskLedger';
 import { useStore } from '@core/session/store';
 import { showToast } from './taskToast';
@@ -784,6 +784,7 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
   let sent = false;
   const markSent = () => {
     sent = true;
+    setSubmissionInFlight(placeholderId, true);
   };
   try {
     const count = input.count ?? 1;
@@ -820,6 +821,8 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
       useStore.getState().updateRunningTask(placeholderId, { status: 'failed', errorMessage: message });
     }
     throw e;
+  } finally {
+    setSubmissionInFlight(placeholderId, false);
   }
 }
 
@@ -846,6 +849,7 @@ export async function submitRecorded(
     ...(plan ? { savePlan: plan } : {}),
   });
   record.claims?.claim(placeholderId);
+  setSubmissionInFlight(placeholderId, true);
   try {
     const reply = await post();
     const taskId = reply?.task_id as number | string;
@@ -860,5 +864,7 @@ export async function submitRecorded(
         errorMessage: e instanceof Error && e.message ? e.message : SUBMIT_FAILED_TEXT,
       });
     throw e;
+  } finally {
+    setSubmissionInFlight(placeholderId, false);
   }
 }
