@@ -159,12 +159,9 @@ const analysis: LedgerPage = {
 };
 
 describe('image analysis: every paid analysis logged once', () => {
-  it.each([['reload mid-run'], ['leave and return mid-run'], ['main button pressed twice']] as const)(
-    '%s',
-    async (scenario) => {
-      await runLedgerRow(table, analysis, scenario);
-    },
-  );
+  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
+    await runLedgerRow(table, analysis, scenario);
+  });
 });
 
 describe.each([allPower, outpaint])('$name: every paid result saved once', (row) => {
@@ -174,10 +171,7 @@ describe.each([allPower, outpaint])('$name: every paid result saved once', (row)
 });
 
 describe('inpainting: every paid repaint saved once, composed', () => {
-  it.each([['reload mid-run'], ['leave and return mid-run'], ['main button pressed twice']] as const)(
-    '%s',
-    async (scenario) => {
-      await runLedgerRow(table, inpaint, scenario);
-    },
-  );
+  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
+    await runLedgerRow(table, inpaint, scenario);
+  });
 });
