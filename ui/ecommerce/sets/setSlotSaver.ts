@@ -88,6 +88,11 @@ async function save(ctx: TaskSaveContext): Promise<string[]> {
       (x) => x?.positionId === text(ctx.plan.slot),
     );
     const ownName = own && String(own.taskId) === String(ctx.task.id) ? baseName(text(own.fileName)) : '';
+    // A set file the page had not written yet (reloaded right after submitting) starts with the set's title.
+    const header = {
+      groupId: target.groupId,
+      ...(!m?.title && naming.title ? { title: text(naming.title) } : {}),
+    };
     const onDisk = async (name: string) =>
       !!name && (await fileExists(ctx.rootPath, category, name).catch(() => false));
     const existing = (await onDisk(ownName))
@@ -96,7 +101,7 @@ async function save(ctx: TaskSaveContext): Promise<string[]> {
         ? fileName
         : '';
     if (existing) {
-      await upsertInStep(step, { ...target, header: { groupId: target.groupId }, slot: slot(existing) });
+      await upsertInStep(step, { ...target, header, slot: slot(existing) });
       return [`${category}/${existing}`];
     }
     const path = await saveImage({
@@ -110,7 +115,7 @@ async function save(ctx: TaskSaveContext): Promise<string[]> {
       metadata,
       onTarget: ctx.noteTarget,
     });
-    await upsertInStep(step, { ...target, header: { groupId: target.groupId }, slot: slot(baseName(path)) });
+    await upsertInStep(step, { ...target, header, slot: slot(baseName(path)) });
     return [path];
   });
 }
@@ -130,7 +135,8 @@ async function verify(ctx: TaskSaveContext, targets: string[]): Promise<string[]
     const at = images.findIndex((s) => s.positionId === slot(name).positionId);
     if (at >= 0) images[at] = { ...images[at], ...slot(name) };
     else images.push(slot(name));
-    return { ...(m ?? { groupId: target.groupId }), images };
+    const title = m?.title || text(ctx.plan.naming?.title);
+    return { ...(m ?? { groupId: target.groupId }), ...(title ? { title } : {}), images };
   });
   return targets;
 }
