@@ -24,6 +24,8 @@ const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
   expect.poll(probe, { timeout, interval: 100 });
 
 const PROMPT = '一只蓝色的保温杯';
+const drawingTasks = () =>
+  [...(state().tasks as Map<number, any>).values()].filter((t) => t.taskType === 'drawing').length;
 const engine: LedgerPage = {
   name: 'drawing engine',
   route: '/drawing-engine',
@@ -36,7 +38,17 @@ const engine: LedgerPage = {
     await poll(() => page.getByTestId('de-submit').getAttribute('class')).not.toContain('loading');
   },
   async press(page, again) {
-    await page.getByTestId('de-submit').click({ timeout: again ? 1500 : undefined });
+    const before = drawingTasks();
+    const submit = page.getByTestId('de-submit');
+    await submit.click({ timeout: again ? 1500 : undefined });
+    // The page lists a run once its submission is answered: a leave before that loses the run from the
+    // page's list (its picture is still saved once), so the rows disturb the page after it has the answer.
+    if (!again)
+      await poll(
+        async () =>
+          drawingTasks() > before && !/ant-btn-loading/.test((await submit.getAttribute('class')) ?? ''),
+        60000,
+      ).toBe(true);
   },
   checkFile(name, bytes) {
     const text = pngText(bytes);

@@ -155,14 +155,24 @@ export async function runLedgerRow(
       mine().filter((t) => t.status === 'completed').length -
       resent().filter((t) => t.status === 'completed').length;
     const fresh = async () => (await files(page)).filter(([n]) => !existing.has(n));
-    await poll(async () => (await fresh()).length, 60000)
-      .toBe(paid())
-      .catch(async (e) => {
-        console.log('[ledgerRows] shop folder:', await listShop(page, table.rootPath));
-        throw e;
-      });
-    // Past another poller tick nothing more is written.
+    // Files and paid tasks are counted at each look: a page submitting one task after another may still
+    // be submitting (also while it is away), and its later tasks finish and are saved later.
+    const settled = () => mine().every((t) => t.status === 'completed' || t.status === 'failed');
+    const balanced = async () => {
+      const n = (await fresh()).length;
+      return settled() && n === paid() ? n : `${n} files, ${paid()} paid`;
+    };
+    const whole = () =>
+      poll(async () => typeof (await balanced()) === 'number', 90000)
+        .toBe(true)
+        .catch(async (e) => {
+          console.log('[ledgerRows]', await balanced(), await listShop(page, table.rootPath));
+          throw e;
+        });
+    await whole();
+    // Past another poller tick nothing more is written than was paid for.
     await page.waitForTimeout(6000);
+    await whole();
     const saved = await fresh();
     expect(saved.length).toBe(paid());
     expect(paid()).toBeGreaterThan(0);
