@@ -5,21 +5,17 @@ import { SAMPLERS } from './engineModel';
 import type { EngineController } from './useDrawingEngine';
 
 export function AdvancedParamsCard({ c }: { c: EngineController }) {
-  const {
-    negativePrompt,
-    setNegativePrompt,
-    drawingMode,
-    advancedParams,
-    setAdvancedParams,
-    showAdvanced,
-    setShowAdvanced,
-  } = c;
   return (
     <Card
       size="small"
       title="高级参数"
       extra={
-        <Switch size="small" checked={showAdvanced} onChange={setShowAdvanced} data-testid="de-advanced" />
+        <Switch
+          size="small"
+          checked={c.showAdvanced}
+          onChange={c.setShowAdvanced}
+          data-testid="de-advanced"
+        />
       }
     >
       <Space direction="vertical" style={{ width: '100%' }}>
@@ -28,8 +24,8 @@ export function AdvancedParamsCard({ c }: { c: EngineController }) {
           <InputNumber
             min={10}
             max={50}
-            value={advancedParams.steps}
-            onChange={(v) => setAdvancedParams((a) => ({ ...a, steps: Number(v) || 20 }))}
+            value={c.advancedParams.steps}
+            onChange={(v) => c.setAdvancedParams((a) => ({ ...a, steps: Number(v) || 20 }))}
           />
         </div>
         <div>
@@ -38,17 +34,17 @@ export function AdvancedParamsCard({ c }: { c: EngineController }) {
             min={1}
             max={30}
             step={0.5}
-            value={advancedParams.cfgScale}
-            onChange={(v) => setAdvancedParams((a) => ({ ...a, cfgScale: Number(v) || 7.5 }))}
+            value={c.advancedParams.cfgScale}
+            onChange={(v) => c.setAdvancedParams((a) => ({ ...a, cfgScale: Number(v) || 7.5 }))}
           />
         </div>
         <div>
           采样器{' '}
           <Select
             style={{ width: 180 }}
-            value={advancedParams.sampler}
+            value={c.advancedParams.sampler}
             options={[...SAMPLERS]}
-            onChange={(v) => setAdvancedParams((a) => ({ ...a, sampler: v }))}
+            onChange={(v) => c.setAdvancedParams((a) => ({ ...a, sampler: v }))}
           />
         </div>
         <div>
@@ -56,8 +52,8 @@ export function AdvancedParamsCard({ c }: { c: EngineController }) {
           <Input
             style={{ width: 160 }}
             placeholder="随机"
-            value={advancedParams.seed}
-            onChange={(e) => setAdvancedParams((a) => ({ ...a, seed: e.target.value }))}
+            value={c.advancedParams.seed}
+            onChange={(e) => c.setAdvancedParams((a) => ({ ...a, seed: e.target.value }))}
           />
         </div>
         <div>
@@ -66,26 +62,30 @@ export function AdvancedParamsCard({ c }: { c: EngineController }) {
             data-testid="de-quantity"
             min={1}
             max={9}
-            value={advancedParams.quantity}
+            value={c.advancedParams.quantity}
             onChange={(v) =>
-              setAdvancedParams((a) => ({ ...a, quantity: Math.min(9, Math.max(1, Number(v) || 1)) }))
+              c.setAdvancedParams((a) => ({ ...a, quantity: Math.min(9, Math.max(1, Number(v) || 1)) }))
             }
           />
         </div>
-        {drawingMode === 'inpaint' && (
+        {c.drawingMode === 'inpaint' && (
           <div>
             重绘强度{' '}
             <InputNumber
               min={0}
               max={1}
               step={0.05}
-              value={advancedParams.denoiseStrength}
-              onChange={(v) => setAdvancedParams((a) => ({ ...a, denoiseStrength: Number(v) || 0.75 }))}
+              value={c.advancedParams.denoiseStrength}
+              onChange={(v) => c.setAdvancedParams((a) => ({ ...a, denoiseStrength: Number(v) || 0.75 }))}
             />
           </div>
         )}
         <div>反向提示词</div>
-        <Input.TextArea rows={2} value={negativePrompt} onChange={(e) => setNegativePrompt(e.target.value)} />
+        <Input.TextArea
+          rows={2}
+          value={c.negativePrompt}
+          onChange={(e) => c.setNegativePrompt(e.target.value)}
+        />
       </Space>
     </Card>
   );

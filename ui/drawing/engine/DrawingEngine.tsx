@@ -17,86 +17,67 @@ import { useDrawingEngine } from './useDrawingEngine';
 
 export default function DrawingEngine() {
   const c = useDrawingEngine();
-  const {
-    selectedModel,
-    setPendingSubmitValues,
-    setEditImage,
-    setPostImage,
-    reasons,
-    setReasons,
-    maxView,
-    setMaxView,
-    galleryKey,
-    message,
-    root,
-    shopName,
-    balance,
-    estimate,
-    submitNow,
-    reset,
-    addRef,
-  } = c;
   return (
     <>
       <EcommerceLayout
         title="绘图引擎"
         titleExtra={
           <Tooltip title="刷新页面并清空当前绘图引擎状态">
-            <ReloadOutlined onClick={reset} />
+            <ReloadOutlined onClick={c.reset} />
           </Tooltip>
         }
-        rootPath={root}
+        rootPath={c.root}
         hideMaterialsSection
         statusBar={
           <Space>
-            <Badge count={'翎币: ' + balance} color={balance >= estimate ? 'green' : 'red'} />
-            <Tag data-testid="de-estimate">{'预估消耗: ' + estimate}</Tag>
-            <span>{shopName}</span>
+            <Badge count={'翎币: ' + c.balance} color={c.balance >= c.estimate ? 'green' : 'red'} />
+            <Tag data-testid="de-estimate">{'预估消耗: ' + c.estimate}</Tag>
+            <span>{c.shopName}</span>
           </Space>
         }
         operationPanel={<OperationPanel c={c} />}
         previewPanel={<PreviewPanel c={c} />}
         galleryPanel={
           <PageGallery
-            reloadKey={galleryKey}
-            rootPath={root}
+            reloadKey={c.galleryKey}
+            rootPath={c.root}
             activeTab="gallery"
             currentFunctionDir={GALLERY_DIR}
             onSendToReference={(url) => {
-              addRef(url, 'product');
-              message.success('已添加到参考图');
+              c.addRef(url, 'product');
+              c.message.success('已添加到参考图');
             }}
             onEditImage={async (url) => {
-              addRef(url, 'product');
-              setEditImage(await normalizeToPersistableUrl(url, null, root, PAGE_KEY));
-              message.success('已设置为修改图片');
+              c.addRef(url, 'product');
+              c.setEditImage(await normalizeToPersistableUrl(url, null, c.root, PAGE_KEY));
+              c.message.success('已设置为修改图片');
             }}
-            onSendToPostProcess={(url) => setPostImage(url)}
+            onSendToPostProcess={(url) => c.setPostImage(url)}
           />
         }
       />
       <PlatformRuleDialog
-        reasons={reasons}
+        reasons={c.reasons}
         onCancel={() => {
-          setReasons(null);
-          setPendingSubmitValues(null);
+          c.setReasons(null);
+          c.setPendingSubmitValues(null);
         }}
         onProceed={() => {
-          setReasons(null);
-          setPendingSubmitValues(null);
-          void submitNow();
+          c.setReasons(null);
+          c.setPendingSubmitValues(null);
+          void c.submitNow();
         }}
       />
       <Modal
-        open={!!maxView}
+        open={!!c.maxView}
         footer={null}
         width="90%"
-        onCancel={() => setMaxView(null)}
+        onCancel={() => c.setMaxView(null)}
         styles={{ body: { background: '#111' } }}
       >
-        {maxView && <img src={maxView} alt="" style={{ width: '100%' }} />}
+        {c.maxView && <img src={c.maxView} alt="" style={{ width: '100%' }} />}
       </Modal>
-      {getUiModel(selectedModel) ? null : null}
+      {getUiModel(c.selectedModel) ? null : null}
     </>
   );
 }

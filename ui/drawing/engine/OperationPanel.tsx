@@ -27,48 +27,15 @@ import {
 import type { EngineController } from './useDrawingEngine';
 
 export function OperationPanel({ c }: { c: EngineController }) {
-  const {
-    prompt,
-    setPrompt,
-    drawingMode,
-    setDrawingMode,
-    selectedModel,
-    setSelectedModel,
-    languageModel,
-    setLanguageModel,
-    sizeValue,
-    setSizeValue,
-    batchSizes,
-    setBatchSizes,
-    batchMode,
-    setBatchMode,
-    activeSwitches,
-    setActiveSwitches,
-    viewEnabled,
-    setViewEnabled,
-    enhanceConfig,
-    setEnhanceConfig,
-    outpaintSizes,
-    setOutpaintSizes,
-    message,
-    balance,
-    drawingOptions,
-    languageOptions,
-    modelName,
-    single,
-    imageCount,
-    estimate,
-    modes,
-  } = c;
   return (
     <Space direction="vertical" style={{ width: '100%' }}>
       <Space wrap>
-        {MODE_BUTTONS.filter((b) => modes.includes(b.mode)).map((b) => (
+        {MODE_BUTTONS.filter((b) => c.modes.includes(b.mode)).map((b) => (
           <Tooltip key={b.mode} title={b.hint}>
             <Button
               data-mode={b.mode}
-              type={drawingMode === b.mode ? 'primary' : 'default'}
-              onClick={() => setDrawingMode(drawingMode === b.mode ? 'text2img' : b.mode)}
+              type={c.drawingMode === b.mode ? 'primary' : 'default'}
+              onClick={() => c.setDrawingMode(c.drawingMode === b.mode ? 'text2img' : b.mode)}
             >
               {b.label}
             </Button>
@@ -80,16 +47,16 @@ export function OperationPanel({ c }: { c: EngineController }) {
       <ModelSelect
         data-testid="de-model"
         style={{ width: '100%' }}
-        options={drawingOptions}
-        value={selectedModel}
-        onChange={(v) => setSelectedModel(String(v ?? ''))}
+        options={c.drawingOptions}
+        value={c.selectedModel}
+        onChange={(v) => c.setSelectedModel(String(v ?? ''))}
       />
       <div>语言模型</div>
       <ModelSelect
         style={{ width: '100%' }}
-        options={languageOptions}
-        value={languageModel || undefined}
-        onChange={(v) => setLanguageModel(String(v ?? ''))}
+        options={c.languageOptions}
+        value={c.languageModel || undefined}
+        onChange={(v) => c.setLanguageModel(String(v ?? ''))}
       />
       <Space>
         尺寸
@@ -97,32 +64,32 @@ export function OperationPanel({ c }: { c: EngineController }) {
           size="small"
           checkedChildren="批"
           unCheckedChildren="单"
-          checked={batchMode}
+          checked={c.batchMode}
           data-testid="de-batch"
           onChange={(on) => {
-            setBatchMode(on);
-            if (on) setBatchSizes(batchOnTurningOn(sizeValue.ratio, sizeValue.resolution));
+            c.setBatchMode(on);
+            if (on) c.setBatchSizes(batchOnTurningOn(c.sizeValue.ratio, c.sizeValue.resolution));
           }}
         />
       </Space>
-      {batchMode ? (
+      {c.batchMode ? (
         <Card size="small" title="批量尺寸">
           {BATCH_SIZE_PRESETS.map((p) => (
             <Checkbox
               key={p.label}
               data-batch={batchKey(p)}
-              checked={batchSizes.includes(batchKey(p))}
-              onChange={() => setBatchSizes(toggleBatchSize(batchSizes, batchKey(p)))}
+              checked={c.batchSizes.includes(batchKey(p))}
+              onChange={() => c.setBatchSizes(toggleBatchSize(c.batchSizes, batchKey(p)))}
             >
               {p.label}
             </Checkbox>
           ))}
         </Card>
       ) : (
-        <GlobalSizeSelector modelId={selectedModel} onSizeChange={setSizeValue} />
+        <GlobalSizeSelector modelId={c.selectedModel} onSizeChange={c.setSizeValue} />
       )}
       <AdvancedParamsCard c={c} />
-      {drawingMode === 'outpaint' && (
+      {c.drawingMode === 'outpaint' && (
         <Card size="small" title="扩图">
           {(['top', 'bottom', 'left', 'right'] as const).map((k) => (
             <div key={k}>
@@ -131,25 +98,25 @@ export function OperationPanel({ c }: { c: EngineController }) {
                 min={0}
                 max={512}
                 step={32}
-                value={outpaintSizes[k]}
-                onChange={(v) => setOutpaintSizes((m) => ({ ...m, [k]: v as number }))}
+                value={c.outpaintSizes[k]}
+                onChange={(v) => c.setOutpaintSizes((m) => ({ ...m, [k]: v as number }))}
               />
             </div>
           ))}
           <div>
             {'最终尺寸: ' +
-              (single.width + outpaintSizes.left + outpaintSizes.right) +
+              (c.single.width + c.outpaintSizes.left + c.outpaintSizes.right) +
               ' × ' +
-              (single.height + outpaintSizes.top + outpaintSizes.bottom)}
+              (c.single.height + c.outpaintSizes.top + c.outpaintSizes.bottom)}
           </div>
           <Button
             size="small"
             onClick={() => {
-              const next = withOutpaintPrompt(prompt);
-              if (next === null) message.info('扩图提示词已存在');
+              const next = withOutpaintPrompt(c.prompt);
+              if (next === null) c.message.info('扩图提示词已存在');
               else {
-                setPrompt(next);
-                message.success('已添加自动扩图提示词');
+                c.setPrompt(next);
+                c.message.success('已添加自动扩图提示词');
               }
             }}
           >
@@ -160,7 +127,7 @@ export function OperationPanel({ c }: { c: EngineController }) {
       <Card
         size="small"
         title="视图开关"
-        extra={<Switch size="small" checked={viewEnabled} onChange={setViewEnabled} />}
+        extra={<Switch size="small" checked={c.viewEnabled} onChange={c.setViewEnabled} />}
       >
         {VIEW_SWITCH_GROUPS.map((g) => (
           <div key={g}>
@@ -170,8 +137,8 @@ export function OperationPanel({ c }: { c: EngineController }) {
                 key={k}
                 size="small"
                 style={{ margin: 2 }}
-                type={activeSwitches.includes(k) ? 'primary' : 'default'}
-                onClick={() => setActiveSwitches(toggleSwitch(activeSwitches, k))}
+                type={c.activeSwitches.includes(k) ? 'primary' : 'default'}
+                onClick={() => c.setActiveSwitches(toggleSwitch(c.activeSwitches, k))}
               >
                 {VIEW_SWITCHES[k].label}
               </Button>
@@ -195,27 +162,29 @@ export function OperationPanel({ c }: { c: EngineController }) {
             <Select
               size="small"
               style={{ width: '100%' }}
-              value={enhanceConfig[key] as string}
+              value={c.enhanceConfig[key] as string}
               options={options as any}
-              onChange={(v) => setEnhanceConfig((c) => ({ ...c, [key]: v }))}
+              onChange={(v) => c.setEnhanceConfig((c) => ({ ...c, [key]: v }))}
             />
           </div>
         ))}
         <Checkbox
-          checked={enhanceConfig.autoFillMissing}
-          onChange={(e) => setEnhanceConfig((c) => ({ ...c, autoFillMissing: e.target.checked }))}
+          checked={c.enhanceConfig.autoFillMissing}
+          onChange={(e) => c.setEnhanceConfig((c) => ({ ...c, autoFillMissing: e.target.checked }))}
         >
           自动补全缺失维度
         </Checkbox>
       </Card>
       <Card size="small" title="价格预估">
-        <div>模型：{modelName}</div>
-        <div>模式：{drawingMode}</div>
-        <div>尺寸：{batchMode ? batchSizes.length + ' 个尺寸' : single.width + ' × ' + single.height}</div>
-        <div>数量：{imageCount}</div>
-        <div style={{ color: estimate > balance ? '#ff4d4f' : undefined }}>预估：{estimate}</div>
-        <div>余额：{balance}</div>
-        {balance < estimate && <Alert type="error" message="翎币不足" description="请前往订单页充值" />}
+        <div>模型：{c.modelName}</div>
+        <div>模式：{c.drawingMode}</div>
+        <div>
+          尺寸：{c.batchMode ? c.batchSizes.length + ' 个尺寸' : c.single.width + ' × ' + c.single.height}
+        </div>
+        <div>数量：{c.imageCount}</div>
+        <div style={{ color: c.estimate > c.balance ? '#ff4d4f' : undefined }}>预估：{c.estimate}</div>
+        <div>余额：{c.balance}</div>
+        {c.balance < c.estimate && <Alert type="error" message="翎币不足" description="请前往订单页充值" />}
       </Card>
     </Space>
   );

@@ -29,87 +29,64 @@ const statusTag = (e: DrawingEngineTask) =>
   );
 
 export function PreviewPanel({ c }: { c: EngineController }) {
-  const {
-    gallery,
-    setPreviewTaskId,
-    previewMode,
-    setPreviewMode,
-    previewImageIndex,
-    setPreviewImageIndex,
-    editImage,
-    setEditImage,
-    postImage,
-    setPostImage,
-    bottomError,
-    setBottomError,
-    setMaxView,
-    setGalleryKey,
-    message,
-    root,
-    saveEdit,
-    addRef,
-    preview,
-    sendToWorks,
-    sendToMaterials,
-  } = c;
   return (
     <Space direction="vertical" style={{ width: '100%' }}>
       <PromptArea c={c} />
       <Card size="small" title="任务列表">
-        {gallery.slice(0, 8).map((e) => (
+        {c.gallery.slice(0, 8).map((e) => (
           <Tag
             key={e.id}
             color={e.status === 'success' ? 'green' : e.status === 'failed' ? 'red' : 'blue'}
             style={{ cursor: 'pointer' }}
-            onClick={() => setPreviewTaskId(e.id)}
+            onClick={() => c.setPreviewTaskId(e.id)}
           >
             {e.title.slice(0, 12)}
           </Tag>
         ))}
-        {gallery.length > 8 && <Tag>{'+' + (gallery.length - 8) + ' 更多'}</Tag>}
+        {c.gallery.length > 8 && <Tag>{'+' + (c.gallery.length - 8) + ' 更多'}</Tag>}
       </Card>
       <Card size="small" data-testid="de-preview">
-        {!preview ? (
+        {!c.preview ? (
           <div style={{ color: '#999' }}>暂无生成结果</div>
         ) : (
           <div>
             <Space>
-              {statusTag(preview)}
-              <span>{preview.width + '×' + preview.height}</span>
-              {preview.images.length > 1 && (
+              {statusTag(c.preview)}
+              <span>{c.preview.width + '×' + c.preview.height}</span>
+              {c.preview.images.length > 1 && (
                 <>
-                  <Button size="small" onClick={() => setPreviewMode('single')}>
+                  <Button size="small" onClick={() => c.setPreviewMode('single')}>
                     单图
                   </Button>
-                  <Button size="small" onClick={() => setPreviewMode('grid')}>
+                  <Button size="small" onClick={() => c.setPreviewMode('grid')}>
                     阵列
                   </Button>
                 </>
               )}
             </Space>
-            {(preview.status === 'pending' || preview.status === 'running') &&
-              preview.images.length === 0 && <div>AI 正在生成中...</div>}
-            {preview.images.length === 0 ? (
+            {(c.preview.status === 'pending' || c.preview.status === 'running') &&
+              c.preview.images.length === 0 && <div>AI 正在生成中...</div>}
+            {c.preview.images.length === 0 ? (
               <div>
-                {preview.title}{' '}
+                {c.preview.title}{' '}
                 <span style={{ color: '#999' }}>
-                  {preview.model + ' · ' + preview.width + '×' + preview.height}
+                  {c.preview.model + ' · ' + c.preview.width + '×' + c.preview.height}
                 </span>
               </div>
-            ) : previewMode === 'single' ? (
+            ) : c.previewMode === 'single' ? (
               <div style={{ textAlign: 'center' }}>
                 <img
-                  src={preview.images[previewImageIndex] ?? preview.images[0]}
+                  src={c.preview.images[c.previewImageIndex] ?? c.preview.images[0]}
                   alt=""
                   style={{ maxWidth: '100%', maxHeight: 420 }}
                 />
                 <div>
-                  <Button size="small" type="link" onClick={() => setPreviewMode('grid')}>
+                  <Button size="small" type="link" onClick={() => c.setPreviewMode('grid')}>
                     点击返回阵列
                   </Button>
                   <Button
                     size="small"
-                    onClick={() => setMaxView(preview.images[previewImageIndex] ?? preview.images[0])}
+                    onClick={() => c.setMaxView(c.preview.images[c.previewImageIndex] ?? c.preview.images[0])}
                   >
                     最大化
                   </Button>
@@ -119,25 +96,25 @@ export function PreviewPanel({ c }: { c: EngineController }) {
               <div
                 style={{
                   display: 'grid',
-                  gridTemplateColumns: preview.images.length > 1 ? '1fr 1fr' : '1fr',
+                  gridTemplateColumns: c.preview.images.length > 1 ? '1fr 1fr' : '1fr',
                   gap: 6,
                 }}
                 data-testid="de-images"
               >
-                {preview.images.map((u, i) => (
+                {c.preview.images.map((u, i) => (
                   <div key={u + i} style={{ position: 'relative' }}>
                     <img
                       src={u}
                       alt=""
                       style={{ width: '100%', cursor: 'pointer' }}
                       onClick={() => {
-                        setPreviewImageIndex(i);
-                        setPreviewMode('single');
+                        c.setPreviewImageIndex(i);
+                        c.setPreviewMode('single');
                       }}
                       onContextMenu={(e) => {
                         e.preventDefault();
-                        addRef(u, 'style');
-                        message.success('已添加到参考图');
+                        c.addRef(u, 'style');
+                        c.message.success('已添加到参考图');
                       }}
                     />
                     <Badge count={'#' + (i + 1)} style={{ position: 'absolute', left: 4, top: 4 }} />
@@ -145,37 +122,39 @@ export function PreviewPanel({ c }: { c: EngineController }) {
                 ))}
               </div>
             )}
-            {preview.images.length > 0 && (
+            {c.preview.images.length > 0 && (
               <Space wrap style={{ marginTop: 8 }}>
                 <Select
                   placeholder="发送到作品库"
                   style={{ width: 140 }}
                   options={WORK_TARGETS.map((c) => ({ value: c, label: c }))}
-                  onChange={(c) => void sendToWorks(c)}
+                  onChange={(c) => void c.sendToWorks(c)}
                 />
                 <Select
                   placeholder="发送到素材库"
                   style={{ width: 140 }}
                   options={MATERIAL_TARGETS.map((c) => ({ value: c, label: c }))}
-                  onChange={(c) => void sendToMaterials(c)}
+                  onChange={(c) => void c.sendToMaterials(c)}
                 />
                 <Button
                   onClick={() => {
-                    void navigator.clipboard?.writeText(preview.images[0]);
-                    message.success('已复制链接');
+                    void navigator.clipboard?.writeText(c.preview.images[0]);
+                    c.message.success('已复制链接');
                   }}
                 >
                   复制链接
                 </Button>
-                <Button onClick={() => setPostImage(preview.images[previewImageIndex] ?? preview.images[0])}>
+                <Button
+                  onClick={() => c.setPostImage(c.preview.images[c.previewImageIndex] ?? c.preview.images[0])}
+                >
                   后期处理
                 </Button>
                 <Button
                   onClick={() => {
-                    const u = preview.images[previewImageIndex] ?? preview.images[0];
-                    setEditImage(u);
-                    addRef(u, 'style');
-                    message.success('已加载到编辑区');
+                    const u = c.preview.images[c.previewImageIndex] ?? c.preview.images[0];
+                    c.setEditImage(u);
+                    c.addRef(u, 'style');
+                    c.message.success('已加载到编辑区');
                   }}
                 >
                   编辑图片
@@ -185,49 +164,49 @@ export function PreviewPanel({ c }: { c: EngineController }) {
           </div>
         )}
       </Card>
-      {editImage && (
+      {c.editImage && (
         <Card
           size="small"
           title="编辑图片"
           extra={
-            <Button size="small" onClick={() => setEditImage('')}>
+            <Button size="small" onClick={() => c.setEditImage('')}>
               清除
             </Button>
           }
         >
           <Tag>原图</Tag>
-          <img src={editImage} alt="" style={{ maxWidth: '100%', maxHeight: 240 }} />
-          <Button onClick={() => void saveEdit()}>保存编辑</Button>
+          <img src={c.editImage} alt="" style={{ maxWidth: '100%', maxHeight: 240 }} />
+          <Button onClick={() => void c.saveEdit()}>保存编辑</Button>
         </Card>
       )}
-      {postImage && (
+      {c.postImage && (
         <Card
           size="small"
           title="后期处理"
           extra={
-            <Button size="small" onClick={() => setPostImage('')}>
+            <Button size="small" onClick={() => c.setPostImage('')}>
               关闭
             </Button>
           }
         >
           <DrawingPostProcess
-            imageUrl={postImage}
-            projectRootPath={root}
+            imageUrl={c.postImage}
+            projectRootPath={c.root}
             onImageChange={async (url) => {
-              setPostImage(await normalizeToPersistableUrl(url, null, root, PAGE_KEY));
-              setGalleryKey((k) => k + 1);
+              c.setPostImage(await normalizeToPersistableUrl(url, null, c.root, PAGE_KEY));
+              c.setGalleryKey((k) => k + 1);
             }}
           />
         </Card>
       )}
-      {bottomError && (
+      {c.bottomError && (
         <Alert
           type="error"
           message="❌ 错误"
-          description={bottomError}
+          description={c.bottomError}
           closable
           closeText="点击关闭"
-          onClose={() => setBottomError('')}
+          onClose={() => c.setBottomError('')}
         />
       )}
     </Space>

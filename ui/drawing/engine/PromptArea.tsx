@@ -10,43 +10,19 @@ import { MASK_IMAGE_KEY } from './engineModel';
 import type { EngineController } from './useDrawingEngine';
 
 export function PromptArea({ c }: { c: EngineController }) {
-  const {
-    prompt,
-    setPrompt,
-    setNegativePrompt,
-    drawingMode,
-    inpaintMode,
-    setInpaintMode,
-    brushSize,
-    setBrushSize,
-    busy,
-    polishing,
-    mention,
-    setMention,
-    mask,
-    lastPromptRef,
-    message,
-    references,
-    setReferences,
-    modelName,
-    firstRef,
-    submit,
-    creativePolish,
-    onPrompt,
-    submitLabel,
-  } = c;
+  const mention = c.mention;
   return (
     <Space direction="vertical" style={{ width: '100%' }}>
-      <ReferenceImageStrip references={references} onChange={setReferences} max={15} />
+      <ReferenceImageStrip references={c.references} onChange={c.setReferences} max={15} />
       <div style={{ position: 'relative' }}>
         <Input.TextArea
           data-testid="de-prompt"
           rows={4}
-          value={prompt}
+          value={c.prompt}
           placeholder="输入提示词（输入 @ 引用参考图）"
-          onChange={(e) => onPrompt(e.target.value, e.target.selectionStart ?? e.target.value.length)}
-          onKeyDown={(e) => e.key === 'Escape' && setMention(null)}
-          onBlur={() => setMention(null)}
+          onChange={(e) => c.onPrompt(e.target.value, e.target.selectionStart ?? e.target.value.length)}
+          onKeyDown={(e) => e.key === 'Escape' && c.setMention(null)}
+          onBlur={() => c.setMention(null)}
         />
         {mention !== null && (
           <div
@@ -62,15 +38,15 @@ export function PromptArea({ c }: { c: EngineController }) {
           >
             选择参考图：
             <Space>
-              {references.map((r, i) => (
+              {c.references.map((r, i) => (
                 <div
                   key={r.id}
                   onMouseDown={(e) => {
                     e.preventDefault();
-                    const out = insertMention(prompt, mention, i + 1);
-                    setPrompt(out.text);
-                    lastPromptRef.current = out.text;
-                    setMention(null);
+                    const out = insertMention(c.prompt, mention, i + 1);
+                    c.setPrompt(out.text);
+                    c.lastPromptRef.current = out.text;
+                    c.setMention(null);
                   }}
                   style={{ cursor: 'pointer', textAlign: 'center' }}
                 >
@@ -82,27 +58,27 @@ export function PromptArea({ c }: { c: EngineController }) {
           </div>
         )}
       </div>
-      {checkForbiddenWords(prompt).violations.length > 0 && (
+      {checkForbiddenWords(c.prompt).violations.length > 0 && (
         <Alert
           type="warning"
-          message={'检测到违规词：' + checkForbiddenWords(prompt).violations.join('、')}
+          message={'检测到违规词：' + checkForbiddenWords(c.prompt).violations.join('、')}
         />
       )}
       <PromptEnhancePanel
-        modelId={modelName}
-        prompt={prompt}
-        onPromptChange={setPrompt}
-        onNegativeChange={setNegativePrompt}
+        modelId={c.modelName}
+        prompt={c.prompt}
+        onPromptChange={c.setPrompt}
+        onNegativeChange={c.setNegativePrompt}
       />
       <Space>
-        <Button loading={polishing} disabled={!prompt.trim()} onClick={() => void creativePolish()}>
+        <Button loading={c.polishing} disabled={!c.prompt.trim()} onClick={() => void c.creativePolish()}>
           创意拓展
         </Button>
-        <Button type="primary" data-testid="de-submit" loading={busy} onClick={() => void submit()}>
-          {submitLabel}
+        <Button type="primary" data-testid="de-submit" loading={c.busy} onClick={() => void c.submit()}>
+          {c.submitLabel}
         </Button>
       </Space>
-      {drawingMode === 'inpaint' && firstRef && (
+      {c.drawingMode === 'inpaint' && c.firstRef && (
         <Card
           size="small"
           title="蒙版绘制"
@@ -110,24 +86,24 @@ export function PromptArea({ c }: { c: EngineController }) {
             <Space>
               <Button
                 size="small"
-                type={inpaintMode === 'brush' ? 'primary' : 'default'}
-                onClick={() => setInpaintMode('brush')}
+                type={c.inpaintMode === 'brush' ? 'primary' : 'default'}
+                onClick={() => c.setInpaintMode('brush')}
               >
                 画笔
               </Button>
               <Button
                 size="small"
-                type={inpaintMode === 'rect' ? 'primary' : 'default'}
-                onClick={() => setInpaintMode('rect')}
+                type={c.inpaintMode === 'rect' ? 'primary' : 'default'}
+                onClick={() => c.setInpaintMode('rect')}
               >
                 框选
               </Button>
               <Button
                 size="small"
                 onClick={() => {
-                  mask.current?.clear();
+                  c.mask.current?.clear();
                   sessionStore.remove(MASK_IMAGE_KEY);
-                  message.success('已清除蒙版');
+                  c.message.success('已清除蒙版');
                 }}
               >
                 清除
@@ -135,21 +111,21 @@ export function PromptArea({ c }: { c: EngineController }) {
             </Space>
           }
         >
-          {inpaintMode === 'brush' && (
+          {c.inpaintMode === 'brush' && (
             <div>
-              {'画笔: ' + brushSize + 'px'}
-              <Slider min={5} max={100} value={brushSize} onChange={(v) => setBrushSize(v as number)} />
+              {'画笔: ' + c.brushSize + 'px'}
+              <Slider min={5} max={100} value={c.brushSize} onChange={(v) => c.setBrushSize(v as number)} />
             </div>
           )}
           <MaskPad
-            imageUrl={firstRef}
-            tool={inpaintMode}
-            brushSize={brushSize}
-            handleRef={mask}
+            imageUrl={c.firstRef}
+            tool={c.inpaintMode}
+            brushSize={c.brushSize}
+            handleRef={c.mask}
             maxHeight={400}
           />
           <div style={{ color: '#999' }}>
-            {inpaintMode === 'brush' ? '在图片上涂抹白色标记需要重绘的区域' : '拖动鼠标框选需要重绘的区域'}
+            {c.inpaintMode === 'brush' ? '在图片上涂抹白色标记需要重绘的区域' : '拖动鼠标框选需要重绘的区域'}
           </div>
         </Card>
       )}

@@ -57,40 +57,6 @@ export function useDrawingEngine() {
   ) => void;
 
   const st = useEngineState(params.get('prompt') ?? '');
-  const {
-    setPrompt,
-    setNegativePrompt,
-    drawingMode,
-    setDrawingMode,
-    selectedModel,
-    setSelectedModel,
-    sizeValue,
-    setSizeValue,
-    batchSizes,
-    setBatchSizes,
-    batchMode,
-    setBatchMode,
-    setActiveSwitches,
-    setViewEnabled,
-    setEnhanceConfig,
-    setCreativeResult,
-    setBrushSize,
-    setOutpaintSizes,
-    advancedParams,
-    setAdvancedParams,
-    setShowAdvanced,
-    gallery,
-    setGallery,
-    previewTaskId,
-    setPreviewTaskId,
-    editImage,
-    setEditImageState,
-    setPostImageState,
-    mention,
-    setMention,
-    mask,
-    lastPromptRef,
-  } = st;
   const { drawingOptions, languageOptions, modelRecord, modelName, capabilities } = useEngineModels(
     st,
     params,
@@ -101,24 +67,24 @@ export function useDrawingEngine() {
   const firstRef = references[0]?.url;
   const natural = useNaturalSize(firstRef);
 
-  const single = resolveModelSizeWithFallback(selectedModel, sizeValue, natural);
-  const sizes = batchMode
-    ? batchSizes.map((k) => {
+  const single = resolveModelSizeWithFallback(st.selectedModel, st.sizeValue, natural);
+  const sizes = st.batchMode
+    ? st.batchSizes.map((k) => {
         const p = parseBatchKey(k);
-        const s = resolveModelSizeWithFallback(selectedModel, p);
+        const s = resolveModelSizeWithFallback(st.selectedModel, p);
         return { ...p, ...s };
       })
-    : [{ ...sizeValue, ...single }];
-  const imageCount = advancedParams.quantity;
+    : [{ ...st.sizeValue, ...single }];
+  const imageCount = st.advancedParams.quantity;
   const estimate = sizes.reduce((sum, s) => {
-    if (!modelRecord) return sum + unknownModelEstimate(s.width, s.height, imageCount, drawingMode);
+    if (!modelRecord) return sum + unknownModelEstimate(s.width, s.height, imageCount, st.drawingMode);
     return (
       sum +
       (useStore
         .getState()
         .calculateEstimatedPoints(
-          drawingMode === 'text2img' ? 'drawing' : drawingMode,
-          resolveModelId(selectedModel),
+          st.drawingMode === 'text2img' ? 'drawing' : st.drawingMode,
+          resolveModelId(st.selectedModel),
           s.width,
           s.height,
           s.resolution,
@@ -142,11 +108,11 @@ export function useDrawingEngine() {
   });
 
   const saveEdit = async () => {
-    if (!editImage) return;
+    if (!st.editImage) return;
     const target = root || '~/AmbermoorTower/assets/works';
     try {
-      const bytes = await downloadFile(editImage, true);
-      const name = editedFileName(editImage);
+      const bytes = await downloadFile(st.editImage, true);
+      const name = editedFileName(st.editImage);
       const path = await saveGalleryFile(target, GALLERY_DIR, name, bytes);
       message.success('已保存: ' + path);
     } catch (e) {
@@ -159,31 +125,31 @@ export function useDrawingEngine() {
       pageKeys: [PAGE_KEY],
       sessionKeys: [EDIT_IMAGE_KEY, POST_PROCESS_IMAGE_KEY, MASK_IMAGE_KEY],
     });
-    setPrompt('');
-    setNegativePrompt('');
-    setDrawingMode('text2img');
-    setSelectedModel(modelValueOf(drawingOptions, DEFAULT_MODEL) ?? DEFAULT_MODEL);
-    setSizeValue({ ratio: '1:1', resolution: '2K' });
-    setBatchSizes([DEFAULT_BATCH_SIZE]);
-    setBatchMode(false);
-    setActiveSwitches([]);
-    setViewEnabled(false);
-    setEnhanceConfig({
+    st.setPrompt('');
+    st.setNegativePrompt('');
+    st.setDrawingMode('text2img');
+    st.setSelectedModel(modelValueOf(drawingOptions, DEFAULT_MODEL) ?? DEFAULT_MODEL);
+    st.setSizeValue({ ratio: '1:1', resolution: '2K' });
+    st.setBatchSizes([DEFAULT_BATCH_SIZE]);
+    st.setBatchMode(false);
+    st.setActiveSwitches([]);
+    st.setViewEnabled(false);
+    st.setEnhanceConfig({
       ...DEFAULT_ENHANCE_CONFIG,
       outputFormat: 'main_plus_negative',
       negativePromptMode: 'auto',
     });
-    setCreativeResult('');
-    setBrushSize(30);
-    setOutpaintSizes({ ...DEFAULT_MARGINS });
-    setAdvancedParams({ ...DEFAULT_ADVANCED });
-    setShowAdvanced(false);
-    setGallery([]);
-    setPreviewTaskId(null);
-    setEditImageState('');
-    setPostImageState('');
+    st.setCreativeResult('');
+    st.setBrushSize(30);
+    st.setOutpaintSizes({ ...DEFAULT_MARGINS });
+    st.setAdvancedParams({ ...DEFAULT_ADVANCED });
+    st.setShowAdvanced(false);
+    st.setGallery([]);
+    st.setPreviewTaskId(null);
+    st.setEditImageState('');
+    st.setPostImageState('');
     setReferences([]);
-    mask.current?.clear();
+    st.mask.current?.clear();
   };
 
   const addRef = (url: string, type: string) =>
@@ -192,19 +158,20 @@ export function useDrawingEngine() {
       newReference(url, type),
     ]);
 
+  const { lastPromptRef } = st;
   const onPrompt = (value: string, caret: number) => {
     const before = lastPromptRef.current;
     lastPromptRef.current = value;
-    setPrompt(value);
-    if (mention !== null && value[mention] !== '@') setMention(null);
-    if (opensMentionList(before, value, caret, references.length)) setMention(caret - 1);
+    st.setPrompt(value);
+    if (st.mention !== null && value[st.mention] !== '@') st.setMention(null);
+    if (opensMentionList(before, value, caret, references.length)) st.setMention(caret - 1);
   };
 
-  const preview = gallery.find((e) => e.id === previewTaskId) ?? gallery[0];
+  const preview = st.gallery.find((e) => e.id === st.previewTaskId) ?? st.gallery[0];
   const modes = availableModes(capabilities);
   const submitLabel =
-    batchMode && batchSizes.length > 1
-      ? '批量生成 (' + batchSizes.length + ') - 预估 ' + estimate + ' 翎币'
+    st.batchMode && st.batchSizes.length > 1
+      ? '批量生成 (' + st.batchSizes.length + ') - 预估 ' + estimate + ' 翎币'
       : '🚀 提交绘图 (' + estimate + '翎币)';
 
   const sendToWorks = async (category: string) => {
