@@ -17,139 +17,103 @@ import { CustomResolution } from './CustomResolution';
 import type { GalleryPanelController } from './useGalleryPanel';
 
 export function GalleryPanelDialogs({ c }: { c: GalleryPanelController }) {
-  const {
-    rootPath,
-    extraPaths,
-    setExtraPaths,
-    silent,
-    preview,
-    setPreview,
-    metadataOf,
-    setMetadataOf,
-    nameDialog,
-    setNameDialog,
-    deleteFolder,
-    setDeleteFolder,
-    pathsOpen,
-    setPathsOpen,
-    urlImportOpen,
-    setUrlImportOpen,
-    editPrompt,
-    setEditPrompt,
-    inpaint,
-    setInpaint,
-    whiteBg,
-    setWhiteBg,
-    customResolution,
-    setCustomResolution,
-    bump,
-    InpaintDialog,
-    WhiteBgDialog,
-    resolution,
-    convertCustom,
-    submitEditPrompt,
-    submitName,
-    confirmDeleteFolder,
-    importFromUrl,
-  } = c;
-
   return (
     <>
-      <PreviewDialog preview={preview} onClose={() => setPreview(null)} />
+      <PreviewDialog preview={c.preview} onClose={() => c.setPreview(null)} />
       <MetadataModal
-        visible={!!metadataOf}
-        image={metadataOf}
-        rootPath={rootPath}
-        onCancel={() => setMetadataOf(null)}
+        visible={!!c.metadataOf}
+        image={c.metadataOf}
+        rootPath={c.rootPath}
+        onCancel={() => c.setMetadataOf(null)}
       />
       <NameDialog
-        open={nameDialog?.mode === 'create'}
+        open={c.nameDialog?.mode === 'create'}
         title="创建文件夹"
         okText="创建"
         placeholder="请输入文件夹名"
-        onSubmit={submitName}
-        onCancel={() => setNameDialog(null)}
+        onSubmit={c.submitName}
+        onCancel={() => c.setNameDialog(null)}
       />
       <NameDialog
-        open={nameDialog?.mode === 'rename'}
+        open={c.nameDialog?.mode === 'rename'}
         title="重命名文件夹"
         okText="重命名"
         placeholder="新文件夹名"
-        intro={nameDialog?.mode === 'rename' ? `当前: ${nameDialog.folder.name}` : undefined}
+        intro={c.nameDialog?.mode === 'rename' ? `当前: ${c.nameDialog.folder.name}` : undefined}
         hint="提示：原子的目录改名，里面所有文件 + 套图 manifest 跟随移动，下次渲染时由动态 walk 自动发现新位置。"
-        onSubmit={submitName}
-        onCancel={() => setNameDialog(null)}
+        onSubmit={c.submitName}
+        onCancel={() => c.setNameDialog(null)}
       />
       <Modal
-        open={!!deleteFolder}
+        open={!!c.deleteFolder}
         title="删除文件夹"
         okText="确认删除"
         okButtonProps={{ danger: true }}
         cancelText="取消"
-        onOk={() => void confirmDeleteFolder()}
-        onCancel={() => setDeleteFolder(null)}
+        onOk={() => void c.confirmDeleteFolder()}
+        onCancel={() => c.setDeleteFolder(null)}
       >
-        <p>确认删除文件夹 "{deleteFolder?.name}" 及其所有内容（含子文件夹、文件、套图 manifest）？</p>
+        <p>确认删除文件夹 "{c.deleteFolder?.name}" 及其所有内容（含子文件夹、文件、套图 manifest）？</p>
         <p style={{ color: '#ff4d4f' }}>此操作不可撤销！套图 manifest 删除后，对应套图卡片会消失。</p>
       </Modal>
       <PathManagerDialog
-        open={pathsOpen}
-        paths={extraPaths}
-        onClose={() => setPathsOpen(false)}
+        open={c.pathsOpen}
+        paths={c.extraPaths}
+        onClose={() => c.setPathsOpen(false)}
         onAdd={(p) => {
-          if (extraPaths.includes(p)) return showToast('warning', '该路径已存在');
-          const next = [...extraPaths, p];
-          setExtraPaths(next);
+          if (c.extraPaths.includes(p)) return showToast('warning', '该路径已存在');
+          const next = [...c.extraPaths, p];
+          c.setExtraPaths(next);
           localStore.setJson(EXTRA_PATHS_KEY, next);
           showToast('success', '已添加路径');
         }}
         onRemove={(p) => {
-          const next = extraPaths.filter((x) => x !== p);
-          setExtraPaths(next);
+          const next = c.extraPaths.filter((x) => x !== p);
+          c.setExtraPaths(next);
           localStore.setJson(EXTRA_PATHS_KEY, next);
         }}
       />
       <UrlImportDialog
-        open={urlImportOpen}
-        onSubmit={(u) => void importFromUrl(u)}
-        onCancel={() => setUrlImportOpen(false)}
+        open={c.urlImportOpen}
+        onSubmit={(u) => void c.importFromUrl(u)}
+        onCancel={() => c.setUrlImportOpen(false)}
       />
       <EditPromptDialog
-        state={editPrompt}
-        onChange={(prompt) => setEditPrompt((s) => (s ? { ...s, prompt } : s))}
-        onSubmit={submitEditPrompt}
-        onCancel={() => setEditPrompt(null)}
+        state={c.editPrompt}
+        onChange={(prompt) => c.setEditPrompt((s) => (s ? { ...s, prompt } : s))}
+        onSubmit={c.submitEditPrompt}
+        onCancel={() => c.setEditPrompt(null)}
       />
-      {InpaintDialog &&
-        inpaint &&
-        createElement(InpaintDialog, {
+      {c.InpaintDialog &&
+        c.inpaint &&
+        createElement(c.InpaintDialog, {
           open: true,
-          imageUrl: inpaint.url,
-          originalFilePath: inpaint.path,
-          rootPath,
+          imageUrl: c.inpaint.url,
+          originalFilePath: c.inpaint.path,
+          rootPath: c.rootPath,
           onCancel: () => {
-            setInpaint(null);
-            bump();
+            c.setInpaint(null);
+            c.bump();
           },
-          onSaved: bump,
+          onSaved: c.bump,
         })}
-      {WhiteBgDialog &&
-        whiteBg &&
-        createElement(WhiteBgDialog, {
+      {c.WhiteBgDialog &&
+        c.whiteBg &&
+        createElement(c.WhiteBgDialog, {
           visible: true,
-          image: whiteBg.image,
-          batchImages: whiteBg.batch,
-          silent,
-          rootPath,
-          onCancel: () => setWhiteBg(null),
-          onSuccess: bump,
+          image: c.whiteBg.image,
+          batchImages: c.whiteBg.batch,
+          silent: c.silent,
+          rootPath: c.rootPath,
+          onCancel: () => c.setWhiteBg(null),
+          onSuccess: c.bump,
         })}
-      {resolution && customResolution && (
+      {c.resolution && c.customResolution && (
         <CustomResolution
-          record={customResolution}
-          tools={resolution}
-          onDone={() => setCustomResolution(null)}
-          onConvert={convertCustom}
+          record={c.customResolution}
+          tools={c.resolution}
+          onDone={() => c.setCustomResolution(null)}
+          onConvert={c.convertCustom}
         />
       )}
     </>
