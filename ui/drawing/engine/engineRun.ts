@@ -5,12 +5,12 @@
 // claimed while the page's wait runs; the save goes through the task ledger's gate, so a wait started
 // again when the page comes back, or the runtime after a reload, never writes a second copy.
 import { findModel } from '@core/catalogue/models-config';
-import { apiClient } from '@core/service/apiClient';
 import { useStore } from '@core/session/store';
 import { pollTask } from '@core/tasks/pollTask';
 import { claimTaskSave, saveTaskOnce, setTaskPlan, type SavePlan } from '@core/tasks/taskLedger';
 import { submitTask, type SubmitTaskResult } from '@core/tasks/unifiedSubmit';
 import { downloadFile, saveImage } from '@media/fileSystem';
+import { requestReferenceUpload } from './api';
 import { GALLERY_DIR, ROUTE, type EngineReference } from './engineModel';
 
 export const FALLBACK_ROOT = '~/AmbermoorTower/assets/works';
@@ -27,11 +27,7 @@ function shownImage(url: string): HTMLImageElement | null {
 
 /** A picture's PNG uploaded through a presigned address; answers the final address. */
 export async function presignedUpload(blob: Blob): Promise<string> {
-  const reply: any = await apiClient.post('/upload/presigned-url', {
-    content_type: 'image/png',
-    expires_seconds: 3600,
-    prefix: 'reference-images',
-  });
+  const reply: any = await requestReferenceUpload();
   let res: Response;
   try {
     res = await fetch(reply.presigned_url, {

@@ -4,7 +4,6 @@
 // service's materials register. Saved pixels are computed per pixel; the CSS filter only previews.
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { App as AntApp, Button, Input, Modal, Select, Slider, Space, Tabs, Typography } from 'antd';
-import { apiClient } from '@core/service/apiClient';
 import { saveFile } from '@core/shop/projectFs';
 import { MATERIAL_CATEGORIES } from '@media/fileSystem';
 import {
@@ -30,6 +29,7 @@ import {
   type Rect,
 } from './postProcessModel';
 import { adjustedPng, cutCanvas, loadPicture, pngBytes } from './render';
+import { registerMaterial } from './api';
 
 export interface DrawingPostProcessProps {
   imageUrl?: string | null;
@@ -258,15 +258,13 @@ export function DrawingPostProcess({
     for (const item of items) {
       const name = savedName(item.base, t);
       const path = await saveFile(root, folder, name, item.bytes);
-      void apiClient
-        .post('/materials/create', {
-          name,
-          originalName: name,
-          fileType: 'image/png',
-          fileSize: item.bytes.length,
-          localPath: path,
-        })
-        .catch((e: unknown) => console.warn('[DrawingPostProcess] 素材登记失败:', e));
+      void registerMaterial({
+        name,
+        originalName: name,
+        fileType: 'image/png',
+        fileSize: item.bytes.length,
+        localPath: path,
+      }).catch((e: unknown) => console.warn('[DrawingPostProcess] 素材登记失败:', e));
       if (!first) first = URL.createObjectURL(new Blob([item.bytes as BlobPart], { type: 'image/png' }));
     }
     if (first) showImage(first, true);

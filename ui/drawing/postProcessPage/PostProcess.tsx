@@ -22,7 +22,6 @@ import { CloseCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
 import { fileToPngDataUrl } from '@core/image/imageExif';
 import { trackIntake } from '@kit/intake';
-import { apiClient } from '@core/service/apiClient';
 import { validatePlatformRules } from '@core/service/platformRules';
 import { checkForbiddenWords } from '@core/service/prompts';
 import { sessionStore } from '@core/session/storage';
@@ -56,6 +55,7 @@ import {
   type Operation,
   type ResultCard,
 } from './postProcessPageModel';
+import { submitOperation } from './api';
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
@@ -237,7 +237,7 @@ export default function PostProcess() {
             metadata: { operation: op.label, name },
           },
         },
-        () => apiClient.post(op.endpoint, body) as Promise<any>,
+        () => submitOperation(op, body),
       );
       const card: ResultCard = {
         id: taskId,

@@ -4,11 +4,11 @@ import { useEffect, useState } from 'react';
 import { Empty, Modal, Spin, Typography } from 'antd';
 import { isDesktopShell } from '@core/host';
 import { readImageMetadata, toPngMetadata, type PngMetadata } from '@core/image/metadataStore';
-import { apiClient } from '@core/service/apiClient';
 import { readPngTextChunks } from '@core/shop/projectFs';
 import { resolveProjectFileLocation } from '../fileSystem/fileLocation';
 import type { GalleryItem } from '../fileSystem/listImages';
 import { readPngMetadata } from '../fileSystem/pngText';
+import { readPngMetadataOnService } from './api';
 import { fileOfRecord } from './galleryActions';
 import { recordUrl } from './galleryContextMenu';
 
@@ -78,11 +78,7 @@ export async function loadRecordMetadata(image: GalleryItem, rootPath: string): 
   }
   // The service cannot read the desktop's disk: asking it to open a local path is left out in the host.
   if (isDesktopShell()) return null;
-  const reply = await apiClient.post<{ success?: boolean; data?: PngMetadata }>('/proxy/read-png-metadata', {
-    root_path: rootPath,
-    category: file.category,
-    file_name: file.name,
-  });
+  const reply = await readPngMetadataOnService(rootPath, file.category, file.name);
   return reply?.success && hasAny(reply.data) ? (reply.data as PngMetadata) : null;
 }
 
