@@ -78,6 +78,8 @@ export interface SetPageProfile<Own> {
   /** The session key of the params, and how they are written (at each change, or with the record). */
   paramsKey: string;
   paramsWithRecord?: boolean;
+  /** The font strategy is also a field of the stored record. */
+  fontInRecord?: boolean;
   /** The field of the params naming the active item. */
   activeKeyField: string;
   /** The params the page starts from: the stored ones over the page's defaults. */
@@ -101,7 +103,12 @@ export interface SetPageProfile<Own> {
   history: {
     folders: readonly string[];
     noShopWarning?: string;
-    load: (rootPath: string, folder: string, id: string, listedTitle?: string) => Promise<LoadedSet>;
+    load: (
+      rootPath: string,
+      folder: string,
+      id: string,
+      listedTitle?: string,
+    ) => Promise<Pick<LoadedSet, 'tasks' | 'groupId' | 'title' | 'displayUrls'>>;
     /** A history entry is loaded under its listed title. */
     listedTitles?: boolean;
     failText: (e: unknown) => string;
@@ -322,11 +329,12 @@ export function useSetPage<Own>(profile: SetPageProfile<Own>): SetPageCore<Own> 
   });
 
   // ---- persistence ----
-  const pageState = {
+  const pageState: Record<string, unknown> & { productImages: string[] } = {
     productImages,
     [profile.secondImages]: secondImages,
     analysisResult,
     prompt,
+    ...(profile.fontInRecord ? { fontStrategy } : {}),
     ...record,
   };
   const paramsState = {
