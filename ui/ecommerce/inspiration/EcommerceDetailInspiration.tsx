@@ -19,8 +19,7 @@ import {
 } from '@kit/controls/productFidelity';
 import { resolveModelSize } from '@kit/drawing/sizes';
 import { DETAIL_STRUCTURE_PRESETS, type DetailStructurePreset } from '../sets/detailStructurePresets';
-import { fontStrategyForCategory, type StyleDescription } from '../sets/promptBlocks';
-import type { SetPositionTask } from '../sets/setEngine';
+import type { StyleDescription } from '../sets/promptBlocks';
 import {
   planCast,
   planSetLayouts,
@@ -30,19 +29,19 @@ import {
 } from '../sets/setLayoutPlan';
 import { FONT_STRATEGIES, LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
-import { useBriefPromptBox, useBriefState, type BriefState } from '../sets/kit/briefSetPage';
 import {
-  completedEditedPrompt,
-  generateBriefSet,
-  regenerateBriefPosition,
-  regenerationLayout,
-  type BriefSetProfile,
-} from '../sets/kit/briefSetRuns';
+  adoptCategoryFont,
+  analysisFailed,
+  briefRuns,
+  useBriefPromptBox,
+  useBriefState,
+  type BriefState,
+} from '../sets/kit/briefSetPage';
+import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
 import { SetSizeSelects } from '../sets/kit/SetControls';
 import { SetPage } from '../sets/kit/SetPage';
 import { urlOf } from '../sets/kit/SetResults';
 import { errorText, imageAnalysisAnswer } from '../sets/kit/pageHelpers';
-import { isInsufficientPoints } from '../sets/kit/SetDialogs';
 import { costText, loadSetFromManifest } from '../sets/kit/setPageState';
 import { useSetPage, type SetPageProfile, type SetPageStart } from '../sets/kit/useSetPage';
 import {
@@ -259,9 +258,7 @@ export default function EcommerceDetailInspiration() {
     analyzing,
     setAnalyzing,
     setError,
-    setPointsOpen,
     changeUrls,
-    persist,
     displayUrls,
   } = page;
   const { drawModel, llmModel } = page.models;
@@ -432,14 +429,7 @@ export default function EcommerceDetailInspiration() {
         }
         setProfile(parsed.product);
         setBriefs(got);
-        const font = fontStrategyForCategory(parsed.product.category);
-        if (font && FONT_STRATEGIES[font]) {
-          setFontStrategy(font);
-          showToast(
-            'info',
-            `已根据品类「${parsed.product.category}」自动切换为「${FONT_STRATEGIES[font].mood}」字体`,
-          );
-        }
+        adoptCategoryFont(page, parsed.product.category);
         setBox(stripStructuredJson(renderAnalysisSummary(parsed.product, style, got, preset.items)));
         setActiveKey(preset.items.find((i) => enabled.includes(i.key) && got[i.key])?.key ?? '');
         if (n > 0)
@@ -454,12 +444,7 @@ export default function EcommerceDetailInspiration() {
         showToast('success', '灵感分析完成' + dnaNote);
       }
     } catch (e) {
-      const message = errorText(e, '分析异常');
-      if (isInsufficientPoints(message)) setPointsOpen(true);
-      else {
-        setError(message);
-        showToast('error', errorText(e, '分析失败'));
-      }
+      analysisFailed(page, e);
     } finally {
       setAnalyzing(false);
     }
@@ -499,52 +484,17 @@ export default function EcommerceDetailInspiration() {
   });
 
   // ---- generation ----
-  const generate = async () => {
-    if (engine.board.get().generating)
-      return void showToast('warning', '当前套图仍在生成，请等待本批任务完成');
-    if (enabled.length === 0) return void showToast('warning', '请至少选择一个详情页结构');
-    if (productImages.length === 0) return void showToast('warning', '请先上传商品图片');
-    if (!hasAnalysis) return void showToast('warning', '请先执行灵感分析');
-    draft.flush();
-    changeUrls(null);
-    setError('');
-    const s = settings();
-    const keys = s.enabled;
-    const dnaBase = dnaInput('', styleDNA);
-    const dna = resolveModelDna(dnaBase);
-    const cast = planCast(dnaBase);
-    await generateBriefSet(RUNS, s, {
-      rootPath,
-      storeName,
-      titleParts: titleParts(),
-      keys,
-      labelOf: (k) => preset.items.find((i) => i.key === k)?.uiLabel ?? k,
-      presetId: preset.id,
-      promptOf: (k) => promptFor(k, dna, cast),
-    });
-    persist();
-  };
-
-  const regenerate = async (task: SetPositionTask, edited?: string) => {
-    if (!drawModel) return void showToast('warning', '请选择绘图模型');
-    const s = settings();
-    const layout = regenerationLayout(task, preset.id, engine.board.get().groupId);
-    const input = dnaInput('', styleDNA, false, task.positionId);
-    const dna = resolveModelDna(input);
-    const cast = planCast(input);
-    const text = edited
-      ? completedEditedPrompt(edited, task.positionId, layout, { dna, cast }, fontStrategy)
-      : promptFor(task.positionId, dna, cast);
-    const err = await regenerateBriefPosition(RUNS, s, {
-      rootPath,
-      storeName,
-      titleParts: titleParts(),
-      task,
-      layout,
-      prompt: text,
-    });
-    if (isInsufficientPoints(err)) setPointsOpen(true);
-  };
+  const { generate, regenerate } = briefRuns(page, RUNS, {
+    draft,
+    settings,
+    titleParts,
+    items: preset.items,
+    presetId: preset.id,
+    dnaInput: (pid) => dnaInput('', styleDNA, false, pid),
+    promptFor,
+    noneEnabled: '请至少选择一个详情页结构',
+    refuseWhileGenerating: true,
+  });
 
   const saveToWorks = () =>
     engine.saveToWorks({

@@ -10,8 +10,7 @@ import { clearPagePersistence, looksLikeStructuredAnalysis } from '@core/shop/us
 import { showToast } from '@core/tasks/taskToast';
 import { SCALE_REFERENCES, SCALE_STRICTNESS_LEVELS } from '@kit/controls/scaleReferences';
 import { resolveModelSize } from '@kit/drawing/sizes';
-import type { SetPositionTask } from '../sets/setEngine';
-import { fontStrategyForCategory, type StyleDescription } from '../sets/promptBlocks';
+import type { StyleDescription } from '../sets/promptBlocks';
 import {
   planCast,
   planSetLayouts,
@@ -22,18 +21,18 @@ import {
 } from '../sets/setLayoutPlan';
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
-import { useBriefPromptBox, useBriefState, type BriefState } from '../sets/kit/briefSetPage';
 import {
-  completedEditedPrompt,
-  generateBriefSet,
-  regenerateBriefPosition,
-  regenerationLayout,
-  type BriefSetProfile,
-} from '../sets/kit/briefSetRuns';
+  adoptCategoryFont,
+  analysisFailed,
+  briefRuns,
+  useBriefPromptBox,
+  useBriefState,
+  type BriefState,
+} from '../sets/kit/briefSetPage';
+import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
 import { SetSizeSelects } from '../sets/kit/SetControls';
 import { SetPage } from '../sets/kit/SetPage';
 import { errorText, imageAnalysisAnswer } from '../sets/kit/pageHelpers';
-import { isInsufficientPoints } from '../sets/kit/SetDialogs';
 import { cardAspect, costText, loadSetFromManifest } from '../sets/kit/setPageState';
 import { useSetPage, type SetPageProfile, type SetPageStart } from '../sets/kit/useSetPage';
 import {
@@ -217,10 +216,7 @@ export default function EcommerceMainPoster() {
     analyzing,
     setAnalyzing,
     setError,
-    setPointsOpen,
     changeUrls,
-    persist,
-    serviceError,
   } = page;
   const { drawModel, llmModel } = page.models;
   const {
@@ -378,14 +374,7 @@ export default function EcommerceMainPoster() {
         if (!parsed.directions || Object.keys(got).length === 0)
           showToast('warning', '分析结果可能不完整，建议重新分析');
         setBriefs(got);
-        const font = fontStrategyForCategory(parsed.product.category);
-        if (font && FONT_STRATEGIES[font]) {
-          setFontStrategy(font);
-          showToast(
-            'info',
-            `已根据品类「${parsed.product.category}」自动切换为「${FONT_STRATEGIES[font].mood}」字体`,
-          );
-        }
+        adoptCategoryFont(page, parsed.product.category);
         const summary = stripStructuredJson(
           renderAnalysisSummary(parsed.product, style, got, preset.positions),
         );
@@ -406,12 +395,7 @@ export default function EcommerceMainPoster() {
         showToast('success', '灵感分析完成' + dnaNote);
       }
     } catch (e) {
-      const message = errorText(e, '分析异常');
-      if (isInsufficientPoints(message)) setPointsOpen(true);
-      else {
-        setError(message);
-        showToast('error', errorText(e, '分析失败'));
-      }
+      analysisFailed(page, e);
     } finally {
       setAnalyzing(false);
     }
@@ -446,50 +430,16 @@ export default function EcommerceMainPoster() {
   });
 
   // ---- generation ----
-  const generate = async () => {
-    if (enabled.length === 0) return void showToast('warning', '请至少选择一个生成方向');
-    if (productImages.length === 0) return void showToast('warning', '请先上传商品图片');
-    if (!hasAnalysis) return void showToast('warning', '请先执行灵感分析');
-    draft.flush();
-    changeUrls(null);
-    setError('');
-    const s = settings();
-    const keys = s.enabled;
-    const dnaBase = dnaInput('', styleDNA);
-    const dna = resolveModelDna(dnaBase);
-    const cast = planCast(dnaBase);
-    await generateBriefSet(RUNS, s, {
-      rootPath,
-      storeName,
-      titleParts: titleParts(),
-      keys,
-      labelOf: (k) => preset.positions.find((p) => p.key === k)?.uiLabel ?? k,
-      presetId: preset.id,
-      promptOf: (k) => promptFor(k, dna, cast),
-    });
-    persist();
-  };
-
-  const regenerate = async (task: SetPositionTask, edited?: string) => {
-    if (!drawModel) return void showToast('warning', '请选择绘图模型');
-    const s = settings();
-    const layout = regenerationLayout(task, preset.id, engine.board.get().groupId);
-    const input = dnaInput('', styleDNA, task.positionId);
-    const dna = resolveModelDna(input);
-    const cast = planCast(input);
-    const text = edited
-      ? completedEditedPrompt(edited, task.positionId, layout, { dna, cast }, fontStrategy)
-      : promptFor(task.positionId, dna, cast);
-    const err = await regenerateBriefPosition(RUNS, s, {
-      rootPath,
-      storeName,
-      titleParts: titleParts(),
-      task,
-      layout,
-      prompt: text,
-    });
-    serviceError(err);
-  };
+  const { generate, regenerate } = briefRuns(page, RUNS, {
+    draft,
+    settings,
+    titleParts,
+    items: preset.positions,
+    presetId: preset.id,
+    dnaInput: (pid) => dnaInput('', styleDNA, pid),
+    promptFor,
+    noneEnabled: '请至少选择一个生成方向',
+  });
 
   const saveToWorks = () =>
     engine.saveToWorks({

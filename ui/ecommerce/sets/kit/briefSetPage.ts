@@ -1,11 +1,31 @@
 // The state and prompt box the brief set pages (main poster, inspiration) share on top of `useSetPage`: the
 // structure and its enabled positions, the style-image mode and platform, the product profile, briefs, style
 // description, model identity and cast of the analysis, and the prompt box that edits the summary or the
-// brief of the chosen position.
+// brief of the chosen position, the runs of a whole set and of one position again, and the handling of an
+// analysis: the font of the analysed category and a failed request.
 import { useState } from 'react';
-import type { StyleDescription } from '../promptBlocks';
-import type { CastPlan, ModelDna } from '../setLayoutPlan';
+import { showToast } from '@core/tasks/taskToast';
+import type { SetTitleParts } from '@media/galleryNaming';
+import { fontStrategyForCategory, type StyleDescription } from '../promptBlocks';
+import type { SetPositionTask } from '../setEngine';
+import {
+  planCast,
+  resolveModelDna,
+  type CastPlan,
+  type ModelDna,
+  type ModelDnaInput,
+} from '../setLayoutPlan';
+import { FONT_STRATEGIES } from '../styleTables';
+import {
+  completedEditedPrompt,
+  generateBriefSet,
+  regenerateBriefPosition,
+  regenerationLayout,
+  type BriefSetProfile,
+} from './briefSetRuns';
 import { useDraft } from './hooks';
+import { errorText } from './pageHelpers';
+import { isInsufficientPoints } from './SetDialogs';
 import { briefEditRefusal, type BriefRefusalRule } from './setPageState';
 import type { OwnState, SetPageCore, SetPageStart } from './useSetPage';
 
@@ -161,4 +181,96 @@ export function useBriefPromptBox<Profile, Brief, PresetId extends string, Item 
     page.setActiveKey(key);
   };
   return { draft, chooseItem };
+}
+
+/**
+ * The runs of a brief page: `generate` draws the enabled positions of `settings()` (refused while a set is
+ * drawn with `refuseWhileGenerating`, without positions with `noneEnabled`, without pictures or analysis),
+ * `regenerate` one position again (an edited prompt completed by its layout, people and font rule). The
+ * model identity and cast come from `dnaInput` (of the set, or of one position).
+ */
+export function briefRuns<S, Own extends { enabled: string[] }>(
+  page: SetPageCore<Own>,
+  runs: BriefSetProfile<S>,
+  o: {
+    draft: { flush: () => void };
+    settings: () => S & { enabled: string[] };
+    titleParts: () => SetTitleParts;
+    items: readonly { key: string; uiLabel: string }[];
+    presetId: string;
+    dnaInput: (positionId?: string) => ModelDnaInput;
+    promptFor: (key: string, dna: ModelDna | null, cast: CastPlan | null) => string;
+    noneEnabled: string;
+    refuseWhileGenerating?: boolean;
+  },
+) {
+  const { engine } = page;
+  const generate = async () => {
+    if (o.refuseWhileGenerating && engine.board.get().generating)
+      return void showToast('warning', '当前套图仍在生成，请等待本批任务完成');
+    if (page.own.enabled.length === 0) return void showToast('warning', o.noneEnabled);
+    if (page.productImages.length === 0) return void showToast('warning', '请先上传商品图片');
+    if (!page.analysisResult) return void showToast('warning', '请先执行灵感分析');
+    o.draft.flush();
+    page.changeUrls(null);
+    page.setError('');
+    const s = o.settings();
+    const keys = s.enabled;
+    const dnaBase = o.dnaInput();
+    const dna = resolveModelDna(dnaBase);
+    const cast = planCast(dnaBase);
+    await generateBriefSet(runs, s, {
+      rootPath: page.rootPath,
+      storeName: page.storeName,
+      titleParts: o.titleParts(),
+      keys,
+      labelOf: (k) => o.items.find((i) => i.key === k)?.uiLabel ?? k,
+      presetId: o.presetId,
+      promptOf: (k) => o.promptFor(k, dna, cast),
+    });
+    page.persist();
+  };
+  const regenerate = async (task: SetPositionTask, edited?: string) => {
+    if (!page.models.drawModel) return void showToast('warning', '请选择绘图模型');
+    const s = o.settings();
+    const layout = regenerationLayout(task, o.presetId, engine.board.get().groupId);
+    const input = o.dnaInput(task.positionId);
+    const dna = resolveModelDna(input);
+    const cast = planCast(input);
+    const text = edited
+      ? completedEditedPrompt(edited, task.positionId, layout, { dna, cast }, page.fontStrategy)
+      : o.promptFor(task.positionId, dna, cast);
+    const err = await regenerateBriefPosition(runs, s, {
+      rootPath: page.rootPath,
+      storeName: page.storeName,
+      titleParts: o.titleParts(),
+      task,
+      layout,
+      prompt: text,
+    });
+    page.serviceError(err);
+  };
+  return { generate, regenerate };
+}
+
+/** Takes the font strategy of an analysed category, when it has one, with a notice. */
+export function adoptCategoryFont(page: { setFontStrategy: (font: string) => void }, category: string): void {
+  const font = fontStrategyForCategory(category);
+  if (font && FONT_STRATEGIES[font]) {
+    page.setFontStrategy(font);
+    showToast('info', `已根据品类「${category}」自动切换为「${FONT_STRATEGIES[font].mood}」字体`);
+  }
+}
+
+/** A failed analysis: the points notice when they ran out, else the error line and a toast. */
+export function analysisFailed(
+  page: { setError: (text: string) => void; setPointsOpen: (open: boolean) => void },
+  e: unknown,
+): void {
+  const message = errorText(e, '分析异常');
+  if (isInsufficientPoints(message)) page.setPointsOpen(true);
+  else {
+    page.setError(message);
+    showToast('error', errorText(e, '分析失败'));
+  }
 }
