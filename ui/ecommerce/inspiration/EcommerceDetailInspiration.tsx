@@ -5,7 +5,6 @@
 // (sets reopened keep receiving their unfinished pictures) and reset.
 import { useCallback, useMemo, useState } from 'react';
 import { Button, Checkbox, Segmented, Select, Space, Tooltip } from 'antd';
-import { DeleteOutlined } from '@ant-design/icons';
 import { useCostEstimate } from '@core/catalogue/costEstimator';
 import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
@@ -27,18 +26,19 @@ import {
   type CastPlan,
   type ModelDna,
 } from '../sets/setLayoutPlan';
-import { FONT_STRATEGIES, LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
+import { LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
 import {
   adoptCategoryFont,
   analysisFailed,
   briefRuns,
+  clearBriefAnalysis,
   useBriefPromptBox,
   useBriefState,
   type BriefState,
 } from '../sets/kit/briefSetPage';
 import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
-import { SetSizeSelects } from '../sets/kit/SetControls';
+import { AnalyzeButton, FontPlatformSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetPage } from '../sets/kit/SetPage';
 import { urlOf } from '../sets/kit/SetResults';
 import { errorText, imageAnalysisAnswer } from '../sets/kit/pageHelpers';
@@ -450,18 +450,7 @@ export default function EcommerceDetailInspiration() {
     }
   };
 
-  const clearAnalysis = () => {
-    setAnalysisResult('');
-    setStyleDNA(null);
-    setModelDna(null);
-    setModelCast(null);
-    setProfile(null);
-    setBriefs({});
-    setPrompt('');
-    draft.reset('');
-    setActiveKey('');
-    setError('');
-  };
+  const clearAnalysis = () => clearBriefAnalysis(page, draft, true);
 
   // ---- the prompt box ----
   const { draft, chooseItem } = useBriefPromptBox(page, {
@@ -608,21 +597,16 @@ export default function EcommerceDetailInspiration() {
         onChoose={chooseItem}
         draft={draft}
       />
-      <Space>
-        <Button
-          type="primary"
-          data-testid="analyze"
-          style={{ background: productImages.length ? '#52c41a' : undefined }}
-          disabled={productImages.length === 0}
-          loading={analyzing}
-          onClick={analyze}
-        >
-          灵感分析（{costText(page.analysisCost.total)}）
-        </Button>
-        <Tooltip title="清空分析结果">
-          <Button aria-label="清空分析结果" icon={<DeleteOutlined />} onClick={clearAnalysis} />
-        </Tooltip>
-      </Space>
+      <AnalyzeButton
+        label="灵感分析"
+        cost={costText(page.analysisCost.total)}
+        testId="analyze"
+        style={{ background: productImages.length ? '#52c41a' : undefined }}
+        disabled={productImages.length === 0}
+        loading={analyzing}
+        onClick={analyze}
+        onClear={clearAnalysis}
+      />
       <SetSizeSelects
         ratio={aspectRatio}
         onRatio={setAspectRatio}
@@ -710,22 +694,13 @@ export default function EcommerceDetailInspiration() {
         生成详情页（{costText(generateCost.total)}）
       </Button>
       <ProductFidelityPanel value={fidelity} onChange={setFidelity} />
-      <Space wrap>
-        <span>字体策略</span>
-        <Select
-          style={{ width: 200 }}
-          value={fontStrategy}
-          options={Object.values(FONT_STRATEGIES).map((f) => ({ value: f.key, label: f.label }))}
-          onChange={setFontStrategy}
-        />
-        <span>电商平台</span>
-        <Select
-          style={{ width: 130 }}
-          value={platform}
-          options={PLATFORMS.map((p) => ({ value: p, label: p }))}
-          onChange={setPlatform}
-        />
-      </Space>
+      <FontPlatformSelects
+        font={fontStrategy}
+        onFont={setFontStrategy}
+        platform={platform}
+        onPlatform={setPlatform}
+        platforms={PLATFORMS}
+      />
       <Space>
         <span>输出语言</span>
         <Select

@@ -3,7 +3,6 @@
 // saved into "zhutu-haibao" as it arrives; regeneration, prompt editing, inpainting, history and reset.
 import { useCallback, useMemo, useState } from 'react';
 import { Button, Checkbox, Collapse, Segmented, Select, Space, Tag, Tooltip } from 'antd';
-import { DeleteOutlined } from '@ant-design/icons';
 import { useCostEstimate } from '@core/catalogue/costEstimator';
 import { sessionStore } from '@core/session/storage';
 import { clearPagePersistence, looksLikeStructuredAnalysis } from '@core/shop/usePageMemory';
@@ -19,18 +18,18 @@ import {
   type CastPlan,
   type ModelDna,
 } from '../sets/setLayoutPlan';
-import { FONT_STRATEGIES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
 import {
   adoptCategoryFont,
   analysisFailed,
   briefRuns,
+  clearBriefAnalysis,
   useBriefPromptBox,
   useBriefState,
   type BriefState,
 } from '../sets/kit/briefSetPage';
 import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
-import { SetSizeSelects } from '../sets/kit/SetControls';
+import { AnalyzeButton, FontPlatformSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetPage } from '../sets/kit/SetPage';
 import { errorText, imageAnalysisAnswer } from '../sets/kit/pageHelpers';
 import { cardAspect, costText, loadSetFromManifest } from '../sets/kit/setPageState';
@@ -401,17 +400,7 @@ export default function EcommerceMainPoster() {
     }
   };
 
-  const clearAnalysis = () => {
-    setAnalysisResult('');
-    setStyleDNA(null);
-    setModelDna(null);
-    setModelCast(null);
-    setProfile(null);
-    setBriefs({});
-    setPrompt('');
-    draft.reset('');
-    setError('');
-  };
+  const clearAnalysis = () => clearBriefAnalysis(page, draft);
 
   // ---- the prompt box ----
   const { draft, chooseItem } = useBriefPromptBox(page, {
@@ -550,14 +539,14 @@ export default function EcommerceMainPoster() {
         onChoose={chooseItem}
         draft={draft}
       />
-      <Space>
-        <Button type="primary" disabled={productImages.length === 0} loading={analyzing} onClick={analyze}>
-          创意分析（{costText(page.analysisCost.total)}）
-        </Button>
-        <Tooltip title="清空分析结果">
-          <Button aria-label="清空分析结果" icon={<DeleteOutlined />} onClick={clearAnalysis} />
-        </Tooltip>
-      </Space>
+      <AnalyzeButton
+        label="创意分析"
+        cost={costText(page.analysisCost.total)}
+        disabled={productImages.length === 0}
+        loading={analyzing}
+        onClick={analyze}
+        onClear={clearAnalysis}
+      />
       <SetSizeSelects
         ratio={aspectRatio}
         onRatio={setAspectRatio}
@@ -747,22 +736,13 @@ export default function EcommerceMainPoster() {
           },
         ]}
       />
-      <Space wrap>
-        <span>字体策略</span>
-        <Select
-          style={{ width: 200 }}
-          value={fontStrategy}
-          options={Object.values(FONT_STRATEGIES).map((f) => ({ value: f.key, label: f.label }))}
-          onChange={setFontStrategy}
-        />
-        <span>电商平台</span>
-        <Select
-          style={{ width: 130 }}
-          value={platform}
-          options={PLATFORMS.map((p) => ({ value: p, label: p }))}
-          onChange={setPlatform}
-        />
-      </Space>
+      <FontPlatformSelects
+        font={fontStrategy}
+        onFont={setFontStrategy}
+        platform={platform}
+        onPlatform={setPlatform}
+        platforms={PLATFORMS}
+      />
       {modelCast?.enabled ? (
         <div style={{ border: '1px solid #eee', borderRadius: 6, padding: 8 }}>
           <Space>

@@ -274,3 +274,30 @@ export function analysisFailed(
     showToast('error', errorText(e, '分析失败'));
   }
 }
+
+/** Forgets the analysis and what it gave (and, with `unchoose`, the chosen position of the prompt box). */
+export function clearBriefAnalysis(
+  page: Pick<SetPageCore<unknown>, 'setAnalysisResult' | 'setPrompt' | 'setActiveKey' | 'setError'> & {
+    own: {
+      setStyleDNA: (style: null) => void;
+      setModelDna: (dna: null) => void;
+      setModelCast: (cast: null) => void;
+      setProfile: (profile: null) => void;
+      setBriefs: (briefs: Record<string, never>) => void;
+    };
+  },
+  draft: { reset: (text: string) => void },
+  unchoose = false,
+): void {
+  const own = page.own;
+  page.setAnalysisResult('');
+  own.setStyleDNA(null);
+  own.setModelDna(null);
+  own.setModelCast(null);
+  own.setProfile(null);
+  own.setBriefs({});
+  page.setPrompt('');
+  draft.reset('');
+  if (unchoose) page.setActiveKey('');
+  page.setError('');
+}
