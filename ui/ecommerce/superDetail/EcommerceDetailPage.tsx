@@ -34,6 +34,7 @@ import type { FeatureTemplate } from '@kit/drawing/templateStore';
 import { readPngMetadata, type PngMetadata } from '@media/fileSystem';
 import { baseName, isSafeGroupId, type SetPositionTask } from '../sets/setEngine';
 import { useBoard, useDisplayUrls } from '../sets/kit/hooks';
+import { errorText } from '../sets/kit/pageHelpers';
 import { restoredTasks, storableTasks } from '../sets/kit/setPageState';
 import {
   DEFAULT_SUPPLEMENT,
@@ -64,6 +65,7 @@ import {
   requestVideo,
   type SavedSet,
 } from './detailSetFile';
+import { DetailHelpDialog } from './DetailHelpDialog';
 import { InputPanel } from './InputPanel';
 import {
   BRAND_IMAGE_KEY,
@@ -94,10 +96,6 @@ const GalleryPanel = lazy(async () => ({
 
 const obj = (v: unknown): Record<string, any> =>
   v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, any>) : {};
-const errorText = (e: unknown, fallback: string) =>
-  (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail?.toString() ||
-  (e instanceof Error && e.message) ||
-  fallback;
 const PAGE_KEY = 'detail-page';
 
 /** What a mount starts from: after a browser reload nothing; else the stored session state. */
@@ -1114,44 +1112,7 @@ export default function EcommerceDetailPage() {
           />
         )}
       </Modal>
-      <Modal
-        title="📖 AI 详情页生成引擎 — 使用手册"
-        open={helpOpen}
-        width={700}
-        footer={null}
-        onCancel={() => setHelpOpen(false)}
-      >
-        <h4>一、简要功能特点</h4>
-        <p>
-          上传最多 6 张商品图和 1 张品牌参考图，AI 一次分析商品事实与品牌视觉DNA，为 20
-          个详情页方向写出可编辑的方向信息，每个勾选方向生成一张图，结果自动保存到图库并登记为一套。
-        </p>
-        <h4>二、最少数操作步骤及效果</h4>
-        <p>1. 上传商品图；2. 点击「AI自动分析」；3. 勾选详情页结构；4. 点击「生成详情页套图」。</p>
-        <h4>三、详细控制参数说明</h4>
-        <table>
-          <thead>
-            <tr>
-              <th>参数</th>
-              <th>说明</th>
-            </tr>
-          </thead>
-          <tbody>
-            <tr>
-              <td>详情页结构</td>
-              <td>勾选的方向决定生成张数与顺序</td>
-            </tr>
-            <tr>
-              <td>强度滑杆</td>
-              <td>高级感、促销感与信息密度</td>
-            </tr>
-            <tr>
-              <td>语言</td>
-              <td>画面新增文案的语言</td>
-            </tr>
-          </tbody>
-        </table>
-      </Modal>
+      <DetailHelpDialog open={helpOpen} onClose={() => setHelpOpen(false)} />
       {inpaint ? (
         <InpaintModal
           open

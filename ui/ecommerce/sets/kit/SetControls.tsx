@@ -1,6 +1,10 @@
-// Controls of the set pages' left column: the language and drawing model choosers, and the ratio and size
-// choosers of the drawing model (the size fixed for a model that draws 1K only).
-import { Select, Space } from 'antd';
+// Controls of the set pages' left column: the language and drawing model choosers, the ratio and size
+// choosers of the drawing model (the size fixed for a model that draws 1K only), the analysis button with
+// its clearing, and the font strategy and platform choosers.
+import type { CSSProperties } from 'react';
+import { Button, Select, Space, Tooltip } from 'antd';
+import { DeleteOutlined } from '@ant-design/icons';
+import { FONT_STRATEGIES } from '../styleTables';
 import { ModelSelect, type ModelSelectProps } from '@kit/controls';
 import type { SizeOptions } from '@core/catalogue/models-config';
 
@@ -72,6 +76,79 @@ export function SetSizeSelects({
         options={options.resolutionOptions}
         disabled={oneKOnly}
         onChange={onResolution}
+      />
+    </Space>
+  );
+}
+
+/** The analysis button, labelled with its cost, and the button that clears the analysis. */
+export function AnalyzeButton({
+  label,
+  cost,
+  testId,
+  style,
+  disabled,
+  loading,
+  onClick,
+  onClear,
+}: {
+  label: string;
+  cost: string;
+  testId?: string;
+  style?: CSSProperties;
+  disabled: boolean;
+  loading: boolean;
+  onClick: () => void;
+  onClear: () => void;
+}) {
+  return (
+    <Space>
+      <Button
+        type="primary"
+        data-testid={testId}
+        style={style}
+        disabled={disabled}
+        loading={loading}
+        onClick={onClick}
+      >
+        {label}（{cost}）
+      </Button>
+      <Tooltip title="清空分析结果">
+        <Button aria-label="清空分析结果" icon={<DeleteOutlined />} onClick={onClear} />
+      </Tooltip>
+    </Space>
+  );
+}
+
+/** The font strategy and the platform of a set. */
+export function FontPlatformSelects({
+  font,
+  onFont,
+  platform,
+  onPlatform,
+  platforms,
+}: {
+  font: string;
+  onFont: (key: string) => void;
+  platform: string;
+  onPlatform: (platform: string) => void;
+  platforms: readonly string[];
+}) {
+  return (
+    <Space wrap>
+      <span>字体策略</span>
+      <Select
+        style={{ width: 200 }}
+        value={font}
+        options={Object.values(FONT_STRATEGIES).map((f) => ({ value: f.key, label: f.label }))}
+        onChange={onFont}
+      />
+      <span>电商平台</span>
+      <Select
+        style={{ width: 130 }}
+        value={platform}
+        options={platforms.map((p) => ({ value: p, label: p }))}
+        onChange={onPlatform}
       />
     </Space>
   );

@@ -189,17 +189,28 @@ export function usePointsEvent(eventName: string, onPoints: () => void): void {
   }, [eventName]);
 }
 
+export interface SharedBoardEvents {
+  sourceId: string;
+  stateEvent: string;
+  finalizedEvent: string;
+  storedTasks: () => unknown[];
+}
+const NO_EVENTS: SharedBoardEvents = {
+  sourceId: '',
+  stateEvent: '',
+  finalizedEvent: '',
+  storedTasks: () => [],
+};
+
 /**
  * Keeps the board in step with other instances of the page: their posted tasks (`stateEvent`, not from
  * `sourceId`) replace different ones, and the end of a run (`finalizedEvent`) shows the stored tasks on an
- * empty board.
+ * empty board. A page without events (`undefined`) has no other instances to follow.
  */
-export function useSharedBoard(
-  board: SetBoard,
-  events: { sourceId: string; stateEvent: string; finalizedEvent: string; storedTasks: () => unknown[] },
-): void {
-  const { sourceId, stateEvent, finalizedEvent, storedTasks } = events;
+export function useSharedBoard(board: SetBoard, events: SharedBoardEvents | undefined): void {
+  const { sourceId, stateEvent, finalizedEvent, storedTasks } = events ?? NO_EVENTS;
   useEffect(() => {
+    if (!stateEvent) return;
     const onState = (e: Event) => {
       const d = (e as CustomEvent<{ sourceId?: string; tasks?: SetPositionTask[] }>).detail;
       if (!d || d.sourceId === sourceId || !Array.isArray(d.tasks)) return;
