@@ -14,7 +14,7 @@ import { showToast } from '@core/tasks/taskToast';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { useModelSizeOptions } from '@kit/controls/sizeOptions';
 import { FONT_STRATEGIES } from '../sets/styleTables';
-import { ImageGrid } from '../sets/kit/ImageGrid';
+import { ImageGrid } from '@kit/controls/ImageGrid';
 import { SetModelSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetResults } from '../sets/kit/SetResults';
 import {

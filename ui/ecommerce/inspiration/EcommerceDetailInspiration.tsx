@@ -40,7 +40,7 @@ import {
   regenerationLayout,
   type BriefSetProfile,
 } from '../sets/kit/briefSetRuns';
-import { ImageGrid } from '../sets/kit/ImageGrid';
+import { ImageGrid } from '@kit/controls/ImageGrid';
 import { SetModelSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetResults, urlOf } from '../sets/kit/SetResults';
 import {

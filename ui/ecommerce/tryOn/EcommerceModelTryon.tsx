@@ -54,7 +54,7 @@ import {
   type FolderScan,
   type ScannedProduct,
 } from './folderBatch';
-import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import { ImageGrid, moveItem, onlyImages } from '@kit/controls/ImageGrid';
 import {
   beginBatchRecord,
   cutBatchText,
@@ -855,6 +855,7 @@ export default function EcommerceModelTryon() {
     const url = await normalizeToPersistableUrl(r.image.url, blob, root, TRYON_PAGE_KEY);
     return { id: imageId(role), url, name: file.name, role } as TryonImage;
   };
+  const intaken = useRef(new Map<string, TryonImage>());
   const productMax = maxProducts(st.pairingMode);
   const modelMax = multi ? (st.modelSource === 'none' ? 0 : 1) : MAX_MODELS;
   const grid = (role: TryonImage['role']) => {
@@ -862,34 +863,44 @@ export default function EcommerceModelTryon() {
     const setList = role === 'product' ? setProducts : setModels;
     const max = role === 'product' ? productMax : modelMax;
     const word = role === 'product' ? '商品图' : '模特图';
+    // The grid keeps addresses; the pictures behind the addresses it takes wait here for its change.
+    const taken = intaken.current;
     return (
-      <ImageGrid
-        testId={'tryon-' + role}
-        images={list.map((i) => i.url)}
-        maxCount={max}
-        limitText={word + '最多 ' + max + ' 张'}
-        rejectText="只能上传图片文件"
-        addText="点击或拖拽上传"
-        onAdd={(f) =>
-          void intake(f, role).then((img) => {
-            if (!img) return;
-            setList((l) => (l.length >= max ? l : [...l, img]));
-            message.success(word + '已添加');
-          })
-        }
-        onRemove={(i) => setList((l) => l.filter((_, j) => j !== i))}
-        onReplace={(i, f) =>
-          void intake(f, role).then(
-            (img) => {
+      <div data-testid={'tryon-' + role}>
+        <ImageGrid
+          images={list.map((i) => i.url)}
+          max={max}
+          onTooMany={() => message.warning(word + '最多 ' + max + ' 张')}
+          refusal={onlyImages('只能上传图片文件')}
+          addText="点击或拖拽上传"
+          prepare={async (f) => {
+            const img = await intake(f, role);
+            if (img) taken.set(img.url, img);
+            return img?.url;
+          }}
+          onChange={(urls, change) => {
+            const pick = (url: string) => {
+              const img = taken.get(url);
+              taken.delete(url);
+              return img;
+            };
+            if (change.kind === 'add') {
+              const added = change.added.map(pick).filter((i): i is TryonImage => !!i);
+              setList((l) => [...l, ...added].slice(0, Math.max(l.length, max)));
+              for (let k = 0; k < added.length; k++) message.success(word + '已添加');
+            } else if (change.kind === 'replace') {
+              const img = pick(urls[change.index]);
               if (!img) return;
-              setList((l) => l.map((x, j) => (j === i ? { ...img, id: x.id } : x)));
+              setList((l) => l.map((x, j) => (j === change.index ? { ...img, id: x.id } : x)));
               message.success('图片已替换');
-            },
-            () => message.error('换图失败'),
-          )
-        }
-        onReorder={(a, b) => setList((l) => moveItem(l, a, b))}
-      />
+            } else if (change.kind === 'remove') {
+              setList((l) => l.filter((_, j) => j !== change.index));
+            } else {
+              setList((l) => moveItem(l, change.from, change.to));
+            }
+          }}
+        />
+      </div>
     );
   };
 

@@ -29,7 +29,7 @@ import { uploadReferenceImage } from '@kit/intake';
 import { EcommerceLayout } from '@kit/layout';
 import { REMOVED_TEXT, UNSAVED_TEXT, createSaveOnce, resultImageOf, useTaskListSync } from '@kit/taskList';
 import { ToolGallery } from '@kit/tools/ToolGallery';
-import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from '@kit/taskList/resultMenu';
 import {
   BUYER_SHOW_ANALYSIS_SYSTEM_PROMPT,
@@ -485,22 +485,17 @@ export default function EcommerceFeatureImage() {
     const setList = role === 'product' ? setProductImages : setReferenceImages;
     const max = role === 'product' ? MAX_PRODUCT_IMAGES : MAX_REFERENCE_IMAGES;
     return (
-      <ImageGrid
-        testId={'buyer-' + role}
-        images={list}
-        maxCount={max}
-        limitText={'最多 ' + max + ' 张'}
-        rejectText="只能上传图片文件"
-        addText="点击或拖拽上传"
-        onAdd={(f) =>
-          void intake(f, role).then((url) => url && setList((l) => (l.length >= max ? l : [...l, url])))
-        }
-        onRemove={(i) => setList((l) => l.filter((_, j) => j !== i))}
-        onReplace={(i, f) =>
-          void intake(f, role).then((url) => url && setList((l) => l.map((u, j) => (j === i ? url : u))))
-        }
-        onReorder={(a, b) => setList((l) => moveItem(l, a, b))}
-      />
+      <div data-testid={'buyer-' + role}>
+        <ImageGrid
+          images={list}
+          max={max}
+          onTooMany={() => message.warning('最多 ' + max + ' 张')}
+          refusal={onlyImages('只能上传图片文件')}
+          addText="点击或拖拽上传"
+          prepare={(f) => intake(f, role)}
+          onChange={setList}
+        />
+      </div>
     );
   };
 

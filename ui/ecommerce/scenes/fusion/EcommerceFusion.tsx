@@ -24,7 +24,7 @@ import { ModelSelect, useModelSizeOptions } from '@kit/controls';
 import { resolveModelSize, resolveModelSizeWithFallback, toSubmitSize } from '@kit/drawing';
 import { REMOVED_TEXT, createSaveOnce, resultImageOf, useTaskListSync } from '@kit/taskList';
 import { ToolGallery } from '@kit/tools/ToolGallery';
-import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import {
   fileNameOf,
   pointerAt,
@@ -878,15 +878,6 @@ export default function EcommerceFusion() {
 
   const intake = (file: File) =>
     trackIntake(async () => normalizeToPersistableUrl(await fileToPngDataUrl(file), file, root, STAGING_KEY));
-  const addProduct = async (file: File) => {
-    const url = await intake(file);
-    setProductImages((list) => (list.length >= MAX_PRODUCTS ? list : [...list, url]));
-  };
-  const addBackground = async (file: File) => {
-    const url = await intake(file);
-    setBackgroundImages((list) => (list.length >= MAX_BACKGROUNDS ? list : [...list, url]));
-  };
-
   const reset = () => {
     setProductImages([]);
     setBackgroundImages([]);
@@ -944,14 +935,10 @@ export default function EcommerceFusion() {
             <div>{'商品图（' + productImages.length + '/8）'}</div>
             <ImageGrid
               images={productImages}
-              maxCount={MAX_PRODUCTS}
-              limitText={'最多 ' + MAX_PRODUCTS + ' 张图片'}
-              onAdd={(f) => void addProduct(f)}
-              onRemove={(i) => setProductImages((l) => l.filter((_, j) => j !== i))}
-              onReplace={(i, f) =>
-                void intake(f).then((url) => setProductImages((l) => l.map((u, j) => (j === i ? url : u))))
-              }
-              onReorder={(a, b) => setProductImages((l) => moveItem(l, a, b))}
+              max={MAX_PRODUCTS}
+              refusal={onlyImages()}
+              prepare={intake}
+              onChange={setProductImages}
             />
           </div>
           {mode !== 'pure_ai' ? (
@@ -959,17 +946,11 @@ export default function EcommerceFusion() {
               <div>{'背景|参考图（' + backgroundImages.length + '/20）'}</div>
               <ImageGrid
                 images={backgroundImages}
-                maxCount={MAX_BACKGROUNDS}
-                limitText={'最多 ' + MAX_BACKGROUNDS + ' 张图片'}
+                max={MAX_BACKGROUNDS}
+                refusal={onlyImages()}
                 tileStyle={{ background: '#e6f4ff' }}
-                onAdd={(f) => void addBackground(f)}
-                onRemove={(i) => setBackgroundImages((l) => l.filter((_, j) => j !== i))}
-                onReplace={(i, f) =>
-                  void intake(f).then((url) =>
-                    setBackgroundImages((l) => l.map((u, j) => (j === i ? url : u))),
-                  )
-                }
-                onReorder={(a, b) => setBackgroundImages((l) => moveItem(l, a, b))}
+                prepare={intake}
+                onChange={setBackgroundImages}
               />
             </div>
           ) : (

@@ -30,7 +30,7 @@ import {
   WHITE_BG_TEMPLATE_KEY,
 } from '@kit/tools/whiteBg/whiteBgModel';
 import { submitWhiteBg } from '@kit/tools/whiteBg/whiteBgSubmit';
-import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import { pointerAt, resultMenuEntries, resultRecord, savedResultUrl } from '@kit/taskList/resultMenu';
 import {
   MAX_SOURCES,
@@ -237,21 +237,18 @@ export default function WhiteBgPage() {
   // ---------- images ----------
 
   const sourceNames = useRef(new Map<string, string>());
-  const addFile = async (file: File, at?: number) => {
+  const prepareSource = async (file: File) => {
     const r = await uploadReferenceImage(file, 'product');
     if (!r.success || !r.image) {
       console.warn('[白底图] 图片上传失败:', r.error);
       message.error(r.error || '图片上传失败');
-      return;
+      return null;
     }
     const blob = await (await fetch(r.image.url)).blob().catch(() => null);
     const url = await normalizeToPersistableUrl(r.image.url, blob, root, WHITE_BG_PAGE_KEY);
     // The card of its result is titled with the seller's own file name, not the staged copy's.
     if (file.name) sourceNames.current.set(url, file.name);
-    setSources((l) => {
-      if (at !== undefined) return l.map((u, j) => (j === at ? url : u));
-      return l.length >= MAX_SOURCES ? l : [...l, url];
-    });
+    return url;
   };
 
   const removeTask = (task: WhiteBgTask) => {
@@ -314,17 +311,16 @@ export default function WhiteBgPage() {
     <div data-testid="whitebg-operation">
       <div>{'待处理商品图（' + sources.length + '/' + MAX_SOURCES + '）'}</div>
       <div style={{ color: '#999', fontSize: 12 }}>点击 / 拖拽上传，或图库右键发送</div>
-      <ImageGrid
-        testId="whitebg-sources"
-        images={sources}
-        maxCount={MAX_SOURCES}
-        limitText={'最多 ' + MAX_SOURCES + ' 张待处理图'}
-        rejectText="只能上传图片文件"
-        onAdd={(f) => void addFile(f)}
-        onRemove={(i) => setSources((l) => l.filter((_, j) => j !== i))}
-        onReplace={(i, f) => void addFile(f, i)}
-        onReorder={(a, b) => setSources((l) => moveItem(l, a, b))}
-      />
+      <div data-testid="whitebg-sources">
+        <ImageGrid
+          images={sources}
+          max={MAX_SOURCES}
+          onTooMany={() => message.warning('最多 ' + MAX_SOURCES + ' 张待处理图')}
+          refusal={onlyImages('只能上传图片文件')}
+          prepare={prepareSource}
+          onChange={setSources}
+        />
+      </div>
       <div style={{ marginTop: 12 }}>输入提示词</div>
       <div style={{ color: '#999', fontSize: 12 }}>
         可留空（套模板白底图）；「提取xx」只保留指定物体；其它文字作为补充要求叠加到模板
