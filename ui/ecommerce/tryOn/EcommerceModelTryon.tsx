@@ -19,7 +19,7 @@ import {
 } from 'antd';
 import { CheckCircleFilled, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
-import { getModelOptions, getModelsByCapability, isOneKOnlyModel } from '@core/catalogue/models-config';
+import { isOneKOnlyModel } from '@core/catalogue/models-config';
 import { isDesktopShell } from '@core/host';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
@@ -34,9 +34,10 @@ import { saveUrlToMaterial, saveUrlToWork } from '@media/fileSaver';
 import { PointerMenu, type PointerMenuState } from '@media/gallery/PointerMenu';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import { ModelSelect, useModelSizeOptions } from '@kit/controls';
-import { resolveModelSizeWithFallback, type DrawingAsset } from '@kit/drawing';
+import { type DrawingAsset } from '@kit/drawing';
 import { uploadReferenceImage } from '@kit/intake';
 import { EcommerceLayout } from '@kit/layout';
+import { costLabel, useAnalysisCost, useDrawingPixels, usePageModels } from '@kit/taskList/usePageModels';
 import { REMOVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { useShallow } from 'zustand/react/shallow';
@@ -136,7 +137,6 @@ const ECHO_MARKERS = [
 const ANALYSIS_LEAD =
   '商品图会原样提交给绘图模型，因此本次分析只需给出主要特征索引：品类、版型、主色、面料族、关键结构、五金族，不要穷举细节。';
 const isAnalysisBalance = (text: string) => /余额不足|积分不足|翎币不足|资源包不足|insufficient/i.test(text);
-const costLabel = (total: number) => (total > 0 ? total + ' 翎币' : '? 翎币');
 const hasId = (t: TryonTask) => t.taskId !== undefined && t.taskId !== null && t.taskId !== '';
 
 interface BalanceDialog {
@@ -175,11 +175,8 @@ function BatchButtonLabel({ idle }: { idle: string }) {
 export default function EcommerceModelTryon() {
   const root = useStore((s) => s.currentProject?.rootPath ?? '');
   const storeName = useStore((s) => s.currentProject?.name ?? '');
-  const catalogueVersion = useStore((s) => s.modelConfigVersion);
-  const languageModel = useStore((s) => s.selectedLanguageModel);
-  const drawingModel = useStore((s) => s.selectedDrawingModel);
-  const setLanguageModel = useStore((s) => s.setSelectedLanguageModel);
-  const setDrawingModel = useStore((s) => s.setSelectedDrawingModel);
+  const { languageModel, drawingModel, setLanguageModel, setDrawingModel, languageOptions, drawingOptions } =
+    usePageModels((o) => !/seedream|doubao/i.test(o.value) && !/seedream|doubao/i.test(o._modelName ?? ''));
   const balance = useStore((s) => s.pointsBalance);
   const resourcePack = useStore((s) => s.resourcePack);
   const tasks = useTryonStore((s) => s.tasks);
@@ -225,37 +222,12 @@ export default function EcommerceModelTryon() {
 
   // ---------- models and sizes ----------
 
-  const languageOptions = useMemo(
-    () => getModelsByCapability('image_analysis'),
-    [catalogueVersion], // eslint-disable-line react-hooks/exhaustive-deps
-  );
-  const drawingOptions = useMemo(
-    () =>
-      getModelOptions('image').filter(
-        (o) => !/seedream|doubao/i.test(o.value) && !/seedream|doubao/i.test(o._modelName ?? ''),
-      ),
-    [catalogueVersion], // eslint-disable-line react-hooks/exhaustive-deps
-  );
-  useEffect(() => {
-    if (languageOptions.length > 0 && !languageOptions.some((o) => o.value === languageModel))
-      setLanguageModel(languageOptions[0].value);
-  }, [languageOptions, languageModel, setLanguageModel]);
-  useEffect(() => {
-    if (drawingOptions.length > 0 && !drawingOptions.some((o) => o.value === drawingModel))
-      setDrawingModel(drawingOptions[0].value);
-  }, [drawingOptions, drawingModel, setDrawingModel]);
   const oneK = !!drawingModel && isOneKOnlyModel(drawingModel);
   useEffect(() => {
     if (oneK && st.resolution !== '1K') set({ resolution: '1K' });
   }, [oneK, st.resolution, set]);
   const sizeOptions = useModelSizeOptions(drawingModel, undefined, 'upper');
-  const pixels = useMemo(() => {
-    try {
-      return resolveModelSizeWithFallback(drawingModel, { ratio: st.aspectRatio, resolution: st.resolution });
-    } catch {
-      return { width: 1024, height: 1024 };
-    }
-  }, [drawingModel, st.aspectRatio, st.resolution]);
+  const pixels = useDrawingPixels(drawingModel, st.aspectRatio, st.resolution);
 
   // ---------- counts and checks ----------
 
@@ -280,12 +252,7 @@ export default function EcommerceModelTryon() {
     height: pixels.height,
     resolution: st.resolution,
   });
-  const analysisCost = useCostEstimate('image_analysis', {
-    llmModelIdOverride: languageModel || undefined,
-    count: 1,
-    width: 1024,
-    height: 1024,
-  });
+  const analysisCost = useAnalysisCost(languageModel);
   const scenesShown = effectiveScenes(st, folderOn);
 
   // ---------- prompts ----------
