@@ -146,7 +146,7 @@ export function useBuyerShowPage() {
   });
   const shownUrl = (t: BuyerShowTask) => display.getTaskDisplayUrl(t) || t.imageUrl || '';
 
-  const settingsRef = useRef({
+  const settings = {
     choices,
     aspectRatio,
     size,
@@ -156,19 +156,10 @@ export function useBuyerShowPage() {
     advancedOptions,
     root,
     storeName,
-  });
+  };
+  const settingsRef = useRef(settings);
   useEffect(() => {
-    settingsRef.current = {
-      choices,
-      aspectRatio,
-      size,
-      drawingModel,
-      productImages,
-      referenceImages,
-      advancedOptions,
-      root,
-      storeName,
-    };
+    settingsRef.current = settings;
   });
 
   /** The metadata of a saved picture, from the settings of now. */
