@@ -19,7 +19,7 @@ import {
 } from 'antd';
 import { CheckCircleFilled, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
-import { getModelOptions, getModelsByCapability, isOneKOnlyModel } from '@core/catalogue/models-config';
+import { isOneKOnlyModel } from '@core/catalogue/models-config';
 import { isDesktopShell } from '@core/host';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
@@ -34,9 +34,10 @@ import { saveUrlToMaterial, saveUrlToWork } from '@media/fileSaver';
 import { PointerMenu, type PointerMenuState } from '@media/gallery/PointerMenu';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import { ModelSelect, useModelSizeOptions } from '@kit/controls';
-import { resolveModelSizeWithFallback, type DrawingAsset } from '@kit/drawing';
+import { type DrawingAsset } from '@kit/drawing';
 import { uploadReferenceImage } from '@kit/intake';
 import { EcommerceLayout } from '@kit/layout';
+import { costLabel, useAnalysisCost, useDrawingPixels, usePageModels } from '@kit/taskList/usePageModels';
 import { REMOVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { useShallow } from 'zustand/react/shallow';
@@ -54,7 +55,7 @@ import {
   type FolderScan,
   type ScannedProduct,
 } from './folderBatch';
-import { ImageGrid, moveItem } from '@kit/taskList/ImageGrid';
+import { ImageGrid, moveItem, onlyImages } from '@kit/controls/ImageGrid';
 import {
   beginBatchRecord,
   cutBatchText,
@@ -136,7 +137,6 @@ const ECHO_MARKERS = [
 const ANALYSIS_LEAD =
   '商品图会原样提交给绘图模型，因此本次分析只需给出主要特征索引：品类、版型、主色、面料族、关键结构、五金族，不要穷举细节。';
 const isAnalysisBalance = (text: string) => /余额不足|积分不足|翎币不足|资源包不足|insufficient/i.test(text);
-const costLabel = (total: number) => (total > 0 ? total + ' 翎币' : '? 翎币');
 const hasId = (t: TryonTask) => t.taskId !== undefined && t.taskId !== null && t.taskId !== '';
 
 interface BalanceDialog {
@@ -175,11 +175,8 @@ function BatchButtonLabel({ idle }: { idle: string }) {
 export default function EcommerceModelTryon() {
   const root = useStore((s) => s.currentProject?.rootPath ?? '');
   const storeName = useStore((s) => s.currentProject?.name ?? '');
-  const catalogueVersion = useStore((s) => s.modelConfigVersion);
-  const languageModel = useStore((s) => s.selectedLanguageModel);
-  const drawingModel = useStore((s) => s.selectedDrawingModel);
-  const setLanguageModel = useStore((s) => s.setSelectedLanguageModel);
-  const setDrawingModel = useStore((s) => s.setSelectedDrawingModel);
+  const { languageModel, drawingModel, setLanguageModel, setDrawingModel, languageOptions, drawingOptions } =
+    usePageModels((o) => !/seedream|doubao/i.test(o.value) && !/seedream|doubao/i.test(o._modelName ?? ''));
   const balance = useStore((s) => s.pointsBalance);
   const resourcePack = useStore((s) => s.resourcePack);
   const tasks = useTryonStore((s) => s.tasks);
@@ -225,37 +222,12 @@ export default function EcommerceModelTryon() {
 
   // ---------- models and sizes ----------
 
-  const languageOptions = useMemo(
-    () => getModelsByCapability('image_analysis'),
-    [catalogueVersion], // eslint-disable-line react-hooks/exhaustive-deps
-  );
-  const drawingOptions = useMemo(
-    () =>
-      getModelOptions('image').filter(
-        (o) => !/seedream|doubao/i.test(o.value) && !/seedream|doubao/i.test(o._modelName ?? ''),
-      ),
-    [catalogueVersion], // eslint-disable-line react-hooks/exhaustive-deps
-  );
-  useEffect(() => {
-    if (languageOptions.length > 0 && !languageOptions.some((o) => o.value === languageModel))
-      setLanguageModel(languageOptions[0].value);
-  }, [languageOptions, languageModel, setLanguageModel]);
-  useEffect(() => {
-    if (drawingOptions.length > 0 && !drawingOptions.some((o) => o.value === drawingModel))
-      setDrawingModel(drawingOptions[0].value);
-  }, [drawingOptions, drawingModel, setDrawingModel]);
   const oneK = !!drawingModel && isOneKOnlyModel(drawingModel);
   useEffect(() => {
     if (oneK && st.resolution !== '1K') set({ resolution: '1K' });
   }, [oneK, st.resolution, set]);
   const sizeOptions = useModelSizeOptions(drawingModel, undefined, 'upper');
-  const pixels = useMemo(() => {
-    try {
-      return resolveModelSizeWithFallback(drawingModel, { ratio: st.aspectRatio, resolution: st.resolution });
-    } catch {
-      return { width: 1024, height: 1024 };
-    }
-  }, [drawingModel, st.aspectRatio, st.resolution]);
+  const pixels = useDrawingPixels(drawingModel, st.aspectRatio, st.resolution);
 
   // ---------- counts and checks ----------
 
@@ -280,12 +252,7 @@ export default function EcommerceModelTryon() {
     height: pixels.height,
     resolution: st.resolution,
   });
-  const analysisCost = useCostEstimate('image_analysis', {
-    llmModelIdOverride: languageModel || undefined,
-    count: 1,
-    width: 1024,
-    height: 1024,
-  });
+  const analysisCost = useAnalysisCost(languageModel);
   const scenesShown = effectiveScenes(st, folderOn);
 
   // ---------- prompts ----------
@@ -855,6 +822,7 @@ export default function EcommerceModelTryon() {
     const url = await normalizeToPersistableUrl(r.image.url, blob, root, TRYON_PAGE_KEY);
     return { id: imageId(role), url, name: file.name, role } as TryonImage;
   };
+  const intaken = useRef(new Map<string, TryonImage>());
   const productMax = maxProducts(st.pairingMode);
   const modelMax = multi ? (st.modelSource === 'none' ? 0 : 1) : MAX_MODELS;
   const grid = (role: TryonImage['role']) => {
@@ -862,34 +830,44 @@ export default function EcommerceModelTryon() {
     const setList = role === 'product' ? setProducts : setModels;
     const max = role === 'product' ? productMax : modelMax;
     const word = role === 'product' ? '商品图' : '模特图';
+    // The grid keeps addresses; the pictures behind the addresses it takes wait here for its change.
+    const taken = intaken.current;
     return (
-      <ImageGrid
-        testId={'tryon-' + role}
-        images={list.map((i) => i.url)}
-        maxCount={max}
-        limitText={word + '最多 ' + max + ' 张'}
-        rejectText="只能上传图片文件"
-        addText="点击或拖拽上传"
-        onAdd={(f) =>
-          void intake(f, role).then((img) => {
-            if (!img) return;
-            setList((l) => (l.length >= max ? l : [...l, img]));
-            message.success(word + '已添加');
-          })
-        }
-        onRemove={(i) => setList((l) => l.filter((_, j) => j !== i))}
-        onReplace={(i, f) =>
-          void intake(f, role).then(
-            (img) => {
+      <div data-testid={'tryon-' + role}>
+        <ImageGrid
+          images={list.map((i) => i.url)}
+          max={max}
+          onTooMany={() => message.warning(word + '最多 ' + max + ' 张')}
+          refusal={onlyImages('只能上传图片文件')}
+          addText="点击或拖拽上传"
+          prepare={async (f) => {
+            const img = await intake(f, role);
+            if (img) taken.set(img.url, img);
+            return img?.url;
+          }}
+          onChange={(urls, change) => {
+            const pick = (url: string) => {
+              const img = taken.get(url);
+              taken.delete(url);
+              return img;
+            };
+            if (change.kind === 'add') {
+              const added = change.added.map(pick).filter((i): i is TryonImage => !!i);
+              setList((l) => [...l, ...added].slice(0, Math.max(l.length, max)));
+              for (let k = 0; k < added.length; k++) message.success(word + '已添加');
+            } else if (change.kind === 'replace') {
+              const img = pick(urls[change.index]);
               if (!img) return;
-              setList((l) => l.map((x, j) => (j === i ? { ...img, id: x.id } : x)));
+              setList((l) => l.map((x, j) => (j === change.index ? { ...img, id: x.id } : x)));
               message.success('图片已替换');
-            },
-            () => message.error('换图失败'),
-          )
-        }
-        onReorder={(a, b) => setList((l) => moveItem(l, a, b))}
-      />
+            } else if (change.kind === 'remove') {
+              setList((l) => l.filter((_, j) => j !== change.index));
+            } else {
+              setList((l) => moveItem(l, change.from, change.to));
+            }
+          }}
+        />
+      </div>
     );
   };
 

@@ -1,15 +1,13 @@
 // The frame of a result-list page: the refresh and help buttons of its title, and its dialogs (the result
 // card's context menu, the large view of a result, the prompt editor that regenerates one card, the help).
-import type { Dispatch, SetStateAction } from 'react';
+import type { ReactNode } from 'react';
 import { Button, Input, Modal, Space, Tooltip } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
-import { PointerMenu, type PointerMenuState } from '@media/gallery/PointerMenu';
+import { PointerMenu } from '@media/gallery/PointerMenu';
 import { pageMessage } from './pageMessage';
+import type { ResultDialogState } from './useResultDialogs';
 
-export interface PromptEdit<T> {
-  task: T;
-  text: string;
-}
+export type { PromptEdit } from './useResultDialogs';
 
 /** The title's buttons: refresh (its tip is also its label) and help. */
 export function TitleButtons(props: { refreshTip: string; onRefresh: () => void; onHelp: () => void }) {
@@ -31,35 +29,37 @@ export function TitleButtons(props: { refreshTip: string; onRefresh: () => void;
 }
 
 export function ResultDialogs<T>(props: {
-  menu: PointerMenuState | null;
-  onMenuClose: () => void;
-  /** The result shown large, with its dialog title; null when none is. */
-  preview: { title: string; url: string } | null;
-  onPreviewClose: () => void;
-  /** The card whose prompt is being edited; its dialog is titled "编辑提示词 - " and `editTitle`. */
-  editing: PromptEdit<T> | null;
+  dialogs: ResultDialogState<T>;
+  /** The large view of a result: its dialog title and address. */
+  previewOf: (task: T) => { title: string; url: string };
+  /** The dialog of the prompt being edited is titled "编辑提示词 - " and this. */
   editTitle: string;
-  setEditing: Dispatch<SetStateAction<PromptEdit<T> | null>>;
+  /** The editor's placeholder (null: none). */
+  editPlaceholder?: string | null;
   /** Regenerates the edited card with its new prompt (never an empty one). */
   onRegenerate: (task: T, text: string) => void;
-  helpOpen: boolean;
   helpWidth: number;
-  helpText: string;
-  onHelpClose: () => void;
+  /** The help as plain text, or as the page renders it. */
+  helpText?: string;
+  helpBody?: ReactNode;
 }) {
-  const { editing, setEditing } = props;
+  const { dialogs } = props;
+  const { editing, setEditing } = dialogs;
+  const preview = dialogs.preview === null ? null : props.previewOf(dialogs.preview);
+  const placeholder =
+    props.editPlaceholder === undefined ? '编辑当前图提示词，确认后仅重生成这一张' : props.editPlaceholder;
   return (
     <>
-      <PointerMenu state={props.menu} onClose={props.onMenuClose} />
+      <PointerMenu state={dialogs.menu} onClose={dialogs.closeMenu} />
       <Modal
-        open={props.preview !== null}
-        title={props.preview?.title ?? '查看大图'}
+        open={preview !== null}
+        title={preview?.title ?? '查看大图'}
         width={900}
         footer={null}
-        onCancel={props.onPreviewClose}
+        onCancel={() => dialogs.setPreview(null)}
         destroyOnHidden
       >
-        {props.preview && <img src={props.preview.url} alt="" style={{ width: '100%' }} />}
+        {preview && <img src={preview.url} alt="" style={{ width: '100%' }} />}
       </Modal>
       <Modal
         open={editing !== null}
@@ -79,18 +79,20 @@ export function ResultDialogs<T>(props: {
         <Input.TextArea
           rows={12}
           value={editing?.text ?? ''}
-          placeholder="编辑当前图提示词，确认后仅重生成这一张"
+          placeholder={placeholder ?? undefined}
           onChange={(e) => setEditing((cur) => (cur ? { ...cur, text: e.target.value } : cur))}
         />
       </Modal>
       <Modal
-        open={props.helpOpen}
+        open={dialogs.helpOpen}
         title="帮助"
         width={props.helpWidth}
         footer={null}
-        onCancel={props.onHelpClose}
+        onCancel={dialogs.closeHelp}
       >
-        <pre style={{ whiteSpace: 'pre-wrap', fontFamily: 'inherit' }}>{props.helpText}</pre>
+        {props.helpBody ?? (
+          <pre style={{ whiteSpace: 'pre-wrap', fontFamily: 'inherit' }}>{props.helpText}</pre>
+        )}
       </Modal>
     </>
   );

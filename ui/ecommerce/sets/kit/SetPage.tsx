@@ -3,7 +3,7 @@
 // notice of sets finished in the background, and below them the shop gallery and the page's dialogs.
 import type { ReactNode } from 'react';
 import { BackgroundSetsNotice } from './BackgroundSetsNotice';
-import { ImageGrid } from './ImageGrid';
+import { ImageGrid } from '@kit/controls/ImageGrid';
 import { SetModelSelects } from './SetControls';
 import { HelpDialog, HistoryDialog, PointsDialog } from './SetDialogs';
 import { SetGallery, SetInpaintDialog, SetPageHeader, galleryTarget } from './SetPageFrame';
@@ -64,6 +64,7 @@ export function SetPage<Own>(props: SetPageProps<Own>) {
           />
           <ImageGrid
             testId="product-images"
+            fit="contain"
             title={props.productsTitle}
             images={page.productImages}
             max={max1}
@@ -72,6 +73,7 @@ export function SetPage<Own>(props: SetPageProps<Own>) {
           />
           <ImageGrid
             testId={props.secondTestId}
+            fit="contain"
             title={props.secondTitle}
             images={page.secondImages}
             max={max2}

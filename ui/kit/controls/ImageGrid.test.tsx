@@ -1,4 +1,4 @@
-// The picture grid of the set pages, rendered: a file that is not taken says why, and a picture being
+// The picture grid of the production pages, rendered: a file that is not taken says why, and a picture being
 // prepared shows a busy sign until its address arrives.
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
@@ -8,7 +8,7 @@ const toasts = vi.hoisted(() => [] as Array<[string, string]>);
 vi.mock('@core/tasks/taskToast', () => ({
   showToast: (kind: string, text: string) => toasts.push([kind, text]),
 }));
-const { ImageGrid } = await import('./ImageGrid');
+const { ImageGrid, onlyImages } = await import('./ImageGrid');
 
 let view: Rendered | undefined;
 afterEach(async () => {
@@ -46,7 +46,7 @@ describe('the picture grid', () => {
       ['error', '「broken.png」无法读取为图片：图片解码失败'],
     ]);
     expect(prepare.mock.calls.map(([f]) => f.name)).toEqual(['broken.png', 'good.png']);
-    expect(onChange).toHaveBeenCalledWith(['asset:good.png']);
+    expect(onChange).toHaveBeenCalledWith(['asset:good.png'], { kind: 'add', added: ['asset:good.png'] });
   });
 
   it('shows a busy sign while a picture is prepared', async () => {
@@ -61,6 +61,36 @@ describe('the picture grid', () => {
     await act(async () => finish('asset:huge.png'));
     await settle();
     expect(document.querySelector('[data-testid="g-busy"]')).toBeNull();
-    expect(onChange).toHaveBeenCalledWith(['asset:huge.png']);
+    expect(onChange).toHaveBeenCalledWith(['asset:huge.png'], { kind: 'add', added: ['asset:huge.png'] });
+  });
+
+  it('takes no more than its room, refuses what its page refuses and replaces the chosen picture', async () => {
+    const onChange = vi.fn();
+    const props = {
+      images: ['a', 'b'],
+      max: 3,
+      prepare: async (f: File) => 'asset:' + f.name,
+      onChange,
+      onTooMany: (max: number) => toasts.push(['warning', '最多 ' + max + ' 张待处理图']),
+      refusal: onlyImages('只能上传图片文件'),
+      testId: 'g',
+    };
+    view = await render(<ImageGrid {...props} />);
+    await pick([
+      new File(['t'], 'notes.txt', { type: 'text/plain' }),
+      new File(['x'], 'c.png', { type: 'image/png' }),
+      new File(['x'], 'd.png', { type: 'image/png' }),
+    ]);
+    expect(toasts).toEqual([
+      ['warning', '只能上传图片文件'],
+      ['warning', '最多 3 张待处理图'],
+    ]);
+    expect(onChange).toHaveBeenLastCalledWith(['a', 'b', 'asset:c.png'], {
+      kind: 'add',
+      added: ['asset:c.png'],
+    });
+    await act(async () => document.querySelectorAll<HTMLElement>('[aria-label="替换"]')[1].click());
+    await pick([new File(['x'], 'e.png', { type: 'image/png' })]);
+    expect(onChange).toHaveBeenLastCalledWith(['a', 'asset:e.png'], { kind: 'replace', index: 1 });
   });
 });
