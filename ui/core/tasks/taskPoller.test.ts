@@ -110,9 +110,10 @@ describe('reconciliation of unconfirmed placeholders', () => {
     // A twin of the request the page is still waiting for (as a browser's resend after a closed
     // connection makes): a listed task nobody tracks, of the same type and prompt.
     const twin = await createServiceTask(prompt);
+    const before = requestsTo(service, '/tasks/drawing').length;
     service.switches.set({ path: '/tasks/drawing', delayMs: 1500 });
     const submitting = submitTask({ taskType: 'drawing', prompt });
-    await waitFor(() => requestsTo(service, '/tasks/drawing').length >= 2);
+    await waitFor(() => requestsTo(service, '/tasks/drawing').length > before);
     await reconcileOrphanTasks();
     expect(byId(twin)).toBeUndefined();
     const { taskId } = await submitting;

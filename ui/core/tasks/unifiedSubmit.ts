@@ -752,6 +752,9 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
   if (plan) placeholder.savePlan = plan;
   store.addRunningTask(placeholder);
   input.claims?.claim(placeholderId);
+  // This document settles the placeholder itself (by its reply or its failure), from now on: while its
+  // pictures are still prepared no listed task can be its own.
+  setSubmissionInFlight(placeholderId, true);
 
   let images: string[];
   let preparedExtra: Record<string, any> | undefined;
@@ -773,6 +776,7 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
     for (const item of input.batchItems ?? [])
       itemImages.push(item.image_url ? await prepareOnce(item.image_url, item.model ?? modelKey) : undefined);
   } catch (e) {
+    setSubmissionInFlight(placeholderId, false);
     useStore.getState().removeRunningTask(placeholderId);
     const message = e instanceof Error ? e.message : String(e);
     showToast('error', PREPARE_FAILED_PREFIX + message);
@@ -784,7 +788,6 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
   let sent = false;
   const markSent = () => {
     sent = true;
-    setSubmissionInFlight(placeholderId, true);
   };
   try {
     const count = input.count ?? 1;
