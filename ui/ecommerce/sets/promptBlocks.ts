@@ -201,3 +201,28 @@ export function finalRequirements(picture: string): string {
     '- 构图、光影、色彩、情绪和字体全部服务当前方向；遵守语言排版要求、目标市场审美和平台风格，保持商业摄影级画质。',
   ].join('\n');
 }
+
+/**
+ * The style reference of a page's prompt in reference mode: the StyleDNA lines, the rule of an original
+ * scene, and the person rule of the whole set (`setWord`: what the set is called).
+ */
+export function styleReferenceSection(
+  style: StyleDescription,
+  setWord: string,
+  withAccessories = false,
+): string {
+  const lines = ['【风格参考（StyleDNA）】', ...styleDnaLines(style, withAccessories)];
+  lines.push(
+    '要求：只使用上述 StyleDNA 文本特征参与绘图，原创一个同等高级感的新场景；必须让当前商品通过穿戴、使用、体验、放置或展示等方式自然进入场景；不直接复刻参考图人物身份、具体服装、精确构图、参考品牌、参考文字或参考商品。',
+  );
+  if (style.people.length > 0) {
+    lines.push(
+      '【人物一致性要求 — 参考模式】',
+      `- 依据上述人物的气质、性别、年龄段和风格创作一位新人物，并在本套${setWord}的所有页面使用同一人物。`,
+      '- 服装颜色与风格保持一致；姿态、角度、活动、场景和具体表情可以变化。',
+    );
+  } else {
+    lines.push('【人物使用要求】', '- 未从风格参考图识别到人物时，不要为了套图一致性强行添加人物。');
+  }
+  return lines.join('\n');
+}
