@@ -6,19 +6,9 @@ import type { PngMetadata } from '@media/fileSystem';
 import type { SetManifest, SetSlot } from '@media/galleryNaming';
 import type { DetailStructurePreset } from '../sets/detailStructurePresets';
 import { createSetEngine, type SetEngineProfile, type SetPositionTask } from '../sets/setEngine';
-import {
-  newSourceId,
-  storedStudioTasks,
-  studioDrawing,
-  studioHeader,
-  studioKeys,
-  studioMetadata,
-  studioProfile,
-  type StudioMetadataContext,
-  type StudioSettings,
-} from '../sets/studioEngine';
+import * as studio from '../sets/studioEngine';
 
-const KEYS = studioKeys('inspiration');
+const KEYS = studio.keys('inspiration');
 export const {
   PAGE_PREFIX,
   TASKS_KEY,
@@ -40,7 +30,7 @@ export const SUBMIT_TASK_TYPE = 'drawing';
 export const STAGING_KEY = 'detail-inspiration';
 
 /** The source id of this document's page instances (events from other sources are adopted). */
-export const SOURCE_ID = newSourceId();
+export const SOURCE_ID = studio.newSourceId();
 
 const text = (v: unknown) => (typeof v === 'string' ? v : '');
 
@@ -64,7 +54,7 @@ function slotMetadata(m: SetManifest, slot: SetSlot): PngMetadata {
 
 /** The page's differences from the set engine's defaults. */
 export const INSPIRATION_PROFILE: SetEngineProfile = {
-  ...studioProfile({
+  ...studio.profileBase({
     keys: KEYS,
     sourceId: SOURCE_ID,
     pageKey: 'detail-inspiration',
@@ -84,14 +74,14 @@ export const INSPIRATION_PROFILE: SetEngineProfile = {
 
 export const inspirationEngine = createSetEngine(INSPIRATION_PROFILE);
 
-export interface InspirationSettings extends StudioSettings<DetailStructurePreset> {
+export interface InspirationSettings extends studio.Settings<DetailStructurePreset> {
   /** The negative prompt of the text fidelity ("" when it is off). */
   negativePrompt: string;
 }
 
 /** The manifest header fields of this page (no creative controls). */
 export function inspirationHeader(s: InspirationSettings): Record<string, unknown> {
-  return studioHeader(s, TASK_TYPE);
+  return studio.manifestHeader(s, TASK_TYPE);
 }
 
 /** The submission of one direction: a plain drawing with the page's size, images and `extra`. */
@@ -101,7 +91,7 @@ export function inspirationSubmission(
   positionLabel: string,
   prompt: string,
 ): SubmitTaskInput {
-  const { pixel, ratio, images, sizeValue } = studioDrawing(s);
+  const { pixel, ratio, images, sizeValue } = studio.drawing(s);
   return {
     taskType: SUBMIT_TASK_TYPE,
     prompt,
@@ -123,9 +113,9 @@ export function inspirationSubmission(
 }
 
 /** The PNG text metadata of a saved picture of this page (always with its layout). */
-export function inspirationMetadata(s: InspirationSettings, ctx: StudioMetadataContext): PngMetadata {
-  return studioMetadata(s, ctx, { taskType: TASK_TYPE, layout: ctx.layout });
+export function inspirationMetadata(s: InspirationSettings, ctx: studio.ImageContext): PngMetadata {
+  return studio.pngMetadata(s, ctx, { taskType: TASK_TYPE, layout: ctx.layout });
 }
 
 /** The tasks of this page's record in session storage (for the end-of-run reload). */
-export const storedTasks = (): SetPositionTask[] => storedStudioTasks(TASKS_KEY);
+export const storedTasks = (): SetPositionTask[] => studio.storedTasks(TASKS_KEY);

@@ -3,20 +3,10 @@
 import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import type { PngMetadata } from '@media/fileSystem';
 import { createSetEngine, type SetPositionTask } from '../sets/setEngine';
-import {
-  newSourceId,
-  storedStudioTasks,
-  studioDrawing,
-  studioHeader,
-  studioKeys,
-  studioMetadata,
-  studioProfile,
-  type StudioMetadataContext,
-  type StudioSettings,
-} from '../sets/studioEngine';
+import * as studio from '../sets/studioEngine';
 import type { CreativeControls, MainPosterPreset } from './positions';
 
-const KEYS = studioKeys('mainPoster');
+const KEYS = studio.keys('mainPoster');
 export const {
   PAGE_PREFIX,
   TASKS_KEY,
@@ -33,10 +23,10 @@ export const FEATURE_WORD = '主图海报';
 export const TASK_TYPE = 'main_poster';
 
 /** The source id of this document's page instances (events from other sources are adopted). */
-export const SOURCE_ID = newSourceId();
+export const SOURCE_ID = studio.newSourceId();
 
 export const mainPosterEngine = createSetEngine({
-  ...studioProfile({
+  ...studio.profileBase({
     keys: KEYS,
     sourceId: SOURCE_ID,
     pageKey: 'main-poster',
@@ -51,13 +41,13 @@ export const mainPosterEngine = createSetEngine({
   downloadFallback: 'remote-url',
 });
 
-export interface MainPosterSettings extends StudioSettings<MainPosterPreset> {
+export interface MainPosterSettings extends studio.Settings<MainPosterPreset> {
   controls: CreativeControls;
 }
 
 /** The manifest header fields of this page. */
 export function mainPosterHeader(s: MainPosterSettings): Record<string, unknown> {
-  return studioHeader(s, TASK_TYPE, s.controls);
+  return studio.manifestHeader(s, TASK_TYPE, s.controls);
 }
 
 /** The submission of one position: prompt, model, images, the submitted aspect ratio and `extra`. */
@@ -67,7 +57,7 @@ export function mainPosterSubmission(
   positionLabel: string,
   prompt: string,
 ): SubmitTaskInput {
-  const { images, sizeValue } = studioDrawing(s);
+  const { images, sizeValue } = studio.drawing(s);
   return {
     taskType: TASK_TYPE,
     prompt,
@@ -85,8 +75,8 @@ export function mainPosterSubmission(
 }
 
 /** The PNG text metadata of a saved image of this page (the layout of a regenerated one). */
-export function mainPosterMetadata(s: MainPosterSettings, ctx: StudioMetadataContext): PngMetadata {
-  return studioMetadata(s, ctx, {
+export function mainPosterMetadata(s: MainPosterSettings, ctx: studio.ImageContext): PngMetadata {
+  return studio.pngMetadata(s, ctx, {
     taskType: TASK_TYPE,
     style: '',
     layout: ctx.regenerated ? ctx.layout : undefined,
@@ -94,4 +84,4 @@ export function mainPosterMetadata(s: MainPosterSettings, ctx: StudioMetadataCon
 }
 
 /** The tasks of this page's record in session storage (for the end-of-run reload). */
-export const storedTasks = (): SetPositionTask[] => storedStudioTasks(TASKS_KEY);
+export const storedTasks = (): SetPositionTask[] => studio.storedTasks(TASKS_KEY);

@@ -1,7 +1,8 @@
 // What the set engines of the main-image and poster page and of the inspiration page share: their session
 // keys and events under the page's prefix, the base of their engine profile (the board kept in session
 // storage and announced to the page's other instances), the settings of a run, the manifest header, the
-// drawing size and images of a submission, the PNG text metadata and the stored tasks.
+// drawing size and images of a submission, the PNG text metadata and the stored tasks (imported as a
+// namespace: `studio.manifestHeader`).
 import { sessionStore } from '@core/session/storage';
 import { resolveModelSize, toSubmitSize } from '@kit/drawing/sizes';
 import type { PngMetadata } from '@media/fileSystem';
@@ -10,7 +11,7 @@ import { storableTasks, writeTaskRecord } from './kit/setPageState';
 import type { LayoutAssignment } from './setLayoutPlan';
 
 /** The session keys and events of a page, under its prefix ("mainPoster", "inspiration"). */
-export function studioKeys(prefix: string) {
+export function keys(prefix: string) {
   const TASKS_KEY = `${prefix}:tasks`;
   const PARAMS_KEY = `${prefix}:params`;
   const PRODUCT_IMAGES_KEY = `${prefix}:productImages`;
@@ -40,8 +41,8 @@ export const newSourceId = () =>
   `insp-${Date.now()}-${Math.random().toString(36).slice(2, 8).padEnd(6, '0')}`;
 
 /** The profile fields the two pages share; each adds its log tags and policies. */
-export function studioProfile(p: {
-  keys: ReturnType<typeof studioKeys>;
+export function profileBase(p: {
+  keys: ReturnType<typeof keys>;
   sourceId: string;
   pageKey: string;
   route: string;
@@ -74,7 +75,7 @@ export function studioProfile(p: {
 }
 
 /** The settings of a run of either page. */
-export interface StudioSettings<P extends { id: string; label: string }> {
+export interface Settings<P extends { id: string; label: string }> {
   drawModel: string;
   aspectRatio: string;
   resolution: string;
@@ -90,8 +91,8 @@ export interface StudioSettings<P extends { id: string; label: string }> {
 }
 
 /** The manifest header fields of a page (the creative controls where the page has them). */
-export function studioHeader(
-  s: StudioSettings<{ id: string; label: string }>,
+export function manifestHeader(
+  s: Settings<{ id: string; label: string }>,
   taskType: string,
   controls?: unknown,
 ): Record<string, unknown> {
@@ -127,7 +128,7 @@ export function studioHeader(
 }
 
 /** The drawing size of a submission (pixels and the submitted ratio) and the images it sends. */
-export function studioDrawing(s: StudioSettings<{ id: string; label: string }>) {
+export function drawing(s: Settings<{ id: string; label: string }>) {
   const choice = { ratio: s.aspectRatio, resolution: s.resolution };
   const pixel = resolveModelSize(s.drawModel, choice);
   const size = toSubmitSize(choice, pixel);
@@ -140,7 +141,7 @@ export function studioDrawing(s: StudioSettings<{ id: string; label: string }>) 
   };
 }
 
-export interface StudioMetadataContext {
+export interface ImageContext {
   positionId: string;
   positionLabel: string;
   groupId: string;
@@ -155,9 +156,9 @@ export interface StudioMetadataContext {
  * The PNG text metadata of a saved picture: `style` where the page gives one, the layout where the page
  * records it.
  */
-export function studioMetadata(
-  s: StudioSettings<{ id: string; label: string }>,
-  ctx: StudioMetadataContext,
+export function pngMetadata(
+  s: Settings<{ id: string; label: string }>,
+  ctx: ImageContext,
   page: { taskType: string; style?: string; layout?: LayoutAssignment },
 ): PngMetadata {
   return {
@@ -180,7 +181,7 @@ export function studioMetadata(
 }
 
 /** The tasks of a page's record in session storage (for the end-of-run reload). */
-export function storedStudioTasks(tasksKey: string): SetPositionTask[] {
+export function storedTasks(tasksKey: string): SetPositionTask[] {
   const v = sessionStore.getJson(tasksKey) as { tasks?: unknown } | null;
   return Array.isArray(v?.tasks) ? (v!.tasks as SetPositionTask[]) : [];
 }

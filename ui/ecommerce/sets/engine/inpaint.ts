@@ -32,14 +32,17 @@ const folderBelowRoot = (path: string | undefined, root: string) => {
   return rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : '';
 };
 
-/** The inpaint registration that refuses a file saved outside the set's folder and never deletes. */
-async function registerInpaintChecked(
+/** What the registration of an inpainted picture does, by the page's inpaint policy. */
+type InpaintStrategy = (
   core: EngineCore,
   task: SetPositionTask,
   version: ResultVersion,
   saved: InpaintSaved,
   rootPath?: string,
-): Promise<void> {
+) => Promise<void>;
+
+/** The inpaint registration that refuses a file saved outside the set's folder and never deletes. */
+const registerInpaintChecked: InpaintStrategy = async (core, task, version, saved, rootPath) => {
   const root = rootPath ?? '';
   const folder =
     String(saved.saveFolder ?? '')
@@ -115,7 +118,7 @@ async function registerInpaintChecked(
   } catch (e) {
     console.warn(`${core.inpaintTag} 写回套图失败:`, e);
   }
-}
+};
 
 /** An inpainted picture of a position, registered by the page's policy. */
 export async function registerInpaint(
@@ -141,13 +144,7 @@ export async function registerInpaint(
 }
 
 /** The inpaint registration that deletes a new file it cannot register. */
-async function registerInpaintDeleting(
-  core: EngineCore,
-  task: SetPositionTask,
-  version: ResultVersion,
-  saved: InpaintSaved,
-  rootPath?: string,
-): Promise<void> {
+const registerInpaintDeleting: InpaintStrategy = async (core, task, version, saved, rootPath) => {
   const { savedPath, fileName } = saved;
   const { positionId } = task;
   const old = task.versions[task.currentVersion];
@@ -206,16 +203,7 @@ async function registerInpaintDeleting(
     await removeNewFile();
     showToast('error', '局部重绘结果登记到套图失败，已删除未登记的新图，请重试');
   }
-}
-
-/** What the registration of an inpainted picture does, by the page's inpaint policy. */
-type InpaintStrategy = (
-  core: EngineCore,
-  task: SetPositionTask,
-  version: ResultVersion,
-  saved: InpaintSaved,
-  rootPath?: string,
-) => Promise<void>;
+};
 
 const INPAINT: Record<InpaintPolicy, InpaintStrategy> = {
   'delete-unregistered': registerInpaintDeleting,
