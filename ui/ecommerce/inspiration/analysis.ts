@@ -13,7 +13,9 @@ import {
 } from '../sets/analysisJson';
 import type { DetailStructureItem, DetailStructurePreset } from '../sets/detailStructurePresets';
 import {
+  BRIEF_HEAD_LINES,
   anyLabelOnly,
+  answerTextOrNotice,
   briefBlocks,
   emptyProfile,
   labelled,
@@ -21,7 +23,6 @@ import {
   profileAndStyleOf,
   profileSections,
   splitList,
-  stripStructuredJson,
   styleFieldsOf,
   summaryWithBriefs,
   type ProductProfile,
@@ -297,20 +298,13 @@ export function parseStructuredAnalysis(
 
 /** The prompt-box text of an answer without a product profile. */
 export function fallbackAnalysisText(text: string): string {
-  const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
-  return (
-    stripped || '分析已完成，但数据格式无法解析为结构化内容。可以尝试重新分析或在提示词框中输入补充描述。'
-  );
+  return answerTextOrNotice(text);
 }
 
 // ---------- the editable summary and brief ----------
 
 const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
-  ['消费目标', (b) => b.consumerIntent || b.goal],
-  ['使用商品事实', (b) => b.productFactsToUse.join('；')],
-  ['视觉焦点', (b) => b.visualFocus],
-  ['风格应用', (b) => b.styleApplication],
-  ['构图建议', (b) => b.compositionSuggestion],
+  ...BRIEF_HEAD_LINES,
   ['文案策略', (b) => b.textStrategy],
   ['避免', (b) => b.avoid.join('；')],
 ];

@@ -9,7 +9,6 @@ import {
   buildTextFidelityBlock,
   type ProductFidelityOptions,
 } from '@kit/controls/productFidelity';
-import { specText } from '../sets/analysisJson';
 import { DETAIL_STRUCTURE_PRESETS, type DetailStructurePreset } from '../sets/detailStructurePresets';
 import {
   FIELD_LABELS,
@@ -18,11 +17,15 @@ import {
   avoidWithoutPeople,
   buildSetFontConsistencyPrompt,
   cleanTextStrategy,
+  briefHeadRows,
+  filledRows,
   finalRequirements,
   styleReferenceSection,
   isPersonPosition,
+  joinFacts,
   languageLines,
   platformLines,
+  profileFieldText,
   withoutNoFace,
   type StyleDescription,
 } from '../sets/promptBlocks';
@@ -117,8 +120,6 @@ export interface InspirationPromptInput {
 export const isBuyerShow = (presetId: string, key: string) =>
   presetId === 'classic' && (key === 'effect1' || key === 'effect2');
 
-const joinFacts = (list: readonly string[]) => list.filter(Boolean).join('；');
-
 /** The "【产品信息】" section of a direction: its brief, else its profile fields, else the page's text. */
 export function directionProductInfo(input: InspirationPromptInput): string {
   const { positionKey: key, profile, briefs } = input;
@@ -127,20 +128,11 @@ export function directionProductInfo(input: InspirationPromptInput): string {
   if (brief) {
     const face = (t: string) => (person ? withoutNoFace(t) : t);
     const rows: Array<[string, string]> = [
-      ['【产品名称】', profile?.productName ?? ''],
-      ['【品类】', profile?.category ?? ''],
-      ['【方向消费目标】', brief.consumerIntent],
-      ['【本方向使用商品事实】', joinFacts(brief.productFactsToUse)],
-      ['【视觉焦点】', face(brief.visualFocus)],
-      ['【风格应用】', face(brief.styleApplication)],
-      ['【构图建议】', face(brief.compositionSuggestion)],
+      ...briefHeadRows(profile, brief, face),
       ['【文案策略】', cleanTextStrategy(brief.textStrategy)],
       ['【避免】', joinFacts(person ? avoidWithoutPeople(brief.avoid) : brief.avoid)],
     ];
-    return rows
-      .filter(([, v]) => String(v ?? '').trim() !== '')
-      .map(([l, v]) => l + v)
-      .join('\n');
+    return filledRows(rows);
   }
   if (profile) {
     const lines: string[] = [];
@@ -154,11 +146,8 @@ export function directionProductInfo(input: InspirationPromptInput): string {
         else value = joinFacts(s);
       } else if (field === 'sellingPoints' && key === 'core') {
         value = profile.sellingPoints[0] ?? '';
-      } else if (field === 'specs') {
-        value = profile.specs.map(specText).join('；');
       } else {
-        const v = (profile as unknown as Record<string, unknown>)[field];
-        value = Array.isArray(v) ? joinFacts(v as string[]) : String(v ?? '');
+        value = profileFieldText(profile, field);
       }
       lines.push(`【${FIELD_LABELS[field] ?? field}】${value}`);
     }

@@ -1,16 +1,11 @@
 // The creative analysis of the main-image and poster page: its prompts, the reading of its answer into a
 // product profile, a style description and one brief per position, and the editable texts of an analysis
 // (the summary in the prompt box, the brief of one position) with their parsing back.
+import { directionEntries, findStructuredJson, member, toList, toText } from '../sets/analysisJson';
 import {
-  directionEntries,
-  findStructuredJson,
-  markerEnd,
-  member,
-  toList,
-  toText,
-} from '../sets/analysisJson';
-import {
+  BRIEF_HEAD_LINES,
   anyLabelOnly,
+  answerTextOrNotice,
   briefBlocks,
   labelled,
   normalizeProfile,
@@ -18,7 +13,6 @@ import {
   profileAndStyleOf,
   profileSections,
   splitList,
-  stripStructuredJson,
   styleFieldsOf,
   summaryWithBriefs,
   type SummaryAnalysis,
@@ -191,20 +185,13 @@ export function fallbackAnalysisText(text: string): string {
       parts.push('核心卖点：\n' + p.sellingPoints.map((s, i) => `${i + 1}. ${s}`).join('\n'));
     if (parts.length) return parts.join('\n\n');
   }
-  const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
-  return (
-    stripped || '分析已完成，但数据格式无法解析为结构化内容。可以尝试重新分析或在提示词框中输入补充描述。'
-  );
+  return answerTextOrNotice(text);
 }
 
 // ---------- the editable summary ----------
 
 const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
-  ['消费目标', (b) => b.consumerIntent || b.goal],
-  ['使用商品事实', (b) => b.productFactsToUse.join('；')],
-  ['视觉焦点', (b) => b.visualFocus],
-  ['风格应用', (b) => b.styleApplication],
-  ['构图建议', (b) => b.compositionSuggestion],
+  ...BRIEF_HEAD_LINES,
   ['灯光策略', (b) => b.lightingStrategy],
   ['色彩策略', (b) => b.colorStrategy],
   ['背景策略', (b) => b.backgroundStrategy],

@@ -8,15 +8,18 @@ import {
   REFERENCE_SCENE_RESTORATION,
   avoidWithoutPeople,
   cleanTextStrategy,
+  briefHeadRows,
+  filledRows,
   finalRequirements,
   styleReferenceSection,
   isPersonPosition,
+  joinFacts,
   languageLines,
   platformLines,
+  profileFieldText,
   withoutNoFace,
   type StyleDescription,
 } from '../sets/promptBlocks';
-import { specText } from '../sets/analysisJson';
 import { peopleBlock, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { MAIN_IMAGE_TEMPLATES } from './positionTexts';
@@ -56,8 +59,6 @@ export interface PositionPromptInput {
   cast?: CastPlan | null;
 }
 
-const joinFacts = (list: readonly string[]) => list.filter(Boolean).join('；');
-
 /** The "【产品信息】" section of a position: its brief, else its profile facts, else the page's text. */
 export function positionProductInfo(input: PositionPromptInput): string {
   const { positionKey: key, profile, briefs } = input;
@@ -67,13 +68,7 @@ export function positionProductInfo(input: PositionPromptInput): string {
     const face = (t: string) => (person ? withoutNoFace(t) : t);
     const avoid = person ? avoidWithoutPeople(brief.avoid) : brief.avoid;
     const rows: Array<[string, string]> = [
-      ['【产品名称】', profile?.productName ?? ''],
-      ['【品类】', profile?.category ?? ''],
-      ['【方向消费目标】', brief.consumerIntent],
-      ['【本方向使用商品事实】', joinFacts(brief.productFactsToUse)],
-      ['【视觉焦点】', face(brief.visualFocus)],
-      ['【风格应用】', face(brief.styleApplication)],
-      ['【构图建议】', face(brief.compositionSuggestion)],
+      ...briefHeadRows(profile, brief, face),
       ['【灯光策略】', brief.lightingStrategy],
       ['【色彩策略】', brief.colorStrategy],
       ['【背景策略】', brief.backgroundStrategy],
@@ -85,10 +80,7 @@ export function positionProductInfo(input: PositionPromptInput): string {
       ['【营销心理】', brief.marketingPsychology],
       ['【避免】', joinFacts(avoid)],
     ];
-    return rows
-      .filter(([, v]) => String(v ?? '').trim() !== '')
-      .map(([l, v]) => l + v)
-      .join('\n');
+    return filledRows(rows);
   }
   if (profile) {
     const lines: string[] = [];
@@ -98,11 +90,8 @@ export function positionProductInfo(input: PositionPromptInput): string {
       if (field === 'scenes') {
         const at = SCENE_INDEX[key];
         value = at !== undefined && profile.scenes[at] ? profile.scenes[at] : joinFacts(profile.scenes);
-      } else if (field === 'specs') {
-        value = profile.specs.map(specText).join('；');
       } else {
-        const v = (profile as unknown as Record<string, unknown>)[field];
-        value = Array.isArray(v) ? joinFacts(v as string[]) : String(v ?? '');
+        value = profileFieldText(profile, field);
       }
       lines.push(label + value);
     }

@@ -2,7 +2,16 @@
 // style description of a "【StyleDNA】" text section, the answer text without its structured JSON, and the
 // profile and style sections of the editable summary in the prompt box with their parsing back.
 import { scanBalancedObject } from '@kit/json';
-import { STRUCTURED_MARKERS, member, specText, toList, toSpecs, toText, type Spec } from './analysisJson';
+import {
+  STRUCTURED_MARKERS,
+  markerEnd,
+  member,
+  specText,
+  toList,
+  toSpecs,
+  toText,
+  type Spec,
+} from './analysisJson';
 import { STYLE_DNA_LABELS, personText, type StyleDescription } from './promptBlocks';
 
 // ---------- the product profile ----------
@@ -343,3 +352,32 @@ export function briefBlocks(
     return [{ direction: d, block: dirText.slice(h.at + h.len, end) }];
   });
 }
+
+/** The answer text without its structured JSON, or the notice of an answer that could not be read. */
+export function answerTextOrNotice(text: string): string {
+  const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
+  return (
+    stripped || '分析已完成，但数据格式无法解析为结构化内容。可以尝试重新分析或在提示词框中输入补充描述。'
+  );
+}
+
+/** The fields every page's direction brief has. */
+export interface BriefBase {
+  goal: string;
+  consumerIntent: string;
+  productFactsToUse: string[];
+  visualFocus: string;
+  styleApplication: string;
+  compositionSuggestion: string;
+  textStrategy: string;
+  avoid: string[];
+}
+
+/** The first lines of a brief's text, alike for every page, by label. */
+export const BRIEF_HEAD_LINES: ReadonlyArray<readonly [string, (b: BriefBase) => string]> = [
+  ['消费目标', (b) => b.consumerIntent || b.goal],
+  ['使用商品事实', (b) => b.productFactsToUse.join('；')],
+  ['视觉焦点', (b) => b.visualFocus],
+  ['风格应用', (b) => b.styleApplication],
+  ['构图建议', (b) => b.compositionSuggestion],
+];

@@ -1,6 +1,7 @@
 // Prompt pieces that both set pages write: the field labels, the set-wide font rule, the category font
 // rules, the person rules, the 【文案策略】 clean-up, the language, market and platform sections, the
 // StyleDNA lines and the final requirements.
+import { specText, type Spec } from './analysisJson';
 import type { ReferencePerson } from './setLayoutPlan';
 import {
   FONT_STRATEGIES,
@@ -225,4 +226,44 @@ export function styleReferenceSection(
     lines.push('【人物使用要求】', '- 未从风格参考图识别到人物时，不要为了套图一致性强行添加人物。');
   }
   return lines.join('\n');
+}
+
+/** Facts of a list, joined for a prompt line. */
+export const joinFacts = (list: readonly string[]) => list.filter(Boolean).join('；');
+
+/** The first rows of a position's product information from its brief (product, category, goal, facts, view). */
+export function briefHeadRows(
+  profile: { productName: string; category: string } | null | undefined,
+  brief: {
+    consumerIntent: string;
+    productFactsToUse: string[];
+    visualFocus: string;
+    styleApplication: string;
+    compositionSuggestion: string;
+  },
+  face: (text: string) => string,
+): Array<[string, string]> {
+  return [
+    ['【产品名称】', profile?.productName ?? ''],
+    ['【品类】', profile?.category ?? ''],
+    ['【方向消费目标】', brief.consumerIntent],
+    ['【本方向使用商品事实】', joinFacts(brief.productFactsToUse)],
+    ['【视觉焦点】', face(brief.visualFocus)],
+    ['【风格应用】', face(brief.styleApplication)],
+    ['【构图建议】', face(brief.compositionSuggestion)],
+  ];
+}
+
+/** Labelled rows with a value, one a line. */
+export const filledRows = (rows: ReadonlyArray<readonly [string, string]>) =>
+  rows
+    .filter(([, v]) => String(v ?? '').trim() !== '')
+    .map(([l, v]) => l + v)
+    .join('\n');
+
+/** A profile field as prompt text: its specs one by one, a list joined, a text as it is. */
+export function profileFieldText(profile: { specs: Spec[] }, field: string): string {
+  if (field === 'specs') return profile.specs.map(specText).join('；');
+  const v = (profile as unknown as Record<string, unknown>)[field];
+  return Array.isArray(v) ? joinFacts(v as string[]) : String(v ?? '');
 }
