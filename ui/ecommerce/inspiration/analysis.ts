@@ -25,6 +25,7 @@ import {
   splitList,
   styleFieldsOf,
   summaryWithBriefs,
+  type BriefBase,
   type ProductProfile,
   type SummaryAnalysis,
 } from '../sets/analysisSummary';
@@ -44,16 +45,8 @@ export {
 
 // ---------- records ----------
 
-export interface DirectionBrief {
-  goal: string;
-  consumerIntent: string;
-  productFactsToUse: string[];
-  visualFocus: string;
-  styleApplication: string;
-  compositionSuggestion: string;
-  textStrategy: string;
-  avoid: string[];
-}
+/** A direction's brief: the fields every page's brief has. */
+export type DirectionBrief = BriefBase;
 
 const BRIEF_TEXT_FIELDS = [
   'consumerIntent',
