@@ -13,21 +13,28 @@ import {
 } from '../sets/analysisJson';
 import type { DetailStructureItem, DetailStructurePreset } from '../sets/detailStructurePresets';
 import {
+  BRIEF_HEAD_LINES,
+  anyLabelOnly,
+  answerTextOrNotice,
+  briefBlocks,
   emptyProfile,
-  emptyStyle,
   labelled,
-  normalizeProfile,
   parseProfileSections,
+  profileAndStyleOf,
   profileSections,
   splitList,
-  stripStructuredJson,
+  styleFieldsOf,
+  summaryWithBriefs,
+  type BriefBase,
   type ProductProfile,
+  type SummaryAnalysis,
 } from '../sets/analysisSummary';
-import { STYLE_DNA_LABELS, type StyleDescription } from '../sets/promptBlocks';
+import type { StyleDescription } from '../sets/promptBlocks';
 import type { ReferencePerson } from '../sets/setLayoutPlan';
 import { directionDefinition } from './directionRules';
 
 export {
+  ANALYSIS_USER_PREFIX,
   emptyProfile,
   emptyStyle,
   normalizeProfile,
@@ -38,16 +45,8 @@ export {
 
 // ---------- records ----------
 
-export interface DirectionBrief {
-  goal: string;
-  consumerIntent: string;
-  productFactsToUse: string[];
-  visualFocus: string;
-  styleApplication: string;
-  compositionSuggestion: string;
-  textStrategy: string;
-  avoid: string[];
-}
+/** A direction's brief: the fields every page's brief has. */
+export type DirectionBrief = BriefBase;
 
 const BRIEF_TEXT_FIELDS = [
   'consumerIntent',
@@ -80,12 +79,9 @@ export function filledFieldCount(brief: DirectionBrief | undefined): number {
 /** Whether a brief has any content besides its goal. */
 export const briefHasContent = (b: DirectionBrief | undefined) => filledFieldCount(b) > 0;
 
-/** Whether a field value is only a label: up to 12 characters of a label and a colon, nothing after it. */
-const LABEL_ONLY = /^[\u4e00-\u9fa5A-Za-z0-9_，、]{1,12}[:：]$/;
-export function hasLabelOnlyField(brief: DirectionBrief): boolean {
-  const values = [...BRIEF_TEXT_FIELDS.map((f) => brief[f]), ...brief.productFactsToUse, ...brief.avoid];
-  return values.some((v) => LABEL_ONLY.test(String(v ?? '').trim()));
-}
+/** Whether a field value of a brief is only a label and a colon. */
+export const hasLabelOnlyField = (brief: DirectionBrief): boolean =>
+  anyLabelOnly([...BRIEF_TEXT_FIELDS.map((f) => brief[f]), ...brief.productFactsToUse, ...brief.avoid]);
 
 // ---------- prompts ----------
 
@@ -115,9 +111,6 @@ const DIVISION = [
   '商品展示层级：hero、场景页和 core 可以展示完整商品；材质、步骤、参数、包装和售后页不得复用 hero 的完整构图。',
   '每个方向的 avoid 至少写出一个不复用的相邻主题。',
 ].join('\n');
-
-export const ANALYSIS_USER_PREFIX =
-  '注意：请完整分析所有图片中的商品外观、材质、结构、颜色、Logo、细节等全部视觉信息，不要忽略任何内容，不要简化描述。';
 
 export function buildAnalysisPrompt(
   productCount: number,
@@ -160,8 +153,7 @@ export function buildAnalysisPrompt(
 export function normalizeStyle(raw: unknown): StyleDescription | null {
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
   const o = raw as Record<string, unknown>;
-  const s = emptyStyle();
-  for (const [k] of STYLE_DNA_LABELS) (s as unknown as Record<string, unknown>)[k] = toText(member(o, k));
+  const s = styleFieldsOf(o);
   const people = member(o, 'people');
   const list = Array.isArray(people) ? people : people && typeof people === 'object' ? [people] : [];
   s.people = list.filter((x) => x && typeof x === 'object' && !Array.isArray(x)) as ReferencePerson[];
@@ -288,10 +280,7 @@ export function parseStructuredAnalysis(
     if (found.directions === undefined && top.length > 0 && top.every((k) => keys.includes(k))) {
       return { product: emptyProfile(), styleDNA: null, directions: briefsOf(found, items) };
     }
-    const product = normalizeProfile(
-      found.product && typeof found.product === 'object' ? found.product : found,
-    );
-    const styleDNA = normalizeStyle(found.styleDNA ?? found.style_dna ?? found.styleDna);
+    const { product, styleDNA } = profileAndStyleOf(found, normalizeStyle);
     const directions = found.directions === undefined ? null : briefsOf(found.directions, items);
     return { product, styleDNA, directions };
   } catch (e) {
@@ -302,20 +291,13 @@ export function parseStructuredAnalysis(
 
 /** The prompt-box text of an answer without a product profile. */
 export function fallbackAnalysisText(text: string): string {
-  const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
-  return (
-    stripped || '分析已完成，但数据格式无法解析为结构化内容。可以尝试重新分析或在提示词框中输入补充描述。'
-  );
+  return answerTextOrNotice(text);
 }
 
 // ---------- the editable summary and brief ----------
 
 const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
-  ['消费目标', (b) => b.consumerIntent || b.goal],
-  ['使用商品事实', (b) => b.productFactsToUse.join('；')],
-  ['视觉焦点', (b) => b.visualFocus],
-  ['风格应用', (b) => b.styleApplication],
-  ['构图建议', (b) => b.compositionSuggestion],
+  ...BRIEF_HEAD_LINES,
   ['文案策略', (b) => b.textStrategy],
   ['避免', (b) => b.avoid.join('；')],
 ];
@@ -352,53 +334,29 @@ export function renderAnalysisSummary(
   briefs: Record<string, DirectionBrief> | null,
   items: readonly DetailStructureItem[],
 ): string {
-  const sections = profileSections(profile, style, true);
-  if (briefs && Object.keys(briefs).length > 0) {
-    const blocks = items
-      .filter((i) => briefs[i.key])
-      .map((i) => `【${i.key}(${i.analysisKey})】\n${renderDirectionBrief(briefs[i.key])}`);
-    sections.push(BRIEFS_TITLE + '\n' + blocks.join('\n\n'));
-  }
-  return sections.join('\n\n');
+  return summaryWithBriefs(
+    profileSections(profile, style, true),
+    briefs,
+    items,
+    BRIEFS_TITLE,
+    renderDirectionBrief,
+  );
 }
 
-export interface ParsedSummary {
-  profile: ProductProfile;
-  style: StyleDescription | null;
-  briefs: Record<string, DirectionBrief>;
-}
+export type ParsedSummary = SummaryAnalysis<DirectionBrief>;
 
 /** The summary text parsed back over the current analysis; null for texts that are not a summary. */
 export function parseAnalysisSummary(
   text: string,
-  current: {
-    profile: ProductProfile;
-    style: StyleDescription | null;
-    briefs: Record<string, DirectionBrief>;
-  },
+  current: ParsedSummary,
   items: readonly DetailStructureItem[],
 ): ParsedSummary | null {
   if (!text.includes(BRIEFS_TITLE) && !text.includes('【商品基础信息】')) return null;
   const { profile, style } = parseProfileSections(text, current, BRIEFS_TITLE);
 
   const briefs: Record<string, DirectionBrief> = { ...current.briefs };
-  const dirAt = text.indexOf(BRIEFS_TITLE);
-  if (dirAt >= 0) {
-    const dirText = text.slice(dirAt);
-    const headingAt = (i: DetailStructureItem) =>
-      [`【${i.key}(${i.analysisKey})】`, `【${i.key}】`, `【${i.analysisKey}】`]
-        .map((h) => ({ at: dirText.indexOf(h), len: h.length }))
-        .filter((h) => h.at >= 0)
-        .sort((a, b) => a.at - b.at)[0];
-    const located = items.map((i) => ({ i, h: headingAt(i) }));
-    located.forEach(({ i, h }) => {
-      if (!h) return;
-      const later = located.map((x) => x.h?.at).filter((at): at is number => at !== undefined && at > h.at);
-      const end = later.length ? Math.min(...later) : dirText.length;
-      const block = dirText.slice(h.at + h.len, end);
-      briefs[i.key] = parseDirectionBrief(block, briefs[i.key] ?? emptyBrief(i.analysisKey));
-    });
-  }
+  for (const { direction: i, block } of briefBlocks(text, BRIEFS_TITLE, items, 'any-direction'))
+    briefs[i.key] = parseDirectionBrief(block, briefs[i.key] ?? emptyBrief(i.analysisKey));
   return { profile, style, briefs };
 }
 

@@ -9,7 +9,6 @@ import {
   buildTextFidelityBlock,
   type ProductFidelityOptions,
 } from '@kit/controls/productFidelity';
-import { specText } from '../sets/analysisJson';
 import { DETAIL_STRUCTURE_PRESETS, type DetailStructurePreset } from '../sets/detailStructurePresets';
 import {
   FIELD_LABELS,
@@ -18,15 +17,19 @@ import {
   avoidWithoutPeople,
   buildSetFontConsistencyPrompt,
   cleanTextStrategy,
+  briefHeadRows,
+  filledRows,
   finalRequirements,
+  styleReferenceSection,
   isPersonPosition,
+  joinFacts,
   languageLines,
   platformLines,
-  styleDnaLines,
+  profileFieldText,
   withoutNoFace,
   type StyleDescription,
 } from '../sets/promptBlocks';
-import { renderCastBlock, renderModelDnaBlock, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
+import { peopleBlock, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
 import { FONT_STRATEGIES, LANGUAGE_NAMES } from '../sets/styleTables';
 import type { DirectionBrief, ProductProfile } from './analysis';
 
@@ -117,8 +120,6 @@ export interface InspirationPromptInput {
 export const isBuyerShow = (presetId: string, key: string) =>
   presetId === 'classic' && (key === 'effect1' || key === 'effect2');
 
-const joinFacts = (list: readonly string[]) => list.filter(Boolean).join('；');
-
 /** The "【产品信息】" section of a direction: its brief, else its profile fields, else the page's text. */
 export function directionProductInfo(input: InspirationPromptInput): string {
   const { positionKey: key, profile, briefs } = input;
@@ -127,20 +128,11 @@ export function directionProductInfo(input: InspirationPromptInput): string {
   if (brief) {
     const face = (t: string) => (person ? withoutNoFace(t) : t);
     const rows: Array<[string, string]> = [
-      ['【产品名称】', profile?.productName ?? ''],
-      ['【品类】', profile?.category ?? ''],
-      ['【方向消费目标】', brief.consumerIntent],
-      ['【本方向使用商品事实】', joinFacts(brief.productFactsToUse)],
-      ['【视觉焦点】', face(brief.visualFocus)],
-      ['【风格应用】', face(brief.styleApplication)],
-      ['【构图建议】', face(brief.compositionSuggestion)],
+      ...briefHeadRows(profile, brief, face),
       ['【文案策略】', cleanTextStrategy(brief.textStrategy)],
       ['【避免】', joinFacts(person ? avoidWithoutPeople(brief.avoid) : brief.avoid)],
     ];
-    return rows
-      .filter(([, v]) => String(v ?? '').trim() !== '')
-      .map(([l, v]) => l + v)
-      .join('\n');
+    return filledRows(rows);
   }
   if (profile) {
     const lines: string[] = [];
@@ -154,11 +146,8 @@ export function directionProductInfo(input: InspirationPromptInput): string {
         else value = joinFacts(s);
       } else if (field === 'sellingPoints' && key === 'core') {
         value = profile.sellingPoints[0] ?? '';
-      } else if (field === 'specs') {
-        value = profile.specs.map(specText).join('；');
       } else {
-        const v = (profile as unknown as Record<string, unknown>)[field];
-        value = Array.isArray(v) ? joinFacts(v as string[]) : String(v ?? '');
+        value = profileFieldText(profile, field);
       }
       lines.push(`【${FIELD_LABELS[field] ?? field}】${value}`);
     }
@@ -251,11 +240,7 @@ export function buildPositionPrompt(input: InspirationPromptInput): string {
   parts.push(
     '第1张输入图是当前商品主体参考；保持商品结构、颜色、材质纹理、Logo、标签及商品原有文字不变，其它输入图只按声明角色使用。',
   );
-  const people = input.cast
-    ? renderCastBlock(input.cast, key)
-    : input.modelDna
-      ? renderModelDnaBlock(input.modelDna, key)
-      : '';
+  const people = peopleBlock(input.cast, input.modelDna, key);
   if (people) parts.push(people);
   parts.push(EXPOSURE);
   parts.push(styleImageLine(input, buyerShow));
@@ -308,22 +293,8 @@ export function buildPositionPrompt(input: InspirationPromptInput): string {
   parts.push('\n' + fontSection(input.fontStrategy));
   parts.push('\n【套图统一字体规范】\n' + buildSetFontConsistencyPrompt(input.fontStrategy));
   const style = input.styleDNA;
-  if (!buyerShow && hasStyle && input.styleMode === 'reference' && style) {
-    const lines = ['【风格参考（StyleDNA）】', ...styleDnaLines(style, true)];
-    lines.push(
-      '要求：只使用上述 StyleDNA 文本特征参与绘图，原创一个同等高级感的新场景；必须让当前商品通过穿戴、使用、体验、放置或展示等方式自然进入场景；不直接复刻参考图人物身份、具体服装、精确构图、参考品牌、参考文字或参考商品。',
-    );
-    if (style.people.length > 0) {
-      lines.push(
-        '【人物一致性要求 — 参考模式】',
-        '- 依据上述人物的气质、性别、年龄段和风格创作一位新人物，并在本套详情页的所有页面使用同一人物。',
-        '- 服装颜色与风格保持一致；姿态、角度、活动、场景和具体表情可以变化。',
-      );
-    } else {
-      lines.push('【人物使用要求】', '- 未从风格参考图识别到人物时，不要为了套图一致性强行添加人物。');
-    }
-    parts.push(lines.join('\n'));
-  }
+  if (!buyerShow && hasStyle && input.styleMode === 'reference' && style)
+    parts.push(styleReferenceSection(style, '详情页', true));
   if (buyerShow) {
     parts.push(
       [

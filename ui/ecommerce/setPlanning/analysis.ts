@@ -1,24 +1,23 @@
 // The creative analysis of the main-image and poster page: its prompts, the reading of its answer into a
 // product profile, a style description and one brief per position, and the editable texts of an analysis
 // (the summary in the prompt box, the brief of one position) with their parsing back.
+import { directionEntries, findStructuredJson, member, toList, toText } from '../sets/analysisJson';
 import {
-  directionEntries,
-  findStructuredJson,
-  markerEnd,
-  member,
-  toList,
-  toText,
-} from '../sets/analysisJson';
-import {
-  emptyStyle,
+  BRIEF_HEAD_LINES,
+  anyLabelOnly,
+  answerTextOrNotice,
+  briefBlocks,
   labelled,
   normalizeProfile,
   parseProfileSections,
+  profileAndStyleOf,
   profileSections,
   splitList,
-  stripStructuredJson,
+  styleFieldsOf,
+  summaryWithBriefs,
+  type SummaryAnalysis,
 } from '../sets/analysisSummary';
-import { STYLE_DNA_LABELS, type StyleDescription } from '../sets/promptBlocks';
+import type { StyleDescription } from '../sets/promptBlocks';
 import type { ReferencePerson } from '../sets/setLayoutPlan';
 import { DIRECTION_TASKS } from './positionTexts';
 import {
@@ -30,7 +29,13 @@ import {
   type SetPositionDef,
 } from './positions';
 
-export { emptyStyle, normalizeProfile, stripStructuredJson, styleFromText } from '../sets/analysisSummary';
+export {
+  ANALYSIS_USER_PREFIX,
+  emptyStyle,
+  normalizeProfile,
+  stripStructuredJson,
+  styleFromText,
+} from '../sets/analysisSummary';
 
 // ---------- prompts ----------
 
@@ -115,16 +120,12 @@ export function buildAnalysisPrompt(
   return lines.join('\n');
 }
 
-export const ANALYSIS_USER_PREFIX =
-  '注意：请完整分析所有图片中的商品外观、材质、结构、颜色、Logo、细节等全部视觉信息，不要忽略任何内容，不要简化描述。';
-
 // ---------- reading the answer ----------
 
 export function normalizeStyle(raw: unknown): StyleDescription | null {
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
   const o = raw as Record<string, unknown>;
-  const s = emptyStyle();
-  for (const [k] of STYLE_DNA_LABELS) (s as unknown as Record<string, unknown>)[k] = toText(member(o, k));
+  const s = styleFieldsOf(o);
   const people = member(o, 'people');
   s.people = Array.isArray(people)
     ? people.filter((x) => x && typeof x === 'object').map((x) => x as ReferencePerson)
@@ -155,10 +156,7 @@ export function parseStructuredAnalysis(
     const keys = positions.flatMap((p) => [p.key, p.analysisKey]);
     const found = findStructuredJson(text, { keys });
     if (!found) return null;
-    const product = normalizeProfile(
-      found.product && typeof found.product === 'object' ? found.product : found,
-    );
-    const styleDNA = normalizeStyle(found.styleDNA ?? found.style_dna ?? found.styleDna);
+    const { product, styleDNA } = profileAndStyleOf(found, normalizeStyle);
     const entries = directionEntries(found.directions, positions);
     let directions: Record<string, DirectionBrief> | null = null;
     if (found.directions !== undefined) {
@@ -187,20 +185,13 @@ export function fallbackAnalysisText(text: string): string {
       parts.push('核心卖点：\n' + p.sellingPoints.map((s, i) => `${i + 1}. ${s}`).join('\n'));
     if (parts.length) return parts.join('\n\n');
   }
-  const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
-  return (
-    stripped || '分析已完成，但数据格式无法解析为结构化内容。可以尝试重新分析或在提示词框中输入补充描述。'
-  );
+  return answerTextOrNotice(text);
 }
 
 // ---------- the editable summary ----------
 
 const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
-  ['消费目标', (b) => b.consumerIntent || b.goal],
-  ['使用商品事实', (b) => b.productFactsToUse.join('；')],
-  ['视觉焦点', (b) => b.visualFocus],
-  ['风格应用', (b) => b.styleApplication],
-  ['构图建议', (b) => b.compositionSuggestion],
+  ...BRIEF_HEAD_LINES,
   ['灯光策略', (b) => b.lightingStrategy],
   ['色彩策略', (b) => b.colorStrategy],
   ['背景策略', (b) => b.backgroundStrategy],
@@ -243,12 +234,9 @@ export function parseDirectionBrief(text: string, current: DirectionBrief): Dire
   return b;
 }
 
-/** Whether a field value is only a label: up to 12 characters of a label and a colon, nothing after it. */
-const LABEL_ONLY = /^[\u4e00-\u9fa5A-Za-z0-9_，、]{1,12}[:：]$/;
-export function hasLabelOnlyField(brief: DirectionBrief): boolean {
-  const values = [...BRIEF_TEXT_FIELDS.map((f) => brief[f]), ...brief.productFactsToUse, ...brief.avoid];
-  return values.some((v) => LABEL_ONLY.test(String(v ?? '').trim()));
-}
+/** Whether a field value of a brief is only a label and a colon. */
+export const hasLabelOnlyField = (brief: DirectionBrief): boolean =>
+  anyLabelOnly([...BRIEF_TEXT_FIELDS.map((f) => brief[f]), ...brief.productFactsToUse, ...brief.avoid]);
 
 export function renderAnalysisSummary(
   profile: ProductProfile,
@@ -256,59 +244,31 @@ export function renderAnalysisSummary(
   briefs: Record<string, DirectionBrief> | null,
   positions: readonly SetPositionDef[],
 ): string {
-  const sections = profileSections(profile, style, false);
-  if (briefs && Object.keys(briefs).length > 0) {
-    const blocks = positions
-      .filter((p) => briefs[p.key])
-      .map((p) => `【${p.key}(${p.analysisKey})】\n${renderDirectionBrief(briefs[p.key])}`);
-    sections.push('【方向消费信息】\n' + blocks.join('\n\n'));
-  }
-  return sections.join('\n\n');
+  return summaryWithBriefs(
+    profileSections(profile, style, false),
+    briefs,
+    positions,
+    '【方向消费信息】',
+    renderDirectionBrief,
+  );
 }
 
-export interface ParsedSummary {
-  profile: ProductProfile;
-  style: StyleDescription | null;
-  briefs: Record<string, DirectionBrief>;
-}
+export type ParsedSummary = SummaryAnalysis<DirectionBrief>;
 
 /** The summary text parsed back over the current analysis; null for texts that are not a summary. */
 export function parseAnalysisSummary(
   text: string,
-  current: {
-    profile: ProductProfile;
-    style: StyleDescription | null;
-    briefs: Record<string, DirectionBrief>;
-  },
+  current: ParsedSummary,
   positions: readonly SetPositionDef[],
 ): ParsedSummary | null {
   if (!text.includes('【方向消费信息】') && !text.includes('【商品基础信息】')) return null;
   const { profile, style, basic } = parseProfileSections(text, current, '【方向消费信息】');
 
   const briefs: Record<string, DirectionBrief> = { ...current.briefs };
-  let foundBlock = false;
-  const dirAt = text.indexOf('【方向消费信息】');
-  if (dirAt >= 0) {
-    const dirText = text.slice(dirAt);
-    const headingAt = (p: SetPositionDef) => {
-      const hits = [`【${p.key}(${p.analysisKey})】`, `【${p.key}】`, `【${p.analysisKey}】`]
-        .map((h) => ({ at: dirText.indexOf(h), len: h.length }))
-        .filter((h) => h.at >= 0);
-      return hits.sort((a, b) => a.at - b.at)[0];
-    };
-    const located = positions.map((p) => ({ p, h: headingAt(p) }));
-    located.forEach(({ p, h }, i) => {
-      if (!h) return;
-      const later = located
-        .slice(i + 1)
-        .map((x) => x.h?.at)
-        .filter((at): at is number => at !== undefined && at > h.at);
-      const end = later.length ? Math.min(...later) : dirText.length;
-      const block = dirText.slice(h.at + h.len, end);
-      briefs[p.key] = parseDirectionBrief(block, briefs[p.key] ?? emptyBrief(p.analysisKey));
-      foundBlock = true;
-    });
-  }
+  const blocks = briefBlocks(text, '【方向消费信息】', positions, 'later-direction');
+  for (const { direction: p, block } of blocks)
+    briefs[p.key] = parseDirectionBrief(block, briefs[p.key] ?? emptyBrief(p.analysisKey));
+  const foundBlock = blocks.length > 0;
   if (!foundBlock && basic === undefined) return null;
   return { profile, style, briefs };
 }

@@ -8,16 +8,19 @@ import {
   REFERENCE_SCENE_RESTORATION,
   avoidWithoutPeople,
   cleanTextStrategy,
+  briefHeadRows,
+  filledRows,
   finalRequirements,
+  styleReferenceSection,
   isPersonPosition,
+  joinFacts,
   languageLines,
   platformLines,
-  styleDnaLines,
+  profileFieldText,
   withoutNoFace,
   type StyleDescription,
 } from '../sets/promptBlocks';
-import { specText } from '../sets/analysisJson';
-import { renderCastBlock, renderModelDnaBlock, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
+import { peopleBlock, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { MAIN_IMAGE_TEMPLATES } from './positionTexts';
 import {
@@ -56,8 +59,6 @@ export interface PositionPromptInput {
   cast?: CastPlan | null;
 }
 
-const joinFacts = (list: readonly string[]) => list.filter(Boolean).join('；');
-
 /** The "【产品信息】" section of a position: its brief, else its profile facts, else the page's text. */
 export function positionProductInfo(input: PositionPromptInput): string {
   const { positionKey: key, profile, briefs } = input;
@@ -67,13 +68,7 @@ export function positionProductInfo(input: PositionPromptInput): string {
     const face = (t: string) => (person ? withoutNoFace(t) : t);
     const avoid = person ? avoidWithoutPeople(brief.avoid) : brief.avoid;
     const rows: Array<[string, string]> = [
-      ['【产品名称】', profile?.productName ?? ''],
-      ['【品类】', profile?.category ?? ''],
-      ['【方向消费目标】', brief.consumerIntent],
-      ['【本方向使用商品事实】', joinFacts(brief.productFactsToUse)],
-      ['【视觉焦点】', face(brief.visualFocus)],
-      ['【风格应用】', face(brief.styleApplication)],
-      ['【构图建议】', face(brief.compositionSuggestion)],
+      ...briefHeadRows(profile, brief, face),
       ['【灯光策略】', brief.lightingStrategy],
       ['【色彩策略】', brief.colorStrategy],
       ['【背景策略】', brief.backgroundStrategy],
@@ -85,10 +80,7 @@ export function positionProductInfo(input: PositionPromptInput): string {
       ['【营销心理】', brief.marketingPsychology],
       ['【避免】', joinFacts(avoid)],
     ];
-    return rows
-      .filter(([, v]) => String(v ?? '').trim() !== '')
-      .map(([l, v]) => l + v)
-      .join('\n');
+    return filledRows(rows);
   }
   if (profile) {
     const lines: string[] = [];
@@ -98,11 +90,8 @@ export function positionProductInfo(input: PositionPromptInput): string {
       if (field === 'scenes') {
         const at = SCENE_INDEX[key];
         value = at !== undefined && profile.scenes[at] ? profile.scenes[at] : joinFacts(profile.scenes);
-      } else if (field === 'specs') {
-        value = profile.specs.map(specText).join('；');
       } else {
-        const v = (profile as unknown as Record<string, unknown>)[field];
-        value = Array.isArray(v) ? joinFacts(v as string[]) : String(v ?? '');
+        value = profileFieldText(profile, field);
       }
       lines.push(label + value);
     }
@@ -155,11 +144,7 @@ export function buildPositionPrompt(input: PositionPromptInput): string {
     '你是一名世界级电商视觉设计师。\n\n只生成当前页面方向的一张主图；只表达当前方向的一个核心信息，不加入其它方向内容。\n第1张输入图是当前商品主体参考；保持商品结构、颜色、材质纹理、Logo、标签及商品原有文字不变，其它输入图只按声明角色使用。',
   );
   parts.push(styleRoleLines(input).join('\n'));
-  const people = input.cast
-    ? renderCastBlock(input.cast, key)
-    : input.modelDna
-      ? renderModelDnaBlock(input.modelDna, key)
-      : '';
+  const people = peopleBlock(input.cast, input.modelDna, key);
   if (people) parts.push(people);
   if (poster) parts.push(OUTDOOR_STANDARD);
   parts.push(
@@ -209,22 +194,8 @@ export function buildPositionPrompt(input: PositionPromptInput): string {
       ].join('\n'),
   );
   const style = input.styleDNA;
-  if (input.styleMode === 'reference' && hasStyleImages && style) {
-    const lines = ['【风格参考（StyleDNA）】', ...styleDnaLines(style)];
-    lines.push(
-      '要求：只使用上述 StyleDNA 文本特征参与绘图，原创一个同等高级感的新场景；必须让当前商品通过穿戴、使用、体验、放置或展示等方式自然进入场景；不直接复刻参考图人物身份、具体服装、精确构图、参考品牌、参考文字或参考商品。',
-    );
-    if (style.people.length > 0) {
-      lines.push(
-        '【人物一致性要求 — 参考模式】',
-        '- 依据上述人物的气质、性别、年龄段和风格创作一位新人物，并在本套主图海报的所有页面使用同一人物。',
-        '- 服装颜色与风格保持一致；姿态、角度、活动、场景和具体表情可以变化。',
-      );
-    } else {
-      lines.push('【人物使用要求】', '- 未从风格参考图识别到人物时，不要为了套图一致性强行添加人物。');
-    }
-    parts.push(lines.join('\n'));
-  }
+  if (input.styleMode === 'reference' && hasStyleImages && style)
+    parts.push(styleReferenceSection(style, '主图海报'));
   parts.push(finalRequirements('一张完整电商主图海报'));
   return parts.join('\n');
 }

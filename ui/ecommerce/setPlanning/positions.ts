@@ -3,6 +3,7 @@
 // rule of the scale references and the page's choice lists.
 import { SCALE_REFERENCES, getScaleReference, getScaleStrictness } from '@kit/controls/scaleReferences';
 import { MAIN_IMAGE_TEMPLATES, POSTER_TEMPLATES, type PositionTemplate } from './positionTexts';
+import type { BriefBase } from '../sets/analysisSummary';
 
 export interface SetPositionDef {
   key: string;
@@ -74,23 +75,16 @@ export {
   type ProductProfile,
 } from '../sets/analysisSummary';
 
-export interface DirectionBrief {
-  goal: string;
-  consumerIntent: string;
-  productFactsToUse: string[];
-  visualFocus: string;
-  styleApplication: string;
-  compositionSuggestion: string;
+/** A position's brief: the fields every page's brief has, and the poster page's strategies. */
+export interface DirectionBrief extends BriefBase {
   lightingStrategy: string;
   colorStrategy: string;
   backgroundStrategy: string;
   layoutStrategy: string;
-  textStrategy: string;
   productPreservation: string;
   productScale: string;
   categoryStrategy: string;
   marketingPsychology: string;
-  avoid: string[];
 }
 
 /** The thirteen text fields from consumerIntent to marketingPsychology (the refusal rule counts them). */

@@ -2,7 +2,16 @@
 // style description of a "【StyleDNA】" text section, the answer text without its structured JSON, and the
 // profile and style sections of the editable summary in the prompt box with their parsing back.
 import { scanBalancedObject } from '@kit/json';
-import { STRUCTURED_MARKERS, member, specText, toList, toSpecs, toText, type Spec } from './analysisJson';
+import {
+  STRUCTURED_MARKERS,
+  markerEnd,
+  member,
+  specText,
+  toList,
+  toSpecs,
+  toText,
+  type Spec,
+} from './analysisJson';
 import { STYLE_DNA_LABELS, personText, type StyleDescription } from './promptBlocks';
 
 // ---------- the product profile ----------
@@ -254,3 +263,121 @@ export function parseProfileSections(
   }
   return { profile, style, basic };
 }
+
+// ---------- what both pages' analyses read and write alike ----------
+
+export const ANALYSIS_USER_PREFIX =
+  '注意：请完整分析所有图片中的商品外观、材质、结构、颜色、Logo、细节等全部视觉信息，不要忽略任何内容，不要简化描述。';
+
+/** The product profile and style description of a structured answer. */
+export function profileAndStyleOf<S>(
+  found: Record<string, unknown>,
+  normalizeStyle: (raw: unknown) => S,
+): { product: ProductProfile; styleDNA: S } {
+  const product = normalizeProfile(
+    found.product && typeof found.product === 'object' ? found.product : found,
+  );
+  const styleDNA = normalizeStyle(found.styleDNA ?? found.style_dna ?? found.styleDna);
+  return { product, styleDNA };
+}
+
+/** A style description's text fields of a structured answer (its people are the page's to read). */
+export function styleFieldsOf(o: Record<string, unknown>): StyleDescription {
+  const s = emptyStyle();
+  for (const [k] of STYLE_DNA_LABELS) (s as unknown as Record<string, unknown>)[k] = toText(member(o, k));
+  return s;
+}
+
+/** Whether a field value is only a label: up to 12 characters of a label and a colon, nothing after it. */
+const LABEL_ONLY = /^[\u4e00-\u9fa5A-Za-z0-9_，、]{1,12}[:：]$/;
+export const anyLabelOnly = (values: readonly unknown[]) =>
+  values.some((v) => LABEL_ONLY.test(String(v ?? '').trim()));
+
+/** What the editable summary holds: the product profile, the style description and the briefs. */
+export interface SummaryAnalysis<B> {
+  profile: ProductProfile;
+  style: StyleDescription | null;
+  briefs: Record<string, B>;
+}
+
+/** A direction of the summary: its key and the key of its brief in the analysis. */
+export interface SummaryDirection {
+  key: string;
+  analysisKey: string;
+}
+
+/** The summary sections with the briefs' section (under its title, one block per direction) at the end. */
+export function summaryWithBriefs<B>(
+  sections: string[],
+  briefs: Record<string, B> | null,
+  directions: readonly SummaryDirection[],
+  title: string,
+  render: (brief: B) => string,
+): string {
+  if (briefs && Object.keys(briefs).length > 0) {
+    const blocks = directions
+      .filter((d) => briefs[d.key])
+      .map((d) => `【${d.key}(${d.analysisKey})】\n${render(briefs[d.key])}`);
+    sections.push(title + '\n' + blocks.join('\n\n'));
+  }
+  return sections.join('\n\n');
+}
+
+/**
+ * The block of each direction in the briefs' section of a summary, by its heading (`【key(analysisKey)】`,
+ * `【key】` or `【analysisKey】`, the first found), up to the next heading found after it: of a later
+ * direction only, or of any direction.
+ */
+export function briefBlocks(
+  text: string,
+  title: string,
+  directions: readonly SummaryDirection[],
+  nextHeading: 'later-direction' | 'any-direction',
+): Array<{ direction: SummaryDirection; block: string }> {
+  const dirAt = text.indexOf(title);
+  if (dirAt < 0) return [];
+  const dirText = text.slice(dirAt);
+  const headingAt = (d: SummaryDirection) =>
+    [`【${d.key}(${d.analysisKey})】`, `【${d.key}】`, `【${d.analysisKey}】`]
+      .map((h) => ({ at: dirText.indexOf(h), len: h.length }))
+      .filter((h) => h.at >= 0)
+      .sort((a, b) => a.at - b.at)[0];
+  const located = directions.map((d) => ({ d, h: headingAt(d) }));
+  return located.flatMap(({ d, h }, i) => {
+    if (!h) return [];
+    const later = (nextHeading === 'later-direction' ? located.slice(i + 1) : located)
+      .map((x) => x.h?.at)
+      .filter((at): at is number => at !== undefined && at > h.at);
+    const end = later.length ? Math.min(...later) : dirText.length;
+    return [{ direction: d, block: dirText.slice(h.at + h.len, end) }];
+  });
+}
+
+/** The answer text without its structured JSON, or the notice of an answer that could not be read. */
+export function answerTextOrNotice(text: string): string {
+  const stripped = markerEnd(text) >= 0 ? stripStructuredJson(text) : text.trim();
+  return (
+    stripped || '分析已完成，但数据格式无法解析为结构化内容。可以尝试重新分析或在提示词框中输入补充描述。'
+  );
+}
+
+/** The fields every page's direction brief has. */
+export interface BriefBase {
+  goal: string;
+  consumerIntent: string;
+  productFactsToUse: string[];
+  visualFocus: string;
+  styleApplication: string;
+  compositionSuggestion: string;
+  textStrategy: string;
+  avoid: string[];
+}
+
+/** The first lines of a brief's text, alike for every page, by label. */
+export const BRIEF_HEAD_LINES: ReadonlyArray<readonly [string, (b: BriefBase) => string]> = [
+  ['消费目标', (b) => b.consumerIntent || b.goal],
+  ['使用商品事实', (b) => b.productFactsToUse.join('；')],
+  ['视觉焦点', (b) => b.visualFocus],
+  ['风格应用', (b) => b.styleApplication],
+  ['构图建议', (b) => b.compositionSuggestion],
+];

@@ -1,6 +1,7 @@
 // Prompt pieces that both set pages write: the field labels, the set-wide font rule, the category font
 // rules, the person rules, the 【文案策略】 clean-up, the language, market and platform sections, the
 // StyleDNA lines and the final requirements.
+import { specText, type Spec } from './analysisJson';
 import type { ReferencePerson } from './setLayoutPlan';
 import {
   FONT_STRATEGIES,
@@ -200,4 +201,69 @@ export function finalRequirements(picture: string): string {
     '- 不得把本提示词的任何章节标题（当前页面 / 页面目标 / 产品信息 / 风格参考 / 字体方案 / 最终图像生成要求）画进图片。',
     '- 构图、光影、色彩、情绪和字体全部服务当前方向；遵守语言排版要求、目标市场审美和平台风格，保持商业摄影级画质。',
   ].join('\n');
+}
+
+/**
+ * The style reference of a page's prompt in reference mode: the StyleDNA lines, the rule of an original
+ * scene, and the person rule of the whole set (`setWord`: what the set is called).
+ */
+export function styleReferenceSection(
+  style: StyleDescription,
+  setWord: string,
+  withAccessories = false,
+): string {
+  const lines = ['【风格参考（StyleDNA）】', ...styleDnaLines(style, withAccessories)];
+  lines.push(
+    '要求：只使用上述 StyleDNA 文本特征参与绘图，原创一个同等高级感的新场景；必须让当前商品通过穿戴、使用、体验、放置或展示等方式自然进入场景；不直接复刻参考图人物身份、具体服装、精确构图、参考品牌、参考文字或参考商品。',
+  );
+  if (style.people.length > 0) {
+    lines.push(
+      '【人物一致性要求 — 参考模式】',
+      `- 依据上述人物的气质、性别、年龄段和风格创作一位新人物，并在本套${setWord}的所有页面使用同一人物。`,
+      '- 服装颜色与风格保持一致；姿态、角度、活动、场景和具体表情可以变化。',
+    );
+  } else {
+    lines.push('【人物使用要求】', '- 未从风格参考图识别到人物时，不要为了套图一致性强行添加人物。');
+  }
+  return lines.join('\n');
+}
+
+/** Facts of a list, joined for a prompt line. */
+export const joinFacts = (list: readonly string[]) => list.filter(Boolean).join('；');
+
+/** The first rows of a position's product information from its brief (product, category, goal, facts, view). */
+export function briefHeadRows(
+  profile: { productName: string; category: string } | null | undefined,
+  brief: {
+    consumerIntent: string;
+    productFactsToUse: string[];
+    visualFocus: string;
+    styleApplication: string;
+    compositionSuggestion: string;
+  },
+  face: (text: string) => string,
+): Array<[string, string]> {
+  return [
+    ['【产品名称】', profile?.productName ?? ''],
+    ['【品类】', profile?.category ?? ''],
+    ['【方向消费目标】', brief.consumerIntent],
+    ['【本方向使用商品事实】', joinFacts(brief.productFactsToUse)],
+    ['【视觉焦点】', face(brief.visualFocus)],
+    ['【风格应用】', face(brief.styleApplication)],
+    ['【构图建议】', face(brief.compositionSuggestion)],
+  ];
+}
+
+/** Labelled rows with a value, one a line. */
+export const filledRows = (rows: ReadonlyArray<readonly [string, string]>) =>
+  rows
+    .filter(([, v]) => String(v ?? '').trim() !== '')
+    .map(([l, v]) => l + v)
+    .join('\n');
+
+/** A profile field as prompt text: its specs one by one, a list joined, a text as it is. */
+export function profileFieldText(profile: { specs: Spec[] }, field: string): string {
+  if (field === 'specs') return profile.specs.map(specText).join('；');
+  const v = (profile as unknown as Record<string, unknown>)[field];
+  return Array.isArray(v) ? joinFacts(v as string[]) : String(v ?? '');
 }

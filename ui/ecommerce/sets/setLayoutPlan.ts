@@ -944,3 +944,12 @@ export function relativeSubPath(path: string | null | undefined, root: string | 
   if (!p || !r || p === r || !p.startsWith(r + '/')) return '';
   return p.slice(r.length + 1);
 }
+
+/** The people block of a page's prompt: the cast's when there is a cast, else the model identity's, else none. */
+export function peopleBlock(
+  cast: CastPlan | null | undefined,
+  dna: ModelDna | null | undefined,
+  pageId: string,
+) {
+  return cast ? renderCastBlock(cast, pageId) : dna ? renderModelDnaBlock(dna, pageId) : '';
+}
