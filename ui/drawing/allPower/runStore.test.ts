@@ -35,7 +35,13 @@ beforeEach(async () => {
   host = installFakeHost();
   root = host.dir + '/shop';
   service.switches.reset();
-  Object.assign(service.state.taskBehaviour, { durationMs: 100, fail: false, base64: false, scheduleMs: [] });
+  Object.assign(service.state.taskBehaviour, {
+    durationMs: 100,
+    fail: false,
+    base64: false,
+    scheduleMs: [],
+    hold: false,
+  });
   useStore.setState({ runningTasks: [], currentProject: { id: 1, name: '测试店', rootPath: root } });
 });
 afterEach(() => host.dispose());
@@ -85,10 +91,17 @@ const savedNames = () => {
 describe('an all-purpose drawing run', () => {
   it('with one of three refused ends after the two, saving them as results 1 and 2 in arrival order', async () => {
     service.switches.set({ path: '/tasks/drawing', status: 400, detail: '积分不足', times: 1 });
-    service.state.taskBehaviour.scheduleMs = [600, 100];
+    // The tasks end when the test says, the later-submitted one first.
+    service.state.taskBehaviour.hold = true;
     const ids = await submit(3);
     expect(ids).toHaveLength(2);
     startRun(context(ids));
+    service.state.tasks.get(Number(ids[1])).finishNow();
+    await waitFor(() => {
+      void pollRunningTasks();
+      return savedNames().length === 1;
+    }, 15000);
+    service.state.tasks.get(Number(ids[0])).finishNow();
     await runToEnd();
     await waitFor(() => savedNames().length === 2);
     expect(savedNames()).toEqual([TITLE + '-结果-001.png', TITLE + '-结果-002.png']);
