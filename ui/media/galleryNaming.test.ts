@@ -369,6 +369,18 @@ describe('the set-file writer', () => {
     expect(Date.parse(onDisk().createdAt)).not.toBeNaN();
   });
 
+  it("titles a set file a slot write creates by the slot's set title, and never retitles one", async () => {
+    const slotOf = (id: string, setTitle: string) => ({
+      positionId: id,
+      setTitle,
+      status: 'success' as const,
+    });
+    await upsertSetManifest({ ...at(), header: { groupId: 'g' }, slot: slotOf('a', 'T-007') });
+    expect(onDisk().title).toBe('T-007');
+    await upsertSetManifest({ ...at(), header: { groupId: 'g' }, slot: slotOf('b', 'other') });
+    expect(onDisk().title).toBe('T-007');
+  });
+
   it('never rewrites a set file that exists but does not read, and rejects only that caller', async () => {
     host.write(root, 'gallery/xiangqingye-linggan', '_set_g.json', '{"groupId":"g","title":"T-0');
     await expect(

@@ -352,7 +352,15 @@ const upsertChange =
       else slots.push(mergeSlot({ positionId: slot.positionId }, slot));
     }
     slots.sort(update.compare ?? compareSlots);
-    return { ...(update.header ?? {}), groupId: update.groupId, images: slots } as SetManifest;
+    // A file without a title (one a slot write creates, say after a reload cut the run's own header write)
+    // takes the set title its slot carries, so the set never lists untitled.
+    const title = current?.title || update.header?.title || slot?.setTitle;
+    return {
+      ...(update.header ?? {}),
+      ...(title && !current?.title && !update.header?.title ? { title } : {}),
+      groupId: update.groupId,
+      images: slots,
+    } as SetManifest;
   };
 
 /**
