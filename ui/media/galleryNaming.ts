@@ -354,10 +354,10 @@ const upsertChange =
     slots.sort(update.compare ?? compareSlots);
     // A file without a title (one a slot write creates, say after a reload cut the run's own header write)
     // takes the set title its slot carries, so the set never lists untitled.
-    const title = current?.title || update.header?.title || slot?.setTitle;
+    const untitled = !current?.title && !update.header?.title;
     return {
       ...(update.header ?? {}),
-      ...(title && !current?.title && !update.header?.title ? { title } : {}),
+      ...(untitled && slot?.setTitle ? { title: slot.setTitle } : {}),
       groupId: update.groupId,
       images: slots,
     } as SetManifest;
