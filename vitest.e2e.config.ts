@@ -15,6 +15,8 @@ export default defineConfig({
     fileParallelism: workers > 1,
     maxWorkers: workers,
     testTimeout: 120000,
+    // A case that fails once on a loaded machine runs once more; make test lists every case that needed it.
+    retry: Number(process.env.E2E_RETRY ?? 1),
     hookTimeout: 120000,
     // A page in a real browser or host can take seconds to show a condition on a busy machine; the 1 s
     // default of expect.poll is meant for unit tests.

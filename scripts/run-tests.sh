@@ -100,6 +100,9 @@ finish checks
 echo "===== phase times (JOBS=$JOBS, $(nproc) cores usable) ====="
 printf '%s\n' "${times[@]}"
 printf '%-10s %5d s\n' total "$(($(date +%s) - start))"
+# End-to-end cases that passed only when run again.
+retried=$(grep -ah '(retry x' "$logs"/*.log | sed 's/\x1b\[[0-9;]*m//g' | sort -u)
+[ -z "$retried" ] || printf '===== passed on a second run =====\n%s\n' "$retried"
 if [ ${#failed[@]} -gt 0 ]; then
   # The failing cases again, last, where a shortened log still shows them.
   for name in "${failed[@]}"; do
