@@ -107,8 +107,9 @@ if [ ${#failed[@]} -gt 0 ]; then
   # The failing cases again, last, where a shortened log still shows them.
   for name in "${failed[@]}"; do
     echo "===== what failed in $name ====="
-    grep -aE '^ *(FAIL |×|✗)|[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess)|error TS[0-9]+|^ *[0-9]+:[0-9]+ +error ' \
-      "$logs/$name.log" | sed 's/\x1b\[[0-9;]*m//g' | sort -u | head -40
+    sed 's/\x1b\[[0-9;]*m//g' "$logs/$name.log" |
+      grep -aE '^ *(FAIL |×|✗)|[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess)|error TS[0-9]+|^ *[0-9]+:[0-9]+ +error ' |
+      sort -u | head -40
   done
   echo "failed: ${failed[*]}"
   exit 1
