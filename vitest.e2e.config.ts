@@ -1,9 +1,23 @@
 import { defineConfig } from 'vitest/config';
+import { BaseSequencer, type TestSpecification } from 'vitest/node';
 import { roomAliases } from './vite.config';
 
 // End-to-end suites start real programs (stand-in service, browser, host): one file at a time, unless
 // E2E_WORKERS allows more (scripts/run-e2e.sh does so for the browser suites, which use free ports).
 const workers = Number(process.env.E2E_WORKERS) || 1;
+
+// Suites that take the longest (their rows of disturbances) start first, so that with several workers none of
+// them is left running alone at the end; the others keep vitest's order (larger files first).
+const LONGEST = ['ledger_browser', 'super_detail_browser', 'detail_transform_browser'];
+class LongestFirst extends BaseSequencer {
+  async sort(files: TestSpecification[]): Promise<TestSpecification[]> {
+    const rank = (f: TestSpecification) => {
+      const i = LONGEST.findIndex((name) => f.moduleId.endsWith(`/${name}.test.ts`));
+      return i < 0 ? LONGEST.length : i;
+    };
+    return (await super.sort(files)).sort((a, b) => rank(a) - rank(b));
+  }
+}
 
 export default defineConfig({
   resolve: { alias: roomAliases },
@@ -13,6 +27,7 @@ export default defineConfig({
     globalSetup: ['ui/e2e/support/bundleSetup.ts'],
     environment: 'node',
     fileParallelism: workers > 1,
+    sequence: { sequencer: LongestFirst },
     maxWorkers: workers,
     testTimeout: 120000,
     // A case that fails once on a loaded machine runs once more; make test lists every case that needed it.

@@ -44,10 +44,11 @@ finish() {
 
 bash scripts/install-deps.sh || exit 1
 
-# Workers per group: half the cores to the unit suites, a quarter to the browser suites, at least one each.
+# Workers per group: half the cores to the unit suites, three eighths to the browser suites (the longest
+# group, alone once the others are done), at least one each.
 unit_workers=$((JOBS / 2))
 [ "$unit_workers" -lt 1 ] && unit_workers=1
-browser_workers=$((JOBS / 4))
+browser_workers=$((JOBS * 3 / 8))
 [ "$browser_workers" -lt 1 ] && browser_workers=1
 [ "$browser_workers" -gt 4 ] && browser_workers=4
 
