@@ -429,9 +429,14 @@ describe('the drawing engine', () => {
       expect(body.prompt).not.toContain('base64');
       expect(body.reference_images).toHaveLength(1);
       const saved = async () => Object.values(await shopFiles(page, '功能图/绘图引擎'));
-      await poll(async () => (await saved()).length, 90000).toBe(1);
-      const text = pngText(Buffer.from((await saved())[0], 'base64'));
-      expect(text.prompt).toBe(body.prompt);
+      // The browser's shop folder may show the new file before its text is in it: wait for the whole file.
+      const savedText = async () => {
+        const files = await saved();
+        return files.length === 1 ? pngText(Buffer.from(files[0], 'base64')) : null;
+      };
+      await poll(async () => (await savedText())?.prompt, 90000).toBe(body.prompt);
+      expect(await saved()).toHaveLength(1);
+      const text = (await savedText())!;
       const metadataBytes = Object.entries(text).reduce((n, [k, v]) => n + Buffer.byteLength(k + v), 0);
       expect(metadataBytes).toBeLessThan(2048);
     },
