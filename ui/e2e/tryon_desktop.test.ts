@@ -121,6 +121,7 @@ function endHolds() {
 }
 
 describe('try-on folder batch inside the desktop host', () => {
+  // Its waits alone may take four minutes on a loaded machine, beyond the suites' two.
   it('scans the picked folder, stops in the first pause, saves twenty named PNGs and keeps them over a reload', async () => {
     const s = session!;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/model-tryon`);
@@ -192,7 +193,7 @@ describe('try-on folder batch inside the desktop host', () => {
     expect(tasks.find((t) => t.productName === '商品03.png').error).toBe('已关闭，未提交');
     expect(JSON.stringify(stored)).not.toContain('data:');
     expect(pngs()).toHaveLength(20);
-  });
+  }, 360000);
 
   it('a batch of four reloaded after two submissions and a third in flight: the three paid saved once, the page says what was cut', async () => {
     const s = session!;

@@ -141,6 +141,8 @@ describe('batches', () => {
     ]);
     expect(conversion.most).toBe(1);
 
+    // The first pass finished b.png already: slow.png waits for this pass's b.png.
+    conversion.finished = [];
     conversion.after.set('slow.png', 'b.png');
     const finished = await uploadReferenceImageBatchParallel(files, 'product', 2);
     expect(finished[finished.length - 1].image?.name).toBe('slow.png');

@@ -107,11 +107,11 @@ describe('the pages', { timeout: 60000 }, () => {
     await show(<TextToImage />);
     await click(byId('t2i-generate'));
     expect(byId('t2i-result')).toBeNull();
-    await afterPretendWait(() =>
-      expect(byId('t2i-result')!.querySelector('img')!.getAttribute('src')).toBe(PIXEL),
-    );
     // No picture was made: the toast names the reference shown, never "图片生成成功！".
-    expect(text()).toContain('结果处显示的是第 1 张参考图，并非新生成的图片');
+    await afterPretendWait(() => {
+      expect(byId('t2i-result')!.querySelector('img')!.getAttribute('src')).toBe(PIXEL);
+      expect(text()).toContain('结果处显示的是第 1 张参考图，并非新生成的图片');
+    });
     expect(text()).not.toContain('成功！');
     expect(byId('example-note')).not.toBeNull();
     await click(byId('save-to-works'));
