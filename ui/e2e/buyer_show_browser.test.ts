@@ -1,15 +1,9 @@
 // Every paid shot of the buyer-show page saved exactly once, whatever the window does: the page run
 // through the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the stand-in,
 // with the shop folder an origin-private folder granted to the browser back-end.
-import { describe, expect, it } from 'vitest';
+import { describe, expect } from 'vitest';
 import { browserSuite, shopPage } from './support/browserPage';
-import {
-  LEDGER_SCENARIOS,
-  runLedgerRow,
-  type LedgerPage,
-  type LedgerScenario,
-  type LedgerTable,
-} from './support/ledgerRows';
+import { ledgerRowCases, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 9, name: '买家店', rootPath: 'amq-buyer-shop' };
@@ -64,8 +58,5 @@ const buyerShow: LedgerPage = {
 
 describe('buyer show: every paid shot saved once', () => {
   // Open: the second run's paid shots do not all show up in the folder within the row's limit.
-  const openRows: readonly LedgerScenario[] = ['second run then reload'];
-  const row = async (scenario: LedgerScenario) => runLedgerRow(table, buyerShow, scenario);
-  it.each(LEDGER_SCENARIOS.filter((s) => !openRows.includes(s)).map((s) => [s]))('%s', row);
-  it.skip.each(openRows.map((s) => [s]))('%s', row);
+  ledgerRowCases(table, buyerShow, ['second run then reload']);
 });

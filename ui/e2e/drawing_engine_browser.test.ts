@@ -1,15 +1,9 @@
 // Every paid drawing of the drawing engine saved exactly once, whatever the window does: the page run
 // through the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the stand-in,
 // by an administrator (the page is theirs), with the shop folder an origin-private folder.
-import { describe, expect, it } from 'vitest';
+import { describe, expect } from 'vitest';
 import { browserSuite, grantShopFolder, signInWithToken } from './support/browserPage';
-import {
-  LEDGER_SCENARIOS,
-  runLedgerRow,
-  type LedgerPage,
-  type LedgerScenario,
-  type LedgerTable,
-} from './support/ledgerRows';
+import { ledgerRowCases, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 import { pngText } from './support/png';
 
 const SHOP = { id: 7, name: '引擎店', rootPath: 'amq-engine-shop' };
@@ -70,8 +64,5 @@ const engine: LedgerPage = {
 
 describe('drawing engine: every paid drawing saved once', () => {
   // Open: the page does not show on return a run it was left during before its reply arrived (the picture is saved once).
-  const openRows: readonly LedgerScenario[] = ['leave and return mid-run'];
-  const row = async (scenario: LedgerScenario) => runLedgerRow(table, engine, scenario);
-  it.each(LEDGER_SCENARIOS.filter((s) => !openRows.includes(s)).map((s) => [s]))('%s', row);
-  it.skip.each(openRows.map((s) => [s]))('%s', row);
+  ledgerRowCases(table, engine, ['leave and return mid-run']);
 });

@@ -3,17 +3,11 @@
 // Chromium against the stand-in, with the shop folder an origin-private folder granted to the browser
 // back-end.
 import type { Page } from 'playwright-core';
-import { describe, expect, it } from 'vitest';
+import { describe, expect } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
 import { browserSuite, shopPage, toast } from './support/browserPage';
-import {
-  LEDGER_SCENARIOS,
-  runLedgerRow,
-  type LedgerPage,
-  type LedgerScenario,
-  type LedgerTable,
-} from './support/ledgerRows';
+import { ledgerRowCases, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
 import { expectSlotsOfPaid } from './support/setRows';
 
@@ -82,8 +76,5 @@ const fusion: LedgerPage = {
 
 describe('product fusion: every paid picture saved once in its set', () => {
   // Open: the paid pictures of a double press do not all show up in the folder within the row's limit.
-  const openRows: readonly LedgerScenario[] = ['main button pressed twice'];
-  const row = async (scenario: LedgerScenario) => runLedgerRow(table, fusion, scenario);
-  it.each(LEDGER_SCENARIOS.filter((s) => !openRows.includes(s)).map((s) => [s]))('%s', row);
-  it.skip.each(openRows.map((s) => [s]))('%s', row);
+  ledgerRowCases(table, fusion, ['main button pressed twice']);
 });

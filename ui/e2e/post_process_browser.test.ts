@@ -1,15 +1,9 @@
 // Every paid result of the post-process page saved exactly once, whatever the window does: its cut-out
 // run through the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the
 // stand-in, with the shop folder an origin-private folder granted to the browser back-end.
-import { describe, expect, it } from 'vitest';
+import { describe, expect } from 'vitest';
 import { browserSuite, shopPage } from './support/browserPage';
-import {
-  LEDGER_SCENARIOS,
-  runLedgerRow,
-  type LedgerPage,
-  type LedgerScenario,
-  type LedgerTable,
-} from './support/ledgerRows';
+import { ledgerRowCases, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '后期店', rootPath: 'amq-post-shop' };
@@ -61,8 +55,5 @@ const cutOut: LedgerPage = {
 
 describe('post-process: every paid result saved once', () => {
   // Open: the page does not show on return the result of a run it was left during (the result is saved once).
-  const openRows: readonly LedgerScenario[] = ['leave and return mid-run'];
-  const row = async (scenario: LedgerScenario) => runLedgerRow(table, cutOut, scenario);
-  it.each(LEDGER_SCENARIOS.filter((s) => !openRows.includes(s)).map((s) => [s]))('%s', row);
-  it.skip.each(openRows.map((s) => [s]))('%s', row);
+  ledgerRowCases(table, cutOut, ['leave and return mid-run']);
 });

@@ -5,7 +5,7 @@
 // per paid task (a task the stand-in created and finished), in its folder, with its metadata, and still
 // one each past another poller tick; then what the page shows on return.
 import type { Page } from 'playwright-core';
-import { expect } from 'vitest';
+import { expect, it } from 'vitest';
 import type { BrowserSuite } from './browserPage';
 import { shopFileBytes } from './browserPage';
 
@@ -189,4 +189,18 @@ export async function runLedgerRow(
     state.taskFailures.length = 0;
     await page.close();
   }
+}
+
+/**
+ * Declares one case per disturbance of the table for a page; the `open` ones (faults not yet mended) stand
+ * as skipped, so the table stays whole.
+ */
+export function ledgerRowCases(
+  table: LedgerTable,
+  row: LedgerPage,
+  open: readonly LedgerScenario[] = [],
+): void {
+  const run = async (scenario: LedgerScenario) => runLedgerRow(table, row, scenario);
+  it.each(LEDGER_SCENARIOS.filter((s) => !open.includes(s)).map((s) => [s]))('%s', run);
+  it.skip.each(open.map((s) => [s]))('%s', run);
 }
