@@ -111,6 +111,10 @@ if [ ${#failed[@]} -gt 0 ]; then
     sed 's/\x1b\[[0-9;]*m//g' "$logs/$name.log" |
       grep -aE '^ *(FAIL |×|✗)|[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess)|error TS[0-9]+|^ *[0-9]+:[0-9]+ +error ' |
       sort -u | head -40
+    # Under each failing vitest case, the first lines of its error (the message and where it was raised).
+    sed 's/\x1b\[[0-9;]*m//g' "$logs/$name.log" |
+      awk '/^ FAIL / { n = 10; print; next } n > 0 && /^⎯/ { n = 0 } n > 0 && NF { print "    " $0; n-- }' |
+      head -120
   done
   echo "failed: ${failed[*]}"
   exit 1

@@ -87,12 +87,21 @@ describe('the main-image and poster set page', () => {
     const page = await shopPage();
     await prepare(page);
     await page.getByTestId('select-all-positions').click();
-    for (const key of SHOP_KEYS.slice(3)) state().positionBehaviour.set(key, { durationMs: 6000 });
-    await page.getByTestId('generate').click();
-    await poll(() => page.getByTestId('set-success').textContent(), 30000).toBe('✓3');
-    await page.reload();
-    await page.getByTestId('main-poster-page').waitFor();
-    await page.getByText('生成结果将显示在这里').waitFor();
+    // Three finish before the reload, the five others only after it.
+    const since = state().nextTaskId as number;
+    state().taskBehaviour.hold = true;
+    try {
+      await page.getByTestId('generate').click();
+      await poll(() => heldDrawings(state(), since).length).toBe(8);
+      finishDrawings(state(), since, SHOP_KEYS.slice(0, 3));
+      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓3');
+      await page.reload();
+      await page.getByTestId('main-poster-page').waitFor();
+      await page.getByText('生成结果将显示在这里').waitFor();
+      finishDrawings(state(), since);
+    } finally {
+      state().taskBehaviour.hold = false;
+    }
     await poll(
       async () => (await manifests(page))[0]?.images.filter((s: any) => s.status === 'success').length,
       60000,

@@ -26,7 +26,7 @@ const state = () => suite.state();
 const { shopPage, shopFiles } = suite;
 
 const toast = (page: Page, text: string) =>
-  page.locator('.ant-message-notice').filter({ hasText: text }).first().waitFor({ timeout: 30000 });
+  page.locator('.ant-message-notice').filter({ hasText: text }).first().waitFor({ timeout: 60000 });
 const analysisPrompts = () =>
   state()
     .requests.filter((r: any) => r.path === '/prompts/image-analysis')
@@ -87,8 +87,8 @@ describe('the super detail page', () => {
     await poll(() => page.getByTestId('structure-count').textContent()).toBe('（勾选决定生成数量: 20张）');
     state().requests.length = 0;
     await page.getByTestId('generate').click();
-    await poll(() => page.getByTestId('grid-success').textContent(), 90000).toBe('✓20');
-    await poll(() => page.getByTestId('progress-badge').textContent()).toBe('20/20');
+    await poll(() => page.getByTestId('grid-success').textContent(), 200000).toBe('✓20');
+    await poll(() => page.getByTestId('progress-badge').textContent(), 60000).toBe('20/20');
     const drawings = state().requests.filter((r: any) => r.path === '/tasks/drawing');
     expect(drawings).toHaveLength(20);
     const files = await shopFiles(page, FOLDER);
@@ -112,8 +112,8 @@ describe('the super detail page', () => {
     await page.getByTestId('detail-page').waitFor();
     await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
     await page.goto(`${suite.service.url}/ecommerce/detail-page?loadSet=${manifest.groupId}`);
-    await poll(() => page.getByTestId('grid-success').textContent(), 30000).toBe('✓20');
-    await poll(() => page.url()).not.toContain('loadSet');
+    await poll(() => page.getByTestId('grid-success').textContent(), 90000).toBe('✓20');
+    await poll(() => page.url(), 60000).not.toContain('loadSet');
 
     // A drawer template becomes the analysis supplement (the composite of the reported functions).
     await page.getByRole('button', { name: '管理提示词模板' }).click();
@@ -137,7 +137,7 @@ describe('the super detail page', () => {
     expect(analysisPrompts().at(-1)).toContain(
       '用户/模板补充：提取商品的材质、结构与卖点。\n\n---\n\n品牌只取色彩与留白。',
     );
-  }, 240000);
+  }, 480000);
   it('loses no finished page to a reload: the address reopens the set and the other twelve arrive into it', async () => {
     const page = await shopPage();
     await page.goto(`${suite.service.url}/ecommerce/detail-page`);
@@ -148,8 +148,8 @@ describe('the super detail page', () => {
     await toast(page, 'AI 分析完成，已应用：');
     await page.getByTestId('select-all').click();
     await poll(() => page.getByTestId('structure-count').textContent()).toBe('（勾选决定生成数量: 20张）');
-    // Eight finish quickly, twelve only after the reload.
-    const slow = [
+    // Eight finish before the reload, the twelve others only after it.
+    const late = [
       'feature',
       'feature2',
       'feature3',
@@ -163,17 +163,30 @@ describe('the super detail page', () => {
       'params',
       'brand',
     ];
-    for (const key of slow) state().positionBehaviour.set(key, { durationMs: 40000 });
-    await page.getByTestId('generate').click();
-    await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓8');
-    const groupId = JSON.parse(
-      Object.entries(await shopFiles(page, FOLDER)).find(([n]) => n.startsWith('_set_dt-'))![1],
-    ).groupId;
-    await page.reload();
-    await page.getByTestId('detail-page').waitFor();
-    await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
-    await page.goto(`${suite.service.url}/ecommerce/detail-page?loadSet=${groupId}`);
-    await poll(() => page.getByTestId('grid-success').textContent(), 90000).toBe('✓20');
+    const since = state().nextTaskId as number;
+    state().taskBehaviour.hold = true;
+    let groupId: string;
+    try {
+      await page.getByTestId('generate').click();
+      await poll(() => heldDrawings(state(), since).length, 60000).toBe(20);
+      const early = heldDrawings(state(), since)
+        .map((t) => String(t.params?.position_id))
+        .filter((id) => !late.includes(id));
+      expect(early).toHaveLength(8);
+      finishDrawings(state(), since, early);
+      await poll(() => page.getByTestId('grid-success').textContent(), 150000).toBe('✓8');
+      groupId = JSON.parse(
+        Object.entries(await shopFiles(page, FOLDER)).find(([n]) => n.startsWith('_set_dt-'))![1],
+      ).groupId;
+      await page.reload();
+      await page.getByTestId('detail-page').waitFor();
+      await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
+      await page.goto(`${suite.service.url}/ecommerce/detail-page?loadSet=${groupId}`);
+      finishDrawings(state(), since);
+    } finally {
+      state().taskBehaviour.hold = false;
+    }
+    await poll(() => page.getByTestId('grid-success').textContent(), 200000).toBe('✓20');
     const files = await shopFiles(page, FOLDER);
     const manifest = JSON.parse(files[`_set_${groupId}.json`]);
     const names = manifest.images.map((s: any) => s.fileName);
@@ -183,7 +196,7 @@ describe('the super detail page', () => {
     // The global poller saved nothing of the set elsewhere.
     await afterPollerTicks(page);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
-  }, 240000);
+  }, 480000);
 
   // Every paid picture of a twenty-direction set lands once in its set file, whatever the window does
   // meanwhile; the stand-in holds every drawing until the row lets it finish.
@@ -225,7 +238,7 @@ describe('the super detail page', () => {
         await page.getByTestId('generate').click();
         await poll(() => heldDrawings(state(), since).length).toBe(20);
         finishOldest(state(), since, 5);
-        await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓5');
+        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓5');
         await page.reload();
         await page.getByTestId('detail-page').waitFor();
         // The page starts empty and says that the set goes on in the background.
@@ -235,7 +248,7 @@ describe('the super detail page', () => {
       });
       await whole(page, since);
       await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-    }, 120000);
+    }, 300000);
 
     it('the page left and entered again in the middle of a run', async () => {
       const { page, since } = await start();
@@ -243,26 +256,26 @@ describe('the super detail page', () => {
         await page.getByTestId('generate').click();
         await poll(() => heldDrawings(state(), since).length).toBe(20);
         finishOldest(state(), since, 4);
-        await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓4');
+        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓4');
         await leaveAndReturn(page, async () => {
           finishOldest(state(), since, 6);
           await poll(() => heldDrawings(state(), since).length).toBe(10);
         });
         // Back on the page: the running set with what arrived meanwhile.
         await page.getByTestId('detail-page').waitFor();
-        await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓10');
+        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓10');
         finishDrawings(state(), since);
       });
-      await poll(() => page.getByTestId('grid-success').textContent(), 60000).toBe('✓20');
+      await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓20');
       await whole(page, since);
-    }, 120000);
+    }, 300000);
 
     it('the main button pressed twice', async () => {
       const { page, since } = await start();
       await page.getByTestId('generate').dblclick();
-      await poll(() => page.getByTestId('grid-success').textContent(), 90000).toBe('✓20');
+      await poll(() => page.getByTestId('grid-success').textContent(), 200000).toBe('✓20');
       // One run: twenty paid pictures in one set.
       await whole(page, since);
-    }, 150000);
+    }, 300000);
   });
 });

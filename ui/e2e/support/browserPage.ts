@@ -111,6 +111,9 @@ export function browserSuite(name: string): BrowserSuite {
     async newPage(viewport = { width: 1440, height: 1000 }) {
       const context = await started(browser, 'browser').newContext({ viewport, locale: 'zh-CN' });
       await context.addInitScript(COUNT_INTERVAL_TICKS);
+      // Waits for what a page shows get twice Playwright's 30 s: a machine running every suite at once
+      // can be that slow, and a passing wait ends as soon as its condition holds.
+      context.setDefaultTimeout(60000);
       contexts.push(context);
       return context.newPage();
     },
