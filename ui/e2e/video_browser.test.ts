@@ -87,7 +87,9 @@ describe('product video in the browser', () => {
     const submitted = () =>
       state().requests.filter((r: any) => r.path === '/tasks/submit/image-to-video').length;
     const before = submitted();
-    state().taskBehaviour.durationMs = 12000;
+    // The clips are held until after the reload, so the second press finds them running.
+    const since = state().nextTaskId as number;
+    state().taskBehaviour.hold = true;
     try {
       await button(page, /^生成选中视频/).click();
       await poll(() => submitted()).toBe(before + 2);
@@ -96,8 +98,9 @@ describe('product video in the browser', () => {
       await poll(() => toast(page, '分镜 1、分镜 2 的视频正在生成中，未重复提交').count()).toBe(1);
       expect(submitted()).toBe(before + 2);
       await page.reload();
+      for (const t of state().tasks.values()) if (t.id >= since) t.finishNow?.();
     } finally {
-      state().taskBehaviour.durationMs = 300;
+      state().taskBehaviour.hold = false;
     }
     // After the reload the runtime saves both clips into the set, each once, under its set name.
     const clips = () =>
