@@ -125,7 +125,8 @@ export default defineConfig({
     exclude: ['ui/e2e/**', 'node_modules/**'],
     environment: 'jsdom',
     setupFiles: ['ui/test/setup.ts'],
-    // Generous for a loaded two-core machine; waits inside tests end on their conditions.
-    testTimeout: 60000,
+    // Generous for a loaded two-core machine (jsdom pages render many times slower there); waits inside
+    // tests end on their conditions.
+    testTimeout: 120000,
   },
 });

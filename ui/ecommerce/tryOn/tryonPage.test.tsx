@@ -474,30 +474,35 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
       said: ['网页版暂不支持直接输入路径，请使用「浏览」按钮选目录'],
       rows: 0,
     },
-  ] as const)('a typed path: $name', async (c) => {
-    host.answer = (cmd) => {
-      if (cmd !== 'scan_folder_images') return undefined;
-      if (c.scan === 'fail') throw new Error('无法读取目录');
-      return c.scan;
-    };
-    await showFolderBatch(0, 'none');
-    const callsBefore = host.calls.length;
-    const ipc = window.__AMBERMOOR_IPC__;
-    if (c.scan === 'browser') delete window.__AMBERMOOR_IPC__;
-    try {
-      await typePath(`  ${FOLDER}  `);
-    } finally {
-      window.__AMBERMOOR_IPC__ = ipc;
-    }
-    await until(() => expect(toasted()).toEqual(c.said));
-    expect(rows()).toBe(c.rows);
-    const scans = host.calls.slice(callsBefore).filter((k) => k.cmd === 'scan_folder_images');
-    if (c.scan === 'browser') expect(scans).toHaveLength(0);
-    else expect(JSON.stringify(scans.at(-1)?.args)).toContain(`"${FOLDER}"`);
-    // An emptied path forgets the scan.
-    await typePath('');
-    expect(rows()).toBe(0);
-  });
+  ] as const)(
+    'a typed path: $name',
+    async (c) => {
+      host.answer = (cmd) => {
+        if (cmd !== 'scan_folder_images') return undefined;
+        if (c.scan === 'fail') throw new Error('无法读取目录');
+        return c.scan;
+      };
+      await showFolderBatch(0, 'none');
+      const callsBefore = host.calls.length;
+      const ipc = window.__AMBERMOOR_IPC__;
+      if (c.scan === 'browser') delete window.__AMBERMOOR_IPC__;
+      try {
+        await typePath(`  ${FOLDER}  `);
+      } finally {
+        window.__AMBERMOOR_IPC__ = ipc;
+      }
+      await until(() => expect(toasted()).toEqual(c.said));
+      expect(rows()).toBe(c.rows);
+      const scans = host.calls.slice(callsBefore).filter((k) => k.cmd === 'scan_folder_images');
+      if (c.scan === 'browser') expect(scans).toHaveLength(0);
+      else expect(JSON.stringify(scans.at(-1)?.args)).toContain(`"${FOLDER}"`);
+      // An emptied path forgets the scan.
+      await typePath('');
+      expect(rows()).toBe(0);
+    },
+    // Five hundred and one rows in jsdom take minutes on a loaded machine.
+    300000,
+  );
 
   /** Two product photos on disk, and the host's asset addresses of them answered from disk. */
   function photosOnDisk() {

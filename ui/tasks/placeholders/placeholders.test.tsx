@@ -61,7 +61,7 @@ describe('stored images', () => {
   });
 });
 
-describe('the pages', { timeout: 60000 }, () => {
+describe('the pages', { timeout: 180000 }, () => {
   let host: FakeHost;
   let view: Rendered | null = null;
   beforeAll(() => {
@@ -87,7 +87,7 @@ describe('the pages', { timeout: 60000 }, () => {
   const byId = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
   const text = () => document.body.textContent ?? '';
   // Waits end on their condition; the limit is generous for a loaded machine.
-  const until = (check: () => void) => vi.waitFor(check, { timeout: 20000, interval: 20 });
+  const until = (check: () => void) => vi.waitFor(check, { timeout: 60000, interval: 20 });
   // The pretended wait runs on fake time; what follows it is waited for, not assumed done.
   const afterPretendWait = async (check: () => void) => {
     await act(async () => void vi.advanceTimersByTime(PRETEND_MS));
