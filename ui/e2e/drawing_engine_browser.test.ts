@@ -63,6 +63,5 @@ const engine: LedgerPage = {
 };
 
 describe('drawing engine: every paid drawing saved once', () => {
-  // Open: the page does not show on return a run it was left during before its reply arrived (the picture is saved once).
-  ledgerRowCases(table, engine, ['leave and return mid-run']);
+  ledgerRowCases(table, engine);
 });

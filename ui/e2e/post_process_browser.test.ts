@@ -54,6 +54,5 @@ const cutOut: LedgerPage = {
 };
 
 describe('post-process: every paid result saved once', () => {
-  // Open: the page does not show on return the result of a run it was left during (the result is saved once).
-  ledgerRowCases(table, cutOut, ['leave and return mid-run']);
+  ledgerRowCases(table, cutOut);
 });

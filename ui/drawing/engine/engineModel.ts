@@ -1,6 +1,7 @@
 // The rules of the drawing engine page as plain functions: modes and their availability, the page's own
 // points rule, batch sizes, request fields, view additions, the outpaint text, task-list entries and the
 // plain file name of an edited copy.
+import type { RunningTask } from '@core/tasks/runningTask';
 import { VIEW_SWITCH_KEYS, VIEW_SWITCHES } from '@drawing/vocab';
 
 export const PAGE_KEY = 'drawing-engine';
@@ -231,6 +232,32 @@ export const batchTitle = (n: number) => '批量绘图 ' + n + '尺寸' + ' (' +
 /** The list with an entry put first, at most 50 kept. */
 export const prependEntries = (list: readonly DrawingEngineTask[], entries: DrawingEngineTask[]) =>
   [...entries, ...list].slice(0, MAX_ENTRIES);
+
+/**
+ * The entry of a task found in the task ledger when the page comes back (a run it was left during): named
+ * "绘图任务 N", with the model, size and prompts of its save plan, waiting for its pictures.
+ */
+export function restoredEntry(task: RunningTask, n: number, now = Date.now()): DrawingEngineTask {
+  const meta = task.savePlan?.metadata ?? {};
+  const [width, height] = String(meta.size ?? '')
+    .split('x')
+    .map((v) => Number(v) || 1024);
+  return {
+    id: entryId(now),
+    title: entryTitle(n, 1, 1),
+    model: String(meta.model ?? ''),
+    mode: task.taskType === 'inpaint' ? 'inpaint' : task.taskType === 'outpaint' ? 'outpaint' : 'text2img',
+    width: width ?? 1024,
+    height: height ?? 1024,
+    taskId: task.id,
+    status: 'pending',
+    images: [],
+    pointsConsumed: Number(task.pointsConsumed) || 0,
+    createdAt: Number(task.submittedAt) || now,
+    prompt: String(meta.prompt ?? task.prompt ?? ''),
+    negativePrompt: String(meta.negative_prompt ?? ''),
+  };
+}
 
 /** A merged batch entry's status from its children: failed when any failed, success when all succeeded. */
 export function mergedStatus(statuses: readonly EntryStatus[], total: number): EntryStatus {

@@ -1,6 +1,7 @@
 // The drawing engine's submissions and waits against the stand-in: a batch of three sizes whose children
 // each carry their own size and are saved into the page's folder, single submissions where one is refused,
-// the advanced and outpaint fields in the body, Base64-only answers, and the presigned upload.
+// the advanced and outpaint fields in the body, Base64-only answers, the presigned upload, and the service's
+// id of a task the page found in the ledger before its reply came.
 import { readdirSync, readFileSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
@@ -9,7 +10,14 @@ import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { keepSignedIn, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import { DEFAULT_ADVANCED, requestFields } from './engineModel';
-import { presignedUpload, saveTaskImages, submitBatchSizes, submitSingle, waitForTask } from './engineRun';
+import {
+  presignedUpload,
+  saveTaskImages,
+  serviceIdOf,
+  submitBatchSizes,
+  submitSingle,
+  waitForTask,
+} from './engineRun';
 
 let service: Awaited<ReturnType<typeof startSignedIn>>;
 let host: FakeHost;
@@ -142,5 +150,17 @@ describe('the drawing engine at the stand-in', () => {
     expect(await presignedUpload(blob)).toMatch(/\/api\/v1\/media\/uploads\/up-\d+\.png$/);
     service.switches.set({ path: '/media/presigned', status: 500 });
     await expect(presignedUpload(blob)).rejects.toThrow('上传失败: HTTP 500');
+  });
+
+  it.each([
+    ['answered', { id: 42, status: 'success' }, 42],
+    ['refused', { status: 'failed', errorMessage: '积分不足' }, undefined],
+  ])("follows a placeholder in the ledger to the service's id (%s)", async (_case, end, id) => {
+    const placeholder = 'pending-1-1';
+    useStore.getState().addRunningTask({ id: placeholder, taskType: 'drawing', status: 'pending' });
+    const found = serviceIdOf(placeholder);
+    useStore.getState().updateRunningTask(placeholder, end);
+    expect(await found).toBe(id);
+    expect(await serviceIdOf(7)).toBe(7);
   });
 });

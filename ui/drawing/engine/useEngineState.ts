@@ -72,6 +72,8 @@ export function useEngineState(initialPrompt: string) {
   const waits = useRef(new Set<string>());
   const copied = useRef(new Set<string>());
   const counter = useRef(0);
+  /** Whether the page is shown (a submission answered after the page was left is no longer its own). */
+  const alive = useRef(false);
   const lastPromptRef = useRef(prompt);
 
   usePageMemory(
@@ -181,6 +183,7 @@ export function useEngineState(initialPrompt: string) {
     waits,
     copied,
     counter,
+    alive,
     lastPromptRef,
   };
 }

@@ -25,7 +25,7 @@ import {
   viewAddition,
   type DrawingEngineTask,
 } from './engineModel';
-import { makeReferencesSendable, submitBatchSizes, submitSingle } from './engineRun';
+import { makeReferencesSendable, releaseHold, submitBatchSizes, submitSingle } from './engineRun';
 import type { EngineState } from './useEngineState';
 
 export interface SubmitInputs {
@@ -61,6 +61,7 @@ export function useEngineSubmit(st: EngineState, inputs: SubmitInputs) {
     sizeValue,
     mask,
     counter,
+    alive,
     setBusy,
     setBottomError,
     setGallery,
@@ -110,6 +111,9 @@ export function useEngineSubmit(st: EngineState, inputs: SubmitInputs) {
           return { ...req, prompt: text, model: modelKey, negative_prompt: negativePrompt, image_url: first };
         });
         const result = await submitBatchSizes(requests, 'drawing-engine-' + now);
+        // Answered after the page was left: the page coming back lists its tasks from the ledger, and until
+        // then the runtime saves what finishes.
+        if (!alive.current) (result.taskIds ?? []).forEach(releaseHold);
         counter.current += 1;
         const entry: DrawingEngineTask = {
           id: 'batch-' + result.batchId + '-merged',
@@ -159,6 +163,7 @@ export function useEngineSubmit(st: EngineState, inputs: SubmitInputs) {
         mask: maskUrl,
         fields: { ...fields, ...extraSize },
       });
+      if (!alive.current) accepted.forEach(({ result }) => releaseHold(result.taskId));
       counter.current += 1;
       const n = counter.current;
       const entries: DrawingEngineTask[] = accepted.map(({ index, result }) => ({

@@ -1,12 +1,22 @@
 // The drawing engine's task list: every unfinished entry (or batch child) is waited for once, its
-// pictures saved into the page's gallery folder; a successful entry is copied into the works once.
+// pictures saved into the page's gallery folder; a successful entry is copied into the works once. A page
+// that comes back lists again, from the task ledger, its runs that are still going and those that finished
+// while it was away without being shown.
 import { useEffect } from 'react';
 import type { App as AntApp } from 'antd';
 import { localStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
+import { findLedgerTask, isTaskActive, listPageTasks, markTaskShown } from '@core/tasks/taskLedger';
 import { saveToWork } from '@media/fileSystem';
-import { mergedStatus, type DrawingEngineTask, type EntryStatus } from './engineModel';
-import { saveTaskImages, waitForTask } from './engineRun';
+import {
+  ROUTE,
+  mergedStatus,
+  prependEntries,
+  restoredEntry,
+  type DrawingEngineTask,
+  type EntryStatus,
+} from './engineModel';
+import { saveTaskImages, serviceIdOf, waitForTask } from './engineRun';
 import type { EngineState } from './useEngineState';
 
 const WORKS_KEY = 'amq_works_library';
@@ -17,6 +27,8 @@ export function useEngineTasks(
   message: ReturnType<typeof AntApp.useApp>['message'],
 ): void {
   const { gallery, setGallery, setGalleryKey, waits, copied } = st;
+  const aliveRef = st.alive;
+  const counterRef = st.counter;
 
   const patchEntry = (id: string, patch: (e: DrawingEngineTask) => DrawingEngineTask) =>
     setGallery((list) => list.map((e) => (e.id === id ? patch(e) : e)));
@@ -69,7 +81,16 @@ export function useEngineTasks(
     waits.current.add(key);
     void (async () => {
       try {
-        const out = await waitForTask(taskId, meta.model);
+        const serviceId = await serviceIdOf(taskId);
+        const out =
+          serviceId === undefined
+            ? {
+                success: false,
+                images: [],
+                bytes: [],
+                error: findLedgerTask(taskId)?.errorMessage || '生成失败',
+              }
+            : await waitForTask(serviceId, meta.model);
         if (!out.success) {
           patchEntry(entryIdValue, (e) => {
             if (!child) return { ...e, status: 'failed', error: out.error };
@@ -78,18 +99,20 @@ export function useEngineTasks(
           });
           return;
         }
-        if (!child) useStore.getState().updateRunningTask(taskId, { status: 'success' });
+        const id = serviceId ?? taskId;
+        if (!child) useStore.getState().updateRunningTask(id, { status: 'success' });
         patchEntry(entryIdValue, (e) => {
-          if (!child) return { ...e, status: 'success', images: out.images };
+          if (!child) return { ...e, taskId: id, status: 'success', images: out.images };
           const taskStatuses = { ...(e.taskStatuses ?? {}), [String(taskId)]: 'success' as EntryStatus };
           const statuses = Object.values(taskStatuses);
           const status = mergedStatus(statuses, e.taskIds?.length ?? 0);
           return { ...e, taskStatuses, status, images: [...e.images, ...out.images] };
         });
+        if (aliveRef.current) markTaskShown(id);
         if (out.error) message.warning(out.error);
         if (out.bytes.length === 0) return;
         try {
-          const paths = await saveTaskImages(taskId, root, out.bytes, {
+          const paths = await saveTaskImages(id, root, out.bytes, {
             prompt: meta.prompt,
             negative_prompt: meta.negativePrompt ?? '',
             model: meta.model,
@@ -107,6 +130,37 @@ export function useEngineTasks(
       }
     })();
   };
+
+  // Coming back: the page's tasks in the ledger that are still going, or finished unseen, and not listed
+  // are listed again (each as an entry of its own); the waits below follow them.
+  useEffect(() => {
+    aliveRef.current = true;
+    const listed = (list: readonly DrawingEngineTask[]) =>
+      new Set(
+        list
+          .flatMap((e) => [e.taskId, ...(e.taskIds ?? [])])
+          .filter((id) => id !== undefined)
+          .map((id) => findLedgerTask(id!)),
+      );
+    const known = listed(gallery);
+    const back = listPageTasks(ROUTE).filter(
+      (t) => !t.pageShown && (isTaskActive(t) || t.status === 'success') && !known.has(t),
+    );
+    if (back.length > 0) {
+      const entries = back.map((t) => restoredEntry(t, (counterRef.current += 1))).reverse();
+      setGallery((list) => {
+        const now = listed(list);
+        return prependEntries(
+          list,
+          entries.filter((e) => !now.has(findLedgerTask(e.taskId!))),
+        );
+      });
+    }
+    return () => {
+      aliveRef.current = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- once per page life
+  }, []);
 
   // Every unfinished entry (or batch child) without a wait gets one; a successful entry is copied once.
   useEffect(() => {

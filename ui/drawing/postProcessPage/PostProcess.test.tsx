@@ -1,5 +1,6 @@
 // The post-process page against the stand-in: an extended canvas goes out at its new size with a hosted
-// source, a card waits for its task however long it takes, and a ninth card drops the oldest.
+// source, a card waits for its task however long it takes, a ninth card drops the oldest, and a page left
+// mid-run shows that run again when it comes back.
 import { act } from 'react';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
@@ -24,18 +25,20 @@ beforeEach(async () => {
   service.switches.reset();
   Object.assign(service.state.taskBehaviour, { durationMs: 100, fail: false, scheduleMs: [] });
   useStore.setState({ runningTasks: [], currentProject: null });
-  page = await render(
+  page = await renderPage();
+});
+afterEach(async () => {
+  await page.unmount();
+});
+
+const renderPage = () =>
+  render(
     <AntApp>
       <MemoryRouter>
         <PostProcess />
       </MemoryRouter>
     </AntApp>,
   );
-});
-afterEach(async () => {
-  await page.unmount();
-});
-
 const $ = (sel: string) => page.container.querySelector(sel) as HTMLElement | null;
 const radio = (label: string) =>
   [...page.container.querySelectorAll('.ant-radio-button-wrapper')].find((e) => e.textContent === label);
@@ -102,4 +105,26 @@ describe('the post-process page', () => {
     await until(() => cards().length === 2);
     expect(($('input[data-testid="pp-image-url"]') as HTMLInputElement).value).toBe(PNG);
   });
+
+  it(
+    'shows again, and once only, a run it was left during before its reply came',
+    { timeout: 30000 },
+    async () => {
+      service.state.taskBehaviour.durationMs = 3000;
+      await submitWith(PNG);
+      // Left at once: the reply finds no page (nor does the task's end).
+      await page.unmount();
+      await until(() => useStore.getState().runningTasks.some((t) => t.savePlan?.page === '/postprocess'));
+      page = await renderPage();
+      await until(() => cards().length === 1);
+      expect(cards()[0].dataset.status).toBe('queued');
+      expect(cards()[0].textContent).toContain('后期结果 1');
+      await until(() => cards()[0].dataset.status === 'success', 20000);
+      // Shown once: the next return starts empty, as the page always does.
+      await page.unmount();
+      page = await renderPage();
+      await act(async () => new Promise((r) => setTimeout(r, 300)));
+      expect(cards()).toHaveLength(0);
+    },
+  );
 });

@@ -28,11 +28,13 @@ import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
-import { pollTask } from '@core/tasks/pollTask';
+import { pollTask, type PollResult } from '@core/tasks/pollTask';
+import { findLedgerTask, isTaskActive, listPageTasks, markTaskShown } from '@core/tasks/taskLedger';
 import { prepareSubmitImage, submitRecorded } from '@core/tasks/unifiedSubmit';
 import { EcommerceLayout } from '@kit/layout';
 import { PlatformRuleDialog } from '../engine/PlatformRuleDialog';
 import { errorTextOf } from '../engine/engineModel';
+import { serviceIdOf } from '../engine/engineRun';
 import { MaskPad, type MaskHandle, type MaskTool } from '../mask/MaskPad';
 import { PageGallery } from '../shared/PageGallery';
 import {
@@ -42,7 +44,9 @@ import {
   OPERATION_ORDER,
   PAGE_KEY,
   PREVIEW_KEY,
+  ROUTE,
   STATUS_LABELS,
+  TASK_TYPES,
   ZERO_MARGINS,
   addCard,
   cardName,
@@ -50,6 +54,7 @@ import {
   platformCheckOf,
   requestBody,
   resolutionPreview,
+  restoredCard,
   type FormValues,
   type Margins,
   type Operation,
@@ -59,14 +64,6 @@ import { submitOperation } from './api';
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
-
-/** The task type each operation's task is recorded under. */
-const TASK_TYPES: Record<keyof typeof OPERATIONS, string> = {
-  'remove-bg': 'remove_bg',
-  'background-replace': 'background_replace',
-  inpaint: 'inpaint',
-  outpaint: 'outpaint',
-};
 
 export default function PostProcess() {
   const { message } = AntApp.useApp();
@@ -170,13 +167,19 @@ export default function PostProcess() {
     }
   };
 
-  // One wait per unfinished card, started on the page's 3-second tick.
+  // One wait per unfinished card, started on the page's 3-second tick (a card listed again before its
+  // submission's reply came waits for the service's id in the ledger first).
   const wait = (card: ResultCard) => {
     const key = String(card.id);
     if (waiting.current.has(key)) return;
     waiting.current.add(key);
     const label = card.name;
-    void pollTask(card.id, { timeoutMs: 600000, intervalMs: 3000 })
+    const result = async (): Promise<PollResult> => {
+      const id = await serviceIdOf(card.id);
+      if (id === undefined) return { success: false, error: findLedgerTask(card.id)?.errorMessage };
+      return pollTask(id, { timeoutMs: 600000, intervalMs: 3000 });
+    };
+    void result()
       .then((r) => {
         if (!alive.current) return;
         if (r.success) {
@@ -185,6 +188,7 @@ export default function PostProcess() {
               String(c.id) === key ? { ...c, status: 'success' as const, resultUrls: r.imageUrls ?? [] } : c,
             ),
           );
+          markTaskShown(card.id);
           message.success(label + ' 生成完成');
         } else {
           const error = r.error || '生成失败';
@@ -196,6 +200,25 @@ export default function PostProcess() {
       })
       .finally(() => waiting.current.delete(key));
   };
+  // Coming back: the page's tasks in the ledger that are still going, or finished unseen, and have no card
+  // get theirs again (the runtime saves their results; the waits show them).
+  useEffect(() => {
+    const listed = (list: readonly ResultCard[]) => new Set(list.map((c) => findLedgerTask(c.id)));
+    const back = listPageTasks(ROUTE).filter(
+      (t) => !t.pageShown && (isTaskActive(t) || t.status === 'success'),
+    );
+    if (back.length === 0) return;
+    setResults((list) => {
+      const known = listed(list);
+      let next = list;
+      for (const t of back) {
+        const card = known.has(t) ? null : restoredCard(t);
+        if (card) next = addCard(next, card);
+      }
+      return next;
+    });
+  }, []);
+
   useEffect(() => {
     const tick = () => {
       for (const c of resultsRef.current) if (c.status === 'queued' || c.status === 'running') wait(c);
@@ -231,7 +254,7 @@ export default function PostProcess() {
           ),
           savePlan: {
             kind: 'gallery',
-            page: '/postprocess',
+            page: ROUTE,
             folder: op.galleryDir,
             naming: { fileName: name + '.png' },
             metadata: { operation: op.label, name },

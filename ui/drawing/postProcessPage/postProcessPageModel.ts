@@ -1,7 +1,9 @@
 // The post-process page's rules as plain functions: its four operations with endpoints and gallery
 // folders, the request body of each, the result cards (the newest first, at most eight) and their labels.
+import type { RunningTask } from '@core/tasks/runningTask';
 
 export const PAGE_KEY = 'post-process';
+export const ROUTE = '/postprocess';
 export const PREVIEW_KEY = 'pm_post-process_preview';
 export const MAX_CARDS = 8;
 export const MAX_FILE_BYTES = 20 * 1024 * 1024;
@@ -115,6 +117,32 @@ export interface ResultCard {
   status: CardStatus;
   resultUrls: string[];
   error?: string;
+}
+
+/** The task type each operation's task is recorded under. */
+export const TASK_TYPES: Readonly<Record<Operation, string>> = Object.freeze({
+  'remove-bg': 'remove_bg',
+  'background-replace': 'background_replace',
+  inpaint: 'inpaint',
+  outpaint: 'outpaint',
+});
+
+/**
+ * The card of a task found in the task ledger when the page comes back (a run it was left during): its
+ * name from its save plan, waiting for its result; null for a task of no operation of the page.
+ */
+export function restoredCard(task: RunningTask): ResultCard | null {
+  const mode = OPERATION_ORDER.find((op) => TASK_TYPES[op] === task.taskType);
+  if (!mode) return null;
+  const name = task.savePlan?.metadata?.name;
+  return {
+    id: task.id,
+    name: typeof name === 'string' && name ? name : '后期结果',
+    mode,
+    imageUrl: '',
+    status: 'queued',
+    resultUrls: [],
+  };
 }
 
 export const STATUS_LABELS: Readonly<Record<CardStatus, string>> = Object.freeze({
