@@ -57,6 +57,5 @@ const buyerShow: LedgerPage = {
 };
 
 describe('buyer show: every paid shot saved once', () => {
-  // Open: the second run's paid shots do not all show up in the folder within the row's limit.
-  ledgerRowCases(table, buyerShow, ['second run then reload']);
+  ledgerRowCases(table, buyerShow);
 });

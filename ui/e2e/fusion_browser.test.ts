@@ -75,6 +75,5 @@ const fusion: LedgerPage = {
 };
 
 describe('product fusion: every paid picture saved once in its set', () => {
-  // Open: the paid pictures of a double press do not all show up in the folder within the row's limit.
-  ledgerRowCases(table, fusion, ['main button pressed twice']);
+  ledgerRowCases(table, fusion);
 });

@@ -50,6 +50,13 @@ export interface LedgerTable {
   durationMs?: number;
 }
 
+/**
+ * The time of one row: a row may load the page twice and wait for two runs, each of several tasks that
+ * reach the page on the poller's ticks, and its own waits for the folder alone (90 s, twice) exceed the
+ * suites' default of 120 s on a loaded machine.
+ */
+const ROW_TIMEOUT_MS = 240000;
+
 const poll = <T>(probe: () => Promise<T> | T, timeout = 45000) =>
   expect.poll(probe, { timeout, interval: 150 });
 
@@ -201,6 +208,6 @@ export function ledgerRowCases(
   open: readonly LedgerScenario[] = [],
 ): void {
   const run = async (scenario: LedgerScenario) => runLedgerRow(table, row, scenario);
-  it.each(LEDGER_SCENARIOS.filter((s) => !open.includes(s)).map((s) => [s]))('%s', run);
+  it.each(LEDGER_SCENARIOS.filter((s) => !open.includes(s)).map((s) => [s]))('%s', run, ROW_TIMEOUT_MS);
   it.skip.each(open.map((s) => [s]))('%s', run);
 }

@@ -93,6 +93,36 @@ describe('useTaskListSync', () => {
     await view.unmount();
   });
 
+  it('gives up the claim of a task whose entry leaves the list, and only of that one', async () => {
+    const store = makeStore();
+    store.getState().setTasks([
+      { id: 'a', status: 'running', taskId: 31 },
+      { id: 'b', status: 'running', taskId: 32 },
+    ]);
+    const onSuccess = vi.fn();
+    function Page() {
+      const tasks = store((s) => s.tasks);
+      useTaskListSync({
+        tasks,
+        idOf: (t) => t.id,
+        taskNo: (id) => 'T-' + id,
+        taskType: 'drawing',
+        onSuccess,
+        onFail: vi.fn(),
+      });
+      return null;
+    }
+    const view = await render(<Page />);
+    const claimed = (id: number) => isSaveClaimed(useStore.getState().runningTasks.find((t) => t.id === id)!);
+    expect([claimed(31), claimed(32)]).toEqual([true, true]);
+    // A newer batch takes the list's place: the runtime saves what the page no longer shows.
+    act(() => store.getState().setTasks([{ id: 'b', status: 'running', taskId: 32 }]));
+    expect([claimed(31), claimed(32)]).toEqual([false, true]);
+    act(() => useStore.getState().updateRunningTask(31, { status: 'success' }));
+    expect(onSuccess).not.toHaveBeenCalled();
+    await view.unmount();
+  });
+
   it('keeps its binding and its claim when React runs the effects twice (strict mode)', async () => {
     const store = makeStore();
     store.getState().setTasks([{ id: 'a', status: 'running', taskId: 21 }]);

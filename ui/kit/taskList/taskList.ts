@@ -7,7 +7,8 @@ import { useEffect, useRef } from 'react';
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { localStore } from '@core/session/storage';
 import type { RunningTask } from '@core/tasks/runningTask';
-import { useSaveClaims } from '@core/tasks/taskLedger';
+import { ledgerKeyOf } from '@core/tasks/ledgerStorage';
+import { findLedgerTask, useSaveClaims } from '@core/tasks/taskLedger';
 import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
 
 export const UNSAVED_TEXT = '生成成功，未自动保存';
@@ -114,10 +115,12 @@ export interface TaskListSyncOptions<T extends ListTask> {
  * Binds every queued or running entry that has a task id (once per task id while the page is shown); the
  * handlers get the entry of the current list, or nothing happens when it has left the list meanwhile.
  * The page claims the save of every bound task while it is shown (the task ledger's runtime saves what is
- * left when it goes), so its handler saves through the ledger's gate exactly once.
+ * left when it goes), so its handler saves through the ledger's gate exactly once. A task whose entry
+ * leaves the list (a newer batch took the list's place, a retry gave the entry a new task, the card was
+ * removed) is no longer the page's: its claim ends, and the runtime saves its result when it finishes.
  */
 export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions<T>): void {
-  const { bind } = useGlobalTaskSync();
+  const { bind, unbind } = useGlobalTaskSync();
   const claims = useSaveClaims();
   const latest = useRef(options);
   const bound = useRef(new Set<string>());
@@ -132,6 +135,20 @@ export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions
   }, []);
   useEffect(() => {
     const current = (taskId: string) => latest.current.tasks.find((t) => String(t.taskId) === taskId);
+    // Compared by ledger record: an entry may carry either id of a task the ledger adopted for a placeholder.
+    const recordOf = (taskId: string) => {
+      const record = findLedgerTask(taskId);
+      return record ? ledgerKeyOf(record) : taskId;
+    };
+    const listed = new Set(
+      options.tasks.filter((t) => t.taskId !== undefined).map((t) => recordOf(String(t.taskId))),
+    );
+    for (const taskId of [...bound.current]) {
+      if (listed.has(recordOf(taskId))) continue;
+      bound.current.delete(taskId);
+      unbind(taskId);
+      claims.release(taskId);
+    }
     for (const task of options.tasks) {
       if (!isWaiting(task) || task.taskId === undefined || task.taskId === null || task.taskId === '')
         continue;
@@ -153,7 +170,7 @@ export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions
         },
       });
     }
-  }, [options.tasks, bind, claims]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [options.tasks, bind, unbind, claims]); // eslint-disable-line react-hooks/exhaustive-deps
 }
 
 /** Runs one save per key at a time: a second result of the same task while one is saving is ignored. */

@@ -10,6 +10,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { clearPagePersistence, pageReset } from '@core/shop/usePageMemory';
+import { registerTaskSaver } from '@core/tasks/taskLedger';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { click, render, typeInto, type Rendered } from '@test/render';
@@ -21,6 +22,7 @@ import { decodePng } from '../../../../tests/service/lib/png.mjs';
 import { FUSION_PROSE, FUSION_SINGLE_QUOTES } from '../../../../tests/service/lib/sceneAnswers.mjs';
 import EcommerceFusion from './EcommerceFusion';
 import { FUSION_NEGATIVE_PROMPT } from './fusionPrompts';
+import { fusionSetSaver } from './fusionSaver';
 import { FUSION_RUNS_KEY, useFusionStore } from './fusionState';
 
 let service: Awaited<ReturnType<typeof startSignedIn>>;
@@ -254,6 +256,42 @@ describe('generation', { timeout: 120000 }, () => {
     );
     expect(useFusionStore.getState().tasks).toEqual([]);
     expect(localStorage.getItem(FUSION_RUNS_KEY)).toBeNull();
+  });
+});
+
+describe('pressed twice, run twice', { timeout: 120000 }, () => {
+  it('a second press while the run goes out pays nothing; a later run leaves the earlier one to finish into its set', async () => {
+    registerTaskSaver('fusion-set', fusionSetSaver);
+    await showPage(1, 2);
+    await analyse(FUSION_PROSE);
+    const generate = button('生成智能融图')!;
+    await act(async () => {
+      generate.click();
+      generate.click();
+    });
+    await until(() => expect(manifests()).toHaveLength(1));
+    expect(service.state.drawings).toHaveLength(2);
+    const first = service.state.drawings.map((d: any) => d.taskId);
+    // A new run while the first one's pictures are still being drawn takes the list.
+    await click(button('生成智能融图'));
+    await until(() => expect(manifests()).toHaveLength(2));
+    expect(service.state.drawings).toHaveLength(4);
+    // The first run's pictures arrive with the page still open: saved once each, into their own set.
+    await finish(first);
+    const slotsOf = (ids: number[]) =>
+      manifests()
+        .flatMap((m) => m.images)
+        .filter((s: any) => ids.includes(s.taskId));
+    await until(() => expect(slotsOf(first).map((s: any) => s.status)).toEqual(['success', 'success']));
+    const files = readdirSync(join(shopRoot, '功能图', '智能融图')).filter((n) => n.endsWith('.png'));
+    expect(
+      slotsOf(first)
+        .map((s: any) => s.fileName)
+        .sort(),
+    ).toEqual(files.sort());
+    expect(useFusionStore.getState().tasks.map((t) => t.taskId)).toEqual(
+      service.state.drawings.slice(2).map((d: any) => d.taskId),
+    );
   });
 });
 

@@ -3,6 +3,7 @@
 import type { useFusionState } from './useFusionState';
 import type { useFusionResults } from './useFusionResults';
 import type { useFusionAnalysis } from './useFusionAnalysis';
+import { useRef } from 'react';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { submitFusionPosition } from './api';
 import { buildSetTitleBase, formatSeqNo, nextSetSequence, type SetSlot } from '@media/galleryNaming';
@@ -121,12 +122,26 @@ export function useFusionGeneration(
       bgRefCount: mode === 'pure_ai' ? 0 : backgroundImages.length,
     });
 
+  // Whether a run's submissions are going out: a second press meanwhile starts nothing (it would pay for
+  // the set twice, and the later run's list would take the place of the earlier one's).
+  const submitting = useRef(false);
+
   const generate = async () => {
+    if (submitting.current) return;
     if (productImages.length === 0) return void message.warning('请先上传商品图片');
     if (!analysisResult) return void message.warning('请先执行商品融合分析');
     if (mode !== 'pure_ai' && backgroundImages.length === 0) {
       return void message.warning('模式「' + modeLabel(mode) + '」需要至少 1 张背景图,或切换到「纯AI场景」');
     }
+    submitting.current = true;
+    try {
+      await generateRun();
+    } finally {
+      submitting.current = false;
+    }
+  };
+
+  const generateRun = async () => {
     const groupId = fusionGroupId();
     useFusionStore.getState().setTasks([]);
     setLastError('');
