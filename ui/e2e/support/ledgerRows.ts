@@ -69,6 +69,8 @@ export async function leaveAndReturn(page: Page, route: string, awayMs = 0): Pro
     }, to);
   await go('/home');
   await page.waitForURL(/\/home$/);
+  // Away only once the home page has taken the page's place (the page has gone, not just its address).
+  await page.getByTestId('home-page').waitFor();
   if (awayMs > 0) await page.waitForTimeout(awayMs);
   await go(route);
   await page.waitForURL(new RegExp(route.replace(/[/.]/g, '\\$&') + '$'));

@@ -49,6 +49,8 @@ export async function leaveAndReturn(page: Page, whileAway: () => Promise<void> 
     return here;
   }, away);
   await page.waitForFunction((away) => location.pathname === away, away);
+  // Away only once the home page has taken the page's place (the page has gone, not just its address).
+  if (away === '/home') await page.getByTestId('home-page').waitFor();
   await whileAway();
   await page.evaluate((back) => {
     history.pushState({}, '', back);
