@@ -1,7 +1,8 @@
 // Every paid result saved exactly once, whatever the window does, in real Chromium against the stand-in:
-// the model-person generator, the try-on page and its folder batch reloaded and left mid-run, a second
-// run then a reload, and the main button pressed twice. Each row reads the shop folder back: every paid
-// task's file once, in its folder, with its metadata; and what the page shows on return.
+// the model-person generator, the try-on page and its folder batch reloaded and left mid-run, a lost
+// submission reply, a second run then a reload, and the main button pressed twice. Each row reads the shop
+// folder back: every paid task's file once, in its folder, with its metadata; and what the page shows on
+// return.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -16,6 +17,7 @@ import {
   toast,
 } from './support/browserPage';
 import { solidPng } from './support/png';
+import { ageEarlierTasks, leaveAndReturn } from './support/setRows';
 
 const SHOP = { id: 11, name: '一次店', rootPath: 'amq-saved-once-shop' };
 const suite = browserSuite('saved-once');
@@ -56,6 +58,59 @@ async function longTasks<T>(run: () => Promise<T>): Promise<T> {
   }
 }
 
+/** The time of a row whose tasks the stand-in holds: two page loads and several waits of up to 120 s. */
+const HELD_ROW_MS = 300000;
+const waitFor = <T>(probe: () => Promise<T> | T) => poll(probe, 120000);
+
+/**
+ * Runs a row with every task held at the stand-in until the row ends it (`finishNow`), so no task
+ * finishes before the disturbance whatever the machine's load. Earlier rows' tasks are moved out of the
+ * window in which a placeholder of a lost reply adopts a listed task (a fresh browser's ledger does not
+ * know them).
+ */
+async function heldTasks<T>(run: () => Promise<T>): Promise<T> {
+  ageEarlierTasks(state());
+  state().taskBehaviour.hold = true;
+  try {
+    return await run();
+  } finally {
+    state().taskBehaviour.hold = false;
+    state().taskFailures.length = 0;
+  }
+}
+
+/** The next task of the type is created and charged, and the reply to its submission is lost. */
+function loseNextReply(taskType: string): void {
+  state().taskFailures.push({ taskType, stage: 'reply', times: 1 });
+  state().taskTypeCounts.clear();
+}
+
+/**
+ * A task whose submission reply was lost and which the browser then sent again on its own: the twin (the
+ * same request) got its reply and the page follows that one; the page cannot know of the first.
+ */
+const resent = (tasks: any[]) =>
+  tasks.filter(
+    (a) =>
+      a.replyLost &&
+      tasks.some((b) => b.id > a.id && !b.replyLost && JSON.stringify(a.params) === JSON.stringify(b.params)),
+  );
+
+/** Ends the type's held tasks as they come (a resent twin may come later) until every one has ended. */
+const settle = (type: string, since: Set<number>) =>
+  waitFor(() => {
+    const list = tasksOf(type, since);
+    finish(list);
+    return list.length > 0 && list.every((t) => t.status === 'completed' || t.status === 'failed');
+  }).toBe(true);
+
+/** The paid tasks that must have their file: the completed ones less a resent twin's first. */
+const owed = (type: string, since: Set<number>) => {
+  const list = tasksOf(type, since);
+  const twins = resent(list);
+  return list.filter((t) => t.status === 'completed' && !twins.includes(t)).length;
+};
+
 describe('model-person generator', () => {
   const MODEL_DIR = '功能图/模特系统';
   const openPage = async (page: Page) => {
@@ -64,8 +119,11 @@ describe('model-person generator', () => {
     await poll(() => page.getByTestId('model-generate').textContent()).toMatch(/^生成模特（\d+ 翎币）$/);
   };
 
-  it('reload mid-run, then a second run and a reload: every task saved once with its labels, shown on return', async () => {
+  beforeAll(() => {
     state().functionEntries = { ...state().functionEntries, model_library: { is_open_to_users: true } };
+  });
+
+  it('reload mid-run, then a second run and a reload: every task saved once with its labels, shown on return', async () => {
     await longTasks(async () => {
       const page = await signedInShopPage(suite, SHOP);
       await openPage(page);
@@ -100,6 +158,62 @@ describe('model-person generator', () => {
       for (const m of saved) expect(m).toMatchObject({ taskType: 'model_library', gender: '女' });
     });
   });
+
+  // One run of two people, disturbed; each paid task's file once, both labels, both cards with a picture.
+  const disturbances: Array<[string, (page: Page, before: Set<number>) => Promise<void>]> = [
+    [
+      'left and entered again mid-run',
+      async (page, before) => {
+        await page.getByTestId('model-generate').click();
+        await waitFor(() => tasksOf('model_library', before).length).toBe(2);
+        await waitFor(() => page.locator('[data-testid="model-card"][data-status="running"]').count()).toBe(
+          2,
+        );
+        // One task finishes while the page is away: the runtime saves it.
+        await leaveAndReturn(page, async () => {
+          finish(tasksOf('model_library', before).slice(0, 1));
+          await waitFor(async () => (await savedPngs(page, MODEL_DIR)).length).toBe(1);
+        });
+        await page.getByTestId('model-library-page').waitFor();
+        await waitFor(() => page.locator('[data-testid="model-card"] img').count()).toBe(1);
+      },
+    ],
+    [
+      'a lost submission reply',
+      async (page, before) => {
+        loseNextReply('model_library');
+        await page.getByTestId('model-generate').click();
+        await waitFor(() => tasksOf('model_library', before).length).toBeGreaterThanOrEqual(2);
+        await waitFor(() => tasksOf('model_library', before).some((t) => t.replyLost)).toBe(true);
+      },
+    ],
+  ];
+
+  it.each(disturbances)(
+    '%s: every paid task saved once with its labels, shown on return',
+    async (_, disturb) => {
+      await heldTasks(async () => {
+        const page = await signedInShopPage(suite, SHOP);
+        await openPage(page);
+        const before = known();
+        await disturb(page, before);
+        await settle('model_library', before);
+        await waitFor(async () => (await savedPngs(page, MODEL_DIR)).length).toBe(
+          owed('model_library', before),
+        );
+        await waitFor(() => page.locator('[data-testid="model-card"] img').count()).toBe(2);
+        // Past two poller ticks nothing is written again.
+        await afterPollerTicks(page);
+        const tasks = tasksOf('model_library', before);
+        expect(tasks.length - resent(tasks).length).toBe(2);
+        expect(owed('model_library', before)).toBe(2);
+        const saved = await savedPngs(page, MODEL_DIR);
+        expect(saved.map((m) => m.ageLabel).sort()).toEqual(['轻熟', '青年']);
+        for (const m of saved) expect(m).toMatchObject({ taskType: 'model_library', gender: '女' });
+      });
+    },
+    HELD_ROW_MS,
+  );
 });
 
 describe('try-on', () => {
@@ -116,18 +230,25 @@ describe('try-on', () => {
     buffer: solidPng(64, 64, rgb),
   });
 
+  const generate = (page: Page) => page.getByRole('button', { name: /生成展示图（1 张/ });
+  /** The single try-on page with one product picture and generated models, ready to generate. */
+  const openSingle = async () => {
+    const page = await signedInShopPage(suite, SHOP);
+    await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
+    await page
+      .getByTestId('tryon-product')
+      .getByTestId('grid-file')
+      .setInputFiles([pngFile('coat.png', [120, 0, 0])]);
+    await poll(() => page.getByText('商品图（1/8）').count()).toBe(1);
+    await page.getByTestId('tryon-source').getByText('生成模特').click();
+    return page;
+  };
+
   it('single: left and reloaded mid-run, each picture saved once with its settings and shown on return', async () => {
     await longTasks(async () => {
-      const page = await signedInShopPage(suite, SHOP);
-      await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
-      await page
-        .getByTestId('tryon-product')
-        .getByTestId('grid-file')
-        .setInputFiles([pngFile('coat.png', [120, 0, 0])]);
-      await poll(() => page.getByText('商品图（1/8）').count()).toBe(1);
-      await page.getByTestId('tryon-source').getByText('生成模特').click();
+      const page = await openSingle();
       const before = tryonCount();
-      await page.getByRole('button', { name: /生成展示图（1 张/ }).click();
+      await generate(page).click();
       await poll(() => drawings(before).length).toBe(1);
       // Left mid-run; the task finishes meanwhile; back again.
       await page.getByRole('menuitem', { name: '首页' }).click();
@@ -139,7 +260,7 @@ describe('try-on', () => {
 
       // A second run, reloaded mid-run: the card is back and its picture saved once.
       const second = tryonCount();
-      await page.getByRole('button', { name: /生成展示图（1 张/ }).click();
+      await generate(page).click();
       await poll(() => drawings(second).length).toBe(1);
       await page.reload();
       await poll(() => page.locator('[data-testid="tryon-card"][data-status="running"]').count()).toBe(1);
@@ -154,6 +275,47 @@ describe('try-on', () => {
       expect(tryonCount() - before).toBe(2);
     });
   });
+
+  // One picture paid for once, disturbed at its submission: its file once, its card a success.
+  const disturbances: Array<[string, (page: Page, before: Set<number>) => Promise<void>]> = [
+    [
+      'a lost submission reply',
+      async (page, before) => {
+        loseNextReply('model_tryon');
+        await generate(page).click();
+        await waitFor(() => tasksOf('model_tryon', before).some((t) => t.replyLost)).toBe(true);
+      },
+    ],
+    ['the main button pressed twice', (page) => generate(page).dblclick()],
+  ];
+
+  it.each(disturbances)(
+    'single: %s, the picture saved once with its settings and shown',
+    async (_, disturb) => {
+      await heldTasks(async () => {
+        const page = await openSingle();
+        const before = known();
+        await disturb(page, before);
+        await waitFor(() => tasksOf('model_tryon', before).length).toBeGreaterThanOrEqual(1);
+        await settle('model_tryon', before);
+        await waitFor(async () => (await savedPngs(page, TRYON_DIR)).length).toBe(
+          owed('model_tryon', before),
+        );
+        await waitFor(() => page.locator('[data-testid="tryon-card"][data-status="success"]').count()).toBe(
+          1,
+        );
+        // Past two poller ticks nothing is written again, and nothing more was submitted.
+        await afterPollerTicks(page);
+        const tasks = tasksOf('model_tryon', before);
+        expect(tasks.length - resent(tasks).length).toBe(1);
+        expect(owed('model_tryon', before)).toBe(1);
+        const saved = await savedPngs(page, TRYON_DIR);
+        expect(saved).toHaveLength(1);
+        expect(saved[0]).toMatchObject({ taskType: 'model_tryon', tryon_mode: 'feature_generation' });
+      });
+    },
+    HELD_ROW_MS,
+  );
 
   it('folder batch of six reloaded after two submissions: the submitted saved once, the rest reported', async () => {
     await longTasks(async () => {
