@@ -128,5 +128,6 @@ export default defineConfig({
     // Generous for a loaded two-core machine (jsdom pages render many times slower there); waits inside
     // tests end on their conditions.
     testTimeout: 120000,
+    hookTimeout: 60000,
   },
 });

@@ -108,18 +108,25 @@ describe('the post-process page', () => {
 
   it(
     'shows again, and once only, a run it was left during before its reply came',
-    { timeout: 30000 },
+    { timeout: 120000 },
     async () => {
-      service.state.taskBehaviour.durationMs = 3000;
-      await submitWith(PNG);
-      // Left at once: the reply finds no page (nor does the task's end).
-      await page.unmount();
-      await until(() => useStore.getState().runningTasks.some((t) => t.savePlan?.page === '/postprocess'));
-      page = await renderPage();
-      await until(() => cards().length === 1);
-      expect(cards()[0].dataset.status).toBe('queued');
-      expect(cards()[0].textContent).toContain('后期结果 1');
-      await until(() => cards()[0].dataset.status === 'success', 20000);
+      // The task is held at the service until the page is back.
+      const behaviour = service.state.taskBehaviour as { hold?: boolean };
+      behaviour.hold = true;
+      try {
+        await submitWith(PNG);
+        // Left at once: the reply finds no page (nor does the task's end).
+        await page.unmount();
+        await until(() => useStore.getState().runningTasks.some((t) => t.savePlan?.page === '/postprocess'));
+        page = await renderPage();
+        await until(() => cards().length === 1);
+        expect(cards()[0].dataset.status).toBe('queued');
+        expect(cards()[0].textContent).toContain('后期结果 1');
+        for (const t of service.state.tasks.values()) (t as { finishNow?: () => void }).finishNow?.();
+      } finally {
+        behaviour.hold = false;
+      }
+      await until(() => cards()[0].dataset.status === 'success', 60000);
       // Shown once: the next return starts empty, as the page always does.
       await page.unmount();
       page = await renderPage();
