@@ -79,18 +79,20 @@ struct StubRun {
   bool ready_while_busy = false;
 };
 
-// Stands in for a page that animates without pause: a source always ready at the redraw priority, for up
-// to 20 s.
+// Stands in for a page that animates without pause: a source always ready at the redraw priority, until the
+// page has reported (a loaded machine can take long to start the web view), for at most 90 s.
 std::atomic<bool> loop_busy{false};
+std::atomic<bool> page_reported{false};
 
 guint keep_loop_busy() {
   loop_busy = true;
-  const gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  page_reported = false;
+  const gint64 until = g_get_monotonic_time() + 90 * G_USEC_PER_SEC;
   return g_idle_add_full(
       G_PRIORITY_HIGH_IDLE + 20,  // GDK's redraw priority
       [](gpointer end) -> gboolean {
         g_usleep(2000);  // a frame's work
-        if (g_get_monotonic_time() < *static_cast<gint64*>(end)) return G_SOURCE_CONTINUE;
+        if (!page_reported && g_get_monotonic_time() < *static_cast<gint64*>(end)) return G_SOURCE_CONTINUE;
         loop_busy = false;
         return G_SOURCE_REMOVE;
       },
@@ -141,6 +143,7 @@ StubRun run_stub_app(bool listen) {
         if (call.command == "ready") {
           run.ready = call.args;
           run.ready_while_busy = loop_busy;
+          page_reported = true;
           caller.request_close();
           return shell::Answer::ok();
         }
