@@ -125,9 +125,16 @@ export async function runLedgerRow(
         await leaveAndReturn(page, row.route, 500);
         break;
       case 'dropped submission reply':
-        state.taskFailures.push({ taskType: row.taskType, stage: 'reply', times: 1 });
+        // The next task of the type loses its reply (the stand-in counts a type's tasks from its start).
+        state.taskFailures.push({
+          taskType: row.taskType,
+          stage: 'reply',
+          after: state.taskTypeCounts.get(row.taskType) ?? 0,
+          times: 1,
+        });
         await row.press(page);
         await submitted(1);
+        await poll(() => mine().some((t) => t.replyLost)).toBe(true);
         break;
       case 'second run then reload': {
         await row.press(page);
