@@ -192,6 +192,40 @@ describe('the inspiration detail-set page', () => {
       await whole(page, since);
     }, 120000);
 
+    it('a lost submission reply', async () => {
+      const { page, since } = await start();
+      state().positionBehaviour.set('scene1', { dropReply: true });
+      state().taskBehaviour.hold = true;
+      try {
+        await page.getByTestId('generate').click();
+        // Every direction is paid for, the one whose reply was lost too.
+        await poll(
+          () => new Set(heldDrawings(state(), since).map((t) => t.params?.position_id)).size,
+          120000,
+        ).toBe(8);
+        const others = heldDrawings(state(), since)
+          .map((t) => String(t.params?.position_id))
+          .filter((id) => id !== 'scene1');
+        finishDrawings(state(), since, others);
+        await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓7');
+        // The page of the lost reply still arrives once its task ends.
+        finishDrawings(state(), since);
+      } finally {
+        state().taskBehaviour.hold = false;
+      }
+      await expectSetsWhole(page, {
+        state,
+        since,
+        rootPath: SHOP.rootPath,
+        folder: FOLDER,
+        taskType: 'detail_page_inspiration',
+        count: 8,
+        sets: 1,
+        resent: true,
+      });
+      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓8');
+    }, 300000);
+
     it('a second run, then a reload in its middle', async () => {
       const { page, since } = await start();
       await page.getByTestId('generate').click();

@@ -201,15 +201,16 @@ describe('the super detail page', () => {
   // Every paid picture of a twenty-direction set lands once in its set file, whatever the window does
   // meanwhile; the stand-in holds every drawing until the row lets it finish.
   describe('every paid picture saved exactly once', () => {
-    const whole = (page: Page, since: number) =>
+    const whole = (page: Page, since: number, count = 20, sets = 1, resent = false) =>
       expectSetsWhole(page, {
         state,
         since,
         rootPath: SHOP.rootPath,
         folder: FOLDER,
         taskType: 'detail_page',
-        count: 20,
-        sets: 1,
+        count,
+        sets,
+        resent,
       });
     const start = async () => {
       const page = await shopPage();
@@ -269,6 +270,52 @@ describe('the super detail page', () => {
       await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓20');
       await whole(page, since);
     }, 300000);
+
+    it('a lost submission reply', async () => {
+      const { page, since } = await start();
+      state().positionBehaviour.set('kv', { dropReply: true });
+      await held(async () => {
+        await page.getByTestId('generate').click();
+        // Every direction is paid for, the one whose reply was lost too.
+        await poll(
+          () => new Set(heldDrawings(state(), since).map((t) => t.params?.position_id)).size,
+          120000,
+        ).toBe(20);
+        const others = heldDrawings(state(), since)
+          .map((t) => String(t.params?.position_id))
+          .filter((id) => id !== 'kv');
+        finishDrawings(state(), since, others);
+        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓19');
+        // The picture of the lost reply still arrives once its task ends.
+        finishDrawings(state(), since);
+      });
+      await whole(page, since, 20, 1, true);
+      await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓20');
+    }, 300000);
+
+    // Two runs of twenty pictures: on a loaded machine the first run alone has taken over three minutes.
+    it('a second run, then a reload in its middle', async () => {
+      const { page, since } = await start();
+      await held(async () => {
+        await page.getByTestId('generate').click();
+        await poll(() => heldDrawings(state(), since).length, 120000).toBe(20);
+        finishDrawings(state(), since);
+        await poll(() => page.getByTestId('grid-success').textContent(), 300000).toBe('✓20');
+        const second = state().nextTaskId as number;
+        await page.getByTestId('generate').click();
+        await poll(() => heldDrawings(state(), second).length, 120000).toBe(20);
+        finishOldest(state(), second, 5);
+        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓5');
+        await page.reload();
+        await page.getByTestId('detail-page').waitFor();
+        await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
+        await poll(() => page.getByTestId('background-sets').textContent(), 120000).toContain('已完成 0/15');
+        finishDrawings(state(), second);
+      });
+      // Two sets of twenty, each picture in its own set.
+      await whole(page, since, 40, 2);
+      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
+    }, 600000);
 
     it('the main button pressed twice', async () => {
       const { page, since } = await start();
