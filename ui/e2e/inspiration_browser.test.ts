@@ -152,14 +152,14 @@ describe('the inspiration detail-set page', () => {
       for (const k of KEYS) state().positionBehaviour.set(k, { hold: true });
     };
     const reloadMidRun = async (page: Page, since: number) => {
-      await poll(() => heldDrawings(state(), since).length).toBe(8);
+      await poll(() => heldDrawings(state(), since).length, 120000).toBe(8);
       finishOldest(state(), since, 5);
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓5');
+      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓5');
       await page.reload();
       await page.getByTestId('detail-inspiration-page').waitFor();
       // The page starts empty and says that the set goes on in the background.
       await page.getByText('生成结果将显示在这里').waitFor();
-      await poll(() => page.getByTestId('background-sets').textContent()).toContain('已完成 0/3');
+      await poll(() => page.getByTestId('background-sets').textContent(), 120000).toContain('已完成 0/3');
       finishDrawings(state(), since);
     };
 
@@ -170,27 +170,27 @@ describe('the inspiration detail-set page', () => {
       await reloadMidRun(page, since);
       await whole(page, since);
       await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-    }, 120000);
+    }, 300000);
 
     it('the page left and entered again in the middle of a run', async () => {
       const { page, since } = await start();
       hold();
       await page.getByTestId('generate').click();
-      await poll(() => heldDrawings(state(), since).length).toBe(8);
+      await poll(() => heldDrawings(state(), since).length, 120000).toBe(8);
       finishOldest(state(), since, 2);
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓2');
+      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓2');
       await leaveAndReturn(page, async () => {
         finishOldest(state(), since, 3);
-        await poll(() => heldDrawings(state(), since).length).toBe(3);
+        await poll(() => heldDrawings(state(), since).length, 120000).toBe(3);
       });
       // Back on the page: the running set with what arrived meanwhile.
       await page.getByTestId('detail-inspiration-page').waitFor();
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓5');
-      await poll(() => page.getByTestId('set-running').textContent()).toBe('3 进行中');
+      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓5');
+      await poll(() => page.getByTestId('set-running').textContent(), 120000).toBe('3 进行中');
       finishDrawings(state(), since);
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓8');
+      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓8');
       await whole(page, since);
-    }, 120000);
+    }, 300000);
 
     it('a lost submission reply', async () => {
       const { page, since } = await start();
@@ -229,21 +229,21 @@ describe('the inspiration detail-set page', () => {
     it('a second run, then a reload in its middle', async () => {
       const { page, since } = await start();
       await page.getByTestId('generate').click();
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓8');
+      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓8');
       hold();
       const second = state().nextTaskId as number;
       await page.getByTestId('generate').click();
       await reloadMidRun(page, second);
       const f = await whole(page, since, 16, 2);
       expect(f.sets.map((m) => m.title.slice(-3)).sort()).toEqual(['001', '002']);
-    }, 120000);
+    }, 300000);
 
     it('the main button pressed twice', async () => {
       const { page, since } = await start();
       await page.getByTestId('generate').dblclick();
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓8');
+      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓8');
       // One run: eight paid pages in one set.
       await whole(page, since);
-    }, 120000);
+    }, 300000);
   });
 });

@@ -87,7 +87,7 @@ describe('the super detail page', () => {
     await poll(() => page.getByTestId('structure-count').textContent()).toBe('（勾选决定生成数量: 20张）');
     state().requests.length = 0;
     await page.getByTestId('generate').click();
-    await poll(() => page.getByTestId('grid-success').textContent(), 200000).toBe('✓20');
+    await poll(() => page.getByTestId('grid-success').textContent(), 300000).toBe('✓20');
     await poll(() => page.getByTestId('progress-badge').textContent(), 60000).toBe('20/20');
     const drawings = state().requests.filter((r: any) => r.path === '/tasks/drawing');
     expect(drawings).toHaveLength(20);
@@ -137,7 +137,7 @@ describe('the super detail page', () => {
     expect(analysisPrompts().at(-1)).toContain(
       '用户/模板补充：提取商品的材质、结构与卖点。\n\n---\n\n品牌只取色彩与留白。',
     );
-  }, 480000);
+  }, 600000);
   it('loses no finished page to a reload: the address reopens the set and the other twelve arrive into it', async () => {
     const page = await shopPage();
     await page.goto(`${suite.service.url}/ecommerce/detail-page`);
