@@ -22,6 +22,21 @@ const makeStore = () =>
 
 beforeEach(() => useStore.setState({ runningTasks: [] }));
 
+/** A page that shows the store's list and follows it with `useTaskListSync`. */
+const listPage = (store: ReturnType<typeof makeStore>, onSuccess = vi.fn(), onFail = vi.fn()) =>
+  function Page() {
+    const tasks = store((s) => s.tasks);
+    useTaskListSync({
+      tasks,
+      idOf: (t) => t.id,
+      taskNo: (id) => 'T-' + id,
+      taskType: 'drawing',
+      onSuccess,
+      onFail,
+    });
+    return null;
+  };
+
 describe('createTaskListStore', () => {
   it('keeps the list in memory as it is and merges its stored form into the stored object', () => {
     localStorage.setItem(KEY, JSON.stringify({ other: 1, tasks: [{ id: 'a', status: 'success' }, 7] }));
@@ -65,18 +80,7 @@ describe('useTaskListSync', () => {
     ]);
     const onSuccess = vi.fn();
     const onFail = vi.fn();
-    function Page() {
-      const tasks = store((s) => s.tasks);
-      useTaskListSync({
-        tasks,
-        idOf: (t) => t.id,
-        taskNo: (id) => 'T-' + id,
-        taskType: 'drawing',
-        onSuccess,
-        onFail,
-      });
-      return null;
-    }
+    const Page = listPage(store, onSuccess, onFail);
     const view = await render(<Page />);
     expect(useStore.getState().runningTasks).toEqual([
       expect.objectContaining({ id: 11, taskNo: 'T-11', taskType: 'drawing', status: 'queued' }),
@@ -100,18 +104,7 @@ describe('useTaskListSync', () => {
       { id: 'b', status: 'running', taskId: 32 },
     ]);
     const onSuccess = vi.fn();
-    function Page() {
-      const tasks = store((s) => s.tasks);
-      useTaskListSync({
-        tasks,
-        idOf: (t) => t.id,
-        taskNo: (id) => 'T-' + id,
-        taskType: 'drawing',
-        onSuccess,
-        onFail: vi.fn(),
-      });
-      return null;
-    }
+    const Page = listPage(store, onSuccess);
     const view = await render(<Page />);
     const claimed = (id: number) => isSaveClaimed(useStore.getState().runningTasks.find((t) => t.id === id)!);
     expect([claimed(31), claimed(32)]).toEqual([true, true]);
@@ -127,18 +120,7 @@ describe('useTaskListSync', () => {
     const store = makeStore();
     store.getState().setTasks([{ id: 'a', status: 'running', taskId: 21 }]);
     const onSuccess = vi.fn();
-    function Page() {
-      const tasks = store((s) => s.tasks);
-      useTaskListSync({
-        tasks,
-        idOf: (t) => t.id,
-        taskNo: (id) => 'T-' + id,
-        taskType: 'drawing',
-        onSuccess,
-        onFail: vi.fn(),
-      });
-      return null;
-    }
+    const Page = listPage(store, onSuccess);
     const view = await render(
       <StrictMode>
         <Page />
