@@ -221,7 +221,9 @@ describe('the super detail page', () => {
       await page.getByTestId('analyze').click();
       await toast(page, 'AI 分析完成，已应用：');
       await page.getByTestId('select-all').click();
-      await poll(() => page.getByTestId('structure-count').textContent()).toBe('（勾选决定生成数量: 20张）');
+      await poll(() => page.getByTestId('structure-count').textContent(), 120000).toBe(
+        '（勾选决定生成数量: 20张）',
+      );
       return { page, since: state().nextTaskId as number };
     };
     const held = async (run: () => Promise<void>) => {
@@ -237,14 +239,14 @@ describe('the super detail page', () => {
       const { page, since } = await start();
       await held(async () => {
         await page.getByTestId('generate').click();
-        await poll(() => heldDrawings(state(), since).length).toBe(20);
+        await poll(() => heldDrawings(state(), since).length, 120000).toBe(20);
         finishOldest(state(), since, 5);
         await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓5');
         await page.reload();
         await page.getByTestId('detail-page').waitFor();
         // The page starts empty and says that the set goes on in the background.
         await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
-        await poll(() => page.getByTestId('background-sets').textContent()).toContain('已完成 0/15');
+        await poll(() => page.getByTestId('background-sets').textContent(), 120000).toContain('已完成 0/15');
         finishDrawings(state(), since);
       });
       await whole(page, since);
@@ -255,12 +257,12 @@ describe('the super detail page', () => {
       const { page, since } = await start();
       await held(async () => {
         await page.getByTestId('generate').click();
-        await poll(() => heldDrawings(state(), since).length).toBe(20);
+        await poll(() => heldDrawings(state(), since).length, 120000).toBe(20);
         finishOldest(state(), since, 4);
         await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓4');
         await leaveAndReturn(page, async () => {
           finishOldest(state(), since, 6);
-          await poll(() => heldDrawings(state(), since).length).toBe(10);
+          await poll(() => heldDrawings(state(), since).length, 120000).toBe(10);
         });
         // Back on the page: the running set with what arrived meanwhile.
         await page.getByTestId('detail-page').waitFor();

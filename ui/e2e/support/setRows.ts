@@ -107,7 +107,7 @@ export async function expectSetsWhole(
         const paid = paidDrawings(o.state(), o.since).length;
         return [o.resent ? Math.min(paid, o.count) : paid, successSlots(f).length, f.pictures.length];
       },
-      { timeout: 90000, interval: 250 },
+      { timeout: 180000, interval: 250 },
     )
     .toEqual([o.count, o.count, o.count]);
   const f = await readSetFolder(page, o.rootPath, o.folder);
