@@ -183,20 +183,22 @@ describe('image tools inside the desktop host', () => {
       'the gallery card',
       'return !!document.querySelector(\'[data-testid="gallery-card"][data-name="shelf.png"]\')',
     );
-    await run(
-      s,
-      `const card = document.querySelector('[data-testid="gallery-card"][data-name="shelf.png"]');
-       const r = card.getBoundingClientRect();
-       card.dispatchEvent(new MouseEvent('contextmenu', {
-         bubbles: true, cancelable: true, clientX: r.left + 20, clientY: r.top + 20 }));`,
-    );
+    // The menu is opened again until its entry can be used: a menu opened before the catalogue's prices and
+    // switches arrived shows the entry disabled, as a seller would see it, and reopening it shows it enabled.
     await until(
       s,
       'the inpainting entry',
       `const item = [...document.querySelectorAll('[role="menuitem"]')].find((m) => m.textContent.startsWith('局部重绘'));
-       if (!item || item.getAttribute('aria-disabled') === 'true') return false;
-       item.click();
-       return true;`,
+       if (item && item.getAttribute('aria-disabled') !== 'true') {
+         item.click();
+         return true;
+       }
+       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+       const card = document.querySelector('[data-testid="gallery-card"][data-name="shelf.png"]');
+       const r = card.getBoundingClientRect();
+       card.dispatchEvent(new MouseEvent('contextmenu', {
+         bubbles: true, cancelable: true, clientX: r.left + 20, clientY: r.top + 20 }));
+       return false;`,
     );
     await until(
       s,
