@@ -8,6 +8,7 @@ import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
 import {
   expectSetsWhole,
+  finishAllButLost,
   finishDrawings,
   finishOldest,
   heldDrawings,
@@ -198,15 +199,7 @@ describe('the inspiration detail-set page', () => {
       state().taskBehaviour.hold = true;
       try {
         await page.getByTestId('generate').click();
-        // Every direction is paid for, the one whose reply was lost too.
-        await poll(
-          () => new Set(heldDrawings(state(), since).map((t) => t.params?.position_id)).size,
-          120000,
-        ).toBe(8);
-        const others = heldDrawings(state(), since)
-          .map((t) => String(t.params?.position_id))
-          .filter((id) => id !== 'scene1');
-        finishDrawings(state(), since, others);
+        await finishAllButLost(state(), since, 8, 'scene1');
         await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓7');
         // The page of the lost reply still arrives once its task ends.
         finishDrawings(state(), since);

@@ -7,6 +7,7 @@ import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
 import {
   expectSetsWhole,
+  finishAllButLost,
   finishDrawings,
   finishOldest,
   heldDrawings,
@@ -235,19 +236,24 @@ describe('the super detail page', () => {
       }
     };
 
+    /** Five of a held run's twenty finish, the window reloads, then the rest are let finish. */
+    const reloadMidRun = async (page: Page, since: number) => {
+      await poll(() => heldDrawings(state(), since).length, 120000).toBe(20);
+      finishOldest(state(), since, 5);
+      await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓5');
+      await page.reload();
+      await page.getByTestId('detail-page').waitFor();
+      // The page starts empty and says that the set goes on in the background.
+      await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
+      await poll(() => page.getByTestId('background-sets').textContent(), 120000).toContain('已完成 0/15');
+      finishDrawings(state(), since);
+    };
+
     it('a reload in the middle of a run', async () => {
       const { page, since } = await start();
       await held(async () => {
         await page.getByTestId('generate').click();
-        await poll(() => heldDrawings(state(), since).length, 120000).toBe(20);
-        finishOldest(state(), since, 5);
-        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓5');
-        await page.reload();
-        await page.getByTestId('detail-page').waitFor();
-        // The page starts empty and says that the set goes on in the background.
-        await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
-        await poll(() => page.getByTestId('background-sets').textContent(), 120000).toContain('已完成 0/15');
-        finishDrawings(state(), since);
+        await reloadMidRun(page, since);
       });
       await whole(page, since);
       await page.getByTestId('background-sets').waitFor({ state: 'detached' });
@@ -278,15 +284,7 @@ describe('the super detail page', () => {
       state().positionBehaviour.set('kv', { dropReply: true });
       await held(async () => {
         await page.getByTestId('generate').click();
-        // Every direction is paid for, the one whose reply was lost too.
-        await poll(
-          () => new Set(heldDrawings(state(), since).map((t) => t.params?.position_id)).size,
-          120000,
-        ).toBe(20);
-        const others = heldDrawings(state(), since)
-          .map((t) => String(t.params?.position_id))
-          .filter((id) => id !== 'kv');
-        finishDrawings(state(), since, others);
+        await finishAllButLost(state(), since, 20, 'kv');
         await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓19');
         // The picture of the lost reply still arrives once its task ends.
         finishDrawings(state(), since);
@@ -305,14 +303,7 @@ describe('the super detail page', () => {
         await poll(() => page.getByTestId('grid-success').textContent(), 300000).toBe('✓20');
         const second = state().nextTaskId as number;
         await page.getByTestId('generate').click();
-        await poll(() => heldDrawings(state(), second).length, 120000).toBe(20);
-        finishOldest(state(), second, 5);
-        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓5');
-        await page.reload();
-        await page.getByTestId('detail-page').waitFor();
-        await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
-        await poll(() => page.getByTestId('background-sets').textContent(), 120000).toContain('已完成 0/15');
-        finishDrawings(state(), second);
+        await reloadMidRun(page, second);
       });
       // Two sets of twenty, each picture in its own set.
       await whole(page, since, 40, 2);

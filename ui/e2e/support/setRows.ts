@@ -40,6 +40,23 @@ export function finishDrawings(state: any, since: number, positionIds?: string[]
     if (!positionIds || positionIds.includes(String(t.params?.position_id))) t.finishNow();
 }
 
+/**
+ * Once every one of `positions` directions is paid for (the one whose reply was lost too), ends the held
+ * drawings of all but `lost`.
+ */
+export async function finishAllButLost(state: any, since: number, positions: number, lost: string) {
+  await expect
+    .poll(() => new Set(heldDrawings(state, since).map((t) => t.params?.position_id)).size, {
+      timeout: 120000,
+      interval: 150,
+    })
+    .toBe(positions);
+  const others = heldDrawings(state, since)
+    .map((t) => String(t.params?.position_id))
+    .filter((id) => id !== lost);
+  finishDrawings(state, since, others);
+}
+
 /** Leaves the page for another one of the same document, then comes back to it through the history. */
 export async function leaveAndReturn(page: Page, whileAway: () => Promise<void> | void, away = '/home') {
   const back = await page.evaluate((away) => {
