@@ -168,6 +168,20 @@ export function waitForTaskEnd(id: number | string): Promise<RunningTask | undef
   });
 }
 
+const isPlaceholder = (id: unknown) => String(id).startsWith('pending-');
+
+/**
+ * The service's id of a task the page found in the task ledger: one whose reply has not come yet (or was
+ * lost) is followed there until it ends. Undefined when it ended without the service's id (refused).
+ */
+export async function serviceIdOf(id: number | string): Promise<number | string | undefined> {
+  if (!isPlaceholder(id)) return id;
+  const known = findLedgerTask(id);
+  if (known && !isPlaceholder(known.id)) return known.id;
+  const end = await waitForTaskEnd(id);
+  return end && !isPlaceholder(end.id) ? end.id : undefined;
+}
+
 /** Records that the page has shown the task's result (a page coming back shows only what it has not). */
 export function markTaskShown(id: number | string): void {
   const task = findLedgerTask(id);

@@ -5,19 +5,13 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
+import { serviceIdOf } from '@core/tasks/taskLedger';
 import { resetTaskPollerState } from '@core/tasks/taskPoller';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { keepSignedIn, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import { DEFAULT_ADVANCED, requestFields } from './engineModel';
-import {
-  presignedUpload,
-  saveTaskImages,
-  serviceIdOf,
-  submitBatchSizes,
-  submitSingle,
-  waitForTask,
-} from './engineRun';
+import { presignedUpload, saveTaskImages, submitBatchSizes, submitSingle, waitForTask } from './engineRun';
 
 let service: Awaited<ReturnType<typeof startSignedIn>>;
 let host: FakeHost;

@@ -7,14 +7,7 @@
 import { findModel } from '@core/catalogue/models-config';
 import { useStore } from '@core/session/store';
 import { pollTask } from '@core/tasks/pollTask';
-import {
-  claimTaskSave,
-  findLedgerTask,
-  saveTaskOnce,
-  setTaskPlan,
-  waitForTaskEnd,
-  type SavePlan,
-} from '@core/tasks/taskLedger';
+import { claimTaskSave, saveTaskOnce, setTaskPlan, type SavePlan } from '@core/tasks/taskLedger';
 import { submitTask, type SubmitTaskResult } from '@core/tasks/unifiedSubmit';
 import { downloadFile, saveImage } from '@media/fileSystem';
 import { requestReferenceUpload } from './api';
@@ -253,20 +246,6 @@ function decodeBase64(text: string): Uint8Array {
   const out = new Uint8Array(bin.length);
   for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
   return out;
-}
-
-const isPlaceholder = (id: unknown) => String(id).startsWith('pending-');
-
-/**
- * The service's id of a task the page found in the task ledger: one whose reply has not come yet (or was
- * lost) is followed there until it ends. Undefined when it ended without the service's id (refused).
- */
-export async function serviceIdOf(id: number | string): Promise<number | string | undefined> {
-  if (!isPlaceholder(id)) return id;
-  const known = findLedgerTask(id);
-  if (known && !isPlaceholder(known.id)) return known.id;
-  const end = await waitForTaskEnd(id);
-  return end && !isPlaceholder(end.id) ? end.id : undefined;
 }
 
 /**

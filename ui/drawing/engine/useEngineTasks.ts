@@ -6,7 +6,13 @@ import { useEffect } from 'react';
 import type { App as AntApp } from 'antd';
 import { localStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { findLedgerTask, isTaskActive, listPageTasks, markTaskShown } from '@core/tasks/taskLedger';
+import {
+  findLedgerTask,
+  isTaskActive,
+  listPageTasks,
+  markTaskShown,
+  serviceIdOf,
+} from '@core/tasks/taskLedger';
 import { saveToWork } from '@media/fileSystem';
 import {
   ROUTE,
@@ -16,7 +22,7 @@ import {
   type DrawingEngineTask,
   type EntryStatus,
 } from './engineModel';
-import { saveTaskImages, serviceIdOf, waitForTask } from './engineRun';
+import { saveTaskImages, waitForTask } from './engineRun';
 import type { EngineState } from './useEngineState';
 
 const WORKS_KEY = 'amq_works_library';

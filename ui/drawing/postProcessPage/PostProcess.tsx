@@ -29,12 +29,17 @@ import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
-import { findLedgerTask, isTaskActive, listPageTasks, markTaskShown } from '@core/tasks/taskLedger';
+import {
+  findLedgerTask,
+  isTaskActive,
+  listPageTasks,
+  markTaskShown,
+  serviceIdOf,
+} from '@core/tasks/taskLedger';
 import { prepareSubmitImage, submitRecorded } from '@core/tasks/unifiedSubmit';
 import { EcommerceLayout } from '@kit/layout';
 import { PlatformRuleDialog } from '../engine/PlatformRuleDialog';
 import { errorTextOf } from '../engine/engineModel';
-import { serviceIdOf } from '../engine/engineRun';
 import { MaskPad, type MaskHandle, type MaskTool } from '../mask/MaskPad';
 import { PageGallery } from '../shared/PageGallery';
 import {
