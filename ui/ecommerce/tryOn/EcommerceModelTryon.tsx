@@ -682,6 +682,8 @@ export default function EcommerceModelTryon() {
   const runBatch = async () => {
     setConfirmBatch(false);
     const sessionApi = useTryonSession.getState;
+    // The confirmation taken twice (its start pressed again while the dialog closes) starts one batch.
+    if (sessionApi().running) return;
     const items = scanned.map((item) => ({ item, on: sessionApi().enabled[item.name] !== false }));
     const enabled = items.filter((i) => i.on).map((i) => i.item);
     const disabled = items.filter((i) => !i.on).map((i) => i.item);
