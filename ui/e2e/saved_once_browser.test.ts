@@ -79,9 +79,12 @@ async function heldTasks<T>(run: () => Promise<T>): Promise<T> {
   }
 }
 
-/** The next task of the type is created and charged, and the reply to its submission is lost. */
-function loseNextReply(taskType: string): void {
-  state().taskFailures.push({ taskType, stage: 'reply', times: 1 });
+/**
+ * The next task of the type (or the one after the next `after`) is created and charged, and the reply to
+ * its submission is lost.
+ */
+function loseNextReply(taskType: string, after = 0): void {
+  state().taskFailures.push({ taskType, stage: 'reply', after, times: 1 });
   state().taskTypeCounts.clear();
 }
 
@@ -316,60 +319,195 @@ describe('try-on', () => {
     },
     HELD_ROW_MS,
   );
+});
 
-  it('folder batch of six reloaded after two submissions: the submitted saved once, the rest reported', async () => {
-    await longTasks(async () => {
-      const page = await signedInShopPage(suite, SHOP);
-      await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
-      await page.getByTestId('tryon-pairing').getByText('多商品').click();
-      await page.getByTestId('tryon-source').getByText('生成模特').click();
-      await page.getByTestId('tryon-folder-switch').click();
-      const chooser = page.waitForEvent('filechooser');
-      await page.getByTestId('tryon-folder-browse').click();
-      await (await chooser).setFiles(folderDir);
-      await poll(() => page.getByTestId('tryon-batch-row').count()).toBe(6);
-      const saved0 = (await savedPngs(page, TRYON_DIR)).length;
-      const before = tryonCount();
-      // The earlier rows' tasks (a seller's ledger would track them; this page is a fresh browser) are
-      // moved out of the window in which a placeholder cut by the reload adopts a listed task.
-      const longAgo = new Date(Date.now() - 600000).toISOString();
-      for (const t of (state().tasks as Map<number, any>).values()) t.createdAt = longAgo;
-      // Submissions are slow, so the reload lands during one of them (its reply is lost).
-      suite.service.switches.set({ path: '/tasks/drawing', method: 'POST', delayMs: 800 });
-      await page.getByRole('button', { name: /批量提交 6 张/ }).click();
-      await page.getByRole('button', { name: '开始批量' }).click();
-      await poll(() => drawings(before).length).toBeGreaterThanOrEqual(2);
-      await page.reload();
-      const note = page.getByTestId('tryon-batch-cut');
-      await poll(() => note.count()).toBe(1);
-      await page.waitForTimeout(1500);
-      suite.service.switches.reset();
-      const paid = drawings(before).length;
-      expect(paid).toBeLessThan(6);
-      const text = (await note.textContent()) ?? '';
-      const m = text.match(
-        /共 6 张，已提交 (\d+) 张（已保存 0 张，其余 \1 张完成后自动保存），(?:(\d+) 张提交时被中断（若服务已受理，结果同样自动保存），)?未提交 (\d+) 张/,
-      );
-      expect(m, text).not.toBeNull();
-      const [submitted, cut, unsent] = [Number(m![1]), Number(m![2] ?? 0), Number(m![3])];
-      expect(submitted).toBeGreaterThanOrEqual(2);
-      expect(submitted + cut).toBeGreaterThanOrEqual(paid);
-      expect(submitted + cut + unsent).toBe(6);
-      const submittedCards = page.locator(
-        '[data-testid="tryon-batch-row"][data-status="running"], [data-testid="tryon-card"][data-status="running"]',
-      );
-      // Submitted cards and those whose submission the reload cut wait again.
-      await poll(() => submittedCards.count()).toBe(submitted + cut);
-      finishDrawings(drawings(before));
-      await poll(async () => (await savedPngs(page, TRYON_DIR)).length - saved0).toBe(paid);
-      await afterPollerTicks(page);
-      const mine = (await savedPngs(page, TRYON_DIR)).filter((m) => m.product_name?.startsWith('件'));
-      // Every paid picture once, named after its own photo; nothing unsubmitted went out later.
-      expect(mine.map((x) => x.product_name).sort()).toEqual(
-        Array.from({ length: paid }, (_, i) => '件' + (i + 1) + '.png'),
-      );
-      expect(drawings(before).length).toBe(paid);
-      expect(await toast(page, '请重新').count()).toBe(0);
-    });
-  });
+describe('try-on folder batch', () => {
+  const TRYON_DIR = '功能图/模特与展示';
+  const PHOTOS = Array.from({ length: 6 }, (_, i) => '件' + (i + 1) + '.png');
+  const switches = () => suite.service.switches;
+  const tryons = (since: Set<number>) => tasksOf('model_tryon', since);
+  const finished = (page: Page) =>
+    page.locator(
+      '[data-testid="tryon-batch-row"][data-status="success"], [data-testid="tryon-card"][data-status="success"]',
+    );
+
+  /** The try-on page in multi-product mode with the folder of six photos scanned, ready to start. */
+  async function openBatch(): Promise<Page> {
+    const page = await signedInShopPage(suite, SHOP);
+    await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
+    await page.getByTestId('tryon-pairing').getByText('多商品').click();
+    await page.getByTestId('tryon-source').getByText('生成模特').click();
+    await page.getByTestId('tryon-folder-switch').click();
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByTestId('tryon-folder-browse').click();
+    await (await chooser).setFiles(folderDir);
+    await waitFor(() => page.getByTestId('tryon-batch-row').count()).toBe(6);
+    return page;
+  }
+
+  /**
+   * "批量提交 6 张", then "开始批量" in its confirmation. `twice`: the start pressed twice in a row with
+   * the keyboard (a mouse's second click falls on the closing dialog, which takes no pointer; a key goes
+   * to the focused button until the dialog has gone).
+   */
+  async function startBatch(page: Page, twice = false): Promise<void> {
+    await page.getByRole('button', { name: /^批量提交 6 张/ }).click();
+    const start = page.getByRole('button', { name: '开始批量' });
+    if (!twice) return start.click();
+    await start.focus();
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+  }
+
+  /** The batch's run has ended in the page: its button no longer counts submissions. */
+  const batchEnded = (page: Page) =>
+    waitFor(() => page.getByTestId('tryon-generate').textContent()).toMatch(/^批量提交 6 张/);
+
+  /** From now on every try-on submission waits at the stand-in until the row lets it go on. */
+  const holdSubmissions = () => switches().set({ path: '/tasks/drawing', method: 'POST', hold: true });
+  const oneHeld = () => waitFor(() => switches().heldCount()).toBe(1);
+  /** Lets the held submission go on and waits until the stand-in has `n` try-on tasks since `since`. */
+  async function letThrough(since: Set<number>, n: number): Promise<void> {
+    await oneHeld();
+    switches().release();
+    await waitFor(() => tryons(since).length).toBe(n);
+  }
+
+  /**
+   * A held batch of six: two submissions let through, the page reloaded while the third is held; the third
+   * reaches the service after its page has gone (taken and paid, its reply lost) and the other three never
+   * go out. The reloaded page says what was cut, and the three paid cards wait again.
+   */
+  async function reloadAfterTwo(page: Page, since: Set<number>): Promise<void> {
+    await letThrough(since, 1);
+    await letThrough(since, 2);
+    await oneHeld();
+    await page.reload();
+    await page.getByTestId('tryon-pairing').waitFor();
+    switches().reset();
+    await waitFor(() => tryons(since).length).toBe(3);
+    const note = page.getByTestId('tryon-batch-cut');
+    await waitFor(() => note.count()).toBe(1);
+    // The third counts as submitted when the old document still saw its request fail (its reply lost,
+    // the service may have taken it), else as cut.
+    const text = (await note.textContent()) ?? '';
+    const m = text.match(
+      /^上次的文件夹批量被页面重载中断：共 6 张，已提交 (\d) 张（已保存 0 张，其余 \1 张完成后自动保存），(?:(\d) 张提交时被中断（若服务已受理，结果同样自动保存），)?未提交 3 张（未补提，可重新批量提交）$/,
+    );
+    expect(m, text).not.toBeNull();
+    expect(Number(m![1]) + Number(m![2] ?? 0)).toBe(3);
+    await waitFor(() =>
+      page
+        .locator(
+          '[data-testid="tryon-batch-row"][data-status="running"], [data-testid="tryon-card"][data-status="running"]',
+        )
+        .count(),
+    ).toBe(3);
+  }
+
+  /**
+   * A row's disturbance of a batch of six; it ends once no further photo will be submitted, and answers
+   * the photos paid for (a name twice when two runs paid for it) and how many finished cards the page
+   * shows once they are done.
+   */
+  type BatchDisturbance = (page: Page, since: Set<number>) => Promise<{ photos: string[]; shown: number }>;
+  const rows: Array<[string, BatchDisturbance]> = [
+    [
+      'reloaded after two submissions with a third in flight',
+      async (page, since) => {
+        holdSubmissions();
+        await startBatch(page);
+        await reloadAfterTwo(page, since);
+        return { photos: PHOTOS.slice(0, 3), shown: 3 };
+      },
+    ],
+    [
+      'left after two submissions and entered again',
+      async (page, since) => {
+        holdSubmissions();
+        await startBatch(page);
+        await letThrough(since, 1);
+        await letThrough(since, 2);
+        // The batch goes on while the page is away; three pictures finish meanwhile and the runtime saves
+        // them.
+        await leaveAndReturn(page, async () => {
+          switches().reset();
+          await waitFor(() => tryons(since).length).toBe(6);
+          finish(tryons(since).slice(0, 3));
+          await waitFor(async () => (await savedPngs(page, TRYON_DIR)).length).toBe(3);
+        });
+        await waitFor(() => page.getByTestId('tryon-batch-row').count()).toBe(6);
+        return { photos: PHOTOS, shown: 6 };
+      },
+    ],
+    [
+      "the third photo's submission reply lost",
+      async (page, since) => {
+        loseNextReply('model_tryon', 2);
+        await startBatch(page);
+        await waitFor(() => tryons(since).some((t) => t.replyLost)).toBe(true);
+        await batchEnded(page);
+        return { photos: PHOTOS, shown: 6 };
+      },
+    ],
+    [
+      'run once, then run again and reloaded mid-batch',
+      async (page, since) => {
+        await startBatch(page);
+        await batchEnded(page);
+        await settle('model_tryon', since);
+        await waitFor(async () => (await savedPngs(page, TRYON_DIR)).length).toBe(6);
+        const second = known();
+        holdSubmissions();
+        await startBatch(page);
+        await reloadAfterTwo(page, second);
+        return { photos: [...PHOTOS, ...PHOTOS.slice(0, 3)], shown: 3 };
+      },
+    ],
+    [
+      'its start pressed twice',
+      async (page) => {
+        await startBatch(page, true);
+        await batchEnded(page);
+        return { photos: PHOTOS, shown: 6 };
+      },
+    ],
+  ];
+
+  it.each(rows)(
+    '%s: every paid picture saved once, named after its photo, and shown',
+    async (_, disturb) => {
+      await heldTasks(async () => {
+        const page = await openBatch();
+        const before = known();
+        try {
+          const { photos, shown } = await disturb(page, before);
+          await settle('model_tryon', before);
+          await waitFor(async () => (await savedPngs(page, TRYON_DIR)).length).toBe(
+            owed('model_tryon', before),
+          );
+          const paid = () => tryons(before).length - resent(tryons(before)).length;
+          expect(paid()).toBe(photos.length);
+          await waitFor(() => finished(page).count()).toBe(shown);
+          // Past two poller ticks nothing is written again, and no photo went out later.
+          await afterPollerTicks(page);
+          expect(paid()).toBe(photos.length);
+          expect(owed('model_tryon', before)).toBe(photos.length);
+          const saved = await savedPngs(page, TRYON_DIR);
+          expect(saved.map((m) => m.product_name).sort()).toEqual([...photos].sort());
+          for (const m of saved)
+            expect(m).toMatchObject({
+              taskType: 'model_tryon',
+              pairing_mode: 'multi_product',
+              product_index: String(PHOTOS.indexOf(m.product_name)),
+            });
+          expect(await finished(page).count()).toBe(shown);
+          expect(await toast(page, '请重新').count()).toBe(0);
+        } finally {
+          switches().reset();
+        }
+      });
+    },
+    HELD_ROW_MS,
+  );
 });
