@@ -1,7 +1,7 @@
-// The try-on page's work outside the view: submitting one picture through the kit's drawing submission (the
-// id kept on its card, the running task in the store numbered "TRY-"), and saving a finished picture into
-// the shop once with its generation settings. Both take the slice's store, so a run started before the
-// page was left (or before the store was made again) writes where the page reads.
+// The try-on page's work outside the view: submitting one picture (the id kept on its card, the running task
+// in the store numbered "TRY-"), saving a finished picture into the shop once with its generation settings
+// (the kit's result arrival), and the ids the poller adopted for lost replies. They take the slice's store,
+// so a run started before the page was left (or before the store was made again) writes where the page reads.
 import { useEffect } from 'react';
 import type { StoreApi, UseBoundStore } from 'zustand';
 import { dataUrlToBytes } from '@core/image/imageExif';
