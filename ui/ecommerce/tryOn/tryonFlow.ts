@@ -1,28 +1,23 @@
-// The try-on page's work outside the view: submitting one picture through the kit's drawing submission (the
-// id kept on its card, the running task in the store numbered "TRY-"), and saving a finished picture into
-// the shop once with its generation settings. Both take the slice's store, so a run started before the
-// page was left (or before the store was made again) writes where the page reads.
+// The try-on page's work outside the view: submitting one picture (the id kept on its card, the running task
+// in the store numbered "TRY-"), saving a finished picture into the shop once with its generation settings
+// (the kit's result arrival), and the ids the poller adopted for lost replies. They take the slice's store,
+// so a run started before the page was left (or before the store was made again) writes where the page reads.
 import { useEffect } from 'react';
 import type { StoreApi, UseBoundStore } from 'zustand';
 import { dataUrlToBytes } from '@core/image/imageExif';
 import { useStore } from '@core/session/store';
 import type { RunningTask } from '@core/tasks/runningTask';
 import type { SavePlan } from '@core/tasks/runningTask';
-import { findLedgerTask, saveTaskOnce, savedPathsOf } from '@core/tasks/taskLedger';
+import { findLedgerTask, savedPathsOf } from '@core/tasks/taskLedger';
 import { downloadImageWithDisplayUrl, saveImage } from '@media/fileSystem';
-import { submitDrawingOutcome, type DrawingAsset } from '@kit/drawing';
-import { UNSAVED_TEXT, resultImageOf } from '@kit/taskList';
+import type { DrawingAsset } from '@kit/drawing';
+import { finishArrival } from '@kit/taskList/resultActions';
+import { submitTryonDrawing, type DrawingChoice } from './api';
 import type { SubmitAnswer } from './folderBatch';
 import { TRYON_GALLERY_DIR, TRYON_ROUTE, TRYON_TASK_TYPE, tryonMetadata } from './tryonPlan';
 import type { TryonState, TryonStore, TryonTask } from './tryonState';
 
 export type TryonStoreApi = UseBoundStore<StoreApi<TryonStore>>;
-
-export interface DrawingChoice {
-  modelId: string;
-  aspectRatio: string;
-  resolution: string;
-}
 
 /** Submits one picture; the task is running with its id, or the answer carries the rejection's text. */
 export async function submitTryonPicture(
@@ -36,19 +31,7 @@ export async function submitTryonPicture(
   store
     .getState()
     .updateTryonTask(task.id, { status: 'running', prompt, error: undefined, taskId: undefined });
-  const outcome = await submitDrawingOutcome(
-    prompt,
-    {
-      modelId: choice.modelId,
-      sizeValue: { ratio: choice.aspectRatio, resolution: choice.resolution },
-      assets,
-      quality: 'high',
-      primaryImageMode: 'none',
-      taskType: TRYON_TASK_TYPE,
-      ...(savePlan ? { savePlan } : {}),
-    },
-    1,
-  );
+  const outcome = await submitTryonDrawing(prompt, assets, choice, savePlan);
   const { ids, errors, unconfirmed } = outcome;
   if (ids[0] === undefined && unconfirmed[0] !== undefined) {
     // The reply was lost: the card waits on the placeholder until the poller adopts the service's task.
@@ -85,6 +68,19 @@ export interface SaveContext {
   onSaved?: (path: string) => void;
 }
 
+/** The picture's bytes: a data address decoded, any other downloaded; none when that fails. */
+async function fetchResult(url: string): Promise<{ bytes?: Uint8Array }> {
+  try {
+    if (url.startsWith('data:')) return { bytes: dataUrlToBytes(url) };
+    const { displayUrl, imageData } = await downloadImageWithDisplayUrl(url);
+    URL.revokeObjectURL(displayUrl);
+    return { bytes: imageData };
+  } catch (e) {
+    console.warn(url.startsWith('data:') ? '[换装展示] 结果图解码失败:' : '[换装展示] 结果图下载失败:', e);
+    return {};
+  }
+}
+
 /** Saves a finished picture once; the card turns success with its saved file, or is tagged unsaved. */
 export async function saveTryonResult(
   store: TryonStoreApi,
@@ -94,72 +90,47 @@ export async function saveTryonResult(
 ): Promise<void> {
   const current = store.getState().tasks.find((t) => t.id === task.id) ?? task;
   if (current.status === 'success' && current.savedPath) return;
-  const url = resultImageOf(running);
-  if (!url) {
-    store.getState().updateTryonTask(task.id, { status: 'failed', error: '生成成功但没有返回图片' });
-    return;
-  }
-  // Saved already (by the runtime while the page was away, or before a reload): shown from its file.
-  const earlier = savedPathsOf(findLedgerTask(running.id))[0];
-  let bytes: Uint8Array | undefined;
-  if (earlier) {
-    // nothing to download
-  } else if (url.startsWith('data:')) {
-    try {
-      bytes = dataUrlToBytes(url);
-    } catch (e) {
-      console.warn('[换装展示] 结果图解码失败:', e);
-    }
-  } else {
-    try {
-      const { displayUrl, imageData } = await downloadImageWithDisplayUrl(url);
-      URL.revokeObjectURL(displayUrl);
-      bytes = imageData;
-    } catch (e) {
-      console.warn('[换装展示] 结果图下载失败:', e);
-    }
-  }
-  let savedPath: string | undefined = earlier;
-  if (earlier) {
-    // the file is there
-  } else if (ctx.rootPath && bytes) {
-    const data = bytes;
-    try {
-      // Once per task: a save the runtime began meanwhile is joined, one already made answers its path.
-      const paths = await saveTaskOnce(running.id, async (save) => [
-        await saveImage({
-          rootPath: ctx.rootPath,
-          imageData: data,
-          subDir: TRYON_GALLERY_DIR,
-          route: TRYON_ROUTE,
-          storeName: ctx.storeName,
-          metadata: tryonMetadata({
-            task: current,
-            state: ctx.state,
-            model: ctx.drawingModel,
-            size: ctx.size,
-            productUrls: ctx.productUrls,
-          }),
-          onTarget: save.noteTarget,
+  await finishArrival({
+    running,
+    root: ctx.rootPath,
+    missingText: '生成成功但没有返回图片',
+    noShopText: current.title + ' 生成成功，但未选择店铺目录，无法自动保存',
+    noBytesText: current.title + ' 生成成功，但图片下载失败，无法自动保存',
+    saveFailedText: () => current.title + ' 生成成功，但自动保存失败',
+    warn: ctx.warn,
+    // Saved already (by the runtime while the page was away, or before a reload): shown from its file.
+    earlier: savedPathsOf(findLedgerTask(running.id))[0],
+    fetch: fetchResult,
+    write: (_url, bytes, save) =>
+      saveImage({
+        rootPath: ctx.rootPath,
+        imageData: bytes,
+        subDir: TRYON_GALLERY_DIR,
+        route: TRYON_ROUTE,
+        storeName: ctx.storeName,
+        metadata: tryonMetadata({
+          task: current,
+          state: ctx.state,
+          model: ctx.drawingModel,
+          size: ctx.size,
+          productUrls: ctx.productUrls,
         }),
-      ]);
-      savedPath = paths?.[0] || undefined;
-    } catch (e) {
-      console.warn('[换装展示] 自动保存失败:', e);
-    }
-    if (!savedPath) ctx.warn(current.title + ' 生成成功，但自动保存失败');
-  } else if (!bytes) ctx.warn(current.title + ' 生成成功，但图片下载失败，无法自动保存');
-  else ctx.warn(current.title + ' 生成成功，但未选择店铺目录，无法自动保存');
-
-  store.getState().updateTryonTask(task.id, {
-    status: 'success',
-    taskId: running.id,
+        onTarget: save.noteTarget,
+      }),
     // A remote address whose download failed is not shown; the saved file is.
-    resultUrl: bytes ? url : undefined,
-    savedPath,
-    error: savedPath ? undefined : UNSAVED_TEXT,
+    keptUrl: (url, bytes) => (bytes ? url : undefined),
+    update: ({ status, imageUrl, localPath, error }) => {
+      store
+        .getState()
+        .updateTryonTask(
+          task.id,
+          status === 'failed'
+            ? { status, error }
+            : { status, taskId: running.id, resultUrl: imageUrl, savedPath: localPath, error },
+        );
+      if (localPath) ctx.onSaved?.(localPath);
+    },
   });
-  if (savedPath) ctx.onSaved?.(savedPath);
 }
 
 const isPlaceholder = (id: unknown): id is string => typeof id === 'string' && id.startsWith('pending-');

@@ -1,5 +1,7 @@
 // What a try-on run plans: the check shown under the prompt box, the planned count, one task per unit and
-// scene with its title, and the metadata a saved picture carries.
+// scene with its title, the pictures a task is drawn with, and the metadata and save plan of its picture.
+import type { SavePlan } from '@core/tasks/runningTask';
+import type { DrawingAsset } from '@kit/drawing';
 import type { TryonImage, TryonState, TryonTask } from './tryonState';
 import { MODE_LABELS, displayLabel, sceneVariantLabel } from './tryonTexts';
 
@@ -220,4 +222,52 @@ export function tryonMetadata(m: MetadataInput): Record<string, string> {
   };
   if (task.productName) out.product_name = task.productName;
   return out;
+}
+
+/**
+ * The pictures a task is drawn with: its own product (a batch photo, or the product of its unit outside
+ * the standard mode) or all products, then the model photo when the model is reused.
+ */
+export function tryonAssets(
+  task: TryonTask,
+  s: Pick<TryonState, 'pairingMode' | 'modelSource'>,
+  products: TryonImage[],
+  models: TryonImage[],
+): DrawingAsset[] {
+  const own = s.pairingMode !== 'standard' && task.productIndex >= 0;
+  const productAssets: DrawingAsset[] = task.batch
+    ? task.productUrl
+      ? [{ url: task.productUrl, type: 'product' }]
+      : []
+    : (own ? [products[task.productIndex]].filter(Boolean) : products).map((p) => ({
+        url: p.url,
+        type: 'product' as const,
+      }));
+  const model =
+    s.modelSource === 'uploaded'
+      ? task.modelImage?.url
+        ? task.modelImage
+        : models[task.modelIndex]
+      : undefined;
+  return model?.url ? [...productAssets, { url: model.url, type: 'style' as const }] : productAssets;
+}
+
+export interface SavePlanInput extends Omit<MetadataInput, 'task'> {
+  storeName: string;
+}
+
+/**
+ * Where a picture is saved when the page is not there to save it (left, or the window reloaded): its
+ * folder, the store name of its file names and the metadata the page writes, recorded at submission.
+ */
+export function tryonSavePlan(task: TryonTask, prompt: string, p: SavePlanInput): SavePlan {
+  return {
+    kind: 'gallery',
+    page: TRYON_ROUTE,
+    folder: TRYON_GALLERY_DIR,
+    route: TRYON_ROUTE,
+    naming: { storeName: p.storeName },
+    metadata: tryonMetadata({ ...p, task: { ...task, prompt } }),
+    data: { card: task.id },
+  };
 }

@@ -1,15 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import {
-  analysisToPromptText,
-  buildTryonAnalysisPrompt,
-  buildTryonPrompt,
-  castText,
-  cleanPromptBox,
-  parseTryonAnalysis,
-  sceneFromPrompt,
-  wrapUserPrompt,
-  type TryonPromptState,
-} from './tryonPrompts';
+import { buildTryonAnalysisPrompt } from './tryonAnalysisPrompt';
+import { analysisToPromptText, parseTryonAnalysis, sceneFromPrompt } from './tryonAnalysisReading';
+import { castText } from './tryonCast';
+import { buildTryonPrompt, cleanPromptBox, wrapUserPrompt, type TryonPromptState } from './tryonPrompts';
 import { TRYON_SCENE_LIBRARY, sceneVariantLabel } from './tryonTexts';
 import { TRYON_DEFAULTS } from './tryonState';
 

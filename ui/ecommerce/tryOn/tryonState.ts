@@ -100,7 +100,7 @@ export const TRYON_DEFAULTS: Readonly<TryonState> = Object.freeze({
 });
 
 const isWaitingStatus = (s: unknown) => s === 'draft' || s === 'queued' || s === 'running';
-const hasTaskId = (t: TryonTask) => t.taskId !== undefined && t.taskId !== null && t.taskId !== '';
+export const hasTaskId = (t: TryonTask) => t.taskId !== undefined && t.taskId !== null && t.taskId !== '';
 
 /**
  * The task list as a reload leaves it: entries that are not objects go; an unfinished entry without a task

@@ -64,10 +64,20 @@ export interface ArrivalOptions {
   /** Writes the picture, given its address (or what `fetch` gave) and the ledger's save context. */
   write: (source: string, bytes: Uint8Array | undefined, save: TaskSaveContext) => Promise<string>;
   update: (fields: ArrivedFields) => void;
-  /** The gallery shows what was saved. */
-  onSaved: () => void;
+  /** The gallery shows what this arrival saved. */
+  onSaved?: () => void;
   /** The card is shown from memory until its saved file takes over. */
-  show: (bytes: Uint8Array, source: string) => void;
+  show?: (bytes: Uint8Array, source: string) => void;
+  /** The card's failure when the task brought no picture (default "任务成功但未返回图片"). */
+  missingText?: string;
+  /** Set: nothing is saved without the fetched bytes, and this is said instead. */
+  noBytesText?: string;
+  /** What is said when the save failed (default "已生成，但自动保存失败：" and its reason). */
+  saveFailedText?: (e: unknown) => string;
+  /** The address the card keeps (default: the result's, but never a blob address). */
+  keptUrl?: (url: string, bytes: Uint8Array | undefined) => string | undefined;
+  /** How the page says a warning (default: its message). */
+  warn?: (text: string) => void;
 }
 
 /**
@@ -75,8 +85,9 @@ export interface ArrivalOptions {
  * its path), then its card finished, with "not saved" where no file was written.
  */
 export async function finishArrival(o: ArrivalOptions): Promise<void> {
+  const warn = o.warn ?? pageMessage.warning;
   const url = resultImageOf(o.running);
-  if (!url) return o.update({ status: 'failed', error: '任务成功但未返回图片' });
+  if (!url) return o.update({ status: 'failed', error: o.missingText ?? '任务成功但未返回图片' });
   let source = url;
   let bytes: Uint8Array | undefined;
   if (!o.earlier && o.fetch) {
@@ -85,27 +96,31 @@ export async function finishArrival(o: ArrivalOptions): Promise<void> {
     bytes = fetched.bytes;
   }
   let localPath = o.earlier;
-  if (!localPath && o.root) {
+  if (!localPath && !bytes && o.noBytesText !== undefined) {
+    warn(o.noBytesText);
+  } else if (!localPath && o.root) {
     try {
       const paths = await saveTaskOnce(o.running.id, async (save) => [await o.write(source, bytes, save)]);
       const path = paths?.[0];
       if (!path) throw new Error('保存函数未返回本地路径');
       localPath = path;
-      o.onSaved();
+      o.onSaved?.();
     } catch (e) {
       console.warn('[结果卡片] 自动保存失败:', e);
-      pageMessage.warning('已生成，但自动保存失败：' + (errorText(e) || '未知错误'));
+      warn(
+        o.saveFailedText ? o.saveFailedText(e) : '已生成，但自动保存失败：' + (errorText(e) || '未知错误'),
+      );
     }
   } else if (!localPath) {
-    pageMessage.warning(o.noShopText);
+    warn(o.noShopText);
   }
   o.update({
     status: 'success',
-    imageUrl: url.startsWith('blob:') ? undefined : url,
+    imageUrl: o.keptUrl ? o.keptUrl(url, bytes) : url.startsWith('blob:') ? undefined : url,
     localPath,
     savedAt: localPath ? new Date().toISOString() : undefined,
     error: localPath ? undefined : UNSAVED_TEXT,
   });
   // Registered only now, as the display releases the addresses of entries that are not finished yet.
-  if (bytes) o.show(bytes, source);
+  if (bytes) o.show?.(bytes, source);
 }

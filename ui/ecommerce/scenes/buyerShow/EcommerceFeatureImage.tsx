@@ -2,13 +2,14 @@
 // analysis, eleven choices of buyer, shot and platform, and 1 to 6 photographs that look like real
 // customers' shots, each submitted as its own drawing task in turn and saved as it arrives.
 import type { ReactNode } from 'react';
-import { Button, Input, Select, Space, Spin, Tag } from 'antd';
+import { Button, Input, Select, Space, Tag } from 'antd';
 import { CheckCircleFilled } from '@ant-design/icons';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import { ModelSelect, ProductFidelityPanel } from '@kit/controls';
 import { EcommerceLayout } from '@kit/layout';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import { ResultDialogs, TitleButtons } from '@kit/taskList/ResultDialogs';
+import { ResultPicture } from '@kit/taskList/ResultPicture';
 import { costLabel } from '@kit/taskList/usePageModels';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { BUYER_SHOW_GUIDE } from './buyerShowGuide';
@@ -203,26 +204,7 @@ export default function EcommerceFeatureImage() {
                 onContextMenu={(e) => page.openMenu(e, task)}
                 style={{ border: '1px solid #eee', borderRadius: 8, padding: 6 }}
               >
-                <div
-                  style={{
-                    aspectRatio: '1 / 1',
-                    background: '#f5f5f5',
-                    display: 'flex',
-                    alignItems: 'center',
-                    justifyContent: 'center',
-                    overflow: 'hidden',
-                  }}
-                >
-                  {task.status === 'success' && url ? (
-                    <img src={url} alt="" style={{ width: '100%', height: '100%', objectFit: 'cover' }} />
-                  ) : task.status === 'failed' ? (
-                    <span style={{ color: '#ff4d4f' }}>生成失败</span>
-                  ) : task.status === 'success' ? null : (
-                    <Spin tip={task.status === 'queued' ? '排队中' : '生成中'}>
-                      <div style={{ padding: 30 }}>{task.status === 'queued' ? '排队中' : '生成中'}</div>
-                    </Spin>
-                  )}
-                </div>
+                <ResultPicture status={task.status} url={url} ratio="1 / 1" failure="生成失败" tip />
                 <div style={{ fontSize: 12, marginTop: 4 }}>
                   {task.title}
                   {task.status === 'success' && (

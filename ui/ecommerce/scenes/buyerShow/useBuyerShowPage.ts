@@ -11,13 +11,12 @@ import { looksLikeStructuredAnalysis, pageReset, usePageMemory } from '@core/sho
 import type { RunningTask } from '@core/tasks/runningTask';
 import { findLedgerTask, savedPathsOf } from '@core/tasks/taskLedger';
 import { downloadImageWithDisplayUrl, saveImage } from '@media/fileSystem';
-import { saveUrlToMaterial, saveUrlToWork } from '@media/fileSaver';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import { useImageAnalyze } from '@kit/analysis';
 import { DEFAULT_PRODUCT_FIDELITY, useModelSizeOptions, type ProductFidelityOptions } from '@kit/controls';
 import type { DrawingAsset } from '@kit/drawing';
 import { uploadReferenceImage } from '@kit/intake';
-import { REMOVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
+import { createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import {
   copyPrompt,
@@ -27,7 +26,7 @@ import {
   readSessionList,
   sendIntoList,
 } from '@kit/taskList/resultActions';
-import { resultMenuEntries, resultRecord, savedResultUrl } from '@kit/taskList/resultMenu';
+import { savedResultUrl } from '@kit/taskList/resultMenu';
 import { useAnalysisCost, useDrawingPixels, usePageModels } from '@kit/taskList/usePageModels';
 import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 import { submitBuyerShowPicture } from './api';
@@ -370,32 +369,25 @@ export function useBuyerShowPage() {
   };
   // ---------- cards ----------
 
-  const removeTask = (task: BuyerShowTask) => {
-    useBuyerShowStore.getState().removeTask(task.id);
-    message.success(REMOVED_TEXT);
-  };
   const openMenu = (e: MouseEvent, task: BuyerShowTask) =>
-    dialogs.openMenu(e, [
-      ...resultMenuEntries({
-        record: resultRecord({
-          id: task.id,
-          savedPath: task.localPath,
-          folder: BUYER_SHOW_FOLDER,
-          fallbackName: task.title + '-' + task.id + '.png',
-          url: task.imageUrl,
-        }),
-        rootPath: root,
-        shownUrl: shownUrl(task),
-        sendToMaterial: saveUrlToMaterial,
-        sendToWork: saveUrlToWork,
-        onPreview: () => dialogs.setPreview(task),
-        onEditPrompt: () => dialogs.edit(task, task.prompt),
-        onDelete: () => removeTask(task),
-      }),
-      { type: 'divider', key: 'buyer-divider' },
-      { key: 'buyer-regenerate', label: '重生成', onClick: () => void regenerate(task) },
-      { key: 'buyer-copy', label: '复制提示词', onClick: () => copyPrompt(task.prompt) },
-    ]);
+    dialogs.openCardMenu(e, task, {
+      record: {
+        id: task.id,
+        savedPath: task.localPath,
+        folder: BUYER_SHOW_FOLDER,
+        fallbackName: task.title + '-' + task.id + '.png',
+        url: task.imageUrl,
+      },
+      rootPath: root,
+      shownUrl: shownUrl(task),
+      prompt: task.prompt,
+      remove: () => useBuyerShowStore.getState().removeTask(task.id),
+      extra: [
+        { type: 'divider', key: 'buyer-divider' },
+        { key: 'buyer-regenerate', label: '重生成', onClick: () => void regenerate(task) },
+        { key: 'buyer-copy', label: '复制提示词', onClick: () => copyPrompt(task.prompt) },
+      ],
+    });
 
   /** A gallery picture into the product or the reference pictures. */
   const sendInto = (role: 'product' | 'reference', url: string) => {

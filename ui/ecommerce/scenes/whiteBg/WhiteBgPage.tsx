@@ -1,6 +1,6 @@
 // The batch white-background page "白底图": up to twelve product photos, one white-background task each, all
 // submitted together; every result is saved into the materials folder "白底图" as it arrives.
-import { Button, Input, Space, Spin, Tag } from 'antd';
+import { Button, Input, Space, Tag } from 'antd';
 import { CheckCircleFilled, CloseCircleFilled } from '@ant-design/icons';
 import { formatCostShort } from '@core/catalogue/costEstimator';
 import { PromptTemplateSelector } from '@kit/drawing';
@@ -8,6 +8,7 @@ import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import { EcommerceLayout } from '@kit/layout';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import { ResultDialogs, TitleButtons } from '@kit/taskList/ResultDialogs';
+import { ResultPicture } from '@kit/taskList/ResultPicture';
 import { copyPrompt } from '@kit/taskList/resultActions';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { WHITE_BG_MATERIAL, WHITE_BG_TEMPLATE_KEY } from '@kit/tools/whiteBg/whiteBgModel';
@@ -116,28 +117,14 @@ export default function WhiteBgPage() {
                   {task.status === 'success' && <CheckCircleFilled style={{ color: '#52c41a' }} />}
                   {task.status === 'failed' && <CloseCircleFilled style={{ color: '#ff4d4f' }} />}
                 </div>
-                <div
-                  onClick={open}
-                  onDoubleClick={open}
-                  style={{
-                    aspectRatio: '1 / 1',
-                    background: '#f5f5f5',
-                    display: 'flex',
-                    alignItems: 'center',
-                    justifyContent: 'center',
-                    overflow: 'hidden',
-                  }}
-                >
-                  {task.status === 'success' && url ? (
-                    <img src={url} alt="" style={{ width: '100%', height: '100%', objectFit: 'contain' }} />
-                  ) : task.status === 'failed' ? (
-                    <span style={{ color: '#ff4d4f' }}>{task.error || '生成失败'}</span>
-                  ) : task.status === 'success' ? null : (
-                    <Spin>
-                      <div style={{ padding: 30 }}>{task.status === 'queued' ? '排队中' : '生成中'}</div>
-                    </Spin>
-                  )}
-                </div>
+                <ResultPicture
+                  status={task.status}
+                  url={url}
+                  ratio="1 / 1"
+                  fit="contain"
+                  failure={task.error || '生成失败'}
+                  onOpen={open}
+                />
                 {task.status === 'success' && task.error && (
                   <div style={{ fontSize: 12, color: '#999' }}>{task.error}</div>
                 )}

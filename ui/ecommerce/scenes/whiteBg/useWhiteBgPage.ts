@@ -9,11 +9,10 @@ import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import type { RunningTask } from '@core/tasks/runningTask';
 import { downloadImageWithDisplayUrl, saveToMaterial } from '@media/fileSystem';
-import { saveUrlToMaterial, saveUrlToWork } from '@media/fileSaver';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import { getAllTemplates, getDefaultTemplateContent, type FeatureTemplate } from '@kit/drawing';
 import { uploadReferenceImage } from '@kit/intake';
-import { REMOVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
+import { createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import {
   errorText,
@@ -22,7 +21,7 @@ import {
   readSessionList,
   sendIntoList,
 } from '@kit/taskList/resultActions';
-import { resultMenuEntries, resultRecord, savedResultUrl } from '@kit/taskList/resultMenu';
+import { savedResultUrl } from '@kit/taskList/resultMenu';
 import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 import {
   WHITE_BG_MATERIAL,
@@ -208,30 +207,20 @@ export function useWhiteBgPage() {
 
   // ---------- cards and gallery ----------
 
-  const removeTask = (task: WhiteBgTask) => {
-    useWhiteBgStore.getState().removeTask(task.id);
-    message.success(REMOVED_TEXT);
-  };
   const openMenu = (e: MouseEvent, task: WhiteBgTask) =>
-    dialogs.openMenu(
-      e,
-      resultMenuEntries({
-        record: resultRecord({
-          id: task.id,
-          savedPath: task.localPath,
-          folder: WHITE_BG_FOLDER,
-          fallbackName: (task.sourceName || 'baidi') + '-' + task.id + '.png',
-          url: task.imageUrl,
-        }),
-        rootPath: root,
-        shownUrl: shownUrl(task),
-        sendToMaterial: saveUrlToMaterial,
-        sendToWork: saveUrlToWork,
-        onPreview: () => dialogs.setPreview(task),
-        onEditPrompt: () => dialogs.edit(task, task.prompt),
-        onDelete: () => removeTask(task),
-      }),
-    );
+    dialogs.openCardMenu(e, task, {
+      record: {
+        id: task.id,
+        savedPath: task.localPath,
+        folder: WHITE_BG_FOLDER,
+        fallbackName: (task.sourceName || 'baidi') + '-' + task.id + '.png',
+        url: task.imageUrl,
+      },
+      rootPath: root,
+      shownUrl: shownUrl(task),
+      prompt: task.prompt,
+      remove: () => useWhiteBgStore.getState().removeTask(task.id),
+    });
   const sendToSources = (url: string) =>
     sendIntoList({
       count: sources.length,
