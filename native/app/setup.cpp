@@ -22,17 +22,16 @@ static_assert(same_text(fileserver::kCallBytesAtHeader, shell::kCallBytesAtHeade
 // Calls with bytes come to the file server, keyed, and run as calls of window "main".
 void take_page_calls(shell::App& app, fileserver::FileServer& server) {
   const std::string key = fileserver::new_call_key();
-  server.take_calls(
-      key, app.config().max_call_body_bytes,
-      [&app](fileserver::Call call, std::function<void(fileserver::CallReply)> reply) {
-        shell::EndpointCall c{std::move(call.command), std::move(call.content_type), std::move(call.args),
-                              std::move(call.bytes_at), std::move(call.body)};
-        app.run_endpoint_call(kMainWindow, std::move(c), [reply = std::move(reply)](shell::EncodedReply r) {
-          reply({r.status, std::move(r.content_type), std::move(r.body)});
-        });
-      });
-  app.offer_call_endpoint(kMainWindow,
-                          "http://127.0.0.1:" + std::to_string(server.port()) + fileserver::kCallPath, key);
+  shell::EndpointCaller run = app.offer_call_endpoint(
+      kMainWindow, "http://127.0.0.1:" + std::to_string(server.port()) + fileserver::kCallPath, key);
+  server.take_calls(key, app.config().max_call_body_bytes,
+                    [run](fileserver::Call call, std::function<void(fileserver::CallReply)> reply) {
+                      run({std::move(call.command), std::move(call.content_type), std::move(call.args),
+                           std::move(call.bytes_at), std::move(call.body)},
+                          [reply = std::move(reply)](shell::EncodedReply r) {
+                            reply({r.status, std::move(r.content_type), std::move(r.body)});
+                          });
+                    });
 }
 
 void show_and_focus(shell::App& app) {

@@ -149,6 +149,11 @@ struct EncodedReply {
   Bytes body;
 };
 
+// Runs a call that came by the endpoint: the same decoding, routing, threads, replies and error texts as
+// by the page scheme. `done` gets the reply once, from the main loop or a command thread. Callable from
+// any thread, also after the application has ended (the call is then refused).
+using EndpointCaller = std::function<void(EndpointCall call, std::function<void(EncodedReply)> done)>;
+
 struct TrayMenuItem {
   std::string id;
   std::string text;
@@ -196,14 +201,10 @@ class App {
   virtual bool tray_shown() const = 0;
   // Offers the pages of window `label` a second road for calls with bytes: POSTs to `endpoint` (an http
   // address of the program's own on loopback) with `key` in the call-key header. Takes effect for the
-  // pages the window loads after it; call it in the setup step, before the first page loads.
-  virtual void offer_call_endpoint(const std::string& label, const std::string& endpoint,
-                                   const std::string& key) = 0;
-  // Runs a call that came by that road as a call of window `label` by the page scheme: the same decoding,
-  // routing, threads, replies and error texts. `done` gets the reply once, from the main loop or a
-  // command thread. Callable from any thread.
-  virtual void run_endpoint_call(const std::string& label, EndpointCall call,
-                                 std::function<void(EncodedReply)> done) = 0;
+  // pages the window loads after it; call it in the setup step, before the first page loads. Answers the
+  // function that runs a call that came by that road as a call of that window by the page scheme.
+  virtual EndpointCaller offer_call_endpoint(const std::string& label, const std::string& endpoint,
+                                             const std::string& key) = 0;
 };
 
 // A modal chooser on the main thread. The chosen paths, or nullopt when the user cancels.

@@ -78,17 +78,16 @@ class FakeApp : public shell::App {
   // The call endpoint offered, and the calls that came by it (answered at once with their command).
   std::string endpoint_label, endpoint, endpoint_key;
   std::vector<std::pair<std::string, shell::EndpointCall>> endpoint_calls;
-  void offer_call_endpoint(const std::string& label, const std::string& url,
-                           const std::string& key) override {
+  shell::EndpointCaller offer_call_endpoint(const std::string& label, const std::string& url,
+                                            const std::string& key) override {
     endpoint_label = label;
     endpoint = url;
     endpoint_key = key;
-  }
-  void run_endpoint_call(const std::string& label, shell::EndpointCall call,
-                         std::function<void(shell::EncodedReply)> done) override {
-    const std::string text = "\"ran " + call.command + "\"";
-    endpoint_calls.emplace_back(label, std::move(call));
-    done({200, "application/json", shell::Bytes(text.begin(), text.end())});
+    return [this, label](shell::EndpointCall call, std::function<void(shell::EncodedReply)> done) {
+      const std::string text = "\"ran " + call.command + "\"";
+      endpoint_calls.emplace_back(label, std::move(call));
+      done({200, "application/json", shell::Bytes(text.begin(), text.end())});
+    };
   }
 };
 

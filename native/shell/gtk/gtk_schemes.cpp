@@ -234,9 +234,18 @@ void GtkShellApp::answer_on_worker(GtkShellWindow& caller, std::unique_ptr<Pendi
 
 namespace shell::gtk {
 
-void GtkShellApp::offer_call_endpoint(const std::string& label, const std::string& endpoint,
-                                      const std::string& key) {
+EndpointCaller GtkShellApp::offer_call_endpoint(const std::string& label, const std::string& endpoint,
+                                                const std::string& key) {
   endpoints_[label] = CallEndpoint{endpoint, key};
+  return [gate = endpoint_gate_, label](EndpointCall call, std::function<void(EncodedReply)> done) {
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    if (gate->app != nullptr) {
+      gate->app->run_endpoint_call(label, std::move(call), std::move(done));
+      return;
+    }
+    lock.unlock();
+    done(encode_failure(403, refusal_text(call.command)));
+  };
 }
 
 void GtkShellApp::run_endpoint_call(const std::string& label, EndpointCall call,

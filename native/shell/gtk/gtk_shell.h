@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -163,10 +164,16 @@ class GtkShellApp final : public App {
         call_key_(new_call_key()),
         on_main_loop_(std::move(on_main_loop)),
         base_dirs_(user_base_dirs(config_.identifier)) {
+    endpoint_gate_->app = this;
     if (command_threads > 0) workers_ = std::make_unique<WorkerPool>(command_threads);
   }
 
   ~GtkShellApp() override {
+    {
+      // Endpoint calls that arrive from now on are refused.
+      std::lock_guard<std::mutex> lock(endpoint_gate_->mutex);
+      endpoint_gate_->app = nullptr;
+    }
     if (tray_watch_ != 0) g_bus_unwatch_name(tray_watch_);
     if (indicator_ != nullptr) g_object_unref(indicator_);
     if (context_ != nullptr) g_object_unref(context_);
@@ -189,10 +196,8 @@ class GtkShellApp final : public App {
 
   bool create_tray(const TrayOptions& options, std::string& error) override;
   bool tray_shown() const override { return tray_watcher_ && tray_connected_ != 0; }
-  void offer_call_endpoint(const std::string& label, const std::string& endpoint,
-                           const std::string& key) override;
-  void run_endpoint_call(const std::string& label, EndpointCall call,
-                         std::function<void(EncodedReply)> done) override;
+  EndpointCaller offer_call_endpoint(const std::string& label, const std::string& endpoint,
+                                     const std::string& key) override;
   // The page script of window `label`'s pages: the calling interface, with the call endpoint when one
   // was offered to that window.
   std::string page_script_for(const std::string& label) const;
@@ -258,6 +263,13 @@ class GtkShellApp final : public App {
     std::string key;
   };
   std::map<std::string, CallEndpoint> endpoints_;
+  // What the endpoint callers reach: this application while it lives.
+  struct EndpointGate {
+    std::mutex mutex;
+    GtkShellApp* app = nullptr;
+  };
+  std::shared_ptr<EndpointGate> endpoint_gate_ = std::make_shared<EndpointGate>();
+  void run_endpoint_call(const std::string& label, EndpointCall call, std::function<void(EncodedReply)> done);
   // Which of the program's commands stay on the main loop, and the threads that run the others.
   std::function<bool(const std::string&)> on_main_loop_;
   // The path facility's base folders.
