@@ -120,8 +120,10 @@ const timedCall = `const done = arguments[arguments.length - 1];
     for (let i = 0; i < size; i += 65536) crypto.getRandomValues(data.subarray(i, Math.min(size, i + 65536)));
     args.req.data = data;
   }
+  // The commands that answer bytes are marked as ui/core/host marks them.
+  const options = cmd === 'save_file' ? undefined : { bytesReply: true };
   const t0 = performance.now();
-  window.__AMBERMOOR_IPC__.invoke(cmd, args).then(
+  window.__AMBERMOOR_IPC__.invoke(cmd, args, options).then(
     (v) => done({ ms: performance.now() - t0, size: v && v.length !== undefined ? v.length : 0 }),
     (e) => done({ error: String(e) }));`;
 

@@ -6,10 +6,33 @@
 
 #include "app/context.h"
 #include "fileserver/file_server.h"
+#include "shell/routing.h"
 
 namespace app {
 
 namespace {
+
+constexpr bool same_text(std::string_view a, std::string_view b) { return a == b; }
+// The page script names the headers the file server reads.
+static_assert(same_text(fileserver::kCallKeyHeader, shell::kCallKeyHeader));
+static_assert(same_text(fileserver::kCallCommandHeader, shell::kCallCommandHeader));
+static_assert(same_text(fileserver::kCallArgsHeader, shell::kCallArgsHeader));
+static_assert(same_text(fileserver::kCallBytesAtHeader, shell::kCallBytesAtHeader));
+
+// Calls with bytes come to the file server, keyed, and run as calls of window "main".
+void take_page_calls(shell::App& app, fileserver::FileServer& server) {
+  const std::string key = fileserver::new_call_key();
+  shell::EndpointCaller run = app.offer_call_endpoint(
+      kMainWindow, "http://127.0.0.1:" + std::to_string(server.port()) + fileserver::kCallPath, key);
+  server.take_calls(key, app.config().max_call_body_bytes,
+                    [run](fileserver::Call call, std::function<void(fileserver::CallReply)> reply) {
+                      run({std::move(call.command), std::move(call.content_type), std::move(call.args),
+                           std::move(call.bytes_at), std::move(call.body)},
+                          [reply = std::move(reply)](shell::EncodedReply r) {
+                            reply({r.status, std::move(r.content_type), std::move(r.body)});
+                          });
+                    });
+}
 
 void show_and_focus(shell::App& app) {
   if (shell::Window* w = app.window(kMainWindow)) {
@@ -31,6 +54,7 @@ bool setup_app(shell::App& app, HostState& host, std::string& error) {
   // Written once, before the server thread starts and before the page can ask for it.
   host.file_server_port = server->port();
   std::cerr << "[file-server] 启动于 127.0.0.1:" << host.file_server_port << "\n";
+  take_page_calls(app, *server);
   try {
     std::thread([server] { fileserver::run_file_server(*server); }).detach();
   } catch (const std::system_error&) {

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/rand.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/sendfile.h>
@@ -16,6 +17,10 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -71,15 +76,59 @@ std::optional<std::pair<std::string, int>> parse_address(std::string_view addres
   return std::make_pair(std::string(address.substr(0, colon)), port);
 }
 
+// Replies of keyed calls, handed to one event loop from any thread. It outlives the loop: a reply that
+// arrives after the loop ended is dropped.
+struct Mailbox {
+  Mailbox() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Mailbox() {
+    if (wake >= 0) ::close(wake);
+  }
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+
+  void post(std::uint64_t id, CallReply reply) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!open) return;
+    replies.emplace_back(id, std::move(reply));
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake, &one, sizeof(one));
+  }
+  std::vector<std::pair<std::uint64_t, CallReply>> take() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wake, &count, sizeof(count));
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(replies, {});
+  }
+  void close_box() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = false;
+    replies.clear();
+  }
+
+  const int wake;
+  std::mutex mutex;
+  bool open = true;
+  std::vector<std::pair<std::uint64_t, CallReply>> replies;
+};
+
 struct Connection {
   int fd = -1;
-  enum class State { Reading, Writing, Lingering } state = State::Reading;
+  // Reading a head; ReceivingBody and Awaiting: a keyed call's body, then its reply; Writing an answer;
+  // Lingering after an answer that ends the connection.
+  enum class State { Reading, ReceivingBody, Awaiting, Writing, Lingering } state = State::Reading;
   std::string in;             // received bytes not yet answered
   std::size_t searched = 0;   // size of `in` when the end of the head was last looked for
   bool head_started = false;  // a byte of the next head has arrived
   bool peer_closed = false;   // the client will send nothing more
   std::string out;            // the answer's head
   std::size_t out_sent = 0;
+  std::vector<std::uint8_t> out_body;  // a call reply's body, sent after the head
+  std::size_t out_body_sent = 0;
+  Call call;                  // the keyed call being received
+  std::size_t body_have = 0;  // bytes of its body received
+  std::uint64_t call_id = 0;  // while awaiting its reply
+  bool reply_close = false;   // the call's reply ends the connection
+  bool reply_http10 = false;
   int file = -1;  // the file that follows the head
   off_t file_offset = 0;
   std::uint64_t file_left = 0;
@@ -156,6 +205,9 @@ struct ServerState {
 
   std::string interface_origin;
   Limits limits;
+  std::string call_key;  // empty: keyed calls are not taken
+  std::size_t max_call_body_bytes = 0;
+  CallHandler call_handler;
   int listener = -1;
   int wake = -1;  // readable once stop was called
   std::uint16_t port = 0;
@@ -181,6 +233,8 @@ class EventLoop {
     settings_.port = server.port;
     settings_.keep_alive_seconds =
         static_cast<int>(std::max<long long>(1, server.limits.idle_timeout.count() / 1000));
+    rules_.key = server.call_key;
+    rules_.max_body_bytes = server.max_call_body_bytes;
   }
 
   void run() {
@@ -195,6 +249,9 @@ class EventLoop {
     ev.events = EPOLLIN;
     ev.data.ptr = &wake_tag_;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, server_.wake, &ev);
+    ev.events = EPOLLIN;
+    ev.data.ptr = &mailbox_tag_;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, mailbox_->wake, &ev);
 
     std::array<epoll_event, 64> events{};
     auto next_sweep = Clock::now() + kSweepEvery;
@@ -207,6 +264,8 @@ class EventLoop {
         void* tag = events[i].data.ptr;
         if (tag == &listener_tag_) {
           accept_all();
+        } else if (tag == &mailbox_tag_) {
+          deliver_replies();
         } else if (tag != &wake_tag_) {
           auto& c = *static_cast<Connection*>(tag);
           if (!c.closed) on_event(c, events[i].events);
@@ -225,6 +284,8 @@ class EventLoop {
         next_sweep = now_ + kSweepEvery;
       }
     }
+    mailbox_->close_box();
+    awaiting_.clear();
     connections_.clear();
     closed_.clear();
     ::close(epoll_);
@@ -273,7 +334,10 @@ class EventLoop {
 
   void evict_least_active() {
     Connection* oldest = nullptr;
+    // A connection that waits for its call's reply is left alone: only the key's holder makes one, and
+    // closing it would lose the reply of a command that runs on.
     for (const auto& [fd, c] : connections_) {
+      if (c->state == Connection::State::Awaiting) continue;
       if (oldest == nullptr || c->last_activity < oldest->last_activity) oldest = c.get();
     }
     if (oldest != nullptr) close_connection(*oldest);
@@ -282,7 +346,7 @@ class EventLoop {
   void sweep() {
     std::vector<Connection*> expired;
     for (const auto& [fd, c] : connections_)
-      if (now_ >= c->deadline) expired.push_back(c.get());
+      if (c->state != Connection::State::Awaiting && now_ >= c->deadline) expired.push_back(c.get());
     for (Connection* c : expired) close_connection(*c);
   }
 
@@ -290,6 +354,7 @@ class EventLoop {
   void close_connection(Connection& c) {
     auto it = connections_.find(c.fd);
     if (it == connections_.end()) return;
+    if (c.state == Connection::State::Awaiting) awaiting_.erase(c.call_id);
     c.closed = true;
     ::close(c.fd);
     c.fd = -1;
@@ -366,6 +431,24 @@ class EventLoop {
         case Connection::State::Lingering:
           if (c.readable) linger(c);
           return;
+        case Connection::State::Awaiting:
+          return;
+        case Connection::State::ReceivingBody:
+          if (c.body_have == c.call.body.size()) {
+            hand_over_call(c);
+            return;
+          }
+          if (sent >= kTurnBytes) {
+            queue(c);
+            return;
+          }
+          if (c.peer_closed) {
+            close_connection(c);
+            return;
+          }
+          if (!c.readable) return;
+          if (!receive_body(c, sent)) return;
+          continue;
         case Connection::State::Writing:
           switch (send_some(c, sent)) {
             case Progress::Closed:
@@ -429,7 +512,19 @@ class EventLoop {
       case HeadStatus::Incomplete:
         return false;
       case HeadStatus::Complete:
-        answer = head.has_body ? refusal(settings_) : answer_request(head, settings_);
+        switch (judge_call(head, settings_, rules_)) {
+          case CallVerdict::Call:
+            return begin_call(c, head);
+          case CallVerdict::Preflight:
+            answer = preflight_answer(head, settings_);
+            break;
+          case CallVerdict::Refused:
+            answer = refusal(settings_);
+            break;
+          case CallVerdict::NotACall:
+            answer = head.has_body ? refusal(settings_) : answer_request(head, settings_);
+            break;
+        }
         c.in.erase(0, head.length);
         break;
       case HeadStatus::Malformed:
@@ -449,12 +544,102 @@ class EventLoop {
     return true;
   }
 
+  // Starts taking a keyed call's body: what arrived with the head first, then straight from the socket.
+  bool begin_call(Connection& c, const RequestHead& head) {
+    c.call = Call{std::string(*head.call_command),
+                  std::string(head.content_type.value_or("")),
+                  std::string(head.call_args.value_or("")),
+                  std::string(head.call_bytes_at.value_or("")),
+                  {}};
+    c.reply_close = head.close;
+    c.reply_http10 = head.minor_version == 0;
+    const auto length = static_cast<std::size_t>(head.content_length);  // within the body limit
+    c.in.erase(0, head.length);
+    try {
+      c.call.body.resize(length);
+    } catch (const std::bad_alloc&) {
+      close_connection(c);
+      return true;
+    }
+    const std::size_t take = std::min(c.in.size(), length);
+    if (take > 0) std::memcpy(c.call.body.data(), c.in.data(), take);
+    c.in.erase(0, take);
+    c.body_have = take;
+    c.state = Connection::State::ReceivingBody;
+    c.deadline = now_ + server_.limits.header_timeout;
+    return true;
+  }
+
+  // Reads more of the body. False when the connection was closed.
+  bool receive_body(Connection& c, std::size_t& turn) {
+    while (c.body_have < c.call.body.size() && turn < kTurnBytes) {
+      const std::size_t want = std::min(c.call.body.size() - c.body_have, kTurnBytes - turn);
+      const ssize_t n = ::recv(c.fd, c.call.body.data() + c.body_have, want, 0);
+      if (n > 0) {
+        c.body_have += static_cast<std::size_t>(n);
+        turn += static_cast<std::size_t>(n);
+        c.last_activity = now_;
+        c.deadline = now_ + server_.limits.header_timeout;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      c.readable = false;
+      if (n == 0) {
+        c.peer_closed = true;
+        return true;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+      close_connection(c);
+      return false;
+    }
+    return true;
+  }
+
+  // The whole body is in: the handler takes the call, and the connection waits for its reply.
+  void hand_over_call(Connection& c) {
+    c.state = Connection::State::Awaiting;
+    c.deadline = Clock::time_point::max();
+    c.call_id = next_call_id_++;
+    awaiting_[c.call_id] = &c;
+    std::shared_ptr<Mailbox> mailbox = mailbox_;
+    const std::uint64_t id = c.call_id;
+    try {
+      server_.call_handler(std::move(c.call),
+                           [mailbox, id](CallReply reply) { mailbox->post(id, std::move(reply)); });
+    } catch (const std::exception&) {
+      close_connection(c);
+    }
+    c.call = Call{};
+  }
+
+  void deliver_replies() {
+    for (auto& [id, reply] : mailbox_->take()) {
+      const auto it = awaiting_.find(id);
+      if (it == awaiting_.end()) continue;  // its connection was closed
+      Connection& c = *it->second;
+      awaiting_.erase(it);
+      RequestHead head;
+      head.close = c.reply_close;
+      head.minor_version = c.reply_http10 ? 0 : 1;
+      Answer answer = call_reply_head(head, settings_, reply.status, reply.content_type, reply.body.size());
+      c.state = Connection::State::Writing;
+      c.out = std::move(answer.head);
+      c.out_sent = 0;
+      c.out_body = std::move(reply.body);
+      c.out_body_sent = 0;
+      c.close_after = answer.close;
+      c.last_activity = now_;
+      c.deadline = now_ + server_.limits.write_timeout;
+      if (!c.queued) drive(c);
+    }
+  }
+
   enum class Progress { Done, Blocked, Yield, Closed };
 
   Progress send_some(Connection& c, std::size_t& sent) {
     if (!c.writable) return Progress::Blocked;
     while (c.out_sent < c.out.size()) {
-      const int more = c.file_left > 0 ? MSG_MORE : 0;
+      const int more = c.file_left > 0 || c.out_body_sent < c.out_body.size() ? MSG_MORE : 0;
       const ssize_t n =
           ::send(c.fd, c.out.data() + c.out_sent, c.out.size() - c.out_sent, MSG_NOSIGNAL | more);
       if (n < 0) {
@@ -469,6 +654,23 @@ class EventLoop {
       c.out_sent += static_cast<std::size_t>(n);
       progress(c, static_cast<std::size_t>(n), sent);
     }
+    while (c.out_body_sent < c.out_body.size()) {
+      if (sent >= kTurnBytes) return Progress::Yield;
+      const std::size_t chunk = std::min(c.out_body.size() - c.out_body_sent, kTurnBytes);
+      const ssize_t n = ::send(c.fd, c.out_body.data() + c.out_body_sent, chunk, MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          c.writable = false;
+          return Progress::Blocked;
+        }
+        close_connection(c);
+        return Progress::Closed;
+      }
+      c.out_body_sent += static_cast<std::size_t>(n);
+      progress(c, static_cast<std::size_t>(n), sent);
+    }
+    if (!c.out_body.empty()) std::vector<std::uint8_t>().swap(c.out_body);
     while (c.file_left > 0) {
       if (sent >= kTurnBytes) return Progress::Yield;
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(c.file_left, kTurnBytes));
@@ -506,6 +708,11 @@ class EventLoop {
   const ServerState& server_;
   const std::size_t max_connections_;
   AnswerSettings settings_;
+  CallRules rules_;
+  std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
+  std::unordered_map<std::uint64_t, Connection*> awaiting_;  // connections waiting for their reply
+  std::uint64_t next_call_id_ = 1;
+  char mailbox_tag_ = 0;
   int epoll_ = -1;
   int spare_ = -1;  // a descriptor to give up when there is no other
   char listener_tag_ = 0;
@@ -563,6 +770,25 @@ bool FileServer::bind(std::string_view address) {
 }
 
 std::uint16_t FileServer::port() const { return impl_->port; }
+
+void FileServer::take_calls(std::string key, std::size_t max_body_bytes, CallHandler handler) {
+  if (key.empty() || !handler) return;
+  impl_->call_key = std::move(key);
+  impl_->max_call_body_bytes = max_body_bytes;
+  impl_->call_handler = std::move(handler);
+}
+
+std::string new_call_key() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for the call key");
+  static const char* hex = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : bytes) {
+    key.push_back(hex[b >> 4]);
+    key.push_back(hex[b & 15]);
+  }
+  return key;
+}
 
 void FileServer::stop() {
   impl_->stopped.store(true);

@@ -15,16 +15,55 @@
 // on a few event loops with non-blocking sockets: files are sent from the open file in chunks, so no client,
 // however slow, holds back another, and a large video does not delay a thumbnail. Connections are bounded
 // in number and in time, heads in size, and request bodies are refused.
+//
+// Keyed calls: with take_calls, POSTs to kCallPath that carry the interface origin as Origin and the
+// server's call key in kCallKeyHeader (compared in constant time) hand their body, up to a limit, to the
+// call handler; its reply, given from any thread, is the answer. Only the page that holds the key can
+// make them; any other request to that path is an empty 404 that ends the connection, its body unread.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fileserver {
+
+// The path of keyed calls and their headers: the key, the command (percent-encoded), and for a raw body
+// with named arguments the arguments (percent-encoded JSON) and the JSON pointer of the member the body
+// fills.
+inline constexpr const char* kCallPath = "/__ambermoor_call__";
+inline constexpr const char* kCallKeyHeader = "X-Ambermoor-Key";
+inline constexpr const char* kCallCommandHeader = "X-Ambermoor-Command";
+inline constexpr const char* kCallArgsHeader = "X-Ambermoor-Args";
+inline constexpr const char* kCallBytesAtHeader = "X-Ambermoor-Bytes-At";
+
+// A fresh call key: 32 bytes of OpenSSL's random generator as 64 hexadecimal digits.
+std::string new_call_key();
+
+// One keyed call as received.
+struct Call {
+  std::string command;  // as sent (percent-encoded)
+  std::string content_type;
+  std::string args;
+  std::string bytes_at;
+  std::vector<std::uint8_t> body;
+};
+
+// Its reply: status, content type and body.
+struct CallReply {
+  int status = 200;
+  std::string content_type;
+  std::vector<std::uint8_t> body;
+};
+
+// Takes one call; `reply` may be called once, from any thread, also after the server stopped (the reply
+// is then dropped). Runs on an event loop: it must hand the work on, not do it.
+using CallHandler = std::function<void(Call call, std::function<void(CallReply)> reply)>;
 
 struct Limits {
   std::size_t max_connections = 256;  // beyond it the longest inactive connection is closed
@@ -47,6 +86,10 @@ class FileServer {
   // Binds to "host:port" (port 0: any free port). False when the address does not parse or the bind
   // fails; the server stays unbound and bind may be tried again with another address.
   bool bind(std::string_view address);
+
+  // Takes keyed calls with `key` (not empty) and bodies up to `max_body_bytes`. Call before
+  // run_file_server.
+  void take_calls(std::string key, std::size_t max_body_bytes, CallHandler handler);
 
   // The port the server listens on (0 before a successful bind).
   std::uint16_t port() const;

@@ -89,18 +89,59 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
+// The decimal number, or the largest one when it does not fit.
+std::uint64_t saturated_number(std::string_view digits) {
+  std::uint64_t n = 0;
+  for (char c : digits) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - d) / 10) return UINT64_MAX;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+void keep_first(std::optional<std::string_view>& slot, std::string_view value, bool& repeated) {
+  if (slot) {
+    repeated = true;
+    return;
+  }
+  slot = value;
+}
+
+// Compares without stopping at the first difference, so the time taken tells nothing about the key.
+bool same_key(std::string_view given, std::string_view key) {
+  if (given.size() != key.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ key[i]);
+  return diff == 0;
+}
+
 std::string_view status_line(int status) {
-  return status == 200 ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
+  switch (status) {
+    case 200:
+      return "HTTP/1.1 200 OK\r\n";
+    case 400:
+      return "HTTP/1.1 400 Bad Request\r\n";
+    case 403:
+      return "HTTP/1.1 403 Forbidden\r\n";
+    case 413:
+      return "HTTP/1.1 413 Content Too Large\r\n";
+    case 404:
+      return "HTTP/1.1 404 Not Found\r\n";
+    default:
+      return "HTTP/1.1 500 Internal Server Error\r\n";
+  }
 }
 
 void finish_head(Answer& a, const AnswerSettings& s, bool http10, std::uint64_t length,
-                 std::string_view content_type, bool allow_origin) {
+                 std::string_view content_type, bool allow_origin, std::string_view extra = {}) {
   a.head.assign(status_line(a.status));
   if (allow_origin) {
     a.head += "Access-Control-Allow-Origin: ";
     a.head += s.interface_origin;
     a.head += "\r\n";
   }
+  a.head += extra;
   a.head += "Content-Length: " + std::to_string(length) + "\r\n";
   if (!content_type.empty()) {
     a.head += "Content-Type: ";
@@ -175,6 +216,7 @@ HeadStatus parse_request_head(std::string_view input, std::size_t max_bytes, Req
   std::size_t pos = skip_leading_line_ends(input);
   if (!parse_request_line(next_line(input, pos), out)) return HeadStatus::Malformed;
   bool keep_alive = false;
+  bool seen_length = false;
   int lines = 0;
   for (;;) {
     const std::string_view line = next_line(input, pos);
@@ -205,9 +247,23 @@ HeadStatus parse_request_head(std::string_view input, std::size_t max_bytes, Req
       }
     } else if (equals_ignoring_case(name, "content-length")) {
       if (!all_digits(value)) return HeadStatus::Malformed;
+      if (seen_length) out.content_length_repeated = true;
+      seen_length = true;
       if (value.find_first_not_of('0') != std::string_view::npos) out.has_body = true;
+      out.content_length = saturated_number(value);
     } else if (equals_ignoring_case(name, "transfer-encoding")) {
       out.has_body = true;
+      out.chunked = true;
+    } else if (equals_ignoring_case(name, kCallKeyHeader)) {
+      keep_first(out.call_key, value, out.call_header_repeated);
+    } else if (equals_ignoring_case(name, kCallCommandHeader)) {
+      keep_first(out.call_command, value, out.call_header_repeated);
+    } else if (equals_ignoring_case(name, kCallArgsHeader)) {
+      keep_first(out.call_args, value, out.call_header_repeated);
+    } else if (equals_ignoring_case(name, kCallBytesAtHeader)) {
+      keep_first(out.call_bytes_at, value, out.call_header_repeated);
+    } else if (equals_ignoring_case(name, "content-type")) {
+      keep_first(out.content_type, value, out.call_header_repeated);
     }
   }
   if (out.minor_version == 0 && !keep_alive) out.close = true;
@@ -239,6 +295,45 @@ Answer answer_request(const RequestHead& head, const AnswerSettings& settings) {
     a.file = file->fd;
     a.file_size = file->size;
   }
+  return a;
+}
+
+CallVerdict judge_call(const RequestHead& head, const AnswerSettings& settings, const CallRules& rules) {
+  if (rules.key.empty()) return CallVerdict::NotACall;
+  // The path alone, without a query: nothing of a call travels in its address.
+  if (head.target != kCallPath) return CallVerdict::NotACall;
+  if (!host_allowed(head, settings.port)) return CallVerdict::Refused;
+  if (!head.origin || *head.origin != settings.interface_origin) return CallVerdict::Refused;
+  if (head.method == "OPTIONS") return head.has_body ? CallVerdict::Refused : CallVerdict::Preflight;
+  if (head.method != "POST" || head.call_header_repeated || !head.call_key ||
+      !same_key(*head.call_key, rules.key) || !head.call_command || head.call_command->empty())
+    return CallVerdict::Refused;
+  if (head.chunked || head.content_length_repeated || head.content_length > rules.max_body_bytes)
+    return CallVerdict::Refused;
+  return CallVerdict::Call;
+}
+
+Answer preflight_answer(const RequestHead& head, const AnswerSettings& settings) {
+  Answer a;
+  a.status = 200;  // not 204, which may carry no Content-Length
+  a.close = head.close;
+  finish_head(a, settings, head.minor_version == 0, 0, {}, true,
+              std::string("Access-Control-Allow-Methods: POST\r\n"
+                          "Access-Control-Allow-Headers: Content-Type, ") +
+                  kCallKeyHeader + ", " + kCallCommandHeader + ", " + kCallArgsHeader + ", " +
+                  kCallBytesAtHeader +
+                  "\r\n"
+                  "Access-Control-Max-Age: 600\r\n");
+  return a;
+}
+
+Answer call_reply_head(const RequestHead& head, const AnswerSettings& settings, int status,
+                       std::string_view content_type, std::uint64_t length) {
+  Answer a;
+  a.status = status;
+  a.close = head.close;
+  finish_head(a, settings, head.minor_version == 0, length, content_type, true,
+              "Cache-Control: no-store\r\n");
   return a;
 }
 

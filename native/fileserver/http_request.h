@@ -20,7 +20,18 @@ struct RequestHead {
   bool host_repeated = false;
   std::optional<std::string_view> origin;
   bool close = false;     // the connection ends after the answer
-  bool has_body = false;  // the request announces a body (which the server never takes)
+  bool has_body = false;  // the request announces a body (taken only by a keyed call)
+  // Of a keyed call: the body's length (saturated), whether it was given more than once or the body is
+  // chunked, and the call headers.
+  std::uint64_t content_length = 0;
+  bool content_length_repeated = false;
+  bool chunked = false;
+  std::optional<std::string_view> call_key;
+  std::optional<std::string_view> call_command;
+  std::optional<std::string_view> call_args;
+  std::optional<std::string_view> call_bytes_at;
+  std::optional<std::string_view> content_type;
+  bool call_header_repeated = false;  // one of those headers came twice
 };
 
 enum class HeadStatus { Incomplete, Complete, Malformed, TooLarge };
@@ -53,6 +64,26 @@ struct Answer {
 // served kind whose opened file is of a served kind too (the kind is judged on the resolved path, and a last
 // link is never followed to a file of another kind); else an empty 404.
 Answer answer_request(const RequestHead& head, const AnswerSettings& settings);
+
+// The server's rules for keyed calls: the key (empty: calls are not taken) and the largest body.
+struct CallRules {
+  std::string_view key;
+  std::size_t max_body_bytes = 0;
+};
+
+// What a request to the call path is. NotACall: any other path, or calls are not taken (answered as
+// today). Preflight: the browser's CORS question from the interface origin, answered without the key.
+// Call: a POST from the interface origin, to our Host, with the key and a body of a known length within
+// the limit. Refused: anything else on the call path (an empty 404 that ends the connection).
+enum class CallVerdict { NotACall, Preflight, Call, Refused };
+CallVerdict judge_call(const RequestHead& head, const AnswerSettings& settings, const CallRules& rules);
+
+// The answer to a preflight of the call path: the method and headers a call may use.
+Answer preflight_answer(const RequestHead& head, const AnswerSettings& settings);
+
+// The head of a call's reply of `length` bytes (the caller sends the body after it), never stored.
+Answer call_reply_head(const RequestHead& head, const AnswerSettings& settings, int status,
+                       std::string_view content_type, std::uint64_t length);
 
 // The empty 404 that ends the connection: the answer to a malformed or too large head, or to a request that
 // announces a body.

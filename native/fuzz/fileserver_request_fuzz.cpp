@@ -1,6 +1,7 @@
 // Fuzz harness: the file server's request handling, as one connection's received bytes. Heads are read and
 // answered one after another over a sandbox folder of served files, a text file and links planted to it;
-// an answer that opens the text file, or a 200 for another host, aborts.
+// an answer that opens the text file, or a 200 for another host, aborts. Keyed calls are taken with a known
+// key: a call taken without that key, from another origin or host, or with a body over the limit aborts.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,19 @@ namespace {
 // The corpus names files of this folder.
 const fs::path kSandbox = "/tmp/ambermoor-fileserver-fuzz";
 ino_t secret_inode = 0;
+constexpr std::string_view kKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+constexpr std::size_t kMaxCallBody = 4096;
+
+bool well_formed(const fileserver::Answer& a) {
+  return a.head.rfind("HTTP/1.1 ", 0) == 0 && a.head.size() >= 4 &&
+         a.head.compare(a.head.size() - 4, 4, "\r\n\r\n") == 0;
+}
+
+std::string lower_host(const fileserver::RequestHead& head) {
+  std::string host = head.host && !head.host_repeated ? std::string(*head.host) : std::string();
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return host;
+}
 
 void write_file(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -46,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool ready = (make_sandbox(), true);
   (void)ready;
   const fileserver::AnswerSettings settings{"ambermoor://localhost", 47531, 5};
+  const fileserver::CallRules rules{kKey, kMaxCallBody};
   constexpr std::size_t kMaxHead = 32 * 1024;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   for (int round = 0; round < 64 && !input.empty(); ++round) {
@@ -61,14 +76,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     if (head.length == 0 || head.length > input.size() || head.length > kMaxHead) std::abort();
-    const auto answer =
-        head.has_body ? fileserver::refusal(settings) : fileserver::answer_request(head, settings);
-    if (answer.head.rfind("HTTP/1.1 ", 0) != 0 || answer.head.size() < 4 ||
-        answer.head.compare(answer.head.size() - 4, 4, "\r\n\r\n") != 0)
-      std::abort();
+    const auto verdict = fileserver::judge_call(head, settings, rules);
+    if (verdict == fileserver::CallVerdict::Call || verdict == fileserver::CallVerdict::Preflight) {
+      const std::string host = lower_host(head);
+      if (host != "127.0.0.1:47531" && host != "localhost:47531") std::abort();
+      if (!head.origin || *head.origin != settings.interface_origin) std::abort();
+    }
+    if (verdict == fileserver::CallVerdict::Call) {
+      if (head.method != "POST" || !head.call_key || *head.call_key != kKey) std::abort();
+      if (head.chunked || head.content_length > kMaxCallBody) std::abort();
+      const auto reply = fileserver::call_reply_head(head, settings, 200, "application/octet-stream", 3);
+      if (!well_formed(reply) || reply.file >= 0) std::abort();
+      // The body follows the head; the next request follows the body.
+      input.remove_prefix(head.length);
+      if (input.size() < head.content_length) break;
+      input.remove_prefix(static_cast<std::size_t>(head.content_length));
+      if (reply.close) break;
+      continue;
+    }
+    const auto answer = verdict == fileserver::CallVerdict::Preflight
+                            ? fileserver::preflight_answer(head, settings)
+                        : verdict == fileserver::CallVerdict::Refused || head.has_body
+                            ? fileserver::refusal(settings)
+                            : fileserver::answer_request(head, settings);
+    if (!well_formed(answer)) std::abort();
+    if (verdict == fileserver::CallVerdict::Preflight && answer.file >= 0) std::abort();
     if (answer.status == 200) {
-      std::string host = head.host && !head.host_repeated ? std::string(*head.host) : std::string();
-      for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string host = lower_host(head);
       if (host != "127.0.0.1:47531" && host != "localhost:47531") std::abort();
     }
     if (answer.file >= 0) {

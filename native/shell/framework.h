@@ -68,8 +68,10 @@ std::optional<Answer> event_command(
 
 // The page script the host adds to the top frame of its own pages: the calling interface, which sends
 // `call_key` (64 hexadecimal digits) with every call, and for the facilities that are registered, the
-// alert/confirm routing and the _blank link handling.
-std::string page_script(bool shell_facility, bool dialog_facility, const std::string& call_key);
+// alert/confirm routing and the _blank link handling. With `endpoint` (an http address on 127.0.0.1) and
+// its `endpoint_key`, calls with byte arguments or marked as answering bytes go there.
+std::string page_script(bool shell_facility, bool dialog_facility, const std::string& call_key,
+                        const std::string& endpoint = {}, const std::string& endpoint_key = {});
 
 // "Command <name> not found" for a name that no handler takes.
 std::string not_found_text(const std::string& command);

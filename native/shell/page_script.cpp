@@ -1,6 +1,7 @@
 // The scripts the host adds to its own pages, before any page script runs.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "shell/framework.h"
 #include "shell/routing.h"
@@ -12,12 +13,17 @@ namespace {
 // The calling interface. Calls are POSTs to the IPC path of the page origin: the body is the JSON argument
 // object (or raw bytes), the reply's content type tells a JSON value from raw bytes, a status other than 200
 // carries the error value. Every call carries the run's call key, which stays in this closure: the script
-// runs only in the top frame of the program's own pages, so no other frame learns it.
+// runs only in the top frame of the program's own pages, so no other frame learns it. When the host offers
+// this window its loopback call endpoint, calls with byte arguments, and those the caller marks as
+// answering bytes, go there instead (with the endpoint's own key and the command in a header): the same
+// command, the same reply.
 constexpr const char* kIpcScript = R"JS(
 (function () {
   if (window.__AMBERMOOR_IPC__) return;
   var IPC = 'ambermoor://localhost/__ambermoor_ipc__/';
   var KEY = '@CALL_KEY@';
+  var ROAD = '@ROAD_URL@';
+  var ROAD_KEY = '@ROAD_KEY@';
   var callbacks = new Map();
   var nextCallback = 1;
   function transformCallback(cb, once) {
@@ -44,8 +50,8 @@ constexpr const char* kIpcScript = R"JS(
     copy[keys[0]] = keys.length === 1 ? null : withoutBytes(v[keys[0]], keys.slice(1));
     return copy;
   }
-  function invoke(cmd, args) {
-    var headers = { '@KEY_HEADER@': KEY };
+  function invoke(cmd, args, options) {
+    var headers = {};
     var body;
     var found = isBytes(args) ? null : bytesAt(args, 0);
     if (isBytes(args)) {
@@ -61,18 +67,30 @@ constexpr const char* kIpcScript = R"JS(
       body = JSON.stringify(args === undefined ? {} : args);
     }
     headers['Content-Type'] = typeof body === 'string' ? 'application/json' : 'application/octet-stream';
-    return fetch(IPC + encodeURIComponent(cmd), {
-      method: 'POST',
-      headers: headers,
-      body: body,
-    }).then(function (r) {
+    var byRoad = ROAD !== '' && (typeof body !== 'string' || !!(options && options.bytesReply));
+    var request;
+    if (byRoad) {
+      headers['@KEY_HEADER@'] = ROAD_KEY;
+      headers['@COMMAND_HEADER@'] = encodeURIComponent(cmd);
+      request = fetch(ROAD, {
+        method: 'POST',
+        headers: headers,
+        body: body,
+        credentials: 'omit',
+        cache: 'no-store',
+      });
+    } else {
+      headers['@KEY_HEADER@'] = KEY;
+      request = fetch(IPC + encodeURIComponent(cmd), { method: 'POST', headers: headers, body: body });
+    }
+    return request.then(function (r) {
       var type = r.headers.get('Content-Type') || '';
       if (r.ok && type.indexOf('application/octet-stream') === 0) {
         return r.arrayBuffer().then(function (b) { return new Uint8Array(b); });
       }
       return r.text().then(function (text) {
         var value = text ? JSON.parse(text) : null;
-        if (!r.ok) throw value;
+        if (!r.ok) throw value === null ? 'host call failed: HTTP ' + r.status : value;
         return value;
       });
     });
@@ -131,13 +149,38 @@ constexpr const char* kShellScript = R"JS(
 
 }  // namespace
 
-std::string page_script(bool shell_facility, bool dialog_facility, const std::string& call_key) {
-  // The key goes into a script literal: only hexadecimal digits may.
-  if (call_key.empty() || call_key.find_first_not_of("0123456789abcdef") != std::string::npos)
-    throw std::invalid_argument("the call key must be hexadecimal digits");
+namespace {
+
+void put(std::string& s, std::string_view mark, std::string_view text) {
+  for (auto at = s.find(mark); at != std::string::npos; at = s.find(mark, at + text.size()))
+    s.replace(at, mark.size(), text);
+}
+
+bool is_hex_key(const std::string& key) {
+  return !key.empty() && key.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// An endpoint goes into a script literal too: an http address on loopback with a plain path.
+bool is_plain_endpoint(const std::string& url) {
+  if (!url.starts_with("http://127.0.0.1:")) return false;
+  return url.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:/._-") ==
+         std::string::npos;
+}
+
+}  // namespace
+
+std::string page_script(bool shell_facility, bool dialog_facility, const std::string& call_key,
+                        const std::string& endpoint, const std::string& endpoint_key) {
+  // The keys go into script literals: only hexadecimal digits may.
+  if (!is_hex_key(call_key)) throw std::invalid_argument("the call key must be hexadecimal digits");
+  if (!endpoint.empty() && (!is_plain_endpoint(endpoint) || !is_hex_key(endpoint_key)))
+    throw std::invalid_argument("the call endpoint must be a loopback address with a hexadecimal key");
   std::string s = kIpcScript;
   s.replace(s.find("@CALL_KEY@"), 10, call_key);
-  s.replace(s.find("@KEY_HEADER@"), 12, kCallKeyHeader);
+  s.replace(s.find("@ROAD_URL@"), 10, endpoint);
+  s.replace(s.find("@ROAD_KEY@"), 10, endpoint.empty() ? std::string() : endpoint_key);
+  put(s, "@KEY_HEADER@", kCallKeyHeader);
+  put(s, "@COMMAND_HEADER@", kCallCommandHeader);
   s.replace(s.find("@ARGS_HEADER@"), 13, kCallArgsHeader);
   s.replace(s.find("@BYTES_AT_HEADER@"), 17, kCallBytesAtHeader);
   if (dialog_facility) s += kDialogScript;

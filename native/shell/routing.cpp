@@ -172,6 +172,19 @@ std::optional<std::string> decode_call_body(Invoke& call, Bytes body, bool raw, 
   return std::nullopt;
 }
 
+EncodedReply encode_answer(Answer answer) {
+  if (answer.kind == Answer::Kind::Bytes) return {200, "application/octet-stream", std::move(answer.bytes)};
+  const std::string text = answer.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return {answer.kind == Answer::Kind::Value ? 200 : 400, "application/json",
+          Bytes(text.begin(), text.end())};
+}
+
+EncodedReply encode_failure(int status, const std::string& text) {
+  const std::string body =
+      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return {status, "application/json", Bytes(body.begin(), body.end())};
+}
+
 Route route_call(const AllowedCommands& table, const std::string& command, const Caller& caller) {
   if (command.starts_with("plugin:")) {
     if (auto refusal = access_test(table, command, caller)) return {Route::Kind::Refused, *refusal};

@@ -22,6 +22,8 @@ inline constexpr const char* kCallKeyHeader = "X-Ambermoor-Key";
 // the JSON pointer of the member that the bytes fill.
 inline constexpr const char* kCallArgsHeader = "X-Ambermoor-Args";
 inline constexpr const char* kCallBytesAtHeader = "X-Ambermoor-Bytes-At";
+// On the program's loopback call endpoint, the command's name (percent-encoded).
+inline constexpr const char* kCallCommandHeader = "X-Ambermoor-Command";
 
 // The deepest nesting of arrays and objects a JSON call body may have. The program's records nest a few
 // levels; the bound keeps every later walk over the value (copying, printing) shallow.
@@ -70,6 +72,13 @@ std::string body_not_json_text();
 std::optional<std::string> decode_call_body(Invoke& call, Bytes body, bool raw,
                                             std::size_t max_bytes = kMaxCallBodyBytes,
                                             std::string_view args = {}, std::string_view bytes_at = {});
+
+// The HTTP form of an answer: raw bytes as application/octet-stream and a value as JSON with 200, an
+// error value as JSON with 400.
+EncodedReply encode_answer(Answer answer);
+
+// The reply to a call refused before it ran: its error value as JSON with `status`.
+EncodedReply encode_failure(int status, const std::string& text);
 
 // Where a call goes.
 struct Route {

@@ -130,6 +130,30 @@ struct Answer {
 // and nothing else of the application or the window.
 using CommandHandler = std::function<std::optional<Answer>(App&, Window& caller, const Invoke&)>;
 
+// A call that came by the program's own loopback endpoint instead of the page scheme, already checked
+// there (its sender holds the key the window's page script was given), as received: the command name
+// percent-encoded, the body's content type, the argument and byte-position headers, the body.
+struct EndpointCall {
+  std::string command;
+  std::string content_type;
+  std::string args;
+  std::string bytes_at;
+  Bytes body;
+};
+
+// The reply to a call as it goes back over HTTP: the status, content type and body the page scheme
+// would answer.
+struct EncodedReply {
+  int status = 200;
+  std::string content_type;
+  Bytes body;
+};
+
+// Runs a call that came by the endpoint: the same decoding, routing, threads, replies and error texts as
+// by the page scheme. `done` gets the reply once, from the main loop or a command thread. Callable from
+// any thread, also after the application has ended (the call is then refused).
+using EndpointCaller = std::function<void(EndpointCall call, std::function<void(EncodedReply)> done)>;
+
 struct TrayMenuItem {
   std::string id;
   std::string text;
@@ -175,6 +199,12 @@ class App {
   // Whether a tray host shows that icon, so that a hidden window can be brought back through it. False
   // before create_tray and while the desktop has no tray host. Callable from any thread.
   virtual bool tray_shown() const = 0;
+  // Offers the pages of window `label` a second road for calls with bytes: POSTs to `endpoint` (an http
+  // address of the program's own on loopback) with `key` in the call-key header. Takes effect for the
+  // pages the window loads after it; call it in the setup step, before the first page loads. Answers the
+  // function that runs a call that came by that road as a call of that window by the page scheme.
+  virtual EndpointCaller offer_call_endpoint(const std::string& label, const std::string& endpoint,
+                                             const std::string& key) = 0;
 };
 
 // A modal chooser on the main thread. The chosen paths, or nullopt when the user cancels.

@@ -75,6 +75,20 @@ class FakeApp : public shell::App {
   }
   bool tray_shown() const override { return tray_host; }
   bool tray_host = false;
+  // The call endpoint offered, and the calls that came by it (answered at once with their command).
+  std::string endpoint_label, endpoint, endpoint_key;
+  std::vector<std::pair<std::string, shell::EndpointCall>> endpoint_calls;
+  shell::EndpointCaller offer_call_endpoint(const std::string& label, const std::string& url,
+                                            const std::string& key) override {
+    endpoint_label = label;
+    endpoint = url;
+    endpoint_key = key;
+    return [this, label](shell::EndpointCall call, std::function<void(shell::EncodedReply)> done) {
+      const std::string text = "\"ran " + call.command + "\"";
+      endpoint_calls.emplace_back(label, std::move(call));
+      done({200, "application/json", shell::Bytes(text.begin(), text.end())});
+    };
+  }
 };
 
 using Ev = shell::TrayIconEvent;
@@ -242,6 +256,31 @@ TEST(SetupApp, FallsBackToAFreePortAndBuildsTheTray) {
   EXPECT_EQ(std::string(buf).rfind("HTTP/1.1 404", 0), 0u) << buf;
   ::close(client);
   ::close(holder);
+
+  // Window "main" is offered the server's call endpoint with a fresh key, and a keyed call reaches the
+  // application as a call of that window.
+  EXPECT_EQ(app.endpoint_label, "main");
+  EXPECT_EQ(app.endpoint, "http://127.0.0.1:" + std::to_string(port) + "/__ambermoor_call__");
+  ASSERT_EQ(app.endpoint_key.size(), 64u);
+  const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string call = "POST /__ambermoor_call__ HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                           "\r\nOrigin: ambermoor://localhost\r\nX-Ambermoor-Key: " + app.endpoint_key +
+                           "\r\nX-Ambermoor-Command: read_file\r\nContent-Type: application/json\r\n"
+                           "Content-Length: 2\r\nConnection: close\r\n\r\n{}";
+  ASSERT_EQ(::send(caller, call.data(), call.size(), 0), ssize_t(call.size()));
+  std::string answer;
+  for (char chunk[4096]; answer.find("\"ran read_file\"") == std::string::npos;) {
+    const ssize_t n = ::recv(caller, chunk, sizeof chunk, 0);
+    ASSERT_GT(n, 0) << answer;
+    answer.append(chunk, std::size_t(n));
+  }
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  ::close(caller);
+  ASSERT_EQ(app.endpoint_calls.size(), 1u);
+  EXPECT_EQ(app.endpoint_calls[0].first, "main");
+  EXPECT_EQ(std::string(app.endpoint_calls[0].second.body.begin(), app.endpoint_calls[0].second.body.end()),
+            "{}");
 
   ASSERT_EQ(app.trays.size(), 1u);
   const shell::TrayOptions& tray = app.trays[0];

@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -556,6 +559,182 @@ TEST_F(FileServerTest, TimeOutsEndStallingConnections) {
   EXPECT_TRUE(stuck.closed_by_server(std::chrono::seconds(30), &got)) << "a client that does not read";
   EXPECT_LT(got, 64u * 1024 * 1024);
   fs::remove(film);
+}
+
+// Keyed calls: a server that takes them, whose handler writes each call's body to a file named after its
+// command and answers from another thread, as the host's command threads do.
+class FileServerCallTest : public FileServerTest {
+ protected:
+  static constexpr std::size_t kMaxBody = 4u << 20;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/ambermoor-calls-XXXXXX";
+    out_ = fs::path(::mkdtemp(tmpl));
+    key_ = fileserver::new_call_key();
+    server_ = std::make_unique<fileserver::FileServer>(kOrigin);
+    ASSERT_TRUE(server_->bind("127.0.0.1:0"));
+    port_ = server_->port();
+    server_->take_calls(key_, kMaxBody, [this](fileserver::Call call, auto reply) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      calls_.push_back(call);
+      repliers_.emplace_back([this, call = std::move(call), reply = std::move(reply)]() mutable {
+        if (call.command == "slow") {
+          std::unique_lock<std::mutex> lock(mutex_);
+          release_.wait(lock, [this] { return released_; });
+        }
+        write_file(out_ / call.command, std::string(call.body.begin(), call.body.end()));
+        std::vector<std::uint8_t> echo(call.body.rbegin(), call.body.rend());
+        reply({200, "application/octet-stream", std::move(echo)});
+      });
+    });
+    thread_ = std::thread([this] { fileserver::run_file_server(*server_); });
+  }
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    release_.notify_all();
+    for (auto& t : repliers_) t.join();
+    FileServerTest::TearDown();
+    fs::remove_all(out_);
+  }
+
+  std::string call_head(const std::string& command, std::size_t length, const std::string& extra = "") {
+    return "POST /__ambermoor_call__ HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: " + kOrigin +
+           "\r\nX-Ambermoor-Key: " + key_ + "\r\nX-Ambermoor-Command: " + command +
+           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) +
+           "\r\n" + extra + "\r\n";
+  }
+  std::size_t calls_seen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_.size();
+  }
+
+  fs::path out_;
+  std::string key_;
+  std::mutex mutex_;
+  std::condition_variable release_;
+  bool released_ = false;
+  std::vector<fileserver::Call> calls_;
+  std::vector<std::thread> repliers_;
+};
+
+TEST_F(FileServerCallTest, AKeyedCallIsAnsweredAndTheConnectionServesOn) {
+  EXPECT_EQ(key_.size(), 64u);
+  EXPECT_EQ(key_.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(key_, fileserver::new_call_key());
+
+  Connection c(port_);
+  // The browser's preflight carries no key; it learns which headers a call may send.
+  Reply pre = c.request("OPTIONS /__ambermoor_call__ HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: " + kOrigin +
+                        "\r\nAccess-Control-Request-Method: POST\r\n\r\n");
+  EXPECT_EQ(pre.status, 200);
+  EXPECT_EQ(pre.headers["access-control-allow-origin"], kOrigin);
+  EXPECT_EQ(pre.headers["access-control-allow-methods"], "POST");
+  EXPECT_NE(pre.headers["access-control-allow-headers"].find("X-Ambermoor-Key"), std::string::npos);
+  EXPECT_EQ(calls_seen(), 0u);
+
+  // 3 MB, sent in two parts so that the body also arrives after its head.
+  std::string body(3u << 20, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131 + (i >> 12));
+  ASSERT_TRUE(c.send_raw(call_head("save_file", body.size(),
+                                   "X-Ambermoor-Args: %7B%22req%22%3A%7B%7D%7D\r\n"
+                                   "X-Ambermoor-Bytes-At: %2Freq%2Fdata\r\n") +
+                         body.substr(0, 1000)));
+  Reply r = c.request(body.substr(1000));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.headers["content-type"], "application/octet-stream");
+  EXPECT_EQ(r.headers["access-control-allow-origin"], kOrigin);
+  EXPECT_EQ(r.headers["cache-control"], "no-store");
+  EXPECT_EQ(r.body, std::string(body.rbegin(), body.rend()));
+  std::ifstream written(out_ / "save_file", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), body);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].args, "%7B%22req%22%3A%7B%7D%7D");
+    EXPECT_EQ(calls_[0].bytes_at, "%2Freq%2Fdata");
+    EXPECT_EQ(calls_[0].content_type, "application/octet-stream");
+  }
+  // The same connection goes on with a call without a body and a file.
+  EXPECT_EQ(c.request(call_head("empty", 0)).status, 200);
+  EXPECT_EQ(c.request("GET " + target_of("UPPER.PNG") + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n").body,
+            "upper");
+}
+
+TEST_F(FileServerCallTest, RefusedCallsRunNothingAndWriteNothing) {
+  const std::string body = "bytes";
+  auto without = [&](const std::string& header) {
+    std::string h = call_head("refused", body.size());
+    const auto at = h.find(header);
+    h.erase(at, h.find("\r\n", at) + 2 - at);
+    return h + body;
+  };
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string h = call_head("refused", body.size());
+    h.replace(h.find(from), from.size(), to);
+    return h + body;
+  };
+  std::string wrong_key = key_;
+  wrong_key[63] = wrong_key[63] == '0' ? '1' : '0';
+  const std::pair<std::string, std::string> refused[] = {
+      {"no key", without("X-Ambermoor-Key")},
+      {"a wrong key", replaced(key_, wrong_key)},
+      {"a key cut short", replaced(key_, key_.substr(0, 32))},
+      {"the key twice", call_head("refused", body.size(), "X-Ambermoor-Key: " + key_ + "\r\n") + body},
+      {"no Origin", without("Origin")},
+      {"a wrong Origin", replaced(kOrigin, "http://evil.example")},
+      {"a wrong Host", replaced("Host: " + host(), "Host: evil.example:" + std::to_string(port_))},
+      {"no command", without("X-Ambermoor-Command")},
+      {"a body over the cap", call_head("refused", kMaxBody + 1) + std::string(100000, 'x')},
+      {"a chunked body", replaced("Content-Length: 5", "Transfer-Encoding: chunked") + "\r\n0\r\n\r\n"},
+      {"a GET of the call path", replaced("POST", "GET")},
+      {"a query in the address", replaced("__ambermoor_call__", "__ambermoor_call__?k=" + key_)},
+      {"a preflight from another origin",
+       "OPTIONS /__ambermoor_call__ HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: http://evil.example\r\n\r\n"},
+  };
+  for (const auto& [what, request] : refused) {
+    SCOPED_TRACE(what);
+    Connection c(port_);
+    Reply r = c.request(request);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(r.headers.count("access-control-allow-origin"), 0u);
+    EXPECT_EQ(r.headers["connection"], "close");
+    EXPECT_TRUE(c.closed_by_server(std::chrono::seconds(10)));
+  }
+  EXPECT_EQ(calls_seen(), 0u);
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
+TEST_F(FileServerCallTest, ACallWaitingForItsReplyHoldsBackNoOtherAndOutlivesItsClient) {
+  auto slow = std::make_unique<Connection>(port_);
+  ASSERT_TRUE(slow->send_raw(call_head("slow", 3) + "abc"));
+  while (calls_seen() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // While the command runs, other connections are served and called.
+  EXPECT_EQ(get(target_of("UPPER.PNG")).body, "upper");
+  Connection other(port_);
+  EXPECT_EQ(other.request(call_head("other", 2) + "xy").body, "yx");
+  // The slow call's reply arrives after its client has gone: it is dropped, and the server serves on.
+  slow.reset();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+  }
+  release_.notify_all();
+  while (!fs::exists(out_ / "slow")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(other.request(call_head("after", 1) + "z").body, "z");
+}
+
+TEST_F(FileServerTest, WithoutTakingCallsTheCallPathIsAnEmpty404) {
+  Connection c(port_);
+  Reply r = c.request("POST /__ambermoor_call__ HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: " + kOrigin +
+                      "\r\nX-Ambermoor-Key: " + std::string(64, 'a') +
+                      "\r\nX-Ambermoor-Command: read_file\r\nContent-Length: 2\r\n\r\n{}");
+  EXPECT_EQ(r.status, 404);
+  EXPECT_EQ(r.body, "");
+  EXPECT_EQ(r.headers["connection"], "close");
 }
 
 TEST(FileServerBind, FallsBackWhenThePortIsTaken) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -297,3 +298,27 @@ TEST_F(WindowFree, RunsPathAndEventCallsAndLeavesTheWindowFacilitiesToTheBackend
 }
 
 }  // namespace
+
+TEST(PageScript, TheCallEndpointGoesIntoTheScriptOnlyAsALoopbackAddressWithAHexKey) {
+  const std::string key(64, 'a');
+  const std::string endpoint = "http://127.0.0.1:47531/__ambermoor_call__";
+  const std::string with = shell::page_script(false, false, key, endpoint, std::string(64, 'b'));
+  EXPECT_NE(with.find("'" + endpoint + "'"), std::string::npos);
+  EXPECT_NE(with.find("'" + std::string(64, 'b') + "'"), std::string::npos);
+  // Without an endpoint the script has none, and no key for it.
+  const std::string without = shell::page_script(false, false, key);
+  EXPECT_EQ(without.find("127.0.0.1"), std::string::npos);
+  EXPECT_EQ(without.find(std::string(64, 'b')), std::string::npos);
+  // Nothing that could close the script's literal gets in.
+  const std::pair<std::string, std::string> refused[] = {
+      {"http://evil.example/__ambermoor_call__", std::string(64, 'b')},
+      {"http://127.0.0.1:1/x';alert(1);'", std::string(64, 'b')},
+      {"http://127.0.0.1:1/x\\", std::string(64, 'b')},
+      {endpoint, "b'+x+'"},
+      {endpoint, ""},
+  };
+  for (const auto& [url, endpoint_key] : refused) {
+    SCOPED_TRACE(url + " " + endpoint_key);
+    EXPECT_THROW(shell::page_script(false, false, key, url, endpoint_key), std::invalid_argument);
+  }
+}

@@ -143,6 +143,62 @@ describe('shop files inside the desktop host', () => {
     expect(Buffer.from(read.ok!).equals(png)).toBe(true);
   });
 
+  it("saves and reads a few MB through the host's loopback call road, with the replies of the scheme", async () => {
+    const s = session!;
+    const root = join(user.root, '大文件 店铺');
+    expect(await invokeInPage(s, 'create_project_structure', { root_path: root })).toEqual({ ok: null });
+    const size = 5 * 1024 * 1024 + 7;
+    const byteAt = (i: number) => (i * 131 + (i >> 12)) & 255;
+    const where = { root_path: root, category: 'gallery/baidi-tu', file_name: '大 片段.bin' };
+    const reply = await s.executeAsync<{
+      saved?: unknown;
+      read?: { length: number; wrong: number };
+      roads?: string[];
+      refusedByRoad?: unknown;
+      refusedByScheme?: unknown;
+      err?: unknown;
+    }>(
+      `const done = arguments[arguments.length - 1];
+       const [where, size] = arguments;
+       const ipc = window.__AMBERMOOR_IPC__;
+       const byteAt = ${byteAt.toString()};
+       const data = new Uint8Array(size);
+       for (let i = 0; i < size; i++) data[i] = byteAt(i);
+       (async () => {
+         const saved = await ipc.invoke('save_file', { req: { ...where, data } });
+         const bytes = await ipc.invoke('read_file', where, { bytesReply: true });
+         let wrong = 0;
+         for (let i = 0; i < bytes.length; i++) if (bytes[i] !== byteAt(i)) wrong++;
+         // A refusal reads the same by either road.
+         const outside = { ...where, category: '../..' };
+         const refusedByRoad = await ipc.invoke('save_file', { req: { ...outside, data: data.subarray(0, 3) } })
+           .then(() => 'saved', (e) => e);
+         const refusedByScheme = await ipc.invoke('save_file', { req: { ...outside, data: [1, 2, 3] } })
+           .then(() => 'saved', (e) => e);
+         const roads = performance.getEntriesByType('resource').map((e) => e.name)
+           .filter((n) => n.includes('__ambermoor_call__'));
+         return { saved, read: { length: bytes.length, wrong }, roads, refusedByRoad, refusedByScheme };
+       })().then(done, (e) => done({ err: String(e) }));`,
+      [where, size],
+    );
+    expect(reply.err).toBeUndefined();
+    const onDisk = join(root, '功能图', '白底图生成', '大 片段.bin');
+    expect(reply.saved).toBe(onDisk);
+    const file = readFileSync(onDisk);
+    expect(file.length).toBe(size);
+    let wrong = 0;
+    for (let i = 0; i < size; i++) if (file[i] !== byteAt(i)) wrong++;
+    expect(wrong).toBe(0);
+    expect(reply.read).toEqual({ length: size, wrong: 0 });
+    // Both byte calls went by the road, whose address carries nothing but its path.
+    const port = (await invokeInPage(s, 'get_file_server_port')).ok as number;
+    expect(reply.roads!.length).toBeGreaterThanOrEqual(2);
+    for (const road of reply.roads!) expect(road).toBe(`http://127.0.0.1:${port}/__ambermoor_call__`);
+    expect(typeof reply.refusedByRoad).toBe('string');
+    expect(reply.refusedByRoad).toBe(reply.refusedByScheme);
+    expect(existsSync(join(root, '..', '..', '大 片段.bin'))).toBe(false);
+  });
+
   it('runs the shop-folder scenario against the native commands', async () => {
     const root = join(user.root, '场景 店铺');
     const report = await runScenario<ScenarioReport>(session!, 'projectFsScenario', [root]);

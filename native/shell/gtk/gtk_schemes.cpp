@@ -57,25 +57,17 @@ bool read_body(WebKitURISchemeRequest* request, std::size_t limit, Bytes& out) {
   return within;
 }
 
+void finish_reply(WebKitURISchemeRequest* request, const EncodedReply& r) {
+  finish(request, r.status, r.content_type, r.body);
+}
+
 void finish_error(WebKitURISchemeRequest* request, int status, const std::string& text) {
-  const std::string body = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-  finish(request, status, "application/json", Bytes(body.begin(), body.end()));
+  finish_reply(request, encode_failure(status, text));
 }
 
 // Answers a call: raw bytes or a JSON value with 200, an error value with 400.
-void finish_answer(WebKitURISchemeRequest* request, const Answer& a) {
-  switch (a.kind) {
-    case Answer::Kind::Bytes:
-      finish(request, 200, "application/octet-stream", a.bytes);
-      break;
-    case Answer::Kind::Value:
-    case Answer::Kind::Error: {
-      const std::string text = a.value.dump(-1, ' ', false, json::error_handler_t::replace);
-      finish(request, a.kind == Answer::Kind::Value ? 200 : 400, "application/json",
-             Bytes(text.begin(), text.end()));
-      break;
-    }
-  }
+void finish_answer(WebKitURISchemeRequest* request, Answer a) {
+  finish_reply(request, encode_answer(std::move(a)));
 }
 
 // Runs a command; an exception (an argument of an unexpected type) fails this call only, it must not end
@@ -196,11 +188,11 @@ void GtkShellApp::handle_ipc(WebKitURISchemeRequest* request) {
           app->answer_on_worker(*caller, std::move(p));
           return G_SOURCE_REMOVE;
         }
-        const Answer a = guarded(p->call.command, [&] {
+        Answer a = guarded(p->call.command, [&] {
           return caller != nullptr ? app->dispatch(*caller, p->call)
                                    : Answer::fail(refusal_text(p->call.command));
         });
-        finish_answer(p->request, a);
+        finish_answer(p->request, std::move(a));
         g_object_unref(p->request);
         return G_SOURCE_REMOVE;
       },
@@ -229,13 +221,78 @@ void GtkShellApp::answer_on_worker(GtkShellWindow& caller, std::unique_ptr<Pendi
         kLoopPriority,
         [](gpointer data) -> gboolean {
           std::unique_ptr<Reply> r(static_cast<Reply*>(data));
-          finish_answer(r->request, r->answer);
+          finish_answer(r->request, std::move(r->answer));
           g_object_unref(r->request);
           return G_SOURCE_REMOVE;
         },
         reply, nullptr);
   });
   if (!queued) g_object_unref(p->request);  // the application is ending
+}
+
+}  // namespace shell::gtk
+
+namespace shell::gtk {
+
+EndpointCaller GtkShellApp::offer_call_endpoint(const std::string& label, const std::string& endpoint,
+                                                const std::string& key) {
+  endpoints_[label] = CallEndpoint{endpoint, key};
+  return [gate = endpoint_gate_, label](EndpointCall call, std::function<void(EncodedReply)> done) {
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    if (gate->app != nullptr) {
+      gate->app->run_endpoint_call(label, std::move(call), std::move(done));
+      return;
+    }
+    lock.unlock();
+    done(encode_failure(403, refusal_text(call.command)));
+  };
+}
+
+void GtkShellApp::run_endpoint_call(const std::string& label, EndpointCall call,
+                                    std::function<void(EncodedReply)> done) {
+  struct Pending {
+    GtkShellApp* app;
+    std::string label;
+    EndpointCall call;
+    std::function<void(EncodedReply)> done;
+  };
+  // Decoded and routed from the main loop, as a call by the page scheme is.
+  g_idle_add_full(
+      kLoopPriority,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+        GtkShellApp* app = p->app;
+        gchar* name = g_uri_unescape_string(p->call.command.c_str(), nullptr);
+        Invoke call;
+        call.command = name != nullptr ? name : "";
+        g_free(name);
+        auto* caller = static_cast<GtkShellWindow*>(app->window(p->label));
+        if (caller == nullptr) {
+          p->done(encode_failure(403, refusal_text(call.command)));
+          return G_SOURCE_REMOVE;
+        }
+        const bool raw = p->call.content_type.rfind("application/octet-stream", 0) == 0;
+        if (auto failure =
+                decode_call_body(call, std::move(p->call.body), raw, app->config_.max_call_body_bytes,
+                                 p->call.args, p->call.bytes_at)) {
+          p->done(encode_failure(400, *failure));
+          return G_SOURCE_REMOVE;
+        }
+        if (app->runs_on_worker(*caller, call)) {
+          auto shared = std::make_shared<std::pair<Invoke, std::function<void(EncodedReply)>>>(
+              std::move(call), std::move(p->done));
+          const bool queued = app->workers_->post([app, caller, shared] {
+            Invoke& c = shared->first;
+            shared->second(
+                encode_answer(guarded(c.command, [&] { return app->program_command(*caller, c); })));
+          });
+          if (!queued) shared->second(encode_failure(403, refusal_text(shared->first.command)));
+          return G_SOURCE_REMOVE;
+        }
+        p->done(encode_answer(guarded(call.command, [&] { return app->dispatch(*caller, call); })));
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{this, label, std::move(call), std::move(done)}, nullptr);
 }
 
 }  // namespace shell::gtk

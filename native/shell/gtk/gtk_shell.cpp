@@ -34,15 +34,6 @@ void GtkShellApp::create_context() {
     webkit_security_manager_register_uri_scheme_as_secure(sm, scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, scheme);
   }
-  ucm_ = webkit_user_content_manager_new();
-  // The calling interface, with the call key, goes into the top frame of the program's own pages only.
-  const std::string own_pages = page_origin_prefix() + "*";
-  const gchar* allowed[] = {own_pages.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      page_script(shell_, dialog_, call_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
-  webkit_user_content_manager_add_script(ucm_, script);
-  webkit_user_script_unref(script);
   if (config_.allow_automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -100,8 +91,17 @@ void GtkShellApp::first_activation() {
     if (!setup_(*this, err)) {
       std::cerr << "[setup] " << err << "\n";
       exit(101);
+      return;
     }
   }
+  // The pages load after the setup step, so that what it offered a window is in its page script.
+  for (auto& [label, w] : windows_) w->start();
+}
+
+std::string GtkShellApp::page_script_for(const std::string& label) const {
+  const auto it = endpoints_.find(label);
+  if (it == endpoints_.end()) return page_script(shell_, dialog_, call_key_);
+  return page_script(shell_, dialog_, call_key_, it->second.url, it->second.key);
 }
 
 void GtkShellApp::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

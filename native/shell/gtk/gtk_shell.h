@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -42,7 +43,9 @@ class GtkShellApp;
 class GtkShellWindow final : public Window {
  public:
   GtkShellWindow(GtkShellApp& app, const WindowConfig& cfg);
-  ~GtkShellWindow() override = default;
+  ~GtkShellWindow() override {
+    if (ucm_ != nullptr) g_object_unref(ucm_);
+  }
 
   const std::string& label() const override { return cfg_.label; }
   bool show() override {
@@ -113,6 +116,9 @@ class GtkShellWindow final : public Window {
     webkit_web_view_evaluate_javascript(view_, js.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
+  // Adds the page script and loads the first page (after the setup step).
+  void start();
+
   bool alive() const { return window_ != nullptr; }
   GtkWidget* gtk_window() const { return window_; }
   WebKitWebView* view() const { return view_; }
@@ -138,6 +144,7 @@ class GtkShellWindow final : public Window {
   WindowConfig cfg_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* ucm_ = nullptr;  // this window's own: its page script is its own
   EventRegistry events_;
   bool devtools_open_ = false;
   GtkWidget* crash_notice_ = nullptr;  // the open "page reloaded" message, at most one
@@ -157,13 +164,18 @@ class GtkShellApp final : public App {
         call_key_(new_call_key()),
         on_main_loop_(std::move(on_main_loop)),
         base_dirs_(user_base_dirs(config_.identifier)) {
+    endpoint_gate_->app = this;
     if (command_threads > 0) workers_ = std::make_unique<WorkerPool>(command_threads);
   }
 
   ~GtkShellApp() override {
+    {
+      // Endpoint calls that arrive from now on are refused.
+      std::lock_guard<std::mutex> lock(endpoint_gate_->mutex);
+      endpoint_gate_->app = nullptr;
+    }
     if (tray_watch_ != 0) g_bus_unwatch_name(tray_watch_);
     if (indicator_ != nullptr) g_object_unref(indicator_);
-    if (ucm_ != nullptr) g_object_unref(ucm_);
     if (context_ != nullptr) g_object_unref(context_);
     if (gapp_ != nullptr) g_object_unref(gapp_);
   }
@@ -184,12 +196,16 @@ class GtkShellApp final : public App {
 
   bool create_tray(const TrayOptions& options, std::string& error) override;
   bool tray_shown() const override { return tray_watcher_ && tray_connected_ != 0; }
+  EndpointCaller offer_call_endpoint(const std::string& label, const std::string& endpoint,
+                                     const std::string& key) override;
+  // The page script of window `label`'s pages: the calling interface, with the call endpoint when one
+  // was offered to that window.
+  std::string page_script_for(const std::string& label) const;
 
   int run(std::string& error);
 
   GtkApplication* gapp() const { return gapp_; }
   WebKitWebContext* context() const { return context_; }
-  WebKitUserContentManager* ucm() const { return ucm_; }
   bool automation() const { return config_.allow_automation; }
   GtkShellWindow* window_for_view(WebKitWebView* view) {
     for (auto& [label, w] : windows_)
@@ -241,6 +257,19 @@ class GtkShellApp final : public App {
   bool dialog_;
   // This run's call key: the page script of the top frame sends it with every call.
   const std::string call_key_;
+  // The call endpoints offered, by window label.
+  struct CallEndpoint {
+    std::string url;
+    std::string key;
+  };
+  std::map<std::string, CallEndpoint> endpoints_;
+  // What the endpoint callers reach: this application while it lives.
+  struct EndpointGate {
+    std::mutex mutex;
+    GtkShellApp* app = nullptr;
+  };
+  std::shared_ptr<EndpointGate> endpoint_gate_ = std::make_shared<EndpointGate>();
+  void run_endpoint_call(const std::string& label, EndpointCall call, std::function<void(EncodedReply)> done);
   // Which of the program's commands stay on the main loop, and the threads that run the others.
   std::function<bool(const std::string&)> on_main_loop_;
   // The path facility's base folders.
@@ -248,7 +277,6 @@ class GtkShellApp final : public App {
   std::unique_ptr<WorkerPool> workers_;
   GtkApplication* gapp_ = nullptr;
   WebKitWebContext* context_ = nullptr;
-  WebKitUserContentManager* ucm_ = nullptr;
   AppIndicator* indicator_ = nullptr;
   TrayOptions tray_;
   // The desktop's tray host (the status-notifier watcher on the session bus) and the indicator's

@@ -35,9 +35,10 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowConfig& cfg) : app_
     gtk_window_set_icon(w, pb);
     g_object_unref(pb);
   }
+  ucm_ = webkit_user_content_manager_new();
   view_ =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context(), "user-content-manager",
-                                   app.ucm(), "is-controlled-by-automation", app.automation(), nullptr));
+                                   ucm_, "is-controlled-by-automation", app.automation(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   // Diagnostics: AMBERMOOR_WEB_CONSOLE=1 copies the page's console to standard output.
@@ -55,15 +56,27 @@ GtkShellWindow::GtkShellWindow(GtkShellApp& app, const WindowConfig& cfg) : app_
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(webkit_web_view_get_inspector(view_), "closed", G_CALLBACK(on_inspector_closed), this);
 
-  std::string url = cfg_.url;
-  while (!url.empty() && url.front() == '/') url.erase(0, 1);
-  webkit_web_view_load_uri(view_, (page_origin_prefix() + url).c_str());
   if (cfg_.visible) {
     gtk_widget_show_all(window_);
     if (cfg_.focus) gtk_window_present(w);
   } else {
     gtk_widget_realize(window_);
   }
+}
+
+void GtkShellWindow::start() {
+  if (!alive()) return;
+  // The calling interface, with the call key, goes into the top frame of the program's own pages only.
+  const std::string own_pages = page_origin_prefix() + "*";
+  const gchar* allowed[] = {own_pages.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(app_.page_script_for(cfg_.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+  webkit_user_content_manager_add_script(ucm_, script);
+  webkit_user_script_unref(script);
+  std::string url = cfg_.url;
+  while (!url.empty() && url.front() == '/') url.erase(0, 1);
+  webkit_web_view_load_uri(view_, (page_origin_prefix() + url).c_str());
 }
 
 gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -99,6 +99,9 @@ export interface ShopFolderArgs {
   category: string;
 }
 
+/** Commands whose reply is raw bytes (they take the host's fast road for bytes when it offers one). */
+const BYTES_REPLY = { bytesReply: true } as const;
+
 // ---------- the application ----------
 
 export const quitApp = () => hostCall<null>('quit_app');
@@ -121,9 +124,11 @@ export const isValidProjectRoot = (args: { path: string }) =>
 /** Writes a file (atomically) and answers its path. */
 export const saveFile = (args: { req: SaveFileRequest }) => hostCall<string>('save_file', args);
 /** The file's bytes (a raw reply; an older host answered numbers 0 to 255). */
-export const readFile = (args: ShopFileArgs) => hostCall<number[] | Uint8Array>('read_file', args);
+export const readFile = (args: ShopFileArgs) =>
+  hostCall<number[] | Uint8Array>('read_file', args, BYTES_REPLY);
 /** A PNG's signature, header, text chunks and end, read without its picture data (a raw reply). */
-export const readPngTextChunks = (args: ShopFileArgs) => hostCall<Uint8Array>('read_png_text_chunks', args);
+export const readPngTextChunks = (args: ShopFileArgs) =>
+  hostCall<Uint8Array>('read_png_text_chunks', args, BYTES_REPLY);
 export const deleteFile = (args: ShopFileArgs) => hostCall<null>('delete_file', args);
 export const fileExists = (args: ShopFileArgs) => hostCall<boolean>('file_exists', args);
 export const resolveFilePath = (args: ShopFileArgs) => hostCall<string>('resolve_file_path', args);
@@ -171,7 +176,8 @@ export function openPathFailureText(error: unknown): string {
 /** Downloads into the user's download folder and answers the saved path. */
 export const downloadFile = (args: { url: string }) => hostCall<string>('download_file', args);
 /** The downloaded bytes (a raw reply). */
-export const downloadBytes = (args: { url: string }) => hostCall<Uint8Array>('download_bytes', args);
+export const downloadBytes = (args: { url: string }) =>
+  hostCall<Uint8Array>('download_bytes', args, BYTES_REPLY);
 export const saveImageWithRename = (args: { source_url: string; original_path: string }) =>
   hostCall<string>('save_image_with_rename', args);
 

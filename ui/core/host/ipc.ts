@@ -1,9 +1,17 @@
 // The desktop host's page-side calling interface. The host injects `window.__AMBERMOOR_IPC__` before any
 // page script runs; its presence is how the interface knows that it runs inside the desktop host.
 
+export interface InvokeOptions {
+  /**
+   * The command answers raw bytes: when the host offers its loopback call endpoint, the call goes there
+   * (calls with byte arguments always do), where large replies travel fast.
+   */
+  bytesReply?: boolean;
+}
+
 export interface HostIpc {
   /** Calls a host command; resolves with the JSON value (or a Uint8Array for raw bytes), rejects with the error text. */
-  invoke(cmd: string, args?: unknown): Promise<unknown>;
+  invoke(cmd: string, args?: unknown, options?: InvokeOptions): Promise<unknown>;
   /** Registers a page callback that the host can run by id; `once` drops it after the first run. */
   transformCallback(cb: (payload: unknown) => void, once?: boolean): number;
   /** Forgets a callback registered with transformCallback. */
@@ -44,10 +52,10 @@ export function convertFileSrc(path: string): string {
  * Calls a host command by name (native or framework); rejects when the page does not run inside the host.
  * Only the typed commands of this room call it (see commands.ts).
  */
-export function hostCall<T = unknown>(cmd: string, args?: object): Promise<T> {
+export function hostCall<T = unknown>(cmd: string, args?: object, options?: InvokeOptions): Promise<T> {
   const ipc = hostIpc();
   if (!ipc) return Promise.reject(new Error('not running inside the desktop host'));
-  return ipc.invoke(cmd, args ?? {}) as Promise<T>;
+  return (options ? ipc.invoke(cmd, args ?? {}, options) : ipc.invoke(cmd, args ?? {})) as Promise<T>;
 }
 
 export interface HostEvent<T> {
