@@ -1,8 +1,9 @@
 // The super detail page's dialogs: a picture at full size, a result's preview with its versions or video,
 // the prompt editor that regenerates, a saved picture's metadata, and the service's saved sets.
-import { Button, Empty, Input, List, Modal, Spin, Tag } from 'antd';
+import { Empty, Input, List, Modal, Spin, Tag } from 'antd';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import type { PngMetadata } from '@media/fileSystem';
+import { VersionButtons } from '../sets/kit/VersionPicks';
 import type { SavedSet } from './api';
 import type { SuitePosition } from './SetGrid';
 import type { SavedSetsState } from './useSavedSets';
@@ -56,21 +57,15 @@ export function DetailDialogs(props: DetailDialogsProps) {
             }}
           />
         )}
-        {shownPreview && shownPreview.versions.length > 1 ? (
-          <div style={{ display: 'flex', gap: 6, marginTop: 8 }}>
-            {shownPreview.versions.map((_, i) => (
-              <Button
-                key={i}
-                type={i === preview!.version ? 'primary' : 'default'}
-                onClick={() => {
-                  d.setPreview({ id: shownPreview.positionId, version: i });
-                  props.patchPosition(shownPreview.positionId, (x) => ({ ...x, currentVersion: i }));
-                }}
-              >
-                版本 {i + 1}
-              </Button>
-            ))}
-          </div>
+        {shownPreview ? (
+          <VersionButtons
+            count={shownPreview.versions.length}
+            shown={preview!.version}
+            onSelect={(i) => {
+              d.setPreview({ id: shownPreview.positionId, version: i });
+              props.patchPosition(shownPreview.positionId, (x) => ({ ...x, currentVersion: i }));
+            }}
+          />
         ) : null}
       </Modal>
       <Modal

@@ -1,7 +1,7 @@
 // The super detail page's title row (version, progress, the shown set, reset and help) and the bar below the
 // grid (restore sign, counts, save to works, the task centre, saved sets and clearing the results).
-import { Badge, Button, Tag, Tooltip } from 'antd';
-import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+import { Badge, Button, Tag } from 'antd';
+import { SetPageHeader } from '../sets/kit/SetPageFrame';
 import { isBusy, type SuitePosition } from './SetGrid';
 
 const counts = (positions: SuitePosition[]) => ({
@@ -21,36 +21,28 @@ export function DetailTitleRow(props: {
   const { positions, groupId } = props;
   const { ok, allDone } = counts(positions);
   return (
-    <div style={{ display: 'flex', alignItems: 'center', gap: 8, marginBottom: 8 }}>
-      <h3 style={{ margin: 0 }}>AI 详情页生成引擎</h3>
-      <Tag>v2.0</Tag>
-      {positions.length > 0 ? (
-        <Badge
-          data-testid="progress-badge"
-          status={allDone ? 'success' : 'processing'}
-          text={`${ok}/${positions.length}`}
-        />
-      ) : null}
-      {props.generating ? <Badge status="processing" text="提交中..." /> : null}
-      {groupId ? <Tag data-testid="group-tag">#{groupId.slice(-8)}</Tag> : null}
-      <Tooltip title="刷新页面（F5）">
-        <Button
-          size="small"
-          type="text"
-          aria-label="刷新页面（F5）"
-          icon={<ReloadOutlined />}
-          onClick={props.onReset}
-        />
-      </Tooltip>
-      <Tooltip title="使用帮助">
-        <Button
-          size="small"
-          type="text"
-          aria-label="使用帮助"
-          icon={<QuestionCircleOutlined />}
-          onClick={props.onHelp}
-        />
-      </Tooltip>
+    <div style={{ marginBottom: 8 }}>
+      <SetPageHeader
+        title={
+          <>
+            <h3 style={{ margin: 0 }}>AI 详情页生成引擎</h3>
+            <Tag>v2.0</Tag>
+            {positions.length > 0 ? (
+              <Badge
+                data-testid="progress-badge"
+                status={allDone ? 'success' : 'processing'}
+                text={`${ok}/${positions.length}`}
+              />
+            ) : null}
+            {props.generating ? <Badge status="processing" text="提交中..." /> : null}
+            {groupId ? <Tag data-testid="group-tag">#{groupId.slice(-8)}</Tag> : null}
+          </>
+        }
+        resetLabel="刷新页面（F5）"
+        helpLabel="使用帮助"
+        onReset={props.onReset}
+        onHelp={props.onHelp}
+      />
     </div>
   );
 }
