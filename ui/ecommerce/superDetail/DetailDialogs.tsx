@@ -2,6 +2,7 @@
 // the prompt editor that regenerates, a saved picture's metadata, and the service's saved sets.
 import { Empty, Input, List, Modal, Spin, Tag } from 'antd';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
+import { isPlainObject } from '@core/app/plainObject';
 import type { PngMetadata } from '@media/fileSystem';
 import { VersionButtons } from '../sets/kit/VersionPicks';
 import type { SavedSet } from './api';
@@ -9,8 +10,7 @@ import type { SuitePosition } from './SetGrid';
 import type { SavedSetsState } from './useSavedSets';
 import type { useResultActions } from './useResultActions';
 
-const obj = (v: unknown): Record<string, any> =>
-  v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, any>) : {};
+const productTypeOf = (s: SavedSet) => (isPlainObject(s.params) ? s.params.productType : undefined);
 
 export interface DetailDialogsProps {
   dialogs: ReturnType<typeof useResultActions>['dialogs'];
@@ -121,7 +121,7 @@ export function DetailDialogs(props: DetailDialogsProps) {
                   description={
                     <span>
                       #{s.taskNo ? String(s.taskNo).slice(-8) : '--'} {formatDate(s.createdAt, ZH_DATE_TIME)}{' '}
-                      {obj(s.params).productType ? <Tag>{String(obj(s.params).productType)}</Tag> : null}
+                      {productTypeOf(s) ? <Tag>{String(productTypeOf(s))}</Tag> : null}
                     </span>
                   }
                 />

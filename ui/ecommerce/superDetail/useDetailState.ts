@@ -3,6 +3,7 @@
 // its three stored keys: the whole page (2 s after a change), the pictures (2 s) and the form (500 ms), each
 // written again when the page goes.
 import { useCallback, useEffect, useState } from 'react';
+import { isPlainObject } from '@core/app/plainObject';
 import { localStore, sessionStore } from '@core/session/storage';
 import type { SetBoard, SetPositionTask } from '../sets/setEngine';
 import { useStoredState } from '../sets/kit/hooks';
@@ -21,9 +22,6 @@ import {
   type SuperDetailParams,
 } from './params';
 import { normalizeSlots } from './slots';
-
-const obj = (v: unknown): Record<string, any> =>
-  v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, any>) : {};
 
 /** A browser reload forgets the page's session keys and its remembered template. */
 export function forgetOnReload(): void {
@@ -49,7 +47,7 @@ function ownStart(start: SetPageStart) {
   const full = start.stored;
   let form = freshParams();
   if (sessionForm && typeof sessionForm === 'object') form = { ...form, ...(sessionForm as object) };
-  else if (full.params) form = { ...form, ...obj(full.params) };
+  else if (full.params) form = { ...form, ...(isPlainObject(full.params) ? full.params : {}) };
   const storedSlots = sessionStore.getJson(PRODUCT_IMAGES_KEY);
   let slots = Array.isArray(storedSlots) ? normalizeSlots(storedSlots as string[]) : [''];
   if (Array.isArray(full.productImages)) slots = normalizeSlots(full.productImages);

@@ -3,15 +3,13 @@
 // grid.
 import { useEffect, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router-dom';
+import { isPlainObject } from '@core/app/plainObject';
 import { showToast } from '@core/tasks/taskToast';
 import { isSafeGroupId } from '../sets/setEngine';
 import { fetchSavedSets, fetchSetTasks, type SavedSet } from './api';
 import { detailEngine as engine } from './detailEngine';
 import { reopenSet } from './detailSetFile';
 import { freshParams, type SuperDetailParams } from './params';
-
-const obj = (v: unknown): Record<string, any> =>
-  v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, any>) : {};
 
 export interface SavedSetsState {
   open: boolean;
@@ -66,7 +64,7 @@ export function useSavedSets(o: {
   const loadHistory = async (set: SavedSet) => {
     setHistory((h) => ({ ...h, open: false }));
     const fresh = freshParams();
-    const params = obj(set.params);
+    const params: Record<string, any> = isPlainObject(set.params) ? set.params : {};
     const next = { ...fresh } as Record<string, unknown>;
     for (const k of Object.keys(fresh))
       if (params[k] !== undefined && params[k] !== null) next[k] = params[k];
