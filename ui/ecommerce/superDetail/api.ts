@@ -1,18 +1,14 @@
 // The super detail page's service calls: its analysis, the saved sets and their tasks, a position's video,
 // and the template reads of the drawer.
 import { apiClient } from '@core/service/apiClient';
-import { pollTask } from '@core/tasks/pollTask';
-import { submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
+import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
+import { imageAnalysisAnswer } from '../sets/kit/pageHelpers';
 import type { SetPositionTask } from '../sets/setEngine';
 import type { DetailPromptTemplate, TemplateFunction, TemplateOption } from './templates';
 
-/** One image analysis awaited up to three minutes: its answer text (an answer that is not text as JSON). */
+/** The analysis of the page's pictures, asked after every 2.5 s: its answer text. */
 export async function analysisAnswer(request: Omit<SubmitTaskInput, 'taskType'>): Promise<string> {
-  const { taskId } = await submitTask({ taskType: 'image_analysis', ...request });
-  const result = await pollTask(taskId, { timeoutMs: 180000, intervalMs: 2500 });
-  if (!result.success) throw new Error(result.error || 'AI 分析失败');
-  const raw: unknown = result.resultText ?? result.imageUrls?.[0] ?? '';
-  return typeof raw === 'string' ? raw : JSON.stringify(raw);
+  return (await imageAnalysisAnswer(request, { intervalMs: 2500, failText: 'AI 分析失败' })).answer;
 }
 
 export interface SavedSet {
