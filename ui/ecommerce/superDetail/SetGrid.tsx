@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { Button, Dropdown, Spin, Tag, Tooltip, type MenuProps } from 'antd';
 import { CheckCircleFilled, PictureOutlined } from '@ant-design/icons';
 import type { SetPositionTask } from '../sets/setEngine';
+import { VersionDots } from '../sets/kit/VersionPicks';
 
 /** A position of this page: the engine's, with its video. */
 export interface SuitePosition extends SetPositionTask {
@@ -182,33 +183,11 @@ function Card({ p, props }: { p: SuitePosition; props: SetGridProps }) {
             {p.error}
           </div>
         ) : null}
-        {p.versions.length > 1 ? (
-          <div
-            style={{
-              position: 'absolute',
-              bottom: 4,
-              width: '100%',
-              display: 'flex',
-              justifyContent: 'center',
-              gap: 4,
-            }}
-          >
-            {p.versions.map((_, i) => (
-              <span
-                key={i}
-                role="button"
-                aria-label={`版本 ${i + 1}`}
-                onClick={() => props.onSelectVersion(p, i)}
-                style={{
-                  width: 8,
-                  height: 8,
-                  borderRadius: 4,
-                  background: i === p.currentVersion ? '#1677ff' : '#ccc',
-                }}
-              />
-            ))}
-          </div>
-        ) : null}
+        <VersionDots
+          count={p.versions.length}
+          current={p.currentVersion}
+          onSelect={(i) => props.onSelectVersion(p, i)}
+        />
         {p.videoUrl ? (
           <Tooltip title={p.isVideoMode ? '切换到图片' : '查看视频'}>
             <Button

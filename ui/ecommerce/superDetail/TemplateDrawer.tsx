@@ -12,12 +12,12 @@ import {
   drawerList,
   readActiveId,
   storeActiveId,
-  templateService,
   updateCustomTemplate,
   type DetailPromptTemplate,
   type TemplateFunction,
   type TemplateOption,
 } from './templates';
+import { templateService } from './api';
 
 export interface TemplateDrawerProps {
   open: boolean;

@@ -29,7 +29,8 @@ import {
   titleParts,
   type RunSettings,
 } from './detailEngine';
-import { fetchableAddress, requestVideo } from './detailSetFile';
+import { requestVideo } from './api';
+import { fetchableAddress } from './detailSetFile';
 import { DEFAULT_STRUCTURE, directionLabel, freshParams } from './params';
 
 let service: StandIn;

@@ -1,7 +1,5 @@
-// The super detail page's work on saved sets: reopening a set file of the gallery folder, the service's
-// saved sets and their tasks, a position's video, and the picture of a version as an address the service
-// can fetch.
-import { apiClient } from '@core/service/apiClient';
+// The super detail page's work on saved set files: reopening a set file of the gallery folder, and the
+// picture of a version as an address the service can fetch.
 import { readFile } from '@core/shop/projectFs';
 import { prepareSubmitImage } from '@core/tasks/unifiedSubmit';
 import { saveImageMetadata } from '@core/image/metadataStore';
@@ -47,39 +45,6 @@ export async function reopenSet(rootPath: string, id: string): Promise<ReopenedS
   return { groupId: loaded.groupId, tasks, displayUrls: loaded.displayUrls };
 }
 
-export interface SavedSet {
-  taskNo: string;
-  productName: string;
-  createdAt: string;
-  params: Record<string, unknown>;
-}
-
-export async function fetchSavedSets(): Promise<SavedSet[]> {
-  const r: any = await apiClient.get('/detail-page/saved-sets?limit=30&offset=0');
-  if (!r?.success || !Array.isArray(r.sets)) return [];
-  return r.sets;
-}
-
-const statusOf = (s: unknown): SetPositionTask['status'] =>
-  s === 'completed' || s === 'success' ? 'success' : s === 'failed' ? 'failed' : (String(s ?? '') as any);
-
-/** The tasks of a saved set as positions; null when the service gives none. */
-export async function fetchSetTasks(taskNo: string): Promise<SetPositionTask[] | null> {
-  const r: any = await apiClient.get('/detail-page/tasks/' + encodeURIComponent(taskNo));
-  if (!Array.isArray(r?.tasks)) return null;
-  const now = new Date().toISOString();
-  return r.tasks.map((t: any, i: number) => ({
-    positionId: String(t.position_id ?? `pos-${i}`),
-    positionLabel: String(t.position_label ?? `位置 ${i + 1}`),
-    taskId: t.task_id === undefined || t.task_id === null ? '' : String(t.task_id),
-    status: statusOf(t.status),
-    versions: t.result_url ? [{ url: String(t.result_url), createdAt: now, prompt: '' }] : [],
-    currentVersion: 0,
-    prompt: '',
-    ...(t.error ? { error: String(t.error) } : {}),
-  }));
-}
-
 const hosted = (u: string | undefined) =>
   !!u && /^https?:\/\//i.test(u) && !/^https?:\/\/(127\.0\.0\.1|localhost)[:/]/i.test(u);
 
@@ -102,13 +67,4 @@ export async function fetchableAddress(v: ResultVersion, rootPath: string, displ
   const local = v.url || display;
   if (!local) throw new Error('请先生成图片');
   return prepareSubmitImage(local);
-}
-
-export async function requestVideo(body: {
-  image_url: string;
-  position_id: string;
-  position_label: string;
-  model: string;
-}): Promise<{ success: boolean; video_url?: string; message?: string }> {
-  return apiClient.post('/detail-page/generate-video', { ...body, prompt: '' });
 }

@@ -1,7 +1,5 @@
-// The super detail page's prompt templates: the service's template reads, the drawer's custom variants and
-// active choices in local storage, the colour fallbacks, the multi-dimension composite "drawer_active" and
+// The super detail page's prompt templates: the drawer's custom variants and active choices in local storage, the colour fallbacks, the multi-dimension composite "drawer_active" and
 // the page's list of analysis templates.
-import { apiClient } from '@core/service/apiClient';
 import { localStore, sessionStore } from '@core/session/storage';
 import { getAllTemplates, getCustomTemplates, type FeatureTemplate } from '@kit/drawing/templateStore';
 import { DRAWER_PROMPT_KEY, SESSION_TEMPLATE_KEY, TEMPLATE_ID_KEY } from './params';
@@ -78,33 +76,6 @@ export const COLOR_FALLBACK_PROMPTS: Record<string, string> = {
 const own = (o: object, k: string) => Object.prototype.hasOwnProperty.call(o, k);
 export const colorFallback = (optionKey: string) =>
   own(COLOR_FALLBACK_PROMPTS, optionKey) ? COLOR_FALLBACK_PROMPTS[optionKey] : '';
-
-// ---------- service reads ----------
-
-const seg = encodeURIComponent;
-export const templateService = {
-  async functions(): Promise<{ success: boolean; items: TemplateFunction[] }> {
-    const r: any = await apiClient.get('/detail-page/templates/functions');
-    return { success: !!r?.success, items: Array.isArray(r?.items) ? r.items : [] };
-  },
-  async options(functionKey: string): Promise<{ success: boolean; options: TemplateOption[] }> {
-    const r: any = await apiClient.get('/detail-page/templates/options/' + seg(functionKey));
-    return { success: !!r?.success, options: Array.isArray(r?.options) ? r.options : [] };
-  },
-  async templates(
-    functionKey: string,
-    optionKey: string,
-  ): Promise<{ success: boolean; templates: DetailPromptTemplate[]; activeTemplateId: unknown }> {
-    const r: any = await apiClient.get(
-      `/detail-page/templates/option-templates?functionKey=${seg(functionKey)}&optionKey=${seg(optionKey)}`,
-    );
-    return {
-      success: !!r?.success,
-      templates: Array.isArray(r?.templates) ? r.templates : [],
-      activeTemplateId: r?.activeTemplateId,
-    };
-  },
-};
 
 // ---------- custom drawer templates and active choices ----------
 

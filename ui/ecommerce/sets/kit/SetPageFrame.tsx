@@ -11,15 +11,17 @@ const GalleryPanel = lazy(async () => ({
   default: (await import('@media/gallery/GlobalGalleryPanel')).GlobalGalleryPanel,
 }));
 
-/** The title row: the page's own title element, the reset button (labelled `resetLabel`) and help. */
+/** The title row: the page's own title elements, the reset button (labelled `resetLabel`) and help. */
 export function SetPageHeader({
   title,
   resetLabel = '刷新重置',
+  helpLabel = '查看帮助',
   onReset,
   onHelp,
 }: {
   title: ReactNode;
   resetLabel?: string;
+  helpLabel?: string;
   onReset: () => void;
   onHelp: () => void;
 }) {
@@ -35,11 +37,11 @@ export function SetPageHeader({
           onClick={onReset}
         />
       </Tooltip>
-      <Tooltip title="查看帮助">
+      <Tooltip title={helpLabel}>
         <Button
           size="small"
           type="text"
-          aria-label="查看帮助"
+          aria-label={helpLabel}
           icon={<QuestionCircleOutlined />}
           onClick={onHelp}
         />

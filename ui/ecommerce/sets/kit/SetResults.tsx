@@ -5,6 +5,7 @@ import { Button, Dropdown, Empty, Input, Modal, Spin, Tag, Tooltip, type MenuPro
 import { CheckCircleFilled, DeleteOutlined } from '@ant-design/icons';
 import type { SetPositionTask } from '../setEngine';
 import { cardAspect } from './setPageState';
+import { VersionButtons, VersionDots } from './VersionPicks';
 
 export interface SetResultsProps {
   title: string;
@@ -238,36 +239,14 @@ export function SetResults(props: SetResultsProps) {
                       {task.error}
                     </div>
                   ) : null}
-                  {task.versions.length > 1 ? (
-                    <div
-                      style={{
-                        position: 'absolute',
-                        bottom: 4,
-                        width: '100%',
-                        display: 'flex',
-                        justifyContent: 'center',
-                        gap: 4,
-                      }}
-                    >
-                      {task.versions.map((_, i) => (
-                        <span
-                          key={i}
-                          role="button"
-                          aria-label={`版本 ${i + 1}`}
-                          onClick={(e) => {
-                            e.stopPropagation();
-                            props.onSelectVersion(task, i);
-                          }}
-                          style={{
-                            width: 8,
-                            height: 8,
-                            borderRadius: 4,
-                            background: i === task.currentVersion ? '#1677ff' : '#ccc',
-                          }}
-                        />
-                      ))}
-                    </div>
-                  ) : null}
+                  <VersionDots
+                    count={task.versions.length}
+                    current={task.currentVersion}
+                    onSelect={(i, e) => {
+                      e.stopPropagation();
+                      props.onSelectVersion(task, i);
+                    }}
+                  />
                 </div>
               </Dropdown>
             );
@@ -280,18 +259,12 @@ export function SetResults(props: SetResultsProps) {
         ) : (
           <div style={{ height: 300, background: '#eee' }} />
         )}
-        {shownPreview && shownPreview.versions.length > 1 ? (
-          <div style={{ marginTop: 8, display: 'flex', gap: 6 }}>
-            {shownPreview.versions.map((_, i) => (
-              <Button
-                key={i}
-                type={i === previewVersion ? 'primary' : 'default'}
-                onClick={() => setPreviewVersion(i)}
-              >
-                版本 {i + 1}
-              </Button>
-            ))}
-          </div>
+        {shownPreview ? (
+          <VersionButtons
+            count={shownPreview.versions.length}
+            shown={previewVersion}
+            onSelect={setPreviewVersion}
+          />
         ) : null}
       </Modal>
       <Modal

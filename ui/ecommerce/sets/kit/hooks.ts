@@ -190,27 +190,24 @@ export function usePointsEvent(eventName: string, onPoints: () => void): void {
 }
 
 export interface SharedBoardEvents {
-  sourceId: string;
-  stateEvent: string;
+  /** Posted lists of other instances (none: the page has no other instances to follow). */
+  sourceId?: string;
+  stateEvent?: string;
   finalizedEvent: string;
   storedTasks: () => unknown[];
+  /** The end of a run shows the stored tasks even over a shown list (default: only on an empty board). */
+  finalOverShown?: boolean;
 }
-const NO_EVENTS: SharedBoardEvents = {
-  sourceId: '',
-  stateEvent: '',
-  finalizedEvent: '',
-  storedTasks: () => [],
-};
 
 /**
  * Keeps the board in step with other instances of the page: their posted tasks (`stateEvent`, not from
- * `sourceId`) replace different ones, and the end of a run (`finalizedEvent`) shows the stored tasks on an
- * empty board. A page without events (`undefined`) has no other instances to follow.
+ * `sourceId`) replace different ones, and the end of a run (`finalizedEvent`) shows the stored tasks. A page
+ * without events (`undefined`) has no other instances to follow.
  */
 export function useSharedBoard(board: SetBoard, events: SharedBoardEvents | undefined): void {
-  const { sourceId, stateEvent, finalizedEvent, storedTasks } = events ?? NO_EVENTS;
+  const { sourceId, stateEvent, finalizedEvent, storedTasks, finalOverShown } = events ?? {};
   useEffect(() => {
-    if (!stateEvent) return;
+    if (!finalizedEvent || !storedTasks) return;
     const onState = (e: Event) => {
       const d = (e as CustomEvent<{ sourceId?: string; tasks?: SetPositionTask[] }>).detail;
       if (!d || d.sourceId === sourceId || !Array.isArray(d.tasks)) return;
@@ -218,26 +215,27 @@ export function useSharedBoard(board: SetBoard, events: SharedBoardEvents | unde
         board.set({ tasks: restoredTasks(d.tasks) });
     };
     const onFinal = () => {
-      const stored = storedTasks();
-      if (stored.length && board.get().tasks.length === 0) board.set({ tasks: restoredTasks(stored) });
+      const stored = restoredTasks(storedTasks());
+      if (stored.length && (finalOverShown || board.get().tasks.length === 0)) board.set({ tasks: stored });
     };
-    window.addEventListener(stateEvent, onState);
+    if (stateEvent) window.addEventListener(stateEvent, onState);
     window.addEventListener(finalizedEvent, onFinal);
     return () => {
-      window.removeEventListener(stateEvent, onState);
+      if (stateEvent) window.removeEventListener(stateEvent, onState);
       window.removeEventListener(finalizedEvent, onFinal);
     };
-  }, [board, sourceId, stateEvent, finalizedEvent, storedTasks]);
+  }, [board, sourceId, stateEvent, finalizedEvent, storedTasks, finalOverShown]);
 }
 
 /**
- * The page's stored state: `write` gets the latest `state` 2 s after the last change of `changes`, and when
- * the page goes; the returned function writes it at once.
+ * The page's stored state: `write` gets the latest `state` `delayMs` (2 s) after the last change of
+ * `changes`, and when the page goes; the returned function writes it at once.
  */
 export function useStoredState<T>(
   state: T,
   write: (state: T) => void,
   changes: readonly unknown[],
+  delayMs = 2000,
 ): () => void {
   const latest = useRef({ state, write });
   useLayoutEffect(() => {
@@ -245,10 +243,10 @@ export function useStoredState<T>(
   });
   const persist = useCallback(() => latest.current.write(latest.current.state), []);
   useEffect(() => {
-    const t = setTimeout(persist, 2000);
+    const t = setTimeout(persist, delayMs);
     return () => clearTimeout(t);
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `changes` lists what the state is made of
-  }, [...changes, persist]);
+  }, [...changes, persist, delayMs]);
   useEffect(() => () => persist(), [persist]);
   return persist;
 }

@@ -42,15 +42,17 @@ export const resultEdits = (board: SetBoard) => ({
 });
 
 /**
- * Submits one image analysis and waits up to three minutes for it: its task id and answer text (an answer
- * that is not text as JSON). A failed task throws its error, else "分析失败".
+ * Submits one image analysis and waits up to three minutes for it, asking every `intervalMs` (3 s): its
+ * task id and answer text (an answer that is not text as JSON). A failed task throws its error, else
+ * `failText` ("分析失败").
  */
 export async function imageAnalysisAnswer(
   request: Omit<SubmitTaskInput, 'taskType'>,
+  { intervalMs = 3000, failText = '分析失败' }: { intervalMs?: number; failText?: string } = {},
 ): Promise<{ taskId: number | string; answer: string }> {
   const { taskId } = await submitTask({ taskType: 'image_analysis', ...request });
-  const result = await pollTask(taskId, { timeoutMs: 180000, intervalMs: 3000 });
-  if (!result.success) throw new Error(result.error || '分析失败');
+  const result = await pollTask(taskId, { timeoutMs: 180000, intervalMs });
+  if (!result.success) throw new Error(result.error || failText);
   const raw: unknown = result.resultText ?? result.imageUrls?.[0] ?? '';
   return { taskId, answer: typeof raw === 'string' ? raw : JSON.stringify(raw) };
 }

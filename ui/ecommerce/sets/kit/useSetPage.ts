@@ -1,7 +1,7 @@
-// The shared sections of a set page, driven by the page's profile: the state read once at mount, the two
+// The shared sections of a set page, driven by the page's profile: on the base (`useSetPageBase`: the state
+// read once at mount, the board and its resume, display addresses, other instances of the page), the two
 // picture lists, prompt and analysis text, ratio, size, font and language, the language and drawing models,
-// the stored record and params, the board and its resume, display addresses, other instances of the page,
-// the saved sets and the set named by the address, and the dialogs. The page keeps what is its own: its own
+// the stored record and params, the saved sets and the set named by the address, and the dialogs. The page keeps what is its own: its own
 // state (`useOwnState`, read from the same start and stored with the rest), prompts, analysis and controls.
 import {
   useCallback,
@@ -18,32 +18,22 @@ import { useCostEstimate } from '@core/catalogue/costEstimator';
 import { taskIdOf } from '@core/catalogue/pointsFormula';
 import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { consumeReloadFlag } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
 import { useModelSizeOptions } from '@kit/controls/sizeOptions';
-import { isSafeGroupId, type BoardState, type SetEngine, type SetPositionTask } from '../setEngine';
+import type { BoardState, SetEngine, SetPositionTask } from '../setEngine';
 import type { InpaintTarget } from './SetPageFrame';
 import { isInsufficientPoints } from './SetDialogs';
 import { persistableImage, promptOfSavedPng } from './pageHelpers';
-import {
-  useBoard,
-  useDisplayUrls,
-  usePointsEvent,
-  useSetFromAddress,
-  useSetHistory,
-  useSharedBoard,
-  useStoredState,
-  type SetHistory,
-} from './hooks';
+import { usePointsEvent, useSetFromAddress, useSetHistory, useStoredState, type SetHistory } from './hooks';
 import { readJsonKey, restoredTasks, writeTaskRecord, type LoadedSet } from './setPageState';
+import {
+  useSetPageBoard,
+  useSetPageStart,
+  type SetPageBaseProfile,
+  type SetPageStart,
+} from './useSetPageBase';
 
-/** What the page starts from: the reload flag and the stored record (empty when not kept). */
-export interface SetPageStart {
-  reload: boolean;
-  stored: Record<string, any>;
-  /** The stored params, raw. */
-  params: Record<string, unknown>;
-}
+export type { SetPageStart };
 
 /** The params every set page keeps: its defaults are the profile's. */
 export interface SetPageParams {
@@ -62,22 +52,12 @@ export interface OwnState<Own> {
   params: Record<string, unknown>;
 }
 
-export interface SetPageProfile<Own> {
-  engine: SetEngine;
-  galleryDir: string;
+export interface SetPageProfile<Own> extends SetPageBaseProfile {
   /** The category `promptOfSavedPng` reads a result's prompt from (default `gallery/<galleryDir>`). */
   galleryPath?: string;
   /** Staging key of the pictures added from files. */
   stagingKey: string;
-  /** The session key of the stored record (pictures, analysis, prompt, positions). */
-  recordKey: string;
-  /** The stored record is not read after a reload (positions never are). */
-  recordDroppedOnReload?: boolean;
-  /** The shown set's group id survives a reload. */
-  groupKeptOnReload?: boolean;
-  /** The session key of the params, and how they are written (at each change, or with the record). */
-  paramsKey: string;
-  paramsWithRecord?: boolean;
+  /** The params are written at each change unless `paramsWithRecord` (with the record). */
   /** The font strategy is also a field of the stored record. */
   fontInRecord?: boolean;
   /** The field of the params naming the active item. */
@@ -96,8 +76,6 @@ export interface SetPageProfile<Own> {
   models:
     | { kind: 'page'; configured?: { analysis: string; drawing: string; rememberKey: string } }
     | { kind: 'store' };
-  /** Events of other instances of the page, and of the end of a run. */
-  shared?: { sourceId: string; stateEvent: string; finalizedEvent: string; storedTasks: () => unknown[] };
   pointsEvent: string;
   /** The saved sets: the folders listed, the warning without a shop folder, and how one is read back. */
   history: {
@@ -263,17 +241,8 @@ export interface SetPageCore<Own> {
 }
 
 export function useSetPage<Own>(profile: SetPageProfile<Own>): SetPageCore<Own> {
-  const { engine } = profile;
-  const shop = useStore((s) => s.currentProject);
-  const rootPath = shop?.rootPath ?? '';
-  const storeName = shop?.name ?? '';
-
-  // ---- state, read once at mount ----
-  const [start] = useState<SetPageStart>(() => {
-    const reload = consumeReloadFlag();
-    const stored = reload && profile.recordDroppedOnReload ? {} : readJsonKey(profile.recordKey);
-    return { reload, stored, params: readJsonKey(profile.paramsKey) };
-  });
+  // ---- state, read once at mount, and the board started from it ----
+  const { engine, rootPath, storeName, start, board, tasks } = useSetPageStart(profile);
   const [p0] = useState(() => profile.readParams(start));
   const s0 = start.stored;
   const [max1, max2] = profile.maxImages;
@@ -296,25 +265,6 @@ export function useSetPage<Own>(profile: SetPageProfile<Own>): SetPageCore<Own> 
   const [helpOpen, setHelpOpen] = useState(false);
   const [inpaint, setInpaint] = useState<InpaintTarget | null>(null);
   const { own, record, params } = profile.useOwnState(start, p0);
-
-  const board = useBoard(engine.board);
-  const tasks = board.tasks;
-
-  // The board of a new document starts from the stored positions (none after a reload).
-  useState(() => {
-    const b = engine.board.get();
-    if (b.tasks.length === 0 && !b.generating) {
-      const group = isSafeGroupId(s0.taskGroupId) ? s0.taskGroupId : null;
-      engine.board.set({
-        tasks: start.reload ? [] : restoredTasks(s0.tasks),
-        groupId: start.reload && !profile.groupKeptOnReload ? null : group,
-        ...(profile.paramsWithRecord
-          ? { title: (typeof s0.currentSetTitle === 'string' && s0.currentSetTitle) || undefined }
-          : {}),
-      });
-    }
-    return null;
-  });
 
   // ---- models and sizes ----
   const models = useSetModels(profile.models);
@@ -382,18 +332,10 @@ export function useSetPage<Own>(profile: SetPageProfile<Own>): SetPageCore<Own> 
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `paramsChanges` lists what the params are made of
   }, paramsChanges);
 
-  // Positions of another instance of this page, and the end of a run.
-  useSharedBoard(engine.board, profile.shared);
   usePointsEvent(profile.pointsEvent, () => setPointsOpen(true));
 
-  // ---- resume: unfinished sets of earlier documents, and waiting positions of the shown set ----
-  useEffect(() => engine.resumeOpenSets(), [engine]);
-  useEffect(() => {
-    engine.resume(tasks, rootPath || undefined);
-  }, [engine, tasks, rootPath]);
-
-  // ---- display addresses ----
-  const [displayUrls, changeUrls] = useDisplayUrls(tasks, rootPath, profile.galleryDir);
+  // ---- other instances, resume and display addresses ----
+  const { displayUrls, changeUrls } = useSetPageBoard(profile, tasks, rootPath);
 
   // ---- saved sets and the set named by the address ----
   const { history: h } = profile;
