@@ -5,7 +5,8 @@
 // the submission's save plan into the task ledger before the request goes out (see taskLedger.ts); batch
 // children inherit it with their index.
 import { downloadBytes, isDesktopShell } from '@core/host';
-import { http, sendDirect } from '@core/service/apiClient';
+import { getProxiedBlob } from '@core/service/api/media';
+import { submitDirect } from '@core/service/api/tasks';
 import { submissionErrorText } from '@core/service/errors';
 import {
   canonicalModelName,
@@ -278,7 +279,7 @@ export function isRhProviderModel(modelKey: unknown): boolean {
  * handling, the store's token), failing with the submission's own error text and the reply's status.
  */
 export async function postServiceJson<T = any>(path: string, body: unknown): Promise<T> {
-  const reply = await sendDirect('post', path, body ?? {}, { token: useStore.getState().token });
+  const reply = await submitDirect(path, body, useStore.getState().token);
   if (reply.status < 200 || reply.status >= 300) {
     const error: any = new Error(submissionErrorText(reply.status, reply.text));
     error.status = reply.status;
@@ -357,8 +358,7 @@ async function fetchBlobAround(address: string): Promise<Blob> {
     if (bytes.length === 0) throw new Error('读取图片失败: 空数据');
     return new Blob([bytes as BlobPart]);
   }
-  const { data } = await http.get('/proxy/proxy-image', { params: { url: address }, responseType: 'blob' });
-  return data as Blob;
+  return getProxiedBlob(address);
 }
 
 async function readAsDataUrl(address: string): Promise<string> {

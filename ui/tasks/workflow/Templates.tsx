@@ -33,8 +33,8 @@ import {
   deleteWorkflowTemplate,
   listWorkflowTemplates,
   updateWorkflowTemplate,
-} from '@core/service/templates';
-import { serviceErrorText } from '@core/service/apiClient';
+} from './api';
+import { serviceErrorText } from '@core/service/errors';
 import {
   categoriesOf,
   filterTemplates,

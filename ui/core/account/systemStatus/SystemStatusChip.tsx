@@ -10,7 +10,7 @@ import {
   ExclamationCircleOutlined,
   WarningOutlined,
 } from '@ant-design/icons';
-import { apiClient } from '@core/service/apiClient';
+import { getSystemStatus, runSystemAction } from '@core/service/api/system';
 import { useStore } from '@core/session/store';
 import {
   CHECK_ACTIONS,
@@ -107,7 +107,7 @@ export function SystemStatusChip() {
     setLoading(true);
     setError(null);
     try {
-      const next = (await apiClient.get('/system/status')) as SystemStatusReport;
+      const next = (await getSystemStatus()) as SystemStatusReport;
       setReport(next);
       if (queueTrouble(next) && !warned.current) {
         warned.current = true;
@@ -148,7 +148,7 @@ export function SystemStatusChip() {
     setBusy(busyKey);
     let outcome;
     try {
-      outcome = actionOutcome(key, { reply: await apiClient.post(path) }, name);
+      outcome = actionOutcome(key, { reply: await runSystemAction(path) }, name);
     } catch (e) {
       outcome = actionOutcome(key, { error: e }, name);
     } finally {
