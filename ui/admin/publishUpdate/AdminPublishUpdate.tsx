@@ -24,10 +24,9 @@ import {
   todayUtc,
   type PublishResult,
 } from './releaseModel';
+import { errorMessageText } from '@core/service/errors';
 
 type Rec = Record<string, any>;
-
-const messageOf = (e: unknown) => (e as { message?: string })?.message || '未知错误';
 
 export default function AdminPublishUpdate() {
   const { message } = AntApp.useApp();
@@ -77,7 +76,7 @@ export default function AdminPublishUpdate() {
       else message.error(`版本 v${v.version} 发布失败`);
       void loadFiles();
     } catch (e) {
-      message.error('发布失败: ' + messageOf(e));
+      message.error('发布失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
     } finally {
       setBusy(false);
     }
@@ -108,7 +107,7 @@ export default function AdminPublishUpdate() {
         void loadFiles();
       } else message.error(r?.message || '删除失败');
     } catch (e) {
-      message.error('删除失败: ' + messageOf(e));
+      message.error('删除失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
     }
   };
 

@@ -52,8 +52,6 @@ interface TemplateForm {
   tags?: string;
 }
 
-const errorText = (e: unknown, fallback: string) => serviceErrorText(e, fallback);
-
 export default function Templates() {
   const { message } = AntApp.useApp();
   const navigate = useNavigate();
@@ -122,7 +120,7 @@ export default function Templates() {
       setEditing(null);
       void load();
     } catch (e) {
-      message.error(errorText(e, '操作失败'));
+      message.error(serviceErrorText(e, '操作失败'));
     } finally {
       setSaving(false);
     }
@@ -134,7 +132,7 @@ export default function Templates() {
       message.success('模板已删除');
       void load();
     } catch (e) {
-      message.error(errorText(e, '删除失败'));
+      message.error(serviceErrorText(e, '删除失败'));
     }
   };
 

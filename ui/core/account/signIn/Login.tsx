@@ -29,7 +29,6 @@ import {
   isEmailTakenError,
   isPhoneTakenError,
   lockoutSeconds,
-  pageErrorText,
   passwordStrength,
   registerBlocker,
   resetTokenFromHash,
@@ -41,6 +40,7 @@ import { useLockout } from './useLockout';
 import { useSliderCaptcha } from './useSliderCaptcha';
 import { SliderCaptchaView } from './SliderCaptchaView';
 import { emailComplete, phoneComplete, useAvailabilityCheck } from './useAvailabilityCheck';
+import { serviceErrorText } from '@core/service/errors';
 
 // A confirmation field must repeat the password field it names.
 const sameAs =
@@ -206,7 +206,7 @@ export function Login() {
         lockout.start(seconds);
         message.warning(`登录失败次数过多,请 ${seconds} 秒后重试`, 3);
       } else {
-        message.error(pageErrorText(e, '登录失败'));
+        message.error(serviceErrorText(e, '登录失败', { validation: 'first' }));
       }
     } finally {
       setSubmitting(false);
@@ -262,7 +262,7 @@ export function Login() {
       changeMode('login');
       loginForm.setFieldsValue({ username: email || phone });
     } catch (e) {
-      const text = pageErrorText(e, '注册失败');
+      const text = serviceErrorText(e, '注册失败', { validation: 'first' });
       if (email && isEmailTakenError(text)) {
         setEmailCheck({
           state: 'taken',
@@ -296,7 +296,7 @@ export function Login() {
         forgotForm.resetFields();
       });
     } catch (e) {
-      message.error(pageErrorText(e, '请求失败,请稍后重试'));
+      message.error(serviceErrorText(e, '请求失败,请稍后重试', { validation: 'first' }));
     } finally {
       setSubmitting(false);
     }
@@ -316,7 +316,7 @@ export function Login() {
         resetForm.resetFields();
       });
     } catch (e) {
-      message.error(pageErrorText(e, '重置失败,请重新申请'));
+      message.error(serviceErrorText(e, '重置失败,请重新申请', { validation: 'first' }));
     } finally {
       setSubmitting(false);
     }

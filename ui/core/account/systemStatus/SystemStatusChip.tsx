@@ -29,17 +29,13 @@ import {
   type SystemStatusReport,
 } from './statusModel';
 import './systemStatus.css';
+import { errorMessageText } from '@core/service/errors';
 
 const LEVEL_ICONS: Record<StatusLevel, typeof CheckCircleOutlined> = {
   ok: CheckCircleOutlined,
   warn: WarningOutlined,
   error: CloseCircleOutlined,
 };
-
-function messageOf(e: unknown): string {
-  const m = (e as { message?: unknown } | null)?.message;
-  return typeof m === 'string' ? m : '';
-}
 
 function CheckDetails({ name, check, troubled }: { name: string; check: ServiceCheck; troubled: boolean }) {
   return (
@@ -129,7 +125,7 @@ export function SystemStatusChip() {
         });
       }
     } catch (e) {
-      setError(messageOf(e) || '获取状态失败');
+      setError(errorMessageText(e, '获取状态失败', { objects: true, strings: false }));
       setReport(null);
     } finally {
       setLoading(false);

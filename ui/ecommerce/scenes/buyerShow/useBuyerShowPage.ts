@@ -21,7 +21,6 @@ import { REMOVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import {
   copyPrompt,
-  errorText,
   finishArrival,
   importedResult,
   readSessionList,
@@ -60,6 +59,7 @@ import {
   useBuyerShowStore,
   type BuyerShowTask,
 } from './buyerShowTasks';
+import { errorMessageText } from '@core/service/errors';
 
 const saveOnce = createSaveOnce();
 
@@ -268,7 +268,7 @@ export function useBuyerShowPage() {
       console.warn('[买家秀] 提交/生成失败:', e);
       useBuyerShowStore
         .getState()
-        .updateTask(task.id, { status: 'failed', error: errorText(e) || '提交失败' });
+        .updateTask(task.id, { status: 'failed', error: errorMessageText(e, '提交失败') });
       return false;
     }
   };
@@ -338,7 +338,7 @@ export function useBuyerShowPage() {
       message.success('商品分析完成');
     } catch (e) {
       console.warn('[买家秀] 商品分析失败:', e);
-      message.error(errorText(e) || '商品分析失败');
+      message.error(errorMessageText(e, '商品分析失败'));
     }
   };
 

@@ -4,7 +4,7 @@ import type { useFusionState } from './useFusionState';
 import type { useFusionResults } from './useFusionResults';
 import type { useFusionAnalysis } from './useFusionAnalysis';
 import type { useFusionGeneration } from './useFusionGeneration';
-import { MAX_BACKGROUNDS, MAX_PRODUCTS, isMode, errorText } from './fusionStart';
+import { MAX_BACKGROUNDS, MAX_PRODUCTS, isMode } from './fusionStart';
 import { importedResult, sendIntoList } from '@kit/taskList/resultActions';
 import { type MouseEvent } from 'react';
 import { fileToPngDataUrl } from '@core/image/imageExif';
@@ -30,6 +30,7 @@ import {
   type FusionTask,
   type HistoryEntry,
 } from './fusionState';
+import { errorMessageText } from '@core/service/errors';
 
 export function useFusionActions(
   p: ReturnType<typeof useFusionState> &
@@ -118,7 +119,7 @@ export function useFusionActions(
     try {
       setHistory(await listHistory(root));
     } catch (e) {
-      message.error('加载历史套图失败: ' + errorText(e));
+      message.error('加载历史套图失败: ' + errorMessageText(e));
     }
   };
 
@@ -135,7 +136,7 @@ export function useFusionActions(
       setHistory(null);
       message.success('已加载 ' + set.tasks.length + ' 张历史图');
     } catch (e) {
-      message.error('加载失败: ' + errorText(e));
+      message.error('加载失败: ' + errorMessageText(e));
     }
   };
 

@@ -15,13 +15,7 @@ import { getAllTemplates, getDefaultTemplateContent, type FeatureTemplate } from
 import { uploadReferenceImage } from '@kit/intake';
 import { REMOVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import {
-  errorText,
-  finishArrival,
-  importedResult,
-  readSessionList,
-  sendIntoList,
-} from '@kit/taskList/resultActions';
+import { finishArrival, importedResult, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
 import { resultMenuEntries, resultRecord, savedResultUrl } from '@kit/taskList/resultMenu';
 import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 import {
@@ -45,6 +39,7 @@ import {
   whiteBgTaskId,
   type WhiteBgTask,
 } from './whiteBgTasks';
+import { errorMessageText } from '@core/service/errors';
 
 const saveOnce = createSaveOnce();
 const update = (id: string, patch: Partial<WhiteBgTask>) => useWhiteBgStore.getState().updateTask(id, patch);
@@ -161,7 +156,7 @@ export function useWhiteBgPage() {
       }
       update(task.id, { status: 'running', taskId });
     } catch (e) {
-      const text2 = errorText(e) || '提交失败';
+      const text2 = errorMessageText(e, '提交失败');
       console.warn('[白底图] 提交/生成失败:', e);
       message.error(text2);
       update(task.id, { status: 'failed', error: text2 });
