@@ -319,8 +319,7 @@ export async function saveAnalysisReport(
   });
 }
 
-// ---------- reconciliation ----------
-
+// Reconciliation.
 /** First 120 characters of the prompt with white space runs folded, or empty below 20 characters. */
 export function promptMatchKey(text: unknown): string {
   const t = typeof text === 'string' ? text.replace(/\s+/g, ' ').trim() : '';

@@ -135,8 +135,7 @@ export function useBuyerShowPage() {
 
   const generating = submitting || tasks.some((t) => t.status === 'queued' || t.status === 'running');
 
-  // ---------- results ----------
-
+  // Results.
   const display = useTaskResultDisplay({
     tasks,
     namespace: 'buyer-show',
@@ -226,8 +225,7 @@ export function useBuyerShowPage() {
         .updateTask(task.id, { status: 'failed', error: running.errorMessage || '生成失败' }),
   });
 
-  // ---------- submission ----------
-
+  // Submission.
   const assets = (): DrawingAsset[] => [
     ...productImages.map((url, i) => ({
       id: 'buyer-product-' + i,
@@ -318,8 +316,7 @@ export function useBuyerShowPage() {
       );
   };
 
-  // ---------- analysis ----------
-
+  // Analysis.
   const analyze = async () => {
     if (productImages.length === 0) return void message.warning('请先上传商品图');
     if (analysisDraft && looksLikeStructuredAnalysis(analysisDraft)) {
@@ -354,8 +351,7 @@ export function useBuyerShowPage() {
     analysisTimer.current = setTimeout(() => commitAnalysis(text), 500);
   };
 
-  // ---------- images ----------
-
+  // Images.
   const intake = async (file: File, role: 'product' | 'reference') => {
     const r = await uploadReferenceImage(file, role === 'product' ? 'product' : 'style', {
       prefix: role === 'product' ? 'buyer-show-products' : 'buyer-show-references',
@@ -368,8 +364,7 @@ export function useBuyerShowPage() {
     const blob = await (await fetch(r.image.url)).blob().catch(() => null);
     return normalizeToPersistableUrl(r.image.url, blob, root, BUYER_SHOW_PAGE_KEY);
   };
-  // ---------- cards ----------
-
+  // Cards.
   const removeTask = (task: BuyerShowTask) => {
     useBuyerShowStore.getState().removeTask(task.id);
     message.success(REMOVED_TEXT);

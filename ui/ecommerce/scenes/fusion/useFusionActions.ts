@@ -71,8 +71,7 @@ export function useFusionActions(
     shownUrl,
     regenerate,
   } = p;
-  // ---------- list actions ----------
-
+  // List actions.
   const saveAllToWorks = async () => {
     const done = tasks.filter((t) => t.status === 'success' && currentVersionOf(t));
     if (done.length === 0) return void message.warning('暂无成功结果可保存');
@@ -184,8 +183,7 @@ export function useFusionActions(
     });
   };
 
-  // ---------- images ----------
-
+  // Images.
   const intake = (file: File) =>
     trackIntake(async () => normalizeToPersistableUrl(await fileToPngDataUrl(file), file, root, STAGING_KEY));
   const reset = () => {
@@ -215,8 +213,7 @@ export function useFusionActions(
     setGalleryKey((k) => k + 1);
     message.success('页面已重置');
   };
-  // ---------- gallery ----------
-
+  // Gallery.
   const sendProduct = (url: string) =>
     sendIntoList({
       count: productImages.length,

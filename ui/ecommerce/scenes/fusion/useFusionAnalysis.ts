@@ -41,8 +41,7 @@ export function useFusionAnalysis(
     setLastError,
     bind,
   } = p;
-  // ---------- analysis ----------
-
+  // Analysis.
   const applyAnalysis = useCallback(
     (text: string) => {
       setAnalyzing(false);

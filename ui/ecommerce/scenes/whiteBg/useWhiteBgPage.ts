@@ -93,8 +93,7 @@ export function useWhiteBgPage() {
   const one = useCostEstimate(WHITE_BG_TASK_TYPE, { count: 1, width: 1024, height: 1024 });
   const total = one.total * sources.length;
 
-  // ---------- results ----------
-
+  // Results.
   const display = useTaskResultDisplay({
     tasks,
     namespace: 'white-bg',
@@ -142,8 +141,7 @@ export function useWhiteBgPage() {
       update(task.id, { status: 'failed', error: running.errorMessage || '生成失败' }),
   });
 
-  // ---------- submission ----------
-
+  // Submission.
   const promptNow = () => buildWhiteBgPrompt(instruction, { systemPrompt, content: templateContent });
 
   const submitOne = async (task: WhiteBgTask, text: string) => {
@@ -184,8 +182,7 @@ export function useWhiteBgPage() {
     message.success('已提交 ' + batch.length + ' 个任务，结果生成后自动显示');
   };
 
-  // ---------- images ----------
-
+  // Images.
   const sourceNames = useRef(new Map<string, string>());
   const prepareSource = async (file: File) => {
     const r = await uploadReferenceImage(file, 'product');
@@ -201,8 +198,7 @@ export function useWhiteBgPage() {
     return url;
   };
 
-  // ---------- cards and gallery ----------
-
+  // Cards and gallery.
   const removeTask = (task: WhiteBgTask) => {
     useWhiteBgStore.getState().removeTask(task.id);
     message.success(REMOVED_TEXT);
