@@ -31,8 +31,7 @@ export const PENDING_MAX_AGE_MS = 300000;
 export const ACTIVE_MAX_AGE_MS = 1800000;
 export const TASK_ERROR_LIFETIME_MS = 10000;
 export const POINTS_HISTORY_LIMIT = 20;
-// ---------- storage (guarded: failures never stop an action) ----------
-
+// Storage (guarded: failures never stop an action).
 export const read = (key: string): string | null => localStore.get(key);
 export const write = (key: string, value: string): boolean => localStore.set(key, value);
 export const remove = localStore.remove;
@@ -45,8 +44,7 @@ export function readNumber(key: string): number {
   return Number.isFinite(n) ? n : 0;
 }
 
-// ---------- loading rules ----------
-
+// Loading rules.
 /**
  * Finished tasks with nothing left to save that the session keeps (the monitors list them); older ones
  * are dropped from memory and storage when a task is added.
