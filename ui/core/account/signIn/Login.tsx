@@ -35,36 +35,11 @@ function StrengthBar({ password }: { password: string }) {
 export { EMAIL_PROMPTED_KEY };
 
 export function Login() {
-  const {
-    mode,
-    loginForm,
-    registerForm,
-    forgotForm,
-    resetForm,
-    submitting,
-    emailCheck,
-    phoneCheck,
-    emailValue,
-    phoneValue,
-    registerPassword,
-    setRegisterPassword,
-    captcha,
-    lockout,
-    locked,
-    changeMode,
-    validity,
-    onLogin,
-    onEmailChange,
-    onPhoneChange,
-    registerBlocked,
-    onRegister,
-    onForgot,
-    onReset,
-  } = useLoginPage();
+  const page = useLoginPage();
 
   const loginPane = (
-    <Form form={loginForm} layout="vertical" onFinish={onLogin} requiredMark={false}>
-      {locked && (
+    <Form form={page.loginForm} layout="vertical" onFinish={page.onLogin} requiredMark={false}>
+      {page.locked && (
         <Alert
           type="warning"
           showIcon
@@ -72,7 +47,7 @@ export function Login() {
           title="账号已临时锁定"
           description={
             <span>
-              连续登录失败次数过多,请等待<b data-testid="lockout-seconds">{lockout.seconds}</b>秒后重试
+              连续登录失败次数过多,请等待<b data-testid="lockout-seconds">{page.lockout.seconds}</b>秒后重试
             </span>
           }
         />
@@ -85,26 +60,26 @@ export function Login() {
         <Input placeholder="手机号或邮箱" autoComplete="username" />
       </Form.Item>
       <Form.Item label="密码" name="password" rules={[{ required: true, message: '请输入密码' }]}>
-        <Input.Password placeholder="请输入密码" disabled={locked} autoComplete="current-password" />
+        <Input.Password placeholder="请输入密码" disabled={page.locked} autoComplete="current-password" />
       </Form.Item>
       <Button
         type="primary"
         htmlType="submit"
         block
-        loading={submitting}
-        disabled={locked}
+        loading={page.submitting}
+        disabled={page.locked}
         data-testid="login-submit"
       >
-        {locked ? `已锁定 (${lockout.seconds}s)` : '登录'}
+        {page.locked ? `已锁定 (${page.lockout.seconds}s)` : '登录'}
       </Button>
       <div style={{ marginTop: 12, textAlign: 'right' }}>
-        <a onClick={() => changeMode('forgot')}>忘记密码?</a>
+        <a onClick={() => page.changeMode('forgot')}>忘记密码?</a>
       </div>
     </Form>
   );
 
   const registerPane = (
-    <Form form={registerForm} layout="vertical" onFinish={onRegister} requiredMark={false}>
+    <Form form={page.registerForm} layout="vertical" onFinish={page.onRegister} requiredMark={false}>
       <Form.Item label="昵称（可选）" name="nickname" rules={[{ max: 20, message: '昵称不能超过20个字符' }]}>
         <Input placeholder="设置一个昵称，方便商家与您联系" />
       </Form.Item>
@@ -114,9 +89,9 @@ export function Login() {
         rules={[{ type: 'email', message: '请输入有效的邮箱格式' }]}
         extra={
           <>
-            {emailCheck.state === 'taken' && emailValue !== '' && (
+            {page.emailCheck.state === 'taken' && page.emailValue !== '' && (
               <div style={{ color: '#ff4d4f' }} data-testid="email-taken">
-                {emailCheck.message}
+                {page.emailCheck.message}
               </div>
             )}
             <div>为方便找回密码,请填有效邮箱(登录后也可在「账户设置」中补填)</div>
@@ -126,7 +101,7 @@ export function Login() {
         <Input
           placeholder="name@example.com(可选,与手机号至少填一个)"
           className={css.fitPlaceholder}
-          onChange={(e) => onEmailChange(e.target.value)}
+          onChange={(e) => page.onEmailChange(e.target.value)}
         />
       </Form.Item>
       <Form.Item
@@ -141,9 +116,9 @@ export function Login() {
           },
         ]}
         extra={
-          phoneCheck.state === 'taken' && phoneValue !== '' ? (
+          page.phoneCheck.state === 'taken' && page.phoneValue !== '' ? (
             <div style={{ color: '#ff4d4f' }} data-testid="phone-taken">
-              {phoneCheck.message}
+              {page.phoneCheck.message}
             </div>
           ) : undefined
         }
@@ -151,19 +126,19 @@ export function Login() {
         <Input
           placeholder="11位手机号(可选,与邮箱至少填一个)"
           className={css.fitPlaceholder}
-          onChange={(e) => onPhoneChange(e.target.value)}
+          onChange={(e) => page.onPhoneChange(e.target.value)}
         />
       </Form.Item>
       <Form.Item
         label="密码"
         name="password"
         rules={[{ required: true, message: '请设置密码' }, ...PASSWORD_RULES]}
-        extra={<StrengthBar password={registerPassword} />}
+        extra={<StrengthBar password={page.registerPassword} />}
       >
         <Input.Password
           placeholder="8-32位，必须包含大小写字母和数字"
           autoComplete="new-password"
-          onChange={(e) => setRegisterPassword(e.target.value)}
+          onChange={(e) => page.setRegisterPassword(e.target.value)}
         />
       </Form.Item>
       <Form.Item
@@ -175,7 +150,7 @@ export function Login() {
         <Input.Password placeholder="请再次输入密码" autoComplete="new-password" />
       </Form.Item>
       <Form.Item label="安全验证">
-        <SliderCaptchaView captcha={captcha} />
+        <SliderCaptchaView captcha={page.captcha} />
       </Form.Item>
       <Form.Item
         name="agreement"
@@ -195,8 +170,8 @@ export function Login() {
         type="primary"
         htmlType="submit"
         block
-        loading={submitting}
-        disabled={registerBlocked}
+        loading={page.submitting}
+        disabled={page.registerBlocked}
         data-testid="register-submit"
       >
         注册
@@ -210,7 +185,7 @@ export function Login() {
       <Typography.Paragraph type="secondary">
         请输入您注册时使用的邮箱,我们将发送密码重置链接
       </Typography.Paragraph>
-      <Form form={forgotForm} layout="vertical" onFinish={onForgot} requiredMark={false}>
+      <Form form={page.forgotForm} layout="vertical" onFinish={page.onForgot} requiredMark={false}>
         <Form.Item
           label="邮箱"
           name="email"
@@ -221,37 +196,37 @@ export function Login() {
         >
           <Input placeholder="name@example.com" autoComplete="email" />
         </Form.Item>
-        <Button type="primary" htmlType="submit" block loading={submitting}>
+        <Button type="primary" htmlType="submit" block loading={page.submitting}>
           发送重置链接
         </Button>
       </Form>
       <div style={{ marginTop: 12, textAlign: 'center' }}>
-        <a onClick={() => changeMode('login')}>返回登录</a>
+        <a onClick={() => page.changeMode('login')}>返回登录</a>
       </div>
     </>
   );
 
   const subtitle =
-    validity === 'unknown'
+    page.validity === 'unknown'
       ? '正在校验链接...'
-      : validity === 'valid'
+      : page.validity === 'valid'
         ? '请设置您的新密码'
         : '链接无效或已过期';
   const resetPane = (
     <>
       <Typography.Title level={3}>重置密码</Typography.Title>
       <Typography.Paragraph type="secondary">{subtitle}</Typography.Paragraph>
-      {validity === 'unknown' && <div>校验中...</div>}
-      {validity === 'invalid' && (
+      {page.validity === 'unknown' && <div>校验中...</div>}
+      {page.validity === 'invalid' && (
         <>
           <Typography.Paragraph>该链接已失效或已被使用。请重新申请找回密码。</Typography.Paragraph>
-          <Button type="primary" block onClick={() => changeMode('forgot')}>
+          <Button type="primary" block onClick={() => page.changeMode('forgot')}>
             重新申请
           </Button>
         </>
       )}
-      {validity === 'valid' && (
-        <Form form={resetForm} layout="vertical" onFinish={onReset} requiredMark={false}>
+      {page.validity === 'valid' && (
+        <Form form={page.resetForm} layout="vertical" onFinish={page.onReset} requiredMark={false}>
           <Form.Item
             label="新密码"
             name="new_password"
@@ -267,13 +242,13 @@ export function Login() {
           >
             <Input.Password placeholder="请再次输入新密码" autoComplete="new-password" />
           </Form.Item>
-          <Button type="primary" htmlType="submit" block loading={submitting}>
+          <Button type="primary" htmlType="submit" block loading={page.submitting}>
             重置密码
           </Button>
         </Form>
       )}
       <div style={{ marginTop: 12, textAlign: 'center' }}>
-        <a onClick={() => changeMode('login')}>返回登录</a>
+        <a onClick={() => page.changeMode('login')}>返回登录</a>
       </div>
     </>
   );
@@ -281,19 +256,19 @@ export function Login() {
   return (
     <div className={css.container}>
       <div className={css.card}>
-        {(mode === 'login' || mode === 'register') && (
+        {(page.mode === 'login' || page.mode === 'register') && (
           <Tabs
-            activeKey={mode}
+            activeKey={page.mode}
             centered
-            onChange={(key) => changeMode(key as LoginMode)}
+            onChange={(key) => page.changeMode(key as LoginMode)}
             items={[
               { key: 'login', label: '登录', children: loginPane },
               { key: 'register', label: '注册', children: registerPane },
             ]}
           />
         )}
-        {mode === 'forgot' && forgotPane}
-        {mode === 'reset' && resetPane}
+        {page.mode === 'forgot' && forgotPane}
+        {page.mode === 'reset' && resetPane}
       </div>
     </div>
   );
