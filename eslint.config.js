@@ -103,7 +103,7 @@ export default tseslint.config(
   },
   {
     // Only the endpoint wrappers of ui/core/service send requests; features reach them through their api.ts.
-    // Tests may point the client at the stand-in. Try-on and super detail still call the client directly.
+    // Tests may point the client at the stand-in. Super detail still calls the client directly.
     files: ['ui/**/*.{ts,tsx}'],
     ignores: [
       'ui/core/host/**',
@@ -111,7 +111,6 @@ export default tseslint.config(
       'ui/**/*.test.{ts,tsx}',
       'ui/test/**',
       'ui/e2e/**',
-      'ui/ecommerce/tryOn/**',
       'ui/ecommerce/superDetail/**',
     ],
     rules: { 'no-restricted-imports': ['error', { patterns: [HOST_IPC, RAW_CLIENT] }] },
