@@ -39,6 +39,16 @@ const zones = [
   })),
 ];
 
+const HOST_IPC = {
+  group: ['@core/host/ipc', '**/host/ipc'],
+  message: 'Call the host through the typed commands of @core/host.',
+};
+const RAW_CLIENT = {
+  group: ['@core/service/apiClient', '**/core/service/apiClient'],
+  importNames: ['apiClient', 'http', 'getBinary', 'sendDirect'],
+  message: "Call the service through the feature's api.ts over the endpoint wrappers of @core/service/api.",
+};
+
 export default tseslint.config(
   { ignores: ['dist', 'node_modules', 'build'] },
   {
@@ -89,18 +99,13 @@ export default tseslint.config(
     // Only the host room calls the host by command name; everything else uses its typed functions.
     files: ['ui/**/*.{ts,tsx}'],
     ignores: ['ui/core/host/**'],
-    rules: {
-      'no-restricted-imports': [
-        'error',
-        {
-          patterns: [
-            {
-              group: ['@core/host/ipc', '**/host/ipc'],
-              message: 'Call the host through the typed commands of @core/host.',
-            },
-          ],
-        },
-      ],
-    },
+    rules: { 'no-restricted-imports': ['error', { patterns: [HOST_IPC] }] },
+  },
+  {
+    // Only the endpoint wrappers of ui/core/service send requests; features reach them through their api.ts.
+    // Tests may point the client at the stand-in.
+    files: ['ui/**/*.{ts,tsx}'],
+    ignores: ['ui/core/host/**', 'ui/core/service/**', 'ui/**/*.test.{ts,tsx}', 'ui/test/**', 'ui/e2e/**'],
+    rules: { 'no-restricted-imports': ['error', { patterns: [HOST_IPC, RAW_CLIENT] }] },
   },
 );

@@ -18,8 +18,7 @@ import {
 } from 'antd';
 import { useStore } from '@core/session/store';
 import { formatDate, readDate, ZH_DATE_TIME } from '@core/app/dates';
-import { getTasks } from '@core/tasks/taskRecords';
-import { automationApi, type AutomationRun } from '../automation/automationApi';
+import { automationApi, getTasks, type AutomationRun } from './api';
 import { createRunBody, demoRunBody, relatedTasks, runColor, runCounters } from './devModel';
 
 type Rec = Record<string, any>;

@@ -26,10 +26,9 @@ import {
   featureChoices,
   fillForFeature,
 } from './functionEntryModel';
+import { errorMessageText } from '@core/service/errors';
 
 type Rec = Record<string, any>;
-
-const messageOf = (e: unknown) => (e as { message?: string })?.message || '操作失败';
 
 export default function FunctionEntryManager() {
   const { message } = AntApp.useApp();
@@ -213,7 +212,7 @@ function AddEntryDialog({
       onDone();
       onCreated();
     } catch (e) {
-      onError(messageOf(e));
+      onError(errorMessageText(e, '操作失败', { objects: true, strings: false }));
     } finally {
       setBusy(false);
     }

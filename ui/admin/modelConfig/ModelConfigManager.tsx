@@ -59,7 +59,6 @@ import './modelConfig.css';
 
 type Rec = ModelConfig & Record<string, any>;
 
-const errText = (e: unknown) => serviceErrorText(e, '未知错误', { useMessage: true });
 const pretty = (v: unknown) => JSON.stringify(v, null, 2);
 
 export default function ModelConfigManager() {
@@ -93,7 +92,7 @@ export default function ModelConfigManager() {
     } catch (e) {
       const cached = cachedList();
       if (cached.length > 0) setModels(cached as Rec[]);
-      message.error('加载模型列表失败: ' + errText(e));
+      message.error('加载模型列表失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     } finally {
       setLoading(false);
     }
@@ -117,7 +116,9 @@ export default function ModelConfigManager() {
           void loadModels();
         }
       })
-      .catch((e) => message.error('加载供应商失败: ' + errText(e)));
+      .catch((e) =>
+        message.error('加载供应商失败: ' + serviceErrorText(e, '未知错误', { useMessage: true })),
+      );
     void adminApi
       .getParamTypes()
       .then((r) => r?.success && setParamTypes(r.types ?? []))
@@ -154,7 +155,7 @@ export default function ModelConfigManager() {
       if (result.failed === 0) message.success(`已保存 ${result.sent} 个模型的修改`);
       else message.error(`保存失败 ${result.failed} 个模型，请检查后重试`);
     } catch (e) {
-      message.error('保存失败: ' + (errText(e) || '未知错误'));
+      message.error('保存失败: ' + (serviceErrorText(e, '未知错误', { useMessage: true }) || '未知错误'));
     } finally {
       setSaveProgress(null);
     }
@@ -166,7 +167,7 @@ export default function ModelConfigManager() {
       message.success('删除成功');
       void loadModels();
     } catch (e) {
-      message.error('删除失败: ' + errText(e));
+      message.error('删除失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     }
   };
 
@@ -180,7 +181,7 @@ export default function ModelConfigManager() {
         void loadModels();
       } else message.error('测试失败: ' + (result?.error || '未知错误'));
     } catch (e) {
-      message.error('测试出错: ' + errText(e));
+      message.error('测试出错: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     } finally {
       setTesting(null);
     }
@@ -192,7 +193,7 @@ export default function ModelConfigManager() {
       message.success(`导入完成：新增 ${r?.created ?? 0} 个，跳过 ${r?.skipped ?? 0} 个`);
       void loadModels();
     } catch (e) {
-      message.error('导入失败: ' + errText(e));
+      message.error('导入失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     }
   };
 

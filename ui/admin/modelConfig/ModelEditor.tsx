@@ -22,7 +22,7 @@ import {
 } from 'antd';
 import { EyeInvisibleOutlined, EyeOutlined } from '@ant-design/icons';
 import { adminApi, type CapabilityQueryResult, type LabelledValue } from '@core/service/api/admin';
-import { serviceErrorText } from '@core/service/errors';
+import { errorMessageText, serviceErrorText } from '@core/service/errors';
 import { CAPABILITY_LABELS, type ModelConfig } from '@core/catalogue/models-config';
 import { modelDisplayName } from '@core/catalogue/costEstimator';
 import { getModelIcon } from '@kit/controls';
@@ -61,9 +61,6 @@ export interface ModelEditorProps {
   /** The page's list reload (after "保存能力"). */
   onReload(): void;
 }
-
-const errText = (e: unknown) => serviceErrorText(e, '未知错误', { useMessage: true });
-const messageOf = (e: unknown) => (e as { message?: string })?.message || '未知错误';
 
 export function ModelEditor({
   start,
@@ -154,7 +151,7 @@ export function ModelEditor({
       }
       onSaved();
     } catch (e) {
-      message.error('操作失败: ' + errText(e));
+      message.error('操作失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     } finally {
       setSaving(false);
     }
@@ -178,7 +175,9 @@ export function ModelEditor({
         setKeyShown(true);
       } else message.error('获取 API Key 失败');
     } catch (e) {
-      message.error('获取 API Key 失败: ' + messageOf(e));
+      message.error(
+        '获取 API Key 失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }),
+      );
     }
   };
 
@@ -194,7 +193,7 @@ export function ModelEditor({
         message.success(r.message ?? '');
       } else message.error('查询能力失败');
     } catch (e) {
-      message.error('查询能力失败: ' + messageOf(e));
+      message.error('查询能力失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
     }
   };
 
@@ -210,7 +209,7 @@ export function ModelEditor({
       message.success('能力配置已更新');
       onReload();
     } catch (e) {
-      message.error('保存能力失败: ' + errText(e));
+      message.error('保存能力失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     }
   };
 
@@ -236,7 +235,7 @@ export function ModelEditor({
       setProbe({ ok: true });
       message.success('自动配置成功，已更新配置，请检查并保存');
     } catch (e) {
-      message.error(errText(e));
+      message.error(serviceErrorText(e, '未知错误', { useMessage: true }));
     } finally {
       setProbing(false);
     }
@@ -822,7 +821,7 @@ function AutoDetectDialog({
         `探测完成，发现 ${(r?.suggested?.param_definitions as unknown[] | undefined)?.length ?? 0} 个参数`,
       );
     } catch (e) {
-      message.error('探测失败: ' + messageOf(e));
+      message.error('探测失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
     } finally {
       setBusy(false);
     }

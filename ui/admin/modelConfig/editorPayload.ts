@@ -130,8 +130,7 @@ export function logPayload(payload: Rec): void {
   console.log('[DEBUG] Field names:', Object.keys(payload));
 }
 
-// ---------- parameter editor ----------
-
+// Parameter editor.
 export interface ParamForm {
   name?: string;
   label?: string;

@@ -39,8 +39,6 @@ import {
 
 type Rec = Record<string, any>;
 
-const errText = (e: unknown, fallback: string) => serviceErrorText(e, fallback, { useMessage: true });
-
 export default function AdminSubscriptionPlans() {
   const { message, modal } = AntApp.useApp();
   const [plans, setPlans] = useState<Rec[]>([]);
@@ -70,7 +68,7 @@ export default function AdminSubscriptionPlans() {
       message.success(p.isActive ? '已下架' : '已上架');
       void load();
     } catch (e) {
-      message.error(errText(e, '操作失败'));
+      message.error(serviceErrorText(e, '操作失败', { useMessage: true }));
     }
   };
 
@@ -80,7 +78,7 @@ export default function AdminSubscriptionPlans() {
       message.success('已物理删除');
       void load();
     } catch (e) {
-      message.error(errText(e, '操作失败'));
+      message.error(serviceErrorText(e, '操作失败', { useMessage: true }));
     }
   };
 
@@ -91,7 +89,7 @@ export default function AdminSubscriptionPlans() {
       message.success(seedText(s));
       if ((s.created_count ?? 0) > 0 || (s.updated_count ?? 0) > 0) void load();
     } catch (e) {
-      message.error(errText(e, '导入失败'));
+      message.error(serviceErrorText(e, '导入失败', { useMessage: true }));
     }
   };
 
@@ -283,7 +281,7 @@ function PlanEditor({ record, onClose, onSaved }: { record: Rec | null; onClose(
       if (reply?.success) message.success(record ? '套餐已更新' : '套餐已创建');
       onSaved();
     } catch (e) {
-      message.error(errText(e, '保存失败'));
+      message.error(serviceErrorText(e, '保存失败', { useMessage: true }));
     } finally {
       setBusy(false);
     }

@@ -14,7 +14,7 @@ import {
   Tag,
   Typography,
 } from 'antd';
-import { apiClient } from '@core/service/apiClient';
+import { clearPublishedUpdate, deleteUpdateFile, getUpdateFiles, getUpdateInfo, publishUpdate } from './api';
 import {
   INSTALLER_ACCEPT,
   manualCopyCommand,
@@ -24,10 +24,9 @@ import {
   todayUtc,
   type PublishResult,
 } from './releaseModel';
+import { errorMessageText } from '@core/service/errors';
 
 type Rec = Record<string, any>;
-
-const messageOf = (e: unknown) => (e as { message?: string })?.message || '未知错误';
 
 export default function AdminPublishUpdate() {
   const { message } = AntApp.useApp();
@@ -41,7 +40,7 @@ export default function AdminPublishUpdate() {
 
   const loadInfo = useCallback(async () => {
     try {
-      const r = await apiClient.get('/ambermoor/update/info');
+      const r = await getUpdateInfo();
       if (r?.current_version) setCurrent(String(r.current_version));
     } catch {
       // The shown version stays.
@@ -49,7 +48,7 @@ export default function AdminPublishUpdate() {
   }, []);
   const loadFiles = useCallback(async () => {
     try {
-      const r = await apiClient.get('/ambermoor/update/files');
+      const r = await getUpdateFiles();
       if (Array.isArray(r?.files)) setFiles(r.files);
     } catch {
       // The table stays.
@@ -69,8 +68,7 @@ export default function AdminPublishUpdate() {
     }
     setBusy(true);
     try {
-      const reply: PublishResult = await apiClient.post(
-        '/ambermoor/update/publish',
+      const reply: PublishResult = await publishUpdate(
         publishForm({ version: v.version, date: v.date, body: v.body }, file),
       );
       setResult(reply ?? {});
@@ -78,7 +76,7 @@ export default function AdminPublishUpdate() {
       else message.error(`版本 v${v.version} 发布失败`);
       void loadFiles();
     } catch (e) {
-      message.error('发布失败: ' + messageOf(e));
+      message.error('发布失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
     } finally {
       setBusy(false);
     }
@@ -86,7 +84,7 @@ export default function AdminPublishUpdate() {
 
   const clearVersion = async () => {
     try {
-      await apiClient.post('/ambermoor/update/config/clear');
+      await clearPublishedUpdate();
       message.success('已清除发布的版本');
       setResult(null);
       form.resetFields();
@@ -103,13 +101,13 @@ export default function AdminPublishUpdate() {
     body.append('key', String(f.key ?? ''));
     body.append('source', String(f.source ?? ''));
     try {
-      const r = await apiClient.post('/ambermoor/update/files/delete', body);
+      const r = await deleteUpdateFile(body);
       if (r?.success) {
         message.success(r.message || '删除成功');
         void loadFiles();
       } else message.error(r?.message || '删除失败');
     } catch (e) {
-      message.error('删除失败: ' + messageOf(e));
+      message.error('删除失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
     }
   };
 

@@ -16,7 +16,7 @@ import {
   Tag,
   Typography,
 } from 'antd';
-import { apiClient } from '@core/service/apiClient';
+import { getCloudHealth, getSystemStatus, runServiceAction } from './api';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { serviceErrorText } from '@core/service/errors';
 import {
@@ -58,7 +58,7 @@ export default function SystemStatus() {
 
   const loadStatus = useCallback(async () => {
     try {
-      setStatus(await apiClient.get('/system/status'));
+      setStatus(await getSystemStatus());
       setStatusError(null);
     } catch (e) {
       setStatusError(serviceErrorText(e, '获取系统状态失败', { useMessage: true }));
@@ -66,7 +66,7 @@ export default function SystemStatus() {
   }, []);
   const loadHealth = useCallback(async () => {
     try {
-      setHealth(await apiClient.get('/system/cloud_health'));
+      setHealth(await getCloudHealth());
     } catch {
       setHealth(null);
     }
@@ -90,7 +90,7 @@ export default function SystemStatus() {
       onOk: async () => {
         setBusy(action.target);
         try {
-          const reply = await apiClient.post(`/system/${action.kind}/${action.target}`);
+          const reply = await runServiceAction(action.kind, action.target);
           if (reply?.success) {
             // Say that it was done: the page otherwise only reloads its status seconds later.
             message.success(doneText(action, check, reply?.message));

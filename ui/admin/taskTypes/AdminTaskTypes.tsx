@@ -50,8 +50,6 @@ import {
 
 type Rec = TaskTypeConfig & Record<string, any>;
 
-const errText = (e: unknown) => serviceErrorText(e, '未知错误', { useMessage: true });
-
 function lockedModelCell(rec: Rec, models: ModelSummary[]) {
   const m = findSummary(models, rec.llm_model_id);
   return m ? m.displayName : <Tag color="red">未配置</Tag>;
@@ -75,7 +73,7 @@ export default function AdminTaskTypes() {
       const reply = await adminApi.getTaskTypeConfigs();
       if (reply?.success) setItems((reply.items ?? []) as Rec[]);
     } catch (e) {
-      message.error('加载失败: ' + errText(e));
+      message.error('加载失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     } finally {
       setLoading(false);
     }
@@ -91,7 +89,7 @@ export default function AdminTaskTypes() {
       }
     } catch (e) {
       setModels([]);
-      console.warn('[AdminTaskTypes] 加载模型失败:', errText(e));
+      console.warn('[AdminTaskTypes] 加载模型失败:', serviceErrorText(e, '未知错误', { useMessage: true }));
     }
   }, []);
 
@@ -106,7 +104,7 @@ export default function AdminTaskTypes() {
       setTaskTypeConfigs(listAfterDelete(items, rec.id as number));
       void load();
     } catch (e) {
-      message.error('删除失败: ' + errText(e));
+      message.error('删除失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     }
   };
 
@@ -118,7 +116,7 @@ export default function AdminTaskTypes() {
         setDetected(reply.detected ?? []);
       }
     } catch (e) {
-      message.error('探测失败: ' + errText(e));
+      message.error('探测失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     }
   };
 
@@ -136,7 +134,7 @@ export default function AdminTaskTypes() {
         void load();
       }
     } catch (e) {
-      message.error('批量添加失败: ' + errText(e));
+      message.error('批量添加失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     } finally {
       setBatchBusy(false);
     }
@@ -427,7 +425,7 @@ function TaskTypeEditor({
       message.success(rec ? '更新成功' : '创建成功');
       onSaved(reply?.task_type);
     } catch (e) {
-      message.error('操作失败: ' + errText(e));
+      message.error('操作失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
     } finally {
       setSaving(false);
     }

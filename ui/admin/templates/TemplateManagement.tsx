@@ -14,8 +14,7 @@ import {
   Table,
 } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
-import { apiClient } from '@core/service/apiClient';
-import { getPresets } from '@core/service/api/presets';
+import { createPreset, deletePreset, getPresets, updatePreset } from './api';
 import { serviceErrorText } from '@core/service/errors';
 import { presetBody, presetForm } from './templateModel';
 
@@ -46,7 +45,7 @@ export default function TemplateManagement() {
   const remove = async (p: Rec) => {
     setDeleting(p.id);
     try {
-      await apiClient.delete('/presets/' + encodeURIComponent(String(p.id)));
+      await deletePreset(p.id);
       message.success('删除成功');
       void load();
     } catch (e) {
@@ -135,10 +134,10 @@ function PresetEditor({
       const values = await form.validateFields();
       const body = presetBody(values);
       if (record) {
-        await apiClient.put('/presets/' + encodeURIComponent(String(record.id)), body);
+        await updatePreset(record.id, body);
         message.success('更新成功');
       } else {
-        await apiClient.post('/presets', body);
+        await createPreset(body);
         message.success('创建成功');
       }
       onSaved();

@@ -27,7 +27,8 @@ import {
   UserOutlined,
 } from '@ant-design/icons';
 import { useLocation, useNavigate } from 'react-router-dom';
-import { apiClient, openExternal } from '@core/service/apiClient';
+import { openExternal } from '@core/service/apiClient';
+import { getSidebarStatus } from '@core/service/api/system';
 import { getMe } from '@core/service/api/auth';
 import { contactCardUrl, logoUrl } from './assets';
 import { CONTACT_HOST, HELP_DOC_URL, PUBLIC_SITE_URL } from '@core/service/env';
@@ -184,7 +185,7 @@ function useSidebarStatus(token: string | null): SidebarStatus {
   useEffect(() => {
     if (!token) return;
     let alive = true;
-    apiClient.get('/function-entries/sidebar/status').then(
+    getSidebarStatus().then(
       (reply) => alive && setLoaded({ token, status: parseSidebarStatus(reply) }),
       () => alive && setLoaded({ token, status: {} }),
     );

@@ -7,6 +7,7 @@ import {
   saveTextFile,
   toggleDevtools,
 } from '@core/host';
+import { errorMessageText } from '@core/service/errors';
 
 export type HotkeyAction = 'devtools' | 'reload' | 'clearCacheAndReload' | 'dump';
 
@@ -57,11 +58,6 @@ export interface HotkeyDeps {
   notify(kind: 'success' | 'error', text: string): void;
 }
 
-function errorText(e: unknown): string {
-  if (typeof e === 'string') return e;
-  return e instanceof Error ? e.message : String(e);
-}
-
 /** Installs the key listener on the window; answers the function that removes it. */
 export function installGlobalHotkeys(deps: HotkeyDeps): () => void {
   const onKey = (e: KeyboardEvent) => {
@@ -84,7 +80,7 @@ export function installGlobalHotkeys(deps: HotkeyDeps): () => void {
       });
       writeDebugDump(content).then(
         () => deps.notify('success', '调试信息已保存到桌面 ' + DUMP_FILE_NAME),
-        (err) => deps.notify('error', '保存失败: ' + errorText(err)),
+        (err) => deps.notify('error', '保存失败: ' + errorMessageText(err, '', { other: 'string' })),
       );
     }
   };

@@ -19,6 +19,7 @@ import {
   type SystemConfig,
   type TaskTypeConfig,
 } from './models-config';
+import { errorMessageText } from '@core/service/errors';
 
 // The catalogue's service calls load with the first catalogue load, not with the first screen.
 const adminApi = () => import('@core/service/api/admin');
@@ -71,10 +72,6 @@ export function initialCatalogue(): { taskTypeConfigs: TaskTypeConfig[]; modelCo
   return { taskTypeConfigs, modelConfigs: readList<ModelConfig>(MODEL_CONFIGS_KEY) ?? [] };
 }
 
-function errorMessage(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
-
 /** The task types and models at sign-in: cached copies first, then the service's lists. */
 export async function loadCatalogueOnSignIn(store: CatalogueStore): Promise<void> {
   const cachedTasks = getCache<TaskTypeConfig[]>(CACHE_KEYS.TASK_TYPE_CONFIGS);
@@ -111,7 +108,10 @@ export async function loadCatalogueOnSignIn(store: CatalogueStore): Promise<void
   const failure =
     tasks.status === 'rejected' ? tasks.reason : models.status === 'rejected' ? models.reason : null;
   if (failure !== null && store.getState().taskTypeConfigs.length === 0) {
-    console.warn('加载云端任务类型配置失败，请用户手动重新加载:', errorMessage(failure));
+    console.warn(
+      '加载云端任务类型配置失败，请用户手动重新加载:',
+      errorMessageText(failure, '', { other: 'string' }),
+    );
     store.setState({ initError: TASK_TYPES_UNREACHABLE_TEXT });
   }
 }
@@ -232,9 +232,9 @@ export async function fullSystemInit(store: CatalogueStore): Promise<boolean> {
   try {
     reply = await (await adminApi()).systemInit();
   } catch (e) {
-    const text = '系统初始化失败: ' + errorMessage(e);
+    const text = '系统初始化失败: ' + errorMessageText(e, '', { other: 'string' });
     store.setState({ initError: text });
-    console.warn('[SystemInit] 失败:', errorMessage(e));
+    console.warn('[SystemInit] 失败:', errorMessageText(e, '', { other: 'string' }));
     const cachedModels = getCache<ModelConfig[]>(CACHE_KEYS.SYSTEM_MODEL_CONFIGS);
     const cachedMatrix = getCache<CapabilityMatrix>(CACHE_KEYS.CAPABILITY_MATRIX);
     const cachedConfig = getCache<SystemConfig>(CACHE_KEYS.SYSTEM_CONFIG);

@@ -270,8 +270,7 @@ export const PARAM_OPTIONS = Object.freeze({
   },
 });
 
-// ---------- response cache ----------
-
+// Response cache.
 export function setCache(key: string, data: unknown, ttl: number = DEFAULT_CACHE_TTL_MS): void {
   const entry: CacheEntry = { data, timestamp: Date.now(), ttl };
   localStore.setJson(CACHE_PREFIX + key, entry, () => console.warn('[Cache] 写入失败: ' + key));
@@ -292,8 +291,7 @@ export function clearAllCache(): void {
   for (const k of localStore.keys()) if (k.startsWith(CACHE_PREFIX)) localStore.remove(k);
 }
 
-// ---------- record fields ----------
-
+// Record fields.
 export function modelNameOf(rec: ModelConfig | null | undefined): string {
   if (!rec) return '';
   return String(rec.model_name ?? rec.modelName ?? '');
@@ -340,8 +338,7 @@ function matchesKey(rec: ModelConfig, key: string): boolean {
   return fields.some((f) => f !== undefined && f !== null && String(f).trim() === key);
 }
 
-// ---------- lookups over the stored catalogue ----------
-
+// Lookups over the stored catalogue.
 export function loadModelConfigs(): ModelConfig[] {
   const list = localStore.getJson(MODEL_CONFIGS_KEY);
   return Array.isArray(list) ? list.filter((r) => r && typeof r === 'object') : [];
@@ -426,8 +423,7 @@ export function buildAliasMap(list: ModelConfig[]): Record<string, string> {
   return map;
 }
 
-// ---------- capabilities ----------
-
+// Capabilities.
 export function normalizeCapability(tag: unknown): string {
   const t = String(tag ?? '')
     .trim()
@@ -474,8 +470,7 @@ export function checkModelCapabilities(
   return out;
 }
 
-// ---------- UI model and sizes ----------
-
+// UI model and sizes.
 const PIXEL_SIZE = /^\d+\s*[xX×]\s*\d+$/;
 
 function optionValues(def: ParamDefinition | undefined): string[] | undefined {

@@ -1,109 +1,41 @@
-// One typed function per native command of the desktop host, with the command's own argument keys and
-// reply records, and the framework's link opener. Only this module calls the host by command name.
+// One typed function per native command of the desktop host, with the command's own argument keys (the
+// reply and request records are in commandRecords.ts), and the framework's link opener. Only this module
+// calls the host by command name.
 import { hostCall } from './ipc';
-
-// ---------- reply records of the native side ----------
-
-/** An entry of a folder listing (`list_files`). */
-export interface FileInfo {
-  name: string;
-  size: number;
-  is_dir: boolean;
-}
-
-export interface ScannedImage {
-  name: string;
-  path: string;
-  size: number;
-}
-
-export interface SkippedImage {
-  name: string;
-  /** "not_image" or "too_large". */
-  reason: string;
-}
-
-export interface ScanFolderImagesResult {
-  images: ScannedImage[];
-  skipped: SkippedImage[];
-}
-
-export interface AssembleVideosResult {
-  output_path: string;
-  mode: string;
-  input_count: number;
-}
-
-export interface MixVideoAudioResult {
-  output_path: string;
-  mode: string;
-}
-
-export interface ComposeFinalVideoResult {
-  output_path: string;
-  mode: string;
-  input_count: number;
-  has_narration: boolean;
-  has_background_music: boolean;
-}
-
-// ---------- request records (sent under `req`) ----------
-
-export interface SaveFileRequest {
-  root_path: string;
-  category: string;
-  file_name: string;
-  /** The bytes; the calling interface sends them as the raw body (a list of numbers 0 to 255 also works). */
-  data: Uint8Array | number[];
-}
-
-export interface AssembleVideosRequest {
-  root_path: string;
-  input_paths: string[];
-  output_file_name: string;
-}
-
-export interface MixVideoAudioRequest {
-  root_path: string;
-  input_video_path: string;
-  input_audio_path: string;
-  output_file_name: string;
-}
-
-export interface ComposeFinalVideoShotRequest {
-  index: number;
-  title?: string;
-  video_path: string;
-  narration_path?: string;
-}
-
-export interface ComposeFinalVideoRequest {
-  root_path: string;
-  shots: ComposeFinalVideoShotRequest[];
-  global_narration_path?: string;
-  background_music_path?: string;
-  output_file_name: string;
-  bgm_volume?: number;
-  narration_volume?: number;
-}
-
-/** The arguments of the commands that address a file of the shop folder. */
-export interface ShopFileArgs {
-  root_path: string;
-  category: string;
-  file_name: string;
-}
-
-export interface ShopFolderArgs {
-  root_path: string;
-  category: string;
-}
+import type {
+  AssembleVideosRequest,
+  AssembleVideosResult,
+  ComposeFinalVideoRequest,
+  ComposeFinalVideoResult,
+  FileInfo,
+  MixVideoAudioRequest,
+  MixVideoAudioResult,
+  SaveFileRequest,
+  ScanFolderImagesResult,
+  ShopFileArgs,
+  ShopFolderArgs,
+} from './commandRecords';
+export type {
+  AssembleVideosRequest,
+  AssembleVideosResult,
+  ComposeFinalVideoRequest,
+  ComposeFinalVideoResult,
+  ComposeFinalVideoShotRequest,
+  FileInfo,
+  MixVideoAudioRequest,
+  MixVideoAudioResult,
+  SaveFileRequest,
+  ScanFolderImagesResult,
+  ScannedImage,
+  ShopFileArgs,
+  ShopFolderArgs,
+  SkippedImage,
+} from './commandRecords';
 
 /** Commands whose reply is raw bytes (they take the host's fast road for bytes when it offers one). */
 const BYTES_REPLY = { bytesReply: true } as const;
 
-// ---------- the application ----------
-
+// The application.
 export const quitApp = () => hostCall<null>('quit_app');
 export const toggleDevtools = () => hostCall<null>('toggle_devtools');
 /** Whether a tray host shows the program's tray icon (a window hidden to the tray can come back). */
@@ -112,8 +44,7 @@ export const appVersion = () => hostCall<string>('app_version');
 /** The loopback file server's port (0 when it did not start). */
 export const getFileServerPort = () => hostCall<number>('get_file_server_port');
 
-// ---------- the shop folder ----------
-
+// The shop folder.
 export const createProjectStructure = (args: { root_path: string }) =>
   hostCall<null>('create_project_structure', args);
 export const ensureProjectDirs = (args: { root_path: string; dirs: string[] }) =>
@@ -171,8 +102,7 @@ export function openPathFailureText(error: unknown): string {
   return '打开文件位置失败：本机没有可以打开该位置的文件管理器';
 }
 
-// ---------- downloads ----------
-
+// Downloads.
 /** Downloads into the user's download folder and answers the saved path. */
 export const downloadFile = (args: { url: string }) => hostCall<string>('download_file', args);
 /** The downloaded bytes (a raw reply). */
@@ -181,8 +111,7 @@ export const downloadBytes = (args: { url: string }) =>
 export const saveImageWithRename = (args: { source_url: string; original_path: string }) =>
   hostCall<string>('save_image_with_rename', args);
 
-// ---------- video ----------
-
+// Video.
 export const getFfmpegPath = () => hostCall<string>('get_ffmpeg_path');
 export const setFfmpegPath = (args: { path: string }) => hostCall<string>('set_ffmpeg_path', args);
 export const assembleVideos = (args: { req: AssembleVideosRequest }) =>
@@ -192,8 +121,7 @@ export const mixVideoAudio = (args: { req: MixVideoAudioRequest }) =>
 export const composeFinalVideo = (args: { req: ComposeFinalVideoRequest }) =>
   hostCall<ComposeFinalVideoResult>('compose_final_video', args);
 
-// ---------- framework commands ----------
-
+// Framework commands.
 /** Opens an address in the user's default browser (the framework's shell opener). */
 export const shellOpen = (path: string) => hostCall<null>('plugin:shell|open', { path });
 /** Hides the window "main" (the tray icon brings it back). */

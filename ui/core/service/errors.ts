@@ -74,6 +74,42 @@ export function serviceErrorText(error: unknown, fallback: string, options: Erro
   return options.otherDetail ?? orFallback();
 }
 
+export interface MessageTextOptions {
+  /**
+   * Read the reply's `detail` first, as it is (English included): only a text (`text`) or any value as its
+   * text (`any`).
+   */
+  detail?: 'text' | 'any';
+  /** Read the `message` of any thrown object, not only of an Error. */
+  objects?: boolean;
+  /** Whether a thrown text is shown as it is (default); when false it gives the fallback. */
+  strings?: boolean;
+  /** Any other thrown value (not an Error, not a text) reads as its own text rather than the fallback. */
+  other?: 'fallback' | 'string';
+}
+
+/**
+ * The text of a failure that is not read as a service reply (a host command, a file, a thrown text, or a
+ * page that shows the raw reply): an Error's message, a thrown text, else the fallback ('' unless given).
+ */
+export function errorMessageText(error: unknown, fallback = '', options: MessageTextOptions = {}): string {
+  if (options.detail) {
+    const detail = detailOf(error);
+    const text =
+      options.detail === 'any'
+        ? (detail as { toString?(): string } | null | undefined)?.toString?.()
+        : detail;
+    if (typeof text === 'string' && text !== '') return text;
+  }
+  if (error instanceof Error || (options.objects && error !== null && typeof error === 'object')) {
+    const message = (error as { message?: unknown }).message;
+    return typeof message === 'string' && message !== '' ? message : fallback;
+  }
+  if (typeof error === 'string' && options.strings !== false) return error || fallback;
+  if (options.other === 'string' && error !== undefined && error !== null) return String(error);
+  return fallback;
+}
+
 /**
  * The task submission's fuller rule for a reply outside 2xx, from the raw body: `detail`, else `message`,
  * of the JSON body; validation entries as "参数验证失败: " and "loc: msg" pairs; other objects as JSON.

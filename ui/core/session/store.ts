@@ -1,10 +1,9 @@
-// The interface's global store and the reference-image store. The global store holds what is global: the
+// The interface's global store (with the reference-image store beside it, re-exported here). It holds what is global: the
 // session and balances, preferences, the catalogue and model selections, the current shop and the running
 // tasks. A page's own working state lives with its feature, in the slice its manifest names (FeatureManifest
 // in core/app/manifest.ts). Most state is mirrored into local storage and read back, with its clean-up rules,
 // when the store is created.
 import { create } from 'zustand';
-import { localStore } from './storage';
 import { isPlainObject } from '@core/app/plainObject';
 import { registerSessionHooks } from '@core/service/apiClient';
 import {
@@ -26,191 +25,58 @@ import {
   type TaskTypeConfig,
 } from '@core/catalogue/models-config';
 import { computeEstimatedPoints, type BillingConfig } from '@core/catalogue/pointsFormula';
-import { isSettledTask, type RunningTask } from '@core/tasks/runningTask';
+import { type RunningTask } from '@core/tasks/runningTask';
+import { ledgerKeyOf, removeLedgerTask, writeLedgerIndex, writeLedgerTask } from '@core/tasks/ledgerStorage';
+import type {
+  CurrentShop,
+  FunctionEntry,
+  MessageApi,
+  PointsChange,
+  PointsDetail,
+  TaskError,
+  UserInfo,
+} from './sessionRecords';
 import {
-  ledgerKeyOf,
-  readLedgerTasks,
-  removeLedgerTask,
-  writeLedgerIndex,
-  writeLedgerTask,
-} from '@core/tasks/ledgerStorage';
+  LEGACY_SELECTED_KEYS,
+  POINTS_HISTORY_LIMIT,
+  STORAGE_KEYS,
+  TASK_ERROR_LIFETIME_MS,
+  loadRunningTasks,
+  pruneSettled,
+  read,
+  readCurrentProject,
+  readJson,
+  readNumber,
+  readSelected,
+  remove,
+  write,
+} from './sessionLoading';
+export type {
+  CurrentShop,
+  FunctionEntry,
+  MessageApi,
+  PointsChange,
+  PointsDetail,
+  ReferenceImage,
+  TaskError,
+  UserInfo,
+} from './sessionRecords';
+export {
+  ACTIVE_MAX_AGE_MS,
+  KEPT_SETTLED_TASKS,
+  loadRunningTasks,
+  PENDING_MAX_AGE_MS,
+  POINTS_HISTORY_LIMIT,
+  STORAGE_KEYS,
+  TASK_ERROR_LIFETIME_MS,
+} from './sessionLoading';
+export { createReferenceImageStore, makeReferenceImage, useReferenceImageStore } from './referenceImageStore';
+export type { ReferenceImageState } from './referenceImageStore';
 
 export type { RunningTask, RunningTaskResult, ClientTaskStatus } from '@core/tasks/runningTask';
 export type { BillingConfig } from '@core/catalogue/pointsFormula';
 
-// ---------- records ----------
-
-export interface UserInfo {
-  id?: number | string;
-  username?: string;
-  nickname?: string;
-  phone?: string;
-  email?: string;
-  isAdmin?: boolean;
-  [extra: string]: unknown;
-}
-
-export interface PointsDetail {
-  balance?: number;
-  resourcePack?: number;
-  monthlyQuota?: number;
-  monthlyConsumed?: number;
-  planType?: string;
-  planExpires?: string;
-  planStart?: string;
-}
-
-export interface PointsChange {
-  delta: number;
-  balance: number;
-  target: 'monthly' | 'resource' | 'points';
-  source: 'refund' | 'charge';
-  reason?: string;
-  ts: number;
-}
-
-export interface CurrentShop {
-  id: string | number;
-  name: string;
-  rootPath: string;
-  [extra: string]: unknown;
-}
-
-export interface TaskError {
-  id: string | number;
-  message: string;
-  taskType?: string;
-  time: number;
-}
-
-export interface ReferenceImage {
-  id: string;
-  url: string;
-  type: string;
-  weight: number;
-  rawMatch: string;
-}
-
-export interface MessageApi {
-  warning(content: string): unknown;
-  success(content: string): unknown;
-  error(content: string): unknown;
-  info(content: string): unknown;
-}
-
-export interface FunctionEntry {
-  entry_key?: string;
-  allow_user_select?: boolean;
-  [extra: string]: unknown;
-}
-
-// ---------- local-storage keys ----------
-
-export const STORAGE_KEYS = Object.freeze({
-  TOKEN: 'amq_token',
-  USER_INFO: 'amq_user_info',
-  POINTS_BALANCE: 'amq_points_balance',
-  RESOURCE_PACK: 'amq_resource_pack',
-  OUTPUT_LANGUAGE: 'amq_output_language',
-  CURRENT_PROJECT: 'amq_current_project',
-  SELECTED_LANGUAGE_MODEL: 'amq_selected_language_model',
-  SELECTED_DRAWING_MODEL: 'amq_selected_drawing_model',
-  SELECTED_VIDEO_MODEL: 'amq_selected_video_model',
-  RUNNING_TASKS: 'amq_running_tasks',
-  REFERENCE_IMAGES: 'amq_reference_images',
-});
-
-/** Older unprefixed keys of the selected models: read at start, never written. */
-const LEGACY_SELECTED_KEYS = {
-  language: 'selectedLanguageModel',
-  drawing: 'selectedDrawingModel',
-  video: 'selectedVideoModel',
-} as const;
-
-export const PENDING_MAX_AGE_MS = 300000;
-export const ACTIVE_MAX_AGE_MS = 1800000;
-export const TASK_ERROR_LIFETIME_MS = 10000;
-export const POINTS_HISTORY_LIMIT = 20;
-// ---------- storage (guarded: failures never stop an action) ----------
-
-const read = (key: string): string | null => localStore.get(key);
-const write = (key: string, value: string): boolean => localStore.set(key, value);
-const remove = localStore.remove;
-const readJson = localStore.getJson;
-
-function readNumber(key: string): number {
-  const raw = read(key);
-  if (raw === null || raw === '') return 0;
-  const n = Number(raw);
-  return Number.isFinite(n) ? n : 0;
-}
-
-// ---------- loading rules ----------
-
-/**
- * Finished tasks with nothing left to save that the session keeps (the monitors list them); older ones
- * are dropped from memory and storage when a task is added.
- */
-export const KEPT_SETTLED_TASKS = 50;
-
-/**
- * The running tasks of the task ledger (per-task keys; the older whole-list key `amq_running_tasks` is
- * taken over) without stale placeholders and stale waiting tasks, whose records are removed.
- */
-export function loadRunningTasks(now = Date.now()): RunningTask[] {
-  const stored = readLedgerTasks();
-  let dropped = false;
-  const kept = stored.filter((t) => {
-    const at = typeof t.submittedAt === 'number' ? t.submittedAt : undefined;
-    if (at === undefined) return true;
-    let stale = false;
-    if (t.status === 'pending' && now - at > PENDING_MAX_AGE_MS) {
-      console.warn('[Cleanup] 清除僵尸 pending 任务:', t.id);
-      stale = true;
-    } else if ((t.status === 'queued' || t.status === 'running') && now - at > ACTIVE_MAX_AGE_MS) {
-      console.warn('[Cleanup] 清除僵尸 ' + t.status + ' 任务:', t.id);
-      stale = true;
-    }
-    if (stale) {
-      removeLedgerTask(ledgerKeyOf(t));
-      dropped = true;
-    }
-    return !stale;
-  });
-  if (dropped) writeLedgerIndex(kept.map(ledgerKeyOf));
-  return kept;
-}
-
-/** The list without its oldest settled tasks beyond KEPT_SETTLED_TASKS; their records are removed. */
-function pruneSettled(list: RunningTask[]): RunningTask[] {
-  let settled = 0;
-  for (const t of list) if (isSettledTask(t)) settled++;
-  if (settled <= KEPT_SETTLED_TASKS) return list;
-  let extra = settled - KEPT_SETTLED_TASKS;
-  return list.filter((t) => {
-    if (extra === 0 || !isSettledTask(t)) return true;
-    extra--;
-    removeLedgerTask(ledgerKeyOf(t));
-    return false;
-  });
-}
-
-function readCurrentProject(): CurrentShop | null {
-  const stored = readJson(STORAGE_KEYS.CURRENT_PROJECT);
-  if (!isPlainObject(stored)) return null;
-  if (typeof stored.rootPath === 'string' && stored.rootPath.startsWith('/mnt/wsl/')) {
-    remove(STORAGE_KEYS.CURRENT_PROJECT);
-    return null;
-  }
-  return stored as CurrentShop;
-}
-
-function readSelected(key: string, legacy: string): string {
-  return read(key) ?? read(legacy) ?? '';
-}
-
-// ---------- folder access of the current shop ----------
-
+// Folder access of the current shop.
 /** What the shop-folder layer does when a shop with a root path is chosen. */
 export type ProjectFolderAccess = (shop: CurrentShop) => Promise<void> | void;
 let projectFolderAccess: ProjectFolderAccess | null = null;
@@ -220,8 +86,7 @@ export function registerProjectFolderAccess(handler: ProjectFolderAccess | null)
   projectFolderAccess = handler;
 }
 
-// ---------- the store ----------
-
+// The store.
 export interface AppState {
   // account
   token: string | null;
@@ -566,65 +431,3 @@ registerSessionHooks({
 export function loadCatalogueOnSignIn(): Promise<void> {
   return runCatalogueLoad(useStore);
 }
-
-// ---------- reference images ----------
-
-export interface ReferenceImageState {
-  currentReferences: ReferenceImage[];
-  contextMenuReference: ReferenceImage | null;
-  referencePanelCollapsed: boolean;
-  setCurrentReferences(list: ReferenceImage[]): void;
-  setContextMenuReference(entry: ReferenceImage | null): void;
-  toggleReferencePanel(): void;
-  expandReferencePanel(): void;
-  collapseReferencePanel(): void;
-  addReference(entry: ReferenceImage): void;
-  removeReference(id: string): void;
-  clearReferences(): void;
-}
-
-function loadReferences(): ReferenceImage[] {
-  const warn = (e: unknown) => console.warn('加载参考图失败:', e);
-  const raw = localStore.get(STORAGE_KEYS.REFERENCE_IMAGES, warn);
-  if (raw === null) return [];
-  try {
-    const v = JSON.parse(raw);
-    return Array.isArray(v) ? v : [];
-  } catch (e) {
-    warn(e);
-    return [];
-  }
-}
-
-function saveReferences(list: ReferenceImage[]): void {
-  localStore.setJson(STORAGE_KEYS.REFERENCE_IMAGES, list, (e) => console.warn('保存参考图失败:', e));
-}
-
-/** A reference record for an image address: id "ref-" and the time, raw match "[ref:" + url + "]". */
-export function makeReferenceImage(url: string, type = 'product', weight = 1): ReferenceImage {
-  return { id: 'ref-' + Date.now(), url, type, weight, rawMatch: '[ref:' + url + ']' };
-}
-
-export function createReferenceImageStore() {
-  return create<ReferenceImageState>()((set, get) => {
-    const change = (list: ReferenceImage[]) => {
-      set({ currentReferences: list });
-      saveReferences(list);
-    };
-    return {
-      currentReferences: loadReferences(),
-      contextMenuReference: null,
-      referencePanelCollapsed: false,
-      setCurrentReferences: (list) => change(Array.isArray(list) ? list : []),
-      setContextMenuReference: (contextMenuReference) => set({ contextMenuReference }),
-      toggleReferencePanel: () => set({ referencePanelCollapsed: !get().referencePanelCollapsed }),
-      expandReferencePanel: () => set({ referencePanelCollapsed: false }),
-      collapseReferencePanel: () => set({ referencePanelCollapsed: true }),
-      addReference: (entry) => change([...get().currentReferences, entry]),
-      removeReference: (id) => change(get().currentReferences.filter((r) => r.id !== id)),
-      clearReferences: () => change([]),
-    };
-  });
-}
-
-export const useReferenceImageStore = createReferenceImageStore();

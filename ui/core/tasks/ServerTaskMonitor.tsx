@@ -11,7 +11,9 @@ import {
   StopOutlined,
   SyncOutlined,
 } from '@ant-design/icons';
-import { apiClient, getShellApiBase, serviceErrorText } from '@core/service/apiClient';
+import { getShellApiBase } from '@core/service/apiClient';
+import { cleanupAllTasks } from '@core/service/api/tasks';
+import { serviceErrorText } from '@core/service/errors';
 import { useStore } from '@core/session/store';
 import { formatDate } from '@core/app/dates';
 import { getAdminRecentTasks, getTasks, retryTask, type TaskRecord } from './taskRecords';
@@ -97,7 +99,7 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
       okButtonProps: { danger: true },
       onOk: async () => {
         try {
-          await apiClient.post('/tasks/admin/cleanup-all');
+          await cleanupAllTasks();
           message.success('清理完成');
           await load();
         } catch (e) {

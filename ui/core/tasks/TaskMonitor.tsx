@@ -9,7 +9,8 @@ import {
   DeleteOutlined,
   SyncOutlined,
 } from '@ant-design/icons';
-import { openExternal, serviceErrorText } from '@core/service/apiClient';
+import { openExternal } from '@core/service/apiClient';
+import { serviceErrorText } from '@core/service/errors';
 import { emitTaskCancelled } from './pollTask';
 import type { RunningTask } from './runningTask';
 import { useStore } from '@core/session/store';

@@ -161,8 +161,7 @@ export async function pollTask(taskId: number | string, options: PollOptions = {
   }
 }
 
-// ---------- the task-cancel event ----------
-
+// The task-cancel event.
 export const TASK_CANCELLED_EVENT = 'amq-task-cancelled';
 
 export function emitTaskCancelled(taskId: number | string): void {

@@ -47,8 +47,7 @@ export interface NormalizedImage {
   resized: boolean;
 }
 
-// ---------- the image codec ----------
-
+// The image codec.
 export interface DecodedImage {
   width: number;
   height: number;
@@ -127,8 +126,7 @@ export function getImageCodec(): ImageCodec {
   return codec;
 }
 
-// ---------- helpers ----------
-
+// Helpers.
 /** The bytes of a blob (through FileReader where the blob has no arrayBuffer, as in older engines). */
 export function blobBytes(blob: Blob): Promise<Uint8Array> {
   if (typeof (blob as any).arrayBuffer === 'function')
@@ -191,8 +189,7 @@ export async function reencodeToPngDataUrl(blob: Blob, maxEdge: number): Promise
   }
 }
 
-// ---------- the normaliser ----------
-
+// The normaliser.
 export async function normalizeReferenceImage(input: Blob | string): Promise<NormalizedImage> {
   let blob: Blob;
   if (typeof input === 'string') {

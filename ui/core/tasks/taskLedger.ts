@@ -46,8 +46,7 @@ export type { RunningTask as RunningTaskLike } from './runningTask';
 /** Automatic saves tried before the runtime gives a result up (state "failed", the monitors show it). */
 export const MAX_SAVE_ATTEMPTS = 3;
 
-// ---------- savers ----------
-
+// Savers.
 export interface TaskSaveContext {
   task: RunningTask;
   plan: SavePlan;
@@ -115,8 +114,7 @@ export function planOf(task: RunningTask): SavePlan | undefined {
   return undefined;
 }
 
-// ---------- finding tasks ----------
-
+// Finding tasks.
 const store = () => useStore.getState();
 
 /** The task of an id: its current id, its ledger key, or the placeholder id it was reconciled from. */
@@ -206,8 +204,7 @@ export function setTaskPlan(id: number | string, plan: SavePlan): void {
   if (task) store().updateRunningTask(task.id, { savePlan: plan });
 }
 
-// ---------- claims ----------
-
+// Claims.
 /** Claims per ledger key; a claim lives in memory only, so a reload ends every claim. */
 const claims = new Map<string, number>();
 
@@ -273,8 +270,7 @@ export function useSaveClaims(): SaveClaims {
   return set;
 }
 
-// ---------- the gate ----------
-
+// The gate.
 /** Saves running in this page life, per ledger key. */
 const inFlight = new Map<string, Promise<string[] | null>>();
 
@@ -416,8 +412,7 @@ async function runSave(task: RunningTask, write: PageWriter | undefined): Promis
   }
 }
 
-// ---------- the runtime's saver ----------
-
+// The runtime's saver.
 /** Saves a finished result nobody claims, through its plan's saver; a no-op for anything else. */
 export function runtimeSave(id: number | string): Promise<string[] | null> {
   const task = findLedgerTask(id);

@@ -3,7 +3,9 @@
 // and errors, updates the account's points and quota, flags long waits, hands finished results that no
 // mounted page claims to the task ledger's runtime saver (taskLedger.ts), and reconciles placeholders whose
 // submission reply was lost.
-import { apiClient, getAnalysisReportBase, sendDirect } from '@core/service/apiClient';
+import { getAnalysisReportBase } from '@core/service/apiClient';
+import { saveTextFileOnService } from '@core/service/api/media';
+import { listTasks } from '@core/service/api/tasks';
 import { formatDate } from '@core/app/dates';
 import {
   isSubmissionInFlight,
@@ -286,11 +288,9 @@ export const analysisReportFileName = (at = new Date()): string =>
 async function writeAnalysisReport(root: string, text: string, prompt: string): Promise<string> {
   const fileName = analysisReportFileName();
   const content = '# 图片分析报告\n\n' + (prompt ? '> 提示词: ' + prompt + '\n\n' : '') + text;
-  const res = await sendDirect(
-    'post',
-    '/proxy/save-text-file',
+  const res = await saveTextFileOnService(
     { root_path: root, category: 'analysis', file_name: fileName, content },
-    { base: getAnalysisReportBase() + '/api/v1' },
+    getAnalysisReportBase() + '/api/v1',
   );
   if (res.status < 200 || res.status >= 300) throw new Error('保存分析报告失败: ' + res.status);
   return 'analysis/' + fileName;
@@ -319,8 +319,7 @@ export async function saveAnalysisReport(
   });
 }
 
-// ---------- reconciliation ----------
-
+// Reconciliation.
 /** First 120 characters of the prompt with white space runs folded, or empty below 20 characters. */
 export function promptMatchKey(text: unknown): string {
   const t = typeof text === 'string' ? text.replace(/\s+/g, ' ').trim() : '';
@@ -424,9 +423,7 @@ export async function reconcileOrphanTasks(): Promise<void> {
   try {
     let list: any[];
     try {
-      const reply: any = await apiClient.get('/tasks/list', {
-        params: { page: 1, page_size: RECONCILE_PAGE_SIZE },
-      });
+      const reply: any = await listTasks({ page: 1, page_size: RECONCILE_PAGE_SIZE });
       list = Array.isArray(reply?.tasks) ? reply.tasks : Array.isArray(reply?.data) ? reply.data : [];
     } catch (e) {
       console.warn('[reconcile] 拉取最近任务失败:', (e as Error)?.message ?? e);

@@ -1,6 +1,6 @@
 // Task records as the service reports them: the one status mapping, the record normalisers and the task
-// endpoint wrappers (all through apiClient, so replies arrive unwrapped and a 401 is handled there).
-import { apiClient } from '@core/service/apiClient';
+// calls over the service's task endpoints, each reply read into its record.
+import * as tasksApi from '@core/service/api/tasks';
 import type { TaskRecord } from './runningTask';
 
 export type { TaskRecord } from './runningTask';
@@ -152,10 +152,7 @@ export async function pollTaskStatus(
   taskId: number | string,
   options: { signal?: AbortSignal } = {},
 ): Promise<PollStatus> {
-  const reply: any = await apiClient.post(`/tasks/${taskId}/poll`, undefined, {
-    timeout: 30000,
-    signal: options.signal,
-  });
+  const reply: any = await tasksApi.pollTask(taskId, { signal: options.signal });
   const out: PollStatus = {
     status: normalizeTaskStatus(reply?.status),
     resultLocalPaths: normalizeResultPaths(reply?.resultLocalPaths ?? reply?.result_local_paths),
@@ -169,7 +166,7 @@ export async function pollTaskStatus(
 
 export async function batchPollTasks(ids: Array<number | string>): Promise<BatchPollResult> {
   if (!ids || ids.length === 0) return { results: [], account: {} };
-  const reply: any = await apiClient.post('/tasks/batch-poll', { ids }, { timeout: 15000 });
+  const reply: any = await tasksApi.batchPoll(ids);
   const a = reply ?? {};
   return {
     results: Array.isArray(reply?.results) ? reply.results : [],
@@ -184,17 +181,17 @@ export async function batchPollTasks(ids: Array<number | string>): Promise<Batch
 }
 
 export async function getTasks(pageSize = 50): Promise<TaskRecord[]> {
-  const reply: any = await apiClient.get('/tasks/list?page_size=' + pageSize);
+  const reply: any = await tasksApi.listTasks({ page_size: pageSize });
   return (Array.isArray(reply?.tasks) ? reply.tasks : []).map(normalizeTaskRecord);
 }
 
 export async function getTaskStatus(taskId: number | string): Promise<TaskRecord> {
-  const reply: any = await apiClient.get(`/tasks/${taskId}`);
+  const reply: any = await tasksApi.getTask(taskId);
   return normalizeTaskRecord(reply?.task);
 }
 
 export async function getAdminRecentTasks(limit = 20): Promise<TaskRecord[]> {
-  const reply: any = await apiClient.get('/tasks/admin/recent?limit=' + limit);
+  const reply: any = await tasksApi.getAdminRecentTasks(limit);
   return (Array.isArray(reply?.tasks) ? reply.tasks : []).map(normalizeTaskRecord);
 }
 
@@ -209,7 +206,7 @@ export async function getTaskRecords(query: TaskRecordsQuery = {}): Promise<Task
   const parts = keys
     .filter(([, v]) => v !== undefined && v !== null && v !== '')
     .map(([k, v]) => `${k}=${encodeURIComponent(String(v))}`);
-  const reply: any = await apiClient.get('/tasks/records' + (parts.length ? '?' + parts.join('&') : ''));
+  const reply: any = await tasksApi.getTaskRecords(parts.join('&'));
   return {
     records: reply?.records ?? [],
     groups: reply?.groups ?? [],
@@ -219,13 +216,8 @@ export async function getTaskRecords(query: TaskRecordsQuery = {}): Promise<Task
   };
 }
 
-export const getBatchStatus = (batchId: number | string) => apiClient.get(`/tasks/batch/${batchId}/status`);
-export const getBatchTasks = (batchId: number | string) => apiClient.get(`/tasks/batch/${batchId}/tasks`);
-export const getBatchList = (page = 1, pageSize = 20) =>
-  apiClient.get(`/tasks/batch/list?page=${page}&page_size=${pageSize}`);
-export const cancelTask = (taskId: number | string) => apiClient.post(`/tasks/${taskId}/cancel`);
-export const retryTask = (taskId: number | string) => apiClient.post(`/tasks/${taskId}/retry`);
-export const cancelAllPendingTasks = () => apiClient.post('/tasks/cancel-pending');
+export const { getBatchStatus, getBatchTasks, cancelTask, retryTask, cancelAllPendingTasks } = tasksApi;
+export const getBatchList = (page = 1, pageSize = 20) => tasksApi.getBatchList(page, pageSize);
 
 /** The task endpoint wrappers as one namespace. */
 export const taskApi = {

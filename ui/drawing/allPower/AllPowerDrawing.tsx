@@ -100,6 +100,7 @@ import {
   useAllPowerRun,
   watchRun,
 } from './runStore';
+import { errorMessageText } from '@core/service/errors';
 
 const DEFAULT_SIZE: SizeValue = { ratio: '1:1', resolution: '2K' };
 const NO_SHOP_ERROR =
@@ -109,12 +110,6 @@ function readAssets(): AllPowerAsset[] {
   const v = sessionStore.getJson(ASSETS_KEY);
   return Array.isArray(v) ? (v.filter((a) => a && typeof a.url === 'string') as AllPowerAsset[]) : [];
 }
-
-const errorText = (e: unknown, fallback: string) => {
-  const detail = (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
-  if (typeof detail === 'string' && detail) return detail;
-  return e instanceof Error && e.message ? e.message : fallback;
-};
 
 export default function AllPowerDrawing() {
   const { message } = AntApp.useApp();
@@ -406,7 +401,7 @@ export default function AllPowerDrawing() {
       setShown(0);
       startRun({ taskIds: ids, handledTaskIds: [], ...runContext });
     } catch (e) {
-      const text = errorText(e, '生成失败');
+      const text = errorMessageText(e, '生成失败', { detail: 'text', strings: false });
       setRunState({ error: text, generating: false });
     }
   };
@@ -446,7 +441,7 @@ export default function AllPowerDrawing() {
         message.warning('创意拓展未返回有效内容，请重试（已保留你的原始输入）');
       }
     } catch (e) {
-      message.error(errorText(e, '创意拓展失败'));
+      message.error(errorMessageText(e, '创意拓展失败', { detail: 'text', strings: false }));
     } finally {
       setExpanding(false);
     }
@@ -494,7 +489,7 @@ export default function AllPowerDrawing() {
         entry.paths.push(path);
         savedPaths.set(String(p.taskId), entry);
       } catch (e) {
-        failure = errorText(e, '未知错误');
+        failure = errorMessageText(e, '未知错误', { detail: 'text', strings: false });
       }
     }
     for (const { id, paths } of savedPaths.values()) markTaskSaved(id, paths);

@@ -293,10 +293,3 @@ export function editedFileName(url: string): string {
   const ext = dot > 0 ? last.slice(dot) : '.png';
   return stem + '_edited' + ext;
 }
-
-export const errorTextOf = (e: unknown, fallback: string): string => {
-  const detail = (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
-  if (typeof detail === 'string' && detail) return detail;
-  if (e instanceof Error && e.message) return e.message;
-  return fallback;
-};

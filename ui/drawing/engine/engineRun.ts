@@ -15,8 +15,7 @@ import { GALLERY_DIR, ROUTE, type EngineReference } from './engineModel';
 
 export const FALLBACK_ROOT = '~/AmbermoorTower/assets/works';
 
-// ---------- references ----------
-
+// References.
 const sendable = (url: string) => /^(https?:|data:)/.test(url);
 
 function shownImage(url: string): HTMLImageElement | null {
@@ -71,8 +70,7 @@ export async function makeReferencesSendable<T extends EngineReference>(refs: re
   );
 }
 
-// ---------- submission ----------
-
+// Submission.
 /** The running task of an accepted submission: named for the page, its copy saved in the page's folder. */
 function claim(id: number | string, taskType: string): () => void {
   useStore.getState().updateRunningTask(id, { taskNo: 'DRW-' + id, taskType, saveSubDir: GALLERY_DIR });
@@ -230,8 +228,7 @@ export async function submitBatchSizes(
   return result;
 }
 
-// ---------- waiting and saving ----------
-
+// Waiting and saving.
 export interface WaitOutcome {
   success: boolean;
   images: string[];

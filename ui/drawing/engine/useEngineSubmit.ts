@@ -18,7 +18,6 @@ import {
   batchTitle,
   entryId,
   entryTitle,
-  errorTextOf,
   parseBatchKey,
   prependEntries,
   requestFields,
@@ -27,6 +26,7 @@ import {
 } from './engineModel';
 import { makeReferencesSendable, releaseHold, submitBatchSizes, submitSingle } from './engineRun';
 import type { EngineState } from './useEngineState';
+import { errorMessageText } from '@core/service/errors';
 
 export interface SubmitInputs {
   references: StripReference[];
@@ -187,12 +187,12 @@ export function useEngineSubmit(st: EngineState, inputs: SubmitInputs) {
         message.success('任务已提交');
       }
       if (refused.length > 0) {
-        const text = errorTextOf(refused[0], '提交失败');
+        const text = errorMessageText(refused[0], '提交失败', { detail: 'text', strings: false });
         message.error(text);
         setBottomError(text);
       }
     } catch (e) {
-      const text = errorTextOf(e, '提交失败');
+      const text = errorMessageText(e, '提交失败', { detail: 'text', strings: false });
       message.error(text);
       setBottomError(text);
     } finally {
@@ -256,7 +256,7 @@ export function useEngineSubmit(st: EngineState, inputs: SubmitInputs) {
         message.error('创意润饰失败');
       }
     } catch (e) {
-      message.error(errorTextOf(e, '创意润饰失败'));
+      message.error(errorMessageText(e, '创意润饰失败', { detail: 'text', strings: false }));
     } finally {
       setPolishing(false);
     }

@@ -30,6 +30,7 @@ import {
 } from './postProcessModel';
 import { adjustedPng, cutCanvas, loadPicture, pngBytes } from './render';
 import { registerMaterial } from './api';
+import { errorMessageText } from '@core/service/errors';
 
 export interface DrawingPostProcessProps {
   imageUrl?: string | null;
@@ -51,8 +52,6 @@ type Drag =
   | { kind: 'new'; x0: number; y0: number }
   | { kind: 'edge'; edge: Edge; start: Rect }
   | { kind: 'move'; x0: number; y0: number; start: Rect };
-
-const errorText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : fallback);
 
 /** The edge of the selection within 8 pixels of a point (inside the edge's span widened by 8). */
 function edgeAt(r: Rect | null, x: number, y: number): Edge | null {
@@ -297,7 +296,7 @@ export function DrawingPostProcess({
         );
       resolve(true);
     } catch (e) {
-      message.error(errorText(e, '保存失败'));
+      message.error(errorMessageText(e, '保存失败', { strings: false }));
       resolve(false);
     }
   };
@@ -309,7 +308,7 @@ export function DrawingPostProcess({
       const bytes = await adjustedPng(current, adjust);
       await save([{ bytes, base: adjustBase() }]);
     } catch (e) {
-      message.error(errorText(e, '保存失败'));
+      message.error(errorMessageText(e, '保存失败', { strings: false }));
     } finally {
       setBusy(null);
     }
@@ -324,7 +323,7 @@ export function DrawingPostProcess({
       const bytes = await pngBytes(cutCanvas(img, r));
       await save([{ bytes, base: cropBase() }]);
     } catch (e) {
-      message.error(errorText(e, '裁切失败'));
+      message.error(errorMessageText(e, '裁切失败', { strings: false }));
     } finally {
       setBusy(null);
     }
@@ -350,7 +349,7 @@ export function DrawingPostProcess({
       message.info('已提交保存请求，请选择分类');
       await done;
     } catch (e) {
-      message.error(errorText(e, '导出失败'));
+      message.error(errorMessageText(e, '导出失败', { strings: false }));
     } finally {
       setBusy(null);
     }

@@ -1,5 +1,5 @@
 // The post-process editor's own service call: a saved result registered with the service's materials.
-import { apiClient } from '@core/service/apiClient';
+import { createMaterial } from '@core/service/api/media';
 
 export interface MaterialRecord {
   name: string;
@@ -10,5 +10,5 @@ export interface MaterialRecord {
 }
 
 export function registerMaterial(record: MaterialRecord): Promise<unknown> {
-  return apiClient.post('/materials/create', record);
+  return createMaterial(record);
 }

@@ -39,7 +39,6 @@ import {
 import { prepareSubmitImage, submitRecorded } from '@core/tasks/unifiedSubmit';
 import { EcommerceLayout } from '@kit/layout';
 import { PlatformRuleDialog } from '../engine/PlatformRuleDialog';
-import { errorTextOf } from '../engine/engineModel';
 import { MaskPad, type MaskHandle, type MaskTool } from '../mask/MaskPad';
 import { PageGallery } from '../shared/PageGallery';
 import {
@@ -66,6 +65,7 @@ import {
   type ResultCard,
 } from './postProcessPageModel';
 import { submitOperation } from './api';
+import { errorMessageText } from '@core/service/errors';
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
@@ -279,7 +279,7 @@ export default function PostProcess() {
       message.success(card.name + ' 已提交，处理中...');
       // The source stays in the form while it stays on screen, so the next press works on it again.
     } catch (e) {
-      message.error(errorTextOf(e, '提交失败'));
+      message.error(errorMessageText(e, '提交失败', { detail: 'text', strings: false }));
     } finally {
       setBusy(false);
     }

@@ -14,7 +14,6 @@ import { FONT_STRATEGIES } from '../sets/styleTables';
 import { SetSizeSelects } from '../sets/kit/SetControls';
 import { SetPage } from '../sets/kit/SetPage';
 import { useDraft } from '../sets/kit/hooks';
-import { errorText } from '../sets/kit/pageHelpers';
 import { isInsufficientPoints } from '../sets/kit/SetDialogs';
 import { costText } from '../sets/kit/setPageState';
 import { useSetPage, type SetPageProfile, type SetPageStart } from '../sets/kit/useSetPage';
@@ -47,6 +46,7 @@ import {
   type PromptMode,
 } from './generation';
 import { buildCurrentPageAnalysisText, buildReadableAnalysis, pageLabelOf, setEditedPageText } from './texts';
+import { errorMessageText } from '@core/service/errors';
 
 const MAX_PRODUCTS = 8;
 const MAX_REFERENCES = 20;
@@ -130,7 +130,7 @@ function workbenchProfile(config: DetailSetConfig): SetPageProfile<Own> {
       noShopWarning: '请先选择项目目录',
       load: (rootPath, _folder, id, listedTitle) => loadDetailSet(rootPath, config, id, listedTitle),
       listedTitles: true,
-      failText: (e) => errorText(e, '加载失败'),
+      failText: (e) => errorMessageText(e, '加载失败', { detail: 'any', strings: false }),
       address: { invalidText: '套图编号无效', everyId: true },
     },
     useOwnState: useWorkbenchState,
@@ -323,10 +323,10 @@ export function DetailSetWorkbench({ config }: { config: DetailSetConfig }) {
         `${config.analyzeSuccessVerb}完成，已识别 ${references.length} 张${config.referenceLabel}`,
       );
     } catch (e) {
-      const message = errorText(e, '分析异常');
+      const message = errorMessageText(e, '分析异常', { detail: 'any', strings: false });
       setError(message);
       if (isInsufficientPoints(message)) setPointsOpen(true);
-      showToast('error', errorText(e, '分析失败'));
+      showToast('error', errorMessageText(e, '分析失败', { detail: 'any', strings: false }));
     } finally {
       setAnalyzing(false);
     }

@@ -45,8 +45,7 @@ export const OUTPUT_LANGUAGE_OPTIONS: ReadonlyArray<{ label: string; value: stri
 export const languageName = (code: string) =>
   Object.prototype.hasOwnProperty.call(LANGUAGE_DISPLAY_NAMES, code) ? LANGUAGE_DISPLAY_NAMES[code] : code;
 
-// ---------- font strategy by category ----------
-
+// Font strategy by category.
 export const FONT_CATEGORY_RULES: ReadonlyArray<readonly [RegExp, string]> = Object.freeze([
   [/数码|电子|科技|手机|电脑|智能|3C|相机|耳机|音响|家电|电器/, 'tech-sans'],
   [/家居|家具|家纺|灯具|床垫|枕头|窗帘|沙发|桌椅|收纳/, 'furniture-serif'],
@@ -65,8 +64,7 @@ export function fontStrategyOfCategory(category: string | undefined): string | u
   return FONT_CATEGORY_RULES.find(([re]) => re.test(category))?.[1];
 }
 
-// ---------- extraction ----------
-
+// Extraction.
 const isShaped = (v: unknown): v is Json =>
   isPlainObject(v) &&
   Object.keys(v).length > 0 &&
@@ -132,8 +130,7 @@ export function extractJsonObject(text: string | null | undefined): Json | null 
   return braceScan(thinkless) ?? braceScan(text);
 }
 
-// ---------- normalised view ----------
-
+// Normalised view.
 export interface SetPerson {
   role: string;
   gender: string;
@@ -305,8 +302,7 @@ export function normalizeSetAnalysis(analysis: unknown, pageCount: number): Norm
   return { product, style, pages, avoid, raw: a };
 }
 
-// ---------- prompts ----------
-
+// Prompts.
 export const PRODUCT_FACTS_SYSTEM_PROMPT = [
   '你是一名电商商品分析师。',
   '请只根据用户提供的商品图，输出一个可以被 JSON.parse 直接解析的 JSON 对象，且只包含以下字段：',

@@ -79,8 +79,7 @@ const ratioTextOf = (size: NaturalSize | null | undefined) =>
     ? `${size.width}:${size.height}`
     : '未读取到当前页参考图尺寸，使用默认详情页竖图比例';
 
-// ---------- page prompts ----------
-
+// Page prompts.
 export function buildSetPagePrompt(input: {
   config: Pick<DetailSetConfig, 'mode'>;
   analysis: unknown;
@@ -161,8 +160,7 @@ export const quickSupplementLine = (prompt: string) => {
   return t ? `\n\n【用户补充要求】${t.replace(/\s+/g, ' ')}` : '';
 };
 
-// ---------- the set header ----------
-
+// The set header.
 export function sharedSummary(analysis: unknown, pageCount: number): string {
   const n = normalizeSetAnalysis(analysis, pageCount);
   if (!n) return '';
@@ -288,8 +286,7 @@ export function buildPageMetadata(
   } as PngMetadata;
 }
 
-// ---------- one page's submission ----------
-
+// One page's submission.
 /** Blob and loopback pictures as PNG data addresses (longest edge 2048); others, and failures, unchanged. */
 export async function sendableImage(url: string): Promise<string> {
   if (!/^(blob:|http:\/\/127\.0\.0\.1|http:\/\/localhost)/.test(url)) return url;

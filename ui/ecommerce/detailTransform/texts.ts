@@ -67,8 +67,7 @@ export const REPLICA_CONSTRAINT =
 const ANALYSIS_HEADINGS = ['【商品分析】', '【参考详情页结构】', '【视觉DNA】', '【侵权规避规则】'];
 export const isAnalysisLike = (text: string) => ANALYSIS_HEADINGS.some((h) => text.includes(h));
 
-// ---------- slots ----------
-
+// Slots.
 const slotsOf = (page: Json): unknown[] =>
   list(page.copy_structure).length ? list(page.copy_structure) : list(page.text_slots);
 
@@ -103,8 +102,7 @@ export function shortSlotText(page: Json): string {
     .join(' / ');
 }
 
-// ---------- labels ----------
-
+// Labels.
 /** "第<k+1>页 <type>｜<goal>" of page k (0-based). */
 export function pageLabelOf(analysis: unknown, index: number): string {
   const n = normalizeSetAnalysis(analysis, index + 1);
@@ -124,8 +122,7 @@ export function pageLabelOf(analysis: unknown, index: number): string {
   return goal ? `第${index + 1}页 ${type}｜${goal}` : `第${index + 1}页 ${type}`;
 }
 
-// ---------- the readable analysis ----------
-
+// The readable analysis.
 const JSON_LIKE_KEYS = /"?(product|pages|style|avoid|page_structure|product_analysis)"?\s*[:：]/;
 
 export const PARSE_FAILED_TEXT =
@@ -187,8 +184,7 @@ export function buildReadableAnalysis(raw: string, pageCount: number): string {
     .trim();
 }
 
-// ---------- the page instruction ----------
-
+// The page instruction.
 const SCENE_WORD = /(?:完美融入|融入|适合|适配|适应)([^，。、；]{1,20})/;
 
 /** "优化目标：" of a page: what replaces what, and the scene taken from the fallback text. */

@@ -41,7 +41,7 @@ import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
 import { AnalyzeButton, FontPlatformSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetPage } from '../sets/kit/SetPage';
 import { urlOf } from '../sets/kit/SetResults';
-import { errorText, imageAnalysisAnswer } from '../sets/kit/pageHelpers';
+import { imageAnalysisAnswer } from '../sets/kit/pageHelpers';
 import { costText, loadSetFromManifest } from '../sets/kit/setPageState';
 import { useSetPage, type SetPageProfile, type SetPageStart } from '../sets/kit/useSetPage';
 import {
@@ -87,6 +87,7 @@ import {
   type InspirationSettings,
 } from './inspirationEngine';
 import { buildPositionPrompt } from './prompt';
+import { errorMessageText } from '@core/service/errors';
 
 const RUNS: BriefSetProfile<InspirationSettings> = {
   engine,
@@ -226,7 +227,7 @@ const PROFILE: SetPageProfile<Own> = {
       );
       return { ...loaded, groupId: id, ...(title ? { title } : {}) };
     },
-    failText: (e) => '加载失败: ' + errorText(e, '未知错误'),
+    failText: (e) => '加载失败: ' + errorMessageText(e, '未知错误', { detail: 'any', strings: false }),
     address: { title: '灵感', invalidText: '加载失败: 套图编号无效' },
   },
   useOwnState: useInspirationState,

@@ -43,8 +43,7 @@ export {
   type ProductProfile,
 } from '../sets/analysisSummary';
 
-// ---------- records ----------
-
+// Records.
 /** A direction's brief: the fields every page's brief has. */
 export type DirectionBrief = BriefBase;
 
@@ -83,8 +82,7 @@ export const briefHasContent = (b: DirectionBrief | undefined) => filledFieldCou
 export const hasLabelOnlyField = (brief: DirectionBrief): boolean =>
   anyLabelOnly([...BRIEF_TEXT_FIELDS.map((f) => brief[f]), ...brief.productFactsToUse, ...brief.avoid]);
 
-// ---------- prompts ----------
-
+// Prompts.
 export const ANALYSIS_SYSTEM_PROMPT = [
   '你是一名资深电商详情页视觉策划与商品分析师。',
   '商品事实只能从商品图中识别：外观、材质、结构、颜色、Logo、细节、功能和卖点；风格图只用于提取场景、光影、构图、色彩、人物/道具关系和摄影语言，不得把风格图中的商品当作当前商品。',
@@ -147,8 +145,7 @@ export function buildAnalysisPrompt(
   return lines.join('\n');
 }
 
-// ---------- reading the answer ----------
-
+// Reading the answer.
 /** A style description; a `people` member that is one object is a list of one. */
 export function normalizeStyle(raw: unknown): StyleDescription | null {
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
@@ -294,8 +291,7 @@ export function fallbackAnalysisText(text: string): string {
   return answerTextOrNotice(text);
 }
 
-// ---------- the editable summary and brief ----------
-
+// The editable summary and brief.
 const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
   ...BRIEF_HEAD_LINES,
   ['文案策略', (b) => b.textStrategy],

@@ -15,7 +15,7 @@ import { DEFAULT_PRODUCT_FIDELITY, type ProductFidelityOptions } from '@kit/cont
 import { buildDrawingRequest } from '@kit/drawing/sizes';
 import { downloadFile } from '@media/fileSystem/download';
 import { saveImage } from '@media/fileSystem/saveImage';
-import { serviceErrorText } from '@core/service/errors';
+import { errorMessageText, serviceErrorText } from '@core/service/errors';
 import { buildCopywritingBody, generateMainImageCopy, mergeCopywriting } from './copy';
 import { buildFinalMainImagePrompt, pressNegativePrompt, type FinalPromptState } from './prompt';
 import {
@@ -52,8 +52,6 @@ export const usePressActivity = create<PressActivity>()(() => ({ fidelity: fresh
 export function resetPressActivity(): void {
   usePressActivity.setState({ fidelity: freshFidelity(), saving: false });
 }
-
-const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
 
 /** The page state the prompt assembly reads, from the studio's store. */
 export function finalPromptState(state: MainImageState = useMainImageStore.getState()): FinalPromptState {
@@ -192,7 +190,7 @@ export async function submitMainImages(
     try {
       planned = planPress(state);
     } catch (e) {
-      showToast('error', errorText(e) || '提示词组装失败');
+      showToast('error', errorMessageText(e, '提示词组装失败'));
       return;
     }
     const settled = await Promise.allSettled(planned.map((p) => submit(p.input)));
@@ -460,7 +458,7 @@ export async function saveResultsToGallery(): Promise<void> {
     if (saved > 0) showToast('success', `已保存 ${saved} 张到功能库`);
   } catch (e) {
     console.warn('[MainImage] 保存失败', e);
-    showToast('error', errorText(e) || '保存失败');
+    showToast('error', errorMessageText(e, '保存失败'));
   } finally {
     usePressActivity.setState({ saving: false });
   }

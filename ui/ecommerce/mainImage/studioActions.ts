@@ -14,6 +14,7 @@ import { deriveDirectorSettings } from './director';
 import { analysisSellingPoints } from './sellingPoints';
 import { EXTERNAL_IMAGE_KEY, MAIN_IMAGE_PAGE_KEY, useMainImageStore, type ProductImage } from './state';
 import { applyTypographyPreset, pickBrandDna } from './styleVocabulary';
+import { errorMessageText } from '@core/service/errors';
 
 /** The studio's passing flags and the external image URL: not persisted, but outliving one mount. */
 interface StudioActivity {
@@ -35,7 +36,6 @@ export function setExternalImageUrl(url: string | null): void {
   useStudioActivity.setState({ externalImageUrl: url || null });
 }
 
-const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
 const sameImage = (a: ProductImage | null, b: ProductImage | null) =>
   a === b || (a !== null && b !== null && a.id === b.id && a.url === b.url);
 
@@ -95,7 +95,7 @@ export async function runProductAnalysis(analyze: typeof analyzeImage = analyzeI
     useMainImageStore
       .getState()
       .patchProduct((p) => (p.sellingPoints.length === 0 ? { sellingPoints: previousPoints } : {}));
-    showToast('error', errorText(e) || '分析失败');
+    showToast('error', errorMessageText(e, '分析失败'));
   } finally {
     useStudioActivity.setState({ analysing: false });
   }
@@ -128,7 +128,7 @@ export async function takeInProductFile(file: File, root: string | null | undefi
     });
     showToast('success', '商品图已载入');
   } catch (e) {
-    if (sequence === intakeSequence) showToast('error', errorText(e) || '上传失败');
+    if (sequence === intakeSequence) showToast('error', errorMessageText(e, '上传失败'));
   } finally {
     if (sequence === intakeSequence) useStudioActivity.setState({ processing: false });
   }

@@ -31,7 +31,7 @@ import {
 import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
 import { AnalyzeButton, FontPlatformSelects, SetSizeSelects } from '../sets/kit/SetControls';
 import { SetPage } from '../sets/kit/SetPage';
-import { errorText, imageAnalysisAnswer } from '../sets/kit/pageHelpers';
+import { imageAnalysisAnswer } from '../sets/kit/pageHelpers';
 import { cardAspect, costText, loadSetFromManifest } from '../sets/kit/setPageState';
 import { useSetPage, type SetPageProfile, type SetPageStart } from '../sets/kit/useSetPage';
 import {
@@ -84,6 +84,7 @@ import {
   type PresetId,
   type ProductProfile,
 } from './positions';
+import { errorMessageText } from '@core/service/errors';
 
 const RUNS: BriefSetProfile<MainPosterSettings> = {
   engine,
@@ -183,7 +184,7 @@ const PROFILE: SetPageProfile<Own> = {
       );
       return title ? { ...loaded, title } : loaded;
     },
-    failText: (e) => '加载失败: ' + errorText(e, '未知错误'),
+    failText: (e) => '加载失败: ' + errorMessageText(e, '未知错误', { detail: 'any', strings: false }),
     address: { title: '灵感', invalidText: '加载失败: 套图编号无效' },
   },
   useOwnState: useMainPosterState,

@@ -37,8 +37,7 @@ export {
   styleFromText,
 } from '../sets/analysisSummary';
 
-// ---------- prompts ----------
-
+// Prompts.
 const ANALYST = [
   '你是一名资深电商视觉策划与商品分析师。',
   '商品事实只能从商品图中识别：外观、材质、结构、颜色、Logo、细节、功能和卖点；风格/人物/场景参考图只用于提取场景、空间、光影、构图、色彩、版式和人物/道具关系，不得把参考图中的商品当作当前商品。',
@@ -120,8 +119,7 @@ export function buildAnalysisPrompt(
   return lines.join('\n');
 }
 
-// ---------- reading the answer ----------
-
+// Reading the answer.
 export function normalizeStyle(raw: unknown): StyleDescription | null {
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
   const o = raw as Record<string, unknown>;
@@ -188,8 +186,7 @@ export function fallbackAnalysisText(text: string): string {
   return answerTextOrNotice(text);
 }
 
-// ---------- the editable summary ----------
-
+// The editable summary.
 const BRIEF_LINES: ReadonlyArray<readonly [string, (b: DirectionBrief) => string]> = [
   ...BRIEF_HEAD_LINES,
   ['灯光策略', (b) => b.lightingStrategy],

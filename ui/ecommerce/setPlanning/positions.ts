@@ -154,8 +154,7 @@ export const DIRECTION_FIELDS: Readonly<Record<string, readonly string[]>> = {
 
 export const SCENE_INDEX: Readonly<Record<string, number>> = { hero_scene: 0, use_case: 1, poster_scene: 0 };
 
-// ---------- creative controls ----------
-
+// Creative controls.
 export interface CreativeOption {
   value: string;
   label: string;
@@ -287,8 +286,7 @@ export function creativeFragment(key: CreativeControlKey, value: string): string
   return CREATIVE_CONTROL_OPTIONS[key].find((x) => x.value === value)?.fragment ?? '';
 }
 
-// ---------- scale references ----------
-
+// Scale references.
 export const HARD_GOODS_WORDS = [
   '家具',
   '家电',
@@ -339,8 +337,7 @@ export function buildScaleControlPromptFragment(refs: readonly string[], strictn
 
 export const SCALE_REFERENCE_COUNT = SCALE_REFERENCES.length;
 
-// ---------- choice lists ----------
-
+// Choice lists.
 export const PLATFORMS = ['通用', '淘宝', '天猫', '京东', '亚马逊', 'TikTok Shop', '小红书', '拼多多'];
 
 export const OUTPUT_LANGUAGES: ReadonlyArray<readonly [string, string]> = [

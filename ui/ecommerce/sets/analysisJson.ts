@@ -180,8 +180,7 @@ export function findStructuredJson(text: string, options: FindJsonOptions): Reco
   return tolerant();
 }
 
-// ---------- normalisation ----------
-
+// Normalisation.
 const NUMBERING = /^\s*(?:\d+\s*[.、．)]|[-•·])\s*/;
 
 /** A list from an array (entries trimmed, empty ones dropped) or a text split at "；", ";", "、" or lines. */

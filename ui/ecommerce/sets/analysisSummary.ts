@@ -14,8 +14,7 @@ import {
 } from './analysisJson';
 import { STYLE_DNA_LABELS, personText, type StyleDescription } from './promptBlocks';
 
-// ---------- the product profile ----------
-
+// The product profile.
 export interface ProductProfile {
   productName: string;
   category: string;
@@ -86,8 +85,7 @@ export function normalizeProfile(raw: unknown): ProductProfile {
   return p;
 }
 
-// ---------- the style description and the answer text ----------
-
+// The style description and the answer text.
 export const emptyStyle = (): StyleDescription => ({
   scene: '',
   space: '',
@@ -147,8 +145,7 @@ export function stripStructuredJson(text: string): string {
   return out.trim();
 }
 
-// ---------- the editable summary ----------
-
+// The editable summary.
 export const numbered = (list: readonly string[]) => list.map((s, i) => `${i + 1}. ${s}`).join('\n');
 
 /** The value after "label：" on the first line that starts with the label, or undefined. */
@@ -264,8 +261,7 @@ export function parseProfileSections(
   return { profile, style, basic };
 }
 
-// ---------- what both pages' analyses read and write alike ----------
-
+// What both pages' analyses read and write alike.
 export const ANALYSIS_USER_PREFIX =
   '注意：请完整分析所有图片中的商品外观、材质、结构、颜色、Logo、细节等全部视觉信息，不要忽略任何内容，不要简化描述。';
 

@@ -1,6 +1,13 @@
 // The super detail page's service calls: its analysis, the saved sets and their tasks, a position's video,
 // and the template reads of the drawer.
-import { apiClient } from '@core/service/apiClient';
+import {
+  getDetailOptionTemplates,
+  getDetailSavedSets,
+  getDetailSetTasks,
+  getDetailTemplateFunctions,
+  getDetailTemplateOptions,
+  postDetailVideo,
+} from '@core/service/api/detailPage';
 import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { imageAnalysisAnswer } from '../sets/kit/pageHelpers';
 import type { SetPositionTask } from '../sets/setEngine';
@@ -19,7 +26,7 @@ export interface SavedSet {
 }
 
 export async function fetchSavedSets(): Promise<SavedSet[]> {
-  const r: any = await apiClient.get('/detail-page/saved-sets?limit=30&offset=0');
+  const r: any = await getDetailSavedSets();
   if (!r?.success || !Array.isArray(r.sets)) return [];
   return r.sets;
 }
@@ -29,7 +36,7 @@ const statusOf = (s: unknown): SetPositionTask['status'] =>
 
 /** The tasks of a saved set as positions; null when the service gives none. */
 export async function fetchSetTasks(taskNo: string): Promise<SetPositionTask[] | null> {
-  const r: any = await apiClient.get('/detail-page/tasks/' + encodeURIComponent(taskNo));
+  const r: any = await getDetailSetTasks(taskNo);
   if (!Array.isArray(r?.tasks)) return null;
   const now = new Date().toISOString();
   return r.tasks.map((t: any, i: number) => ({
@@ -50,26 +57,23 @@ export async function requestVideo(body: {
   position_label: string;
   model: string;
 }): Promise<{ success: boolean; video_url?: string; message?: string }> {
-  return apiClient.post('/detail-page/generate-video', { ...body, prompt: '' });
+  return postDetailVideo({ ...body, prompt: '' });
 }
 
-const seg = encodeURIComponent;
 export const templateService = {
   async functions(): Promise<{ success: boolean; items: TemplateFunction[] }> {
-    const r: any = await apiClient.get('/detail-page/templates/functions');
+    const r: any = await getDetailTemplateFunctions();
     return { success: !!r?.success, items: Array.isArray(r?.items) ? r.items : [] };
   },
   async options(functionKey: string): Promise<{ success: boolean; options: TemplateOption[] }> {
-    const r: any = await apiClient.get('/detail-page/templates/options/' + seg(functionKey));
+    const r: any = await getDetailTemplateOptions(functionKey);
     return { success: !!r?.success, options: Array.isArray(r?.options) ? r.options : [] };
   },
   async templates(
     functionKey: string,
     optionKey: string,
   ): Promise<{ success: boolean; templates: DetailPromptTemplate[]; activeTemplateId: unknown }> {
-    const r: any = await apiClient.get(
-      `/detail-page/templates/option-templates?functionKey=${seg(functionKey)}&optionKey=${seg(optionKey)}`,
-    );
+    const r: any = await getDetailOptionTemplates(functionKey, optionKey);
     return {
       success: !!r?.success,
       templates: Array.isArray(r?.templates) ? r.templates : [],

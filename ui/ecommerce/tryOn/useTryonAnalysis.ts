@@ -5,7 +5,7 @@ import { useEffect, useRef } from 'react';
 import { useTaskCancelledListener } from '@core/tasks/pollTask';
 import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { errorText } from '@kit/taskList/resultActions';
+import { errorMessageText } from '@core/service/errors';
 import { submitTryonAnalysis } from './api';
 import { useTryonSession } from './batchSession';
 import { USER_FACTS_MAX, effectiveScenes } from './tryonPlan';
@@ -135,7 +135,7 @@ export function useTryonAnalysis(page: TryonSettings, pictures: TryonPictures, c
       bindAnalysis(taskId);
     } catch (e) {
       set({ analyzing: false });
-      const text = errorText(e) || '图片分析失败';
+      const text = errorMessageText(e) || '图片分析失败';
       if (isBalanceRefusal(text)) counts.openBalance();
       message.error(text);
     }

@@ -4,7 +4,7 @@
 // A batch that a reload or a closed window cut is told at the next mount.
 import { useEffect, useState } from 'react';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { errorText } from '@kit/taskList/resultActions';
+import { errorMessageText } from '@core/service/errors';
 import { describeModelPerson } from './api';
 import {
   beginBatchRecord,
@@ -92,7 +92,7 @@ export function useTryonFolderBatch(
         message.success('模特 DNA 分析完成，开始批量提交');
       } catch (e) {
         sessionApi().set({ running: false, progress: null });
-        return void message.error(errorText(e) || '模特 DNA 分析失败，批量已中止');
+        return void message.error(errorMessageText(e) || '模特 DNA 分析失败，批量已中止');
       }
     }
     if (disabled.length > 0)

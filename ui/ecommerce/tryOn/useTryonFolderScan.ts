@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import { isDesktopShell } from '@core/host';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { errorText } from '@kit/taskList/resultActions';
+import { errorMessageText } from '@core/service/errors';
 import { useTryonSession } from './batchSession';
 import { scanProductFolder, scanTypedFolder, type FolderScan } from './folderBatch';
 import { FOLDER_BATCH_MAX } from './tryonPlan';
@@ -58,7 +58,7 @@ export function useTryonFolderScan() {
       const result = await scanProductFolder();
       if (result) takeScan(result, false);
     } catch (e) {
-      message.error(errorText(e) || '扫描文件夹失败');
+      message.error(errorMessageText(e) || '扫描文件夹失败');
     } finally {
       setScanning(false);
     }
@@ -78,7 +78,7 @@ export function useTryonFolderScan() {
     try {
       takeScan(await scanTypedFolder(path), true);
     } catch (e) {
-      message.error(errorText(e) || '扫描路径失败');
+      message.error(errorMessageText(e) || '扫描路径失败');
     } finally {
       setScanning(false);
     }

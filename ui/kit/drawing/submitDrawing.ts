@@ -17,6 +17,7 @@ import { submitTask, type SizeValue } from '@core/tasks/unifiedSubmit';
 import type { SaveClaims, SavePlan } from '@core/tasks/taskLedger';
 import { DEFAULT_REFERENCE_WEIGHT, type ReferenceType } from './references';
 import { resolveModelSize, toSubmitSize, type PixelSize } from './sizes';
+import { errorMessageText } from '@core/service/errors';
 
 export interface DrawingAsset {
   url: string;
@@ -235,8 +236,6 @@ function isPassingFailure(error: unknown): boolean {
   return status === undefined || status >= 500;
 }
 
-const errorMessage = (e: unknown) => (e instanceof Error && e.message ? e.message : undefined);
-
 /**
  * Polls one task until it ends. The store's running task keeps it alive: removing it ends the wait quietly,
  * as does a 404. Dropped requests and 5xx replies are asked again after the interval; other refusals end it.
@@ -277,8 +276,12 @@ export async function pollWithRetry(
         console.log('[pollWithRetry] 任务 ' + taskId + ' 已被后端删除（404），停止轮询');
         return { success: false };
       }
-      if (!isPassingFailure(e)) return { success: false, error: errorMessage(e) ?? POLL_FAILED_TEXT };
-      console.warn('[pollWithRetry] 任务 ' + taskId + ' 轮询失败，稍后重试:', errorMessage(e) ?? e);
+      if (!isPassingFailure(e))
+        return { success: false, error: errorMessageText(e, POLL_FAILED_TEXT, { strings: false }) };
+      console.warn(
+        '[pollWithRetry] 任务 ' + taskId + ' 轮询失败，稍后重试:',
+        errorMessageText(e, '', { strings: false }) || e,
+      );
     }
     await sleep(intervalMs);
   }

@@ -7,8 +7,7 @@ import { saveTaskOnce, type TaskSaveContext } from '@core/tasks/taskLedger';
 import { resolveProjectFileLocation } from '@media/fileSystem';
 import { pageMessage } from './pageMessage';
 import { UNSAVED_TEXT, resultImageOf } from './taskList';
-
-export const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
+import { errorMessageText } from '@core/service/errors';
 
 /** The list of addresses kept in session storage under `key` (nothing else that is stored there). */
 export const readSessionList = (key: string): string[] => {
@@ -108,7 +107,7 @@ export async function finishArrival(o: ArrivalOptions): Promise<void> {
     } catch (e) {
       console.warn('[结果卡片] 自动保存失败:', e);
       warn(
-        o.saveFailedText ? o.saveFailedText(e) : '已生成，但自动保存失败：' + (errorText(e) || '未知错误'),
+        o.saveFailedText ? o.saveFailedText(e) : '已生成，但自动保存失败：' + errorMessageText(e, '未知错误'),
       );
     }
   } else if (!localPath) {

@@ -2,7 +2,7 @@
 // bare Base64, a same-origin fetch, the desktop host's download, the service's image proxy, a picture the
 // page already shows, a direct fetch). At most four downloads run at once.
 import { downloadBytes, isDesktopShell } from '@core/host';
-import { getBinary } from '@core/service/apiClient';
+import { getProxiedBytes } from '@core/service/api/media';
 import { decodeBase64, imageFormat, looksLikeDocument, toBytes } from './formats';
 import { createLimiter } from './limiter';
 import { redrawShownImage } from './toPng';
@@ -72,7 +72,7 @@ export function hostReplyBytes(reply: unknown): Uint8Array {
 
 /** The service's image proxy for an address (`path` under the REST base), within 30 s. */
 export async function proxyBytes(path: string, address: string): Promise<Uint8Array> {
-  const reply = await getBinary(path, { params: { url: address }, timeout: PROXY_LIMIT_MS });
+  const reply = await getProxiedBytes(address, { path, timeout: PROXY_LIMIT_MS });
   if (looksLikeDocument(reply.bytes, reply.contentType)) throw new Error('不是图片');
   return reply.bytes;
 }

@@ -1,7 +1,7 @@
 // The gallery panel's own service call: the metadata of a PNG in the shop folder, read by the service (a
 // plain browser cannot read the file's text chunks itself).
 import type { PngMetadata } from '@core/image/metadataStore';
-import { apiClient } from '@core/service/apiClient';
+import { readPngMetadata } from '@core/service/api/media';
 
 export interface PngMetadataReply {
   success?: boolean;
@@ -13,9 +13,5 @@ export function readPngMetadataOnService(
   category: string,
   fileName: string,
 ): Promise<PngMetadataReply> {
-  return apiClient.post<PngMetadataReply>('/proxy/read-png-metadata', {
-    root_path: rootPath,
-    category,
-    file_name: fileName,
-  });
+  return readPngMetadata<PngMetadataReply>({ root_path: rootPath, category, file_name: fileName });
 }

@@ -40,4 +40,3 @@ export const joinPath = (...parts: Array<string | undefined>) =>
     .join('/');
 export const startCategory = (tab: PanelTab, props: GalleryPanelProps) =>
   props.defaultCategory ?? (tab === 'gallery' ? props.currentFunctionDir || ALL_CATEGORIES : ALL_CATEGORIES);
-export const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e ?? ''));

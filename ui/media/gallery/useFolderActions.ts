@@ -5,9 +5,10 @@ import { ALL_CATEGORIES, type GalleryItem } from '../fileSystem/listImages';
 import { folderCardCategory, moveMessages, moveToFolder } from './galleryActions';
 import type { GalleryMenuEntry } from './galleryContextMenu';
 import { folderNameError } from './panelDialogs';
-import { joinPath, errorText } from './panelModel';
+import { joinPath } from './panelModel';
 import type { usePanelState } from './usePanelState';
 import type { usePanelData } from './usePanelData';
+import { errorMessageText } from '@core/service/errors';
 
 export function useFolderActions(s: ReturnType<typeof usePanelState> & ReturnType<typeof usePanelData>) {
   const {
@@ -55,8 +56,8 @@ export function useFolderActions(s: ReturnType<typeof usePanelState> & ReturnTyp
         bump();
         return null;
       } catch (e) {
-        showToast('error', '创建失败: ' + errorText(e));
-        return errorText(e);
+        showToast('error', '创建失败: ' + errorMessageText(e, '', { other: 'string' }));
+        return errorMessageText(e, '', { other: 'string' });
       }
     }
     const folder = nameDialog.folder;
@@ -83,8 +84,8 @@ export function useFolderActions(s: ReturnType<typeof usePanelState> & ReturnTyp
       bump();
       return null;
     } catch (e) {
-      showToast('error', '重命名失败: ' + errorText(e));
-      return errorText(e);
+      showToast('error', '重命名失败: ' + errorMessageText(e, '', { other: 'string' }));
+      return errorMessageText(e, '', { other: 'string' });
     }
   };
 
@@ -102,7 +103,7 @@ export function useFolderActions(s: ReturnType<typeof usePanelState> & ReturnTyp
       setDeleteFolder(null);
       bump();
     } catch (e) {
-      showToast('error', '删除失败: ' + errorText(e));
+      showToast('error', '删除失败: ' + errorMessageText(e, '', { other: 'string' }));
     }
   };
 

@@ -5,10 +5,11 @@ import { downloadFile } from '../fileSystem/download';
 import { extensionOfBytes, mimeOfBytes } from '../fileSystem/formats';
 import { ALL_CATEGORIES, VIDEO_SETS_CATEGORY } from '../fileSystem/listImages';
 import type { GalleryMenuEntry } from './galleryContextMenu';
-import { joinPath, errorText } from './panelModel';
+import { joinPath } from './panelModel';
 import type { usePanelState } from './usePanelState';
 import type { usePanelData } from './usePanelData';
 import type { useFolderActions } from './useFolderActions';
+import { errorMessageText } from '@core/service/errors';
 
 export function useImports(
   s: ReturnType<typeof usePanelState> & ReturnType<typeof usePanelData> & ReturnType<typeof useFolderActions>,
@@ -48,7 +49,7 @@ export function useImports(
       showToast('success', done);
       bump();
     } catch (e) {
-      showToast('error', '导入失败: ' + errorText(e));
+      showToast('error', '导入失败: ' + errorMessageText(e, '', { other: 'string' }));
     }
   };
   const onFilesChosen = async (files: FileList | null) => {
@@ -65,7 +66,7 @@ export function useImports(
       const ext = subtype && subtype !== 'octet-stream' ? subtype : extensionOfBytes(bytes).slice(1);
       await importBytes(`${Date.now()}_import.${ext || 'png'}`, bytes, '已从 URL 导入');
     } catch (e) {
-      showToast('error', '导入失败: ' + errorText(e));
+      showToast('error', '导入失败: ' + errorMessageText(e, '', { other: 'string' }));
     }
   };
 

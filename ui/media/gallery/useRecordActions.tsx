@@ -33,9 +33,10 @@ import {
 } from './galleryContextMenu';
 import type { CropBox } from './toolSlots';
 import { EDIT_METADATA_KEY, EDIT_PROMPT_KEY } from '../pages/drawingHandOvers';
-import { SILENT_MODE_KEY, type GalleryPanelProps, joinPath, errorText } from './panelModel';
+import { SILENT_MODE_KEY, type GalleryPanelProps, joinPath } from './panelModel';
 import type { usePanelState } from './usePanelState';
 import type { usePanelData } from './usePanelData';
+import { errorMessageText } from '@core/service/errors';
 
 export function useRecordActions(
   props: GalleryPanelProps,
@@ -127,7 +128,7 @@ export function useRecordActions(
             showToast('success', '已删除');
           } catch (e) {
             console.warn('[Gallery] 删除文件失败:', e);
-            showToast('error', '删除失败: ' + errorText(e));
+            showToast('error', '删除失败: ' + errorMessageText(e, '', { other: 'string' }));
           }
         }
         removeFromSelection(record);
@@ -180,7 +181,7 @@ export function useRecordActions(
     try {
       await openGalleryFileLocation(rootPath, selected[0]);
     } catch (e) {
-      showToast('warning', errorText(e) || '打开文件位置失败');
+      showToast('warning', errorMessageText(e, '打开文件位置失败', { other: 'string' }));
     }
   };
 
@@ -194,7 +195,7 @@ export function useRecordActions(
       showToast('success', (kind === 'material' ? '已发送到素材库 - ' : '已发送到作品库 - ') + target);
       bump();
     } catch (e) {
-      showToast('error', '发送失败: ' + errorText(e));
+      showToast('error', '发送失败: ' + errorMessageText(e, '', { other: 'string' }));
     }
   };
 
@@ -203,7 +204,7 @@ export function useRecordActions(
       await sendToGalleryFolder(rootPath, record, category, target);
       showToast('success', '已转移到 ' + (GALLERY_DIR_LABELS[target] ?? target));
     } catch (e) {
-      showToast('error', '转移失败：' + errorText(e));
+      showToast('error', '转移失败：' + errorMessageText(e, '', { other: 'string' }));
     }
     bump();
   };
@@ -267,7 +268,7 @@ export function useRecordActions(
       await writeConverted(record, await resolution.fitToPng(url, size, keep), size);
     } catch (e) {
       console.warn('[convert-resolution] 转换失败:', e);
-      showToast('error', errorText(e) || '转换分辨率失败');
+      showToast('error', errorMessageText(e, '转换分辨率失败', { other: 'string' }));
     }
   };
   const convertCustom = async (record: GalleryItem, crop: CropBox, target: ResolutionSize) => {
@@ -278,7 +279,7 @@ export function useRecordActions(
       await writeConverted(record, await resolution.cropToPng(url, crop, target), target);
     } catch (e) {
       console.warn('[convert-resolution] 转换失败:', e);
-      showToast('error', errorText(e) || '转换分辨率失败');
+      showToast('error', errorMessageText(e, '转换分辨率失败', { other: 'string' }));
     }
   };
 

@@ -31,7 +31,7 @@ import {
   SyncOutlined,
   UploadOutlined,
 } from '@ant-design/icons';
-import { serviceErrorText } from '@core/service/apiClient';
+import { serviceErrorText } from '@core/service/errors';
 import { useStore } from '@core/session/store';
 import { getBatchList, getBatchStatus, getBatchTasks } from '@core/tasks/taskRecords';
 import { submitTask } from '@core/tasks/unifiedSubmit';

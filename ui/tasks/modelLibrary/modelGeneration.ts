@@ -23,6 +23,7 @@ import {
   type ModelPersonTask,
 } from './modelPerson';
 import { updateModelTask, useModelSystemStore } from './modelSystemStore';
+import { errorMessageText } from '@core/service/errors';
 
 export const TAG = '[模特系统]';
 export const CANCELLED_TEXT = '任务已被中止';
@@ -34,9 +35,6 @@ export interface GenerationContext {
   model: string;
   references: readonly string[];
 }
-
-const errorText = (e: unknown, fallback: string) =>
-  (e instanceof Error && e.message) || (typeof e === 'string' && e) || fallback;
 
 const findEntry = (id: string) => useModelSystemStore.getState().tasks.find((t) => t.id === id);
 
@@ -89,7 +87,7 @@ export async function submitModelEntry(
     }
     updateModelTask(entry.id, { taskId, status: 'running' });
   } catch (e) {
-    const text = errorText(e, '提交失败');
+    const text = errorMessageText(e, '提交失败');
     updateModelTask(entry.id, { status: 'failed', error: text });
     showToast('error', text);
     console.error(TAG + ' 提交/生成失败:', e);
@@ -182,7 +180,7 @@ export async function completeModelEntry(
         hooks.onSaved?.(localPath);
       } catch (e) {
         console.warn(TAG + ' 自动保存失败:', e);
-        showToast('warning', '已生成，但自动保存失败：' + errorText(e, String(e ?? '') || '未知错误'));
+        showToast('warning', '已生成，但自动保存失败：' + errorMessageText(e, String(e ?? '') || '未知错误'));
       }
     } else {
       showToast('warning', '已生成，但未选择店铺目录，未自动保存到图库');

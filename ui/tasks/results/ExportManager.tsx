@@ -20,8 +20,8 @@ import {
   Tag,
 } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
-import { apiClient, serviceErrorText } from '@core/service/apiClient';
-import { getTasks } from '@core/tasks/taskRecords';
+import { serviceErrorText } from '@core/service/errors';
+import { createExport, deleteExport, getTasks, listExports } from './api';
 import type { TaskRecord } from '@core/tasks/runningTask';
 import {
   exportableTasks,
@@ -62,10 +62,7 @@ export default function ExportManager() {
 
   const load = useCallback(async () => {
     setLoading(true);
-    const [list, exported] = await Promise.allSettled([
-      getTasks(50),
-      apiClient.get('/exports/list') as Promise<any>,
-    ]);
+    const [list, exported] = await Promise.allSettled([getTasks(50), listExports()]);
     if (list.status === 'fulfilled') setTasks(list.value);
     else message.error('加载数据失败');
     setRecords(
@@ -92,7 +89,7 @@ export default function ExportManager() {
     if (!exporting) return;
     setSending(true);
     try {
-      await apiClient.post('/exports/create', exportRequestOf(exporting, values));
+      await createExport(exportRequestOf(exporting, values));
       message.success('导出任务已提交');
       setExporting(null);
       void load();
@@ -105,7 +102,7 @@ export default function ExportManager() {
 
   const remove = async (id: number | string) => {
     try {
-      await apiClient.delete('/exports/' + encodeURIComponent(String(id)));
+      await deleteExport(id);
       message.success('删除成功');
       void load();
     } catch {

@@ -28,9 +28,9 @@ import {
   SwapOutlined,
 } from '@ant-design/icons';
 import { openPath } from '@core/host/commands';
-import { apiClient, openExternal, serviceErrorText } from '@core/service/apiClient';
+import { openExternal } from '@core/service/apiClient';
+import { serviceErrorText } from '@core/service/errors';
 import { useStore } from '@core/session/store';
-import { getTaskStatus } from '@core/tasks/taskRecords';
 import {
   comparisonPairs,
   isImageData,
@@ -45,7 +45,7 @@ import {
   type ComparisonPair,
   type ResultTask,
 } from './resultsModel';
-import { fetchProxiedImage } from './proxyImage';
+import { fetchProxiedImage, getTaskStatus, listCompletedTasks } from './api';
 import { decodeImageData, exportResultsZip, saveBlob } from './resultsZip';
 import { useShownUrl } from './shownUrl';
 
@@ -207,7 +207,7 @@ export default function Results() {
   useEffect(() => {
     if (!taskId) return;
     const first = setTimeout(() => void loadTask(), 0);
-    apiClient.get('/tasks/list', { params: { status_filter: 'completed' } }).then(
+    listCompletedTasks().then(
       (reply: any) => setCompleted(Array.isArray(reply?.tasks) ? reply.tasks : []),
       () => undefined,
     );

@@ -33,8 +33,8 @@ import {
   deleteWorkflowTemplate,
   listWorkflowTemplates,
   updateWorkflowTemplate,
-} from '@core/service/templates';
-import { serviceErrorText } from '@core/service/apiClient';
+} from './api';
+import { serviceErrorText } from '@core/service/errors';
 import {
   categoriesOf,
   filterTemplates,
@@ -51,8 +51,6 @@ interface TemplateForm {
   category?: string;
   tags?: string;
 }
-
-const errorText = (e: unknown, fallback: string) => serviceErrorText(e, fallback);
 
 export default function Templates() {
   const { message } = AntApp.useApp();
@@ -122,7 +120,7 @@ export default function Templates() {
       setEditing(null);
       void load();
     } catch (e) {
-      message.error(errorText(e, '操作失败'));
+      message.error(serviceErrorText(e, '操作失败'));
     } finally {
       setSaving(false);
     }
@@ -134,7 +132,7 @@ export default function Templates() {
       message.success('模板已删除');
       void load();
     } catch (e) {
-      message.error(errorText(e, '删除失败'));
+      message.error(serviceErrorText(e, '删除失败'));
     }
   };
 

@@ -28,8 +28,7 @@ import {
   ReloadOutlined,
   SyncOutlined,
 } from '@ant-design/icons';
-import { serviceErrorText } from '@core/service/apiClient';
-import { getWorkflowTemplate } from '@core/service/templates';
+import { serviceErrorText } from '@core/service/errors';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import {
   NODE_BACKGROUND,
@@ -44,13 +43,14 @@ import {
   completeWorkflowNode,
   createWorkflowFromTemplate,
   getWorkflow,
+  getWorkflowTemplate,
   getWorkflowStatus,
   listWorkflows,
   startWorkflow,
   type WorkflowNodeState,
   type WorkflowRecord,
   type WorkflowStatusRecord,
-} from './workflowApi';
+} from './api';
 
 function StatusIcon({ status }: { status?: string }) {
   const d = statusDisplay(status);

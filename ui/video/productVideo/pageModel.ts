@@ -28,8 +28,7 @@ import type { ComposeFinalVideoRequest } from '@core/host';
 import type { PageDirection, PageShot, TaskKind, VideoPageTask } from './pageTypes';
 import { MASS_CATEGORY, videoSetRoleFiles, type VideoSetManifest } from './videoSet';
 
-// ---------- storyboard sets ----------
-
+// Storyboard sets.
 export interface SetOption {
   value: string;
   label: string;
@@ -79,8 +78,7 @@ export function shotsOfSet(shots: readonly PageShot[], key: string): PageShot[] 
   return shots.filter((s) => setKeyOf(s) === key).sort((a, b) => a.index - b.index);
 }
 
-// ---------- page memory ----------
-
+// Page memory.
 /** Busy flags are never restored: a run that was left mid-way is not running in the page that mounts. */
 export const UNRESTORED_BUSY_FIELDS = ['submitting', 'generatingStoryboard', 'reviewingShotDirections'];
 
@@ -141,8 +139,7 @@ export function entriesToReattach(
     .map((entry) => ({ entry, kind: kindOfEntry(entry) }));
 }
 
-// ---------- product analysis ----------
-
+// Product analysis.
 /** The warning of a brief whose product facts come to fewer than 60 characters, else null. */
 export function thinFactsWarning(brief: CreativeBrief, label: string): string | null {
   const f = brief.productFacts;
@@ -163,8 +160,7 @@ export function thinFactsWarning(brief: CreativeBrief, label: string): string | 
   return `方向「${label}」：商品分析资料信息量过少（<60 字），可能影响分镜质量，请提交视频前人工确认动作和商品事实。`;
 }
 
-// ---------- keyframes ----------
-
+// Keyframes.
 export const SCENE_ANCHOR_NOTE =
   '【场景一致性 · 附加参考帧】本次提交多附带一张上一分镜的关键帧作为场景锚定参考帧（位于参考图末尾）。' +
   '该锚定帧只用于锁定空间：空间布局、家具、门窗、地面材质与主光方向必须与之一致；' +
@@ -196,8 +192,7 @@ export function buildKeyframeRequest(
   };
 }
 
-// ---------- clips ----------
-
+// Clips.
 export interface DurationFix {
   shot: PageShot;
   duration: number;
@@ -239,8 +234,7 @@ export function withDuration(shot: PageShot, duration: number): PageShot {
   };
 }
 
-// ---------- speech and music ----------
-
+// Speech and music.
 export interface AudioSubmission {
   prompt: string;
   billing_task_id?: string;
@@ -372,8 +366,7 @@ export function buildMusicSubmission(
   };
 }
 
-// ---------- composition ----------
-
+// Composition.
 /** The shots composed: the active set's selected shots with a saved clip, by index. */
 export function composableShots(shots: readonly PageShot[]): PageShot[] {
   return shots.filter((s) => s.selected && s.videoLocalPath).sort((a, b) => a.index - b.index);
@@ -439,8 +432,7 @@ export function audioLabelOf(result: { has_narration?: boolean; has_background_m
   return parts.length ? parts.join(' / ') : '无额外音频';
 }
 
-// ---------- review and optimisation ----------
-
+// Review and optimisation.
 const shotsOfDirection = (shots: readonly PageShot[], id: string) =>
   shots.filter((s) => s.id.startsWith(`${id}-`));
 
@@ -853,8 +845,7 @@ export function applyOptimization(
   return { directions: nextDirections, shots: [...kept, ...newShots], changed: answered.size > 0 };
 }
 
-// ---------- loading a set ----------
-
+// Loading a set.
 export interface LoadedSet {
   shots: PageShot[];
   mode: string;

@@ -95,8 +95,7 @@ export interface VideoSetManifest {
   inputImages?: VideoSetInputImages;
 }
 
-// ---------- names ----------
-
+// Names.
 /** The word a set is named by: the direction's label reduced to its theme, else the set id. */
 export function videoSetTitleWord(label: string | undefined, setId: string): string {
   let text = String(label || setId || '')
@@ -193,8 +192,7 @@ export function filmRequestName(
   return manifest.finalVideoFileName || `${manifest.title}-完整成片.mp4`;
 }
 
-// ---------- the files ----------
-
+// The files.
 export function buildAudioSection(direction: Partial<VideoDirection> | undefined): VideoSetAudio {
   const d = direction ?? {};
   const script = d.globalTtsScript || d.adCopy || '';
@@ -419,8 +417,7 @@ export async function assignVideoSets(
   return shots.map((s) => replaced.get(s) ?? s);
 }
 
-// ---------- status updates ----------
-
+// Status updates.
 export interface StatusDetails {
   fileName?: string;
   category?: string;
@@ -523,8 +520,7 @@ export function syncVideoSetShots(
   }).catch((e) => console.warn('[videoSet] 更新视频套装分镜失败:', e));
 }
 
-// ---------- deleting a whole set ----------
-
+// Deleting a whole set.
 const trimCategory = (path: string) =>
   String(path ?? '')
     .replace(/\\/g, '/')

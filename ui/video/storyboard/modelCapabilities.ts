@@ -331,8 +331,7 @@ export function readFileAsDataUrl(file: Blob): Promise<string> {
   });
 }
 
-// ---- Directions ----
-
+// Directions.
 export const VIDEO_DIRECTIONS: VideoDirection[] = [
   {
     id: 'ugc_seed',
@@ -576,8 +575,7 @@ export const VIDEO_DIRECTIONS: VideoDirection[] = [
   },
 ];
 
-// ---- Director settings, voices ----
-
+// Director settings, voices.
 export interface ProductDirectorSettings {
   storyGranularity: string;
   shotCountBias: string;

@@ -24,7 +24,8 @@ import {
   WechatOutlined,
 } from '@ant-design/icons';
 import { createOrder, getOrderQr, getPaymentGatewayType, getPlans } from '@core/service/api/orders';
-import { getShellApiBase, isDesktopShell, serviceErrorText } from '@core/service/apiClient';
+import { getShellApiBase, isDesktopShell } from '@core/service/apiClient';
+import { serviceErrorText } from '@core/service/errors';
 import { PAYMENT_SOCKET_BASE_URL } from '@core/service/env';
 import {
   PAY_TYPE_NAMES,

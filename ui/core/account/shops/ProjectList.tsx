@@ -20,7 +20,7 @@ import {
 import { DeleteOutlined, EditOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
 import { getPresetCategories } from '@core/service/api/presets';
-import { serviceErrorText } from '@core/service/errors';
+import { errorMessageText, serviceErrorText } from '@core/service/errors';
 import {
   PLATFORM_OPTIONS,
   buildShopRoot,
@@ -44,12 +44,6 @@ interface Option {
   label: string;
   value: string;
 }
-
-const errorText = (e: unknown): string =>
-  e instanceof Error ? e.message : typeof e === 'string' ? e : String(e);
-
-const detailOrMessage = (e: unknown, fallback: string): string =>
-  serviceErrorText(e, fallback, { validation: 'none', useMessage: true });
 
 const categoryFilter = (input: string, option?: Option) =>
   (option?.label ?? '').toLowerCase().includes(input.toLowerCase());
@@ -168,7 +162,7 @@ export function ProjectList() {
       await createProjectStructure(root);
     } catch (e) {
       console.warn('[handleCreate] 创建店铺目录失败:', e);
-      problems.push('店铺目录创建失败：' + errorText(e));
+      problems.push('店铺目录创建失败：' + errorMessageText(e, '', { other: 'string' }));
     }
     let entry: Project;
     try {
@@ -195,7 +189,7 @@ export function ProjectList() {
       await saveUserData(root, 'projectMeta.json', projectMetaBytes(meta));
     } catch (e) {
       console.warn('[handleCreate] 写入 projectMeta.json 失败:', e);
-      problems.push('projectMeta.json 写入失败：' + errorText(e));
+      problems.push('projectMeta.json 写入失败：' + errorMessageText(e, '', { other: 'string' }));
     }
     setCurrentProject({ id: entry.id, name: entry.name, rootPath: root });
     if (problems.length === 0) message.success('店铺创建成功！');
@@ -248,7 +242,7 @@ export function ProjectList() {
       addForm.resetFields();
       reload();
     } catch (e) {
-      message.error(detailOrMessage(e, '加载失败'));
+      message.error(serviceErrorText(e, '加载失败', { validation: 'none', useMessage: true }));
     }
   };
 
@@ -279,7 +273,7 @@ export function ProjectList() {
       editForm.resetFields();
       reload();
     } catch (e) {
-      message.error(detailOrMessage(e, '更新失败'));
+      message.error(serviceErrorText(e, '更新失败', { validation: 'none', useMessage: true }));
     }
   };
 

@@ -1,46 +1,10 @@
 // The sign-in page: sign-in and registration tabs, the request for a reset link and the new password of
-// an e-mailed link, in one card.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { Alert, App as AntApp, Button, Checkbox, Form, Input, Tabs, Typography, type FormRule } from 'antd';
-import { useLocation, useNavigate } from 'react-router-dom';
-import {
-  checkEmail,
-  checkPhone,
-  forgotPassword,
-  login,
-  register,
-  resetPassword,
-  verifyResetToken,
-} from '@core/service/api/auth';
+// an e-mailed link, in one card (its state and actions are useLoginPage's).
+import { Alert, Button, Checkbox, Form, Input, Tabs, Typography, type FormRule } from 'antd';
 import { authPageStyles as css } from './authPageStyles';
-import {
-  LOGIN_REDIRECT_ACCOUNT_KEY,
-  LOGIN_REDIRECT_KEY,
-  accountOf,
-  forgetLoginRedirect,
-  signInTarget,
-} from '@core/app/guards';
-import { isRoutePath } from '@core/app/installedFeatures';
-import {
-  PASSWORD_RULES,
-  PHONE_PATTERN,
-  RESET_HASH_PREFIX,
-  initialMode,
-  isEmailTakenError,
-  isPhoneTakenError,
-  lockoutSeconds,
-  pageErrorText,
-  passwordStrength,
-  registerBlocker,
-  resetTokenFromHash,
-  type LoginMode,
-} from './loginModel';
-import { useStore, type PointsDetail, type UserInfo } from '@core/session/store';
-import { localStore, sessionStore } from '@core/session/storage';
-import { useLockout } from './useLockout';
-import { useSliderCaptcha } from './useSliderCaptcha';
+import { PASSWORD_RULES, PHONE_PATTERN, passwordStrength, type LoginMode } from './loginModel';
 import { SliderCaptchaView } from './SliderCaptchaView';
-import { emailComplete, phoneComplete, useAvailabilityCheck } from './useAvailabilityCheck';
+import { EMAIL_PROMPTED_KEY, useLoginPage } from './useLoginPage';
 
 // A confirmation field must repeat the password field it names.
 const sameAs =
@@ -51,10 +15,6 @@ const sameAs =
         ? Promise.resolve()
         : Promise.reject(new Error('两次输入的密码不一致')),
   });
-
-export const EMAIL_PROMPTED_KEY = 'amq_email_prompted_v1';
-
-const readSession = (key: string): string | null => sessionStore.get(key);
 
 function StrengthBar({ password }: { password: string }) {
   const s = passwordStrength(password);
@@ -72,259 +32,14 @@ function StrengthBar({ password }: { password: string }) {
   );
 }
 
-function useEmailHint() {
-  const user = useStore((s) => s.userInfo);
-  const navigate = useNavigate();
-  const { notification } = AntApp.useApp();
-  const userId = user?.id;
-  const hasEmail = Boolean(user?.email);
-  useEffect(() => {
-    if (!user || hasEmail) return;
-    const prompted = localStore.get(EMAIL_PROMPTED_KEY) !== null;
-    if (prompted) return;
-    const key = 'amq-email-hint';
-    const remember = () => {
-      // Storage unavailable: the hint may show again.
-      localStore.set(EMAIL_PROMPTED_KEY, '1');
-    };
-    notification.info({
-      key,
-      placement: 'topRight',
-      duration: 0,
-      title: '完善邮箱信息',
-      description: '为方便找回密码,建议您尽快完善邮箱。登录后可在「账户设置」中补填。',
-      actions: (
-        <Button
-          type="primary"
-          size="small"
-          onClick={() => {
-            remember();
-            notification.destroy(key);
-            navigate('/account');
-          }}
-        >
-          去完善
-        </Button>
-      ),
-      onClose: remember,
-    });
-    return () => notification.destroy(key);
-    // Considered again only when the user's id changes.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [userId]);
-}
+export { EMAIL_PROMPTED_KEY };
 
 export function Login() {
-  const location = useLocation();
-  const navigate = useNavigate();
-  const { message } = AntApp.useApp();
-  const setToken = useStore((s) => s.setToken);
-  const setUserInfo = useStore((s) => s.setUserInfo);
-  const setPointsDetail = useStore((s) => s.setPointsDetail);
-  const setSubscription = useStore((s) => s.setSubscription);
-
-  const [mode, setMode] = useState<LoginMode>(() => initialMode(window.location.hash));
-  const [resetToken] = useState(() => resetTokenFromHash(window.location.hash));
-  const [tokenValidity, setTokenValidity] = useState<'unknown' | 'valid' | 'invalid'>('unknown');
-  const [loginForm] = Form.useForm();
-  const [registerForm] = Form.useForm();
-  const [forgotForm] = Form.useForm();
-  const [resetForm] = Form.useForm();
-  const [submitting, setSubmitting] = useState(false);
-  const emailAvailability = useAvailabilityCheck(checkEmail, emailComplete);
-  const phoneAvailability = useAvailabilityCheck(checkPhone, phoneComplete);
-  const [emailCheck, setEmailCheck] = [emailAvailability.check, emailAvailability.setCheck];
-  const [phoneCheck, setPhoneCheck] = [phoneAvailability.check, phoneAvailability.setCheck];
-  const [emailValue, setEmailValue] = useState('');
-  const [phoneValue, setPhoneValue] = useState('');
-  const [registerPassword, setRegisterPassword] = useState('');
-  const timers = useRef<Array<ReturnType<typeof setTimeout>>>([]);
-  const captcha = useSliderCaptcha();
-  const onUnlock = useCallback(() => void message.info('账号已解锁,请重新登录'), [message]);
-  const lockout = useLockout(onUnlock);
-  const locked = lockout.seconds > 0;
-  useEmailHint();
-
-  useEffect(() => {
-    const pending = timers.current;
-    return () => pending.forEach(clearTimeout);
-  }, []);
-
-  const later = (ms: number, fn: () => void) => {
-    timers.current.push(setTimeout(fn, ms));
-  };
-
-  /** Mode bookkeeping: the tab follows the mode; outside reset the address loses a reset hash. */
-  const changeMode = (next: LoginMode) => {
-    setMode(next);
-    if (next !== 'reset') {
-      setTokenValidity('unknown');
-      if (window.location.hash.startsWith(RESET_HASH_PREFIX)) {
-        navigate({ pathname: window.location.pathname, search: '', hash: '' }, { replace: true });
-      }
-    }
-    if (next === 'register') void captcha.load();
-  };
-
-  useEffect(() => {
-    if (mode !== 'reset' || !resetToken) return;
-    let alive = true;
-    verifyResetToken(resetToken).then(
-      (r) => alive && setTokenValidity(r?.valid === true ? 'valid' : 'invalid'),
-      () => alive && setTokenValidity('invalid'),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [mode, resetToken]);
-  const validity = mode === 'reset' && !resetToken ? 'invalid' : tokenValidity;
-
-  // ---- sign-in ----
-  const onLogin = async (values: { username: string; password: string }) => {
-    setSubmitting(true);
-    try {
-      const reply = await login(values.username, values.password);
-      setToken(reply.access_token);
-      setUserInfo((reply.user ?? null) as UserInfo | null);
-      if (reply.points && typeof reply.points === 'object') setPointsDetail(reply.points as PointsDetail);
-      else setPointsDetail({ balance: typeof reply.points === 'number' ? reply.points : 0 });
-      setSubscription(reply.subscription ?? null);
-      message.success('登录成功');
-      const from = (location.state as { from?: unknown } | null)?.from;
-      const target = signInTarget(
-        from,
-        readSession(LOGIN_REDIRECT_KEY),
-        readSession(LOGIN_REDIRECT_ACCOUNT_KEY),
-        accountOf((reply.user ?? null) as UserInfo | null),
-        isRoutePath,
-      );
-      forgetLoginRedirect();
-      navigate(target, { replace: true });
-    } catch (e) {
-      const seconds = lockoutSeconds(e);
-      if (seconds > 0) {
-        lockout.start(seconds);
-        message.warning(`登录失败次数过多,请 ${seconds} 秒后重试`, 3);
-      } else {
-        message.error(pageErrorText(e, '登录失败'));
-      }
-    } finally {
-      setSubmitting(false);
-    }
-  };
-
-  // ---- registration ----
-  const onEmailChange = (value: string) => {
-    setEmailValue(value);
-    emailAvailability.run(value);
-  };
-
-  const onPhoneChange = (value: string) => {
-    setPhoneValue(value);
-    phoneAvailability.run(value);
-  };
-
-  const registerBlocked =
-    (emailValue !== '' && (emailCheck.state === 'taken' || emailCheck.checking)) ||
-    (phoneValue !== '' && (phoneCheck.state === 'taken' || phoneCheck.checking));
-
-  const onRegister = async (values: {
-    nickname?: string;
-    email?: string;
-    phone?: string;
-    password: string;
-  }) => {
-    const email = values.email?.trim() ?? '';
-    const phone = values.phone?.trim() ?? '';
-    const blocker = registerBlocker({
-      email,
-      phone,
-      emailState: emailCheck.state,
-      phoneState: phoneCheck.state,
-      captchaPassed: captcha.passed,
-      captchaError: captcha.error,
-      hasChallenge: captcha.challenge !== null,
-    });
-    if (blocker) {
-      message.error(blocker);
-      return;
-    }
-    setSubmitting(true);
-    try {
-      await register({
-        password: values.password,
-        nickname: values.nickname,
-        captcha_key: captcha.challenge!.captcha_key,
-        email: email || undefined,
-        phone: phone || undefined,
-      });
-      message.success('注册成功，请登录');
-      changeMode('login');
-      loginForm.setFieldsValue({ username: email || phone });
-    } catch (e) {
-      const text = pageErrorText(e, '注册失败');
-      if (email && isEmailTakenError(text)) {
-        setEmailCheck({
-          state: 'taken',
-          message: '该邮箱已被注册,请直接登录或使用其他邮箱',
-          checking: false,
-        });
-        registerForm.scrollToField('email');
-      } else if (phone && isPhoneTakenError(text)) {
-        setPhoneCheck({
-          state: 'taken',
-          message: '该手机号已被注册,请直接登录或使用其他手机号',
-          checking: false,
-        });
-        registerForm.scrollToField('phone');
-      } else {
-        message.error(text);
-      }
-    } finally {
-      setSubmitting(false);
-    }
-  };
-
-  // ---- forgot and reset ----
-  const onForgot = async (values: { email: string }) => {
-    setSubmitting(true);
-    try {
-      const reply = await forgotPassword(values.email);
-      message.success(reply?.message || '如该邮箱已注册,您将收到找回密码的邮件');
-      later(3000, () => {
-        changeMode('login');
-        forgotForm.resetFields();
-      });
-    } catch (e) {
-      message.error(pageErrorText(e, '请求失败,请稍后重试'));
-    } finally {
-      setSubmitting(false);
-    }
-  };
-
-  const onReset = async (values: { new_password: string; confirm_password: string }) => {
-    setSubmitting(true);
-    try {
-      const reply = await resetPassword({
-        token: resetToken,
-        new_password: values.new_password,
-        confirm_password: values.confirm_password,
-      });
-      message.success(reply?.message || '密码重置成功,请使用新密码登录');
-      later(2000, () => {
-        changeMode('login');
-        resetForm.resetFields();
-      });
-    } catch (e) {
-      message.error(pageErrorText(e, '重置失败,请重新申请'));
-    } finally {
-      setSubmitting(false);
-    }
-  };
+  const page = useLoginPage();
 
   const loginPane = (
-    <Form form={loginForm} layout="vertical" onFinish={onLogin} requiredMark={false}>
-      {locked && (
+    <Form form={page.loginForm} layout="vertical" onFinish={page.onLogin} requiredMark={false}>
+      {page.locked && (
         <Alert
           type="warning"
           showIcon
@@ -332,7 +47,7 @@ export function Login() {
           title="账号已临时锁定"
           description={
             <span>
-              连续登录失败次数过多,请等待<b data-testid="lockout-seconds">{lockout.seconds}</b>秒后重试
+              连续登录失败次数过多,请等待<b data-testid="lockout-seconds">{page.lockout.seconds}</b>秒后重试
             </span>
           }
         />
@@ -345,26 +60,26 @@ export function Login() {
         <Input placeholder="手机号或邮箱" autoComplete="username" />
       </Form.Item>
       <Form.Item label="密码" name="password" rules={[{ required: true, message: '请输入密码' }]}>
-        <Input.Password placeholder="请输入密码" disabled={locked} autoComplete="current-password" />
+        <Input.Password placeholder="请输入密码" disabled={page.locked} autoComplete="current-password" />
       </Form.Item>
       <Button
         type="primary"
         htmlType="submit"
         block
-        loading={submitting}
-        disabled={locked}
+        loading={page.submitting}
+        disabled={page.locked}
         data-testid="login-submit"
       >
-        {locked ? `已锁定 (${lockout.seconds}s)` : '登录'}
+        {page.locked ? `已锁定 (${page.lockout.seconds}s)` : '登录'}
       </Button>
       <div style={{ marginTop: 12, textAlign: 'right' }}>
-        <a onClick={() => changeMode('forgot')}>忘记密码?</a>
+        <a onClick={() => page.changeMode('forgot')}>忘记密码?</a>
       </div>
     </Form>
   );
 
   const registerPane = (
-    <Form form={registerForm} layout="vertical" onFinish={onRegister} requiredMark={false}>
+    <Form form={page.registerForm} layout="vertical" onFinish={page.onRegister} requiredMark={false}>
       <Form.Item label="昵称（可选）" name="nickname" rules={[{ max: 20, message: '昵称不能超过20个字符' }]}>
         <Input placeholder="设置一个昵称，方便商家与您联系" />
       </Form.Item>
@@ -374,9 +89,9 @@ export function Login() {
         rules={[{ type: 'email', message: '请输入有效的邮箱格式' }]}
         extra={
           <>
-            {emailCheck.state === 'taken' && emailValue !== '' && (
+            {page.emailCheck.state === 'taken' && page.emailValue !== '' && (
               <div style={{ color: '#ff4d4f' }} data-testid="email-taken">
-                {emailCheck.message}
+                {page.emailCheck.message}
               </div>
             )}
             <div>为方便找回密码,请填有效邮箱(登录后也可在「账户设置」中补填)</div>
@@ -386,7 +101,7 @@ export function Login() {
         <Input
           placeholder="name@example.com(可选,与手机号至少填一个)"
           className={css.fitPlaceholder}
-          onChange={(e) => onEmailChange(e.target.value)}
+          onChange={(e) => page.onEmailChange(e.target.value)}
         />
       </Form.Item>
       <Form.Item
@@ -401,9 +116,9 @@ export function Login() {
           },
         ]}
         extra={
-          phoneCheck.state === 'taken' && phoneValue !== '' ? (
+          page.phoneCheck.state === 'taken' && page.phoneValue !== '' ? (
             <div style={{ color: '#ff4d4f' }} data-testid="phone-taken">
-              {phoneCheck.message}
+              {page.phoneCheck.message}
             </div>
           ) : undefined
         }
@@ -411,19 +126,19 @@ export function Login() {
         <Input
           placeholder="11位手机号(可选,与邮箱至少填一个)"
           className={css.fitPlaceholder}
-          onChange={(e) => onPhoneChange(e.target.value)}
+          onChange={(e) => page.onPhoneChange(e.target.value)}
         />
       </Form.Item>
       <Form.Item
         label="密码"
         name="password"
         rules={[{ required: true, message: '请设置密码' }, ...PASSWORD_RULES]}
-        extra={<StrengthBar password={registerPassword} />}
+        extra={<StrengthBar password={page.registerPassword} />}
       >
         <Input.Password
           placeholder="8-32位，必须包含大小写字母和数字"
           autoComplete="new-password"
-          onChange={(e) => setRegisterPassword(e.target.value)}
+          onChange={(e) => page.setRegisterPassword(e.target.value)}
         />
       </Form.Item>
       <Form.Item
@@ -435,7 +150,7 @@ export function Login() {
         <Input.Password placeholder="请再次输入密码" autoComplete="new-password" />
       </Form.Item>
       <Form.Item label="安全验证">
-        <SliderCaptchaView captcha={captcha} />
+        <SliderCaptchaView captcha={page.captcha} />
       </Form.Item>
       <Form.Item
         name="agreement"
@@ -455,8 +170,8 @@ export function Login() {
         type="primary"
         htmlType="submit"
         block
-        loading={submitting}
-        disabled={registerBlocked}
+        loading={page.submitting}
+        disabled={page.registerBlocked}
         data-testid="register-submit"
       >
         注册
@@ -470,7 +185,7 @@ export function Login() {
       <Typography.Paragraph type="secondary">
         请输入您注册时使用的邮箱,我们将发送密码重置链接
       </Typography.Paragraph>
-      <Form form={forgotForm} layout="vertical" onFinish={onForgot} requiredMark={false}>
+      <Form form={page.forgotForm} layout="vertical" onFinish={page.onForgot} requiredMark={false}>
         <Form.Item
           label="邮箱"
           name="email"
@@ -481,37 +196,37 @@ export function Login() {
         >
           <Input placeholder="name@example.com" autoComplete="email" />
         </Form.Item>
-        <Button type="primary" htmlType="submit" block loading={submitting}>
+        <Button type="primary" htmlType="submit" block loading={page.submitting}>
           发送重置链接
         </Button>
       </Form>
       <div style={{ marginTop: 12, textAlign: 'center' }}>
-        <a onClick={() => changeMode('login')}>返回登录</a>
+        <a onClick={() => page.changeMode('login')}>返回登录</a>
       </div>
     </>
   );
 
   const subtitle =
-    validity === 'unknown'
+    page.validity === 'unknown'
       ? '正在校验链接...'
-      : validity === 'valid'
+      : page.validity === 'valid'
         ? '请设置您的新密码'
         : '链接无效或已过期';
   const resetPane = (
     <>
       <Typography.Title level={3}>重置密码</Typography.Title>
       <Typography.Paragraph type="secondary">{subtitle}</Typography.Paragraph>
-      {validity === 'unknown' && <div>校验中...</div>}
-      {validity === 'invalid' && (
+      {page.validity === 'unknown' && <div>校验中...</div>}
+      {page.validity === 'invalid' && (
         <>
           <Typography.Paragraph>该链接已失效或已被使用。请重新申请找回密码。</Typography.Paragraph>
-          <Button type="primary" block onClick={() => changeMode('forgot')}>
+          <Button type="primary" block onClick={() => page.changeMode('forgot')}>
             重新申请
           </Button>
         </>
       )}
-      {validity === 'valid' && (
-        <Form form={resetForm} layout="vertical" onFinish={onReset} requiredMark={false}>
+      {page.validity === 'valid' && (
+        <Form form={page.resetForm} layout="vertical" onFinish={page.onReset} requiredMark={false}>
           <Form.Item
             label="新密码"
             name="new_password"
@@ -527,13 +242,13 @@ export function Login() {
           >
             <Input.Password placeholder="请再次输入新密码" autoComplete="new-password" />
           </Form.Item>
-          <Button type="primary" htmlType="submit" block loading={submitting}>
+          <Button type="primary" htmlType="submit" block loading={page.submitting}>
             重置密码
           </Button>
         </Form>
       )}
       <div style={{ marginTop: 12, textAlign: 'center' }}>
-        <a onClick={() => changeMode('login')}>返回登录</a>
+        <a onClick={() => page.changeMode('login')}>返回登录</a>
       </div>
     </>
   );
@@ -541,19 +256,19 @@ export function Login() {
   return (
     <div className={css.container}>
       <div className={css.card}>
-        {(mode === 'login' || mode === 'register') && (
+        {(page.mode === 'login' || page.mode === 'register') && (
           <Tabs
-            activeKey={mode}
+            activeKey={page.mode}
             centered
-            onChange={(key) => changeMode(key as LoginMode)}
+            onChange={(key) => page.changeMode(key as LoginMode)}
             items={[
               { key: 'login', label: '登录', children: loginPane },
               { key: 'register', label: '注册', children: registerPane },
             ]}
           />
         )}
-        {mode === 'forgot' && forgotPane}
-        {mode === 'reset' && resetPane}
+        {page.mode === 'forgot' && forgotPane}
+        {page.mode === 'reset' && resetPane}
       </div>
     </div>
   );

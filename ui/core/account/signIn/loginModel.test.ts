@@ -2,12 +2,12 @@ import { describe, expect, it } from 'vitest';
 import {
   initialMode,
   lockoutSeconds,
-  pageErrorText,
   passwordStrength,
   registerBlocker,
   resetTokenFromHash,
   type RegisterCheckInput,
 } from './loginModel';
+import { serviceErrorText } from '@core/service/errors';
 
 describe('sign-in page rules', () => {
   it('takes the mode and the token from the reset hash', () => {
@@ -19,12 +19,13 @@ describe('sign-in page rules', () => {
   });
 
   it('reads the error text the page way', () => {
+    const FIRST = { validation: 'first' } as const;
     const reply = (detail: unknown) => ({ response: { data: { detail } } });
-    expect(pageErrorText(reply('用户名或密码错误'), 'x')).toBe('用户名或密码错误');
-    expect(pageErrorText(reply([{ msg: '第一项' }, { msg: '第二项' }]), 'x')).toBe('第一项');
-    expect(pageErrorText(reply('Could not validate credentials'), '登录失败')).toBe('登录失败');
-    expect(pageErrorText(reply({ a: 1 }), '登录失败')).toBe('登录失败');
-    expect(pageErrorText(new Error('network'), '登录失败')).toBe('登录失败');
+    expect(serviceErrorText(reply('用户名或密码错误'), 'x', FIRST)).toBe('用户名或密码错误');
+    expect(serviceErrorText(reply([{ msg: '第一项' }, { msg: '第二项' }]), 'x', FIRST)).toBe('第一项');
+    expect(serviceErrorText(reply('Could not validate credentials'), '登录失败', FIRST)).toBe('登录失败');
+    expect(serviceErrorText(reply({ a: 1 }), '登录失败', FIRST)).toBe('登录失败');
+    expect(serviceErrorText(new Error('network'), '登录失败', FIRST)).toBe('登录失败');
   });
 
   it.each([

@@ -1,7 +1,6 @@
 // Rules of the sign-in page that do not need a view: modes, the reset token, error texts, the return
 // target, password strength and the lockout's retry-after value.
 import type { FormRule as Rule } from 'antd';
-import { serviceErrorText } from '@core/service/errors';
 
 export type LoginMode = 'login' | 'register' | 'forgot' | 'reset';
 
@@ -20,11 +19,6 @@ export function resetTokenFromHash(hash: string): string {
   } catch {
     return m[1];
   }
-}
-
-/** The page's error text: `detail` as a text, the first entry's `msg` of a list, else the fallback. */
-export function pageErrorText(error: unknown, fallback: string): string {
-  return serviceErrorText(error, fallback, { validation: 'first' });
 }
 
 /** Lockout seconds from a 429 reply's `retry-after` header; 0 when there is no usable value. */

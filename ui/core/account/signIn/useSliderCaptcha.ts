@@ -32,11 +32,6 @@ const INITIAL: CaptchaState = {
 export const clampOffset = (x: number, trackWidth: number) =>
   Math.min(Math.max(x, 0), Math.max(0, trackWidth - PIECE_SIZE));
 
-const loadErrorText = (e: unknown): string =>
-  serviceErrorText(e, '加载滑块失败,请刷新页面重试', { validation: 'none', otherDetail: '加载滑块失败' });
-
-const verifyErrorText = (e: unknown): string => serviceErrorText(e, '滑块验证失败', { validation: 'none' });
-
 export interface SliderCaptcha extends CaptchaState {
   load(): Promise<void>;
   /** Starts a drag at an offset (already measured against the track). */
@@ -64,7 +59,14 @@ export function useSliderCaptcha(): SliderCaptcha {
       update({ challenge, loading: false, passed: challenge?.whitelisted === true });
     } catch (e) {
       if (mine !== generation.current) return;
-      update({ challenge: null, loading: false, error: loadErrorText(e) });
+      update({
+        challenge: null,
+        loading: false,
+        error: serviceErrorText(e, '加载滑块失败,请刷新页面重试', {
+          validation: 'none',
+          otherDetail: '加载滑块失败',
+        }),
+      });
     }
   }, [update]);
 
@@ -95,7 +97,12 @@ export function useSliderCaptcha(): SliderCaptcha {
       update({ passed: true, error: '', verifying: false });
     } catch (e) {
       console.warn('[Login] captcha verify failed:', e);
-      update({ passed: false, error: verifyErrorText(e), x: 0, verifying: false });
+      update({
+        passed: false,
+        error: serviceErrorText(e, '滑块验证失败', { validation: 'none' }),
+        x: 0,
+        verifying: false,
+      });
     }
   }, [update]);
 

@@ -10,7 +10,7 @@ import {
   ExclamationCircleOutlined,
   WarningOutlined,
 } from '@ant-design/icons';
-import { apiClient } from '@core/service/apiClient';
+import { getSystemStatus, runSystemAction } from '@core/service/api/system';
 import { useStore } from '@core/session/store';
 import {
   CHECK_ACTIONS,
@@ -29,17 +29,13 @@ import {
   type SystemStatusReport,
 } from './statusModel';
 import './systemStatus.css';
+import { errorMessageText } from '@core/service/errors';
 
 const LEVEL_ICONS: Record<StatusLevel, typeof CheckCircleOutlined> = {
   ok: CheckCircleOutlined,
   warn: WarningOutlined,
   error: CloseCircleOutlined,
 };
-
-function messageOf(e: unknown): string {
-  const m = (e as { message?: unknown } | null)?.message;
-  return typeof m === 'string' ? m : '';
-}
 
 function CheckDetails({ name, check, troubled }: { name: string; check: ServiceCheck; troubled: boolean }) {
   return (
@@ -107,7 +103,7 @@ export function SystemStatusChip() {
     setLoading(true);
     setError(null);
     try {
-      const next = (await apiClient.get('/system/status')) as SystemStatusReport;
+      const next = (await getSystemStatus()) as SystemStatusReport;
       setReport(next);
       if (queueTrouble(next) && !warned.current) {
         warned.current = true;
@@ -129,7 +125,7 @@ export function SystemStatusChip() {
         });
       }
     } catch (e) {
-      setError(messageOf(e) || '获取状态失败');
+      setError(errorMessageText(e, '获取状态失败', { objects: true, strings: false }));
       setReport(null);
     } finally {
       setLoading(false);
@@ -148,7 +144,7 @@ export function SystemStatusChip() {
     setBusy(busyKey);
     let outcome;
     try {
-      outcome = actionOutcome(key, { reply: await apiClient.post(path) }, name);
+      outcome = actionOutcome(key, { reply: await runSystemAction(path) }, name);
     } catch (e) {
       outcome = actionOutcome(key, { error: e }, name);
     } finally {

@@ -3,7 +3,8 @@
 import { useEffect, useState } from 'react';
 import { App as AntApp, Alert, Button, Card, Descriptions, Empty, Tag, Typography } from 'antd';
 import { CheckCircleOutlined, CloudDownloadOutlined } from '@ant-design/icons';
-import { apiClient, openExternal } from '@core/service/apiClient';
+import { openExternal } from '@core/service/apiClient';
+import { checkUpdate, getUpdateInfo } from '@core/service/api/system';
 import { ReleaseNotes } from '@core/app/ReleaseNotes';
 import { isNewerVersion } from './versions';
 
@@ -59,11 +60,11 @@ export default function ClientUpdate() {
 
   useEffect(() => {
     let alive = true;
-    apiClient.get('/ambermoor/update/info').then(
+    getUpdateInfo().then(
       (info) => alive && typeof info?.current_version === 'string' && setShownVersion(info.current_version),
       () => undefined,
     );
-    apiClient.get('/ambermoor/update/check').then(
+    checkUpdate().then(
       (reply: Release) => {
         if (!alive) return;
         setConnection('ok');

@@ -2,7 +2,8 @@
 import { useEffect, useState } from 'react';
 import { App, Button, Card, Table, Tag } from 'antd';
 import { DownloadOutlined, TransactionOutlined } from '@ant-design/icons';
-import { apiClient, isDesktopShell } from '@core/service/apiClient';
+import { isDesktopShell } from '@core/service/apiClient';
+import { getBillingRecords } from '@core/service/api/system';
 import { pickFolder, saveTextFile } from '@core/host';
 import {
   KIND_TAGS,
@@ -58,7 +59,7 @@ export default function PointsHistory() {
   useEffect(() => {
     let alive = true;
     const load = () =>
-      apiClient.get('/usage/billing-records', { params: { limit: 50 } }).then(
+      getBillingRecords(50).then(
         (reply) => {
           const list = billingRecordsOf(reply);
           if (alive && list) setRecords(list);

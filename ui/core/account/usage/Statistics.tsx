@@ -16,7 +16,7 @@ import {
   Typography,
 } from 'antd';
 import type { Dayjs } from 'dayjs';
-import { apiClient } from '@core/service/apiClient';
+import { listTasks } from '@core/service/api/tasks';
 import { formatDate } from '@core/app/dates';
 import { normalizeTaskStatus } from '@core/tasks/taskRecords';
 import { taskStatistics, type ServiceTask } from './usageModel';
@@ -47,7 +47,7 @@ export default function Statistics() {
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      const reply = await apiClient.get('/tasks/list');
+      const reply = await listTasks();
       setTasks(Array.isArray(reply?.tasks) ? reply.tasks : []);
     } catch {
       message.error('加载任务统计失败');
@@ -58,7 +58,7 @@ export default function Statistics() {
 
   useEffect(() => {
     let alive = true;
-    apiClient.get('/tasks/list').then(
+    listTasks().then(
       (reply) => alive && setTasks(Array.isArray(reply?.tasks) ? reply.tasks : []),
       () => alive && message.error('加载任务统计失败'),
     );

@@ -13,4 +13,11 @@ export async function getPresetCategories(): Promise<
   return Array.isArray(reply?.categories) ? reply.categories : [];
 }
 
-export const presetsApi = { getPresets, getPresetCategories };
+const presetPath = (id: number | string) => '/presets/' + encodeURIComponent(String(id));
+
+export const createPreset = (body: unknown): Promise<any> => apiClient.post('/presets', body);
+export const updatePreset = (id: number | string, body: unknown): Promise<any> =>
+  apiClient.put(presetPath(id), body);
+export const deletePreset = (id: number | string): Promise<any> => apiClient.delete(presetPath(id));
+
+export const presetsApi = { getPresets, getPresetCategories, createPreset, updatePreset, deletePreset };

@@ -275,8 +275,7 @@ export function buildBuyerShowPrompt(index: number, input: BuyerShowPromptInput)
   return buyerShowPromptLines(index, input).join('\n');
 }
 
-// ---------- analysis ----------
-
+// Analysis.
 export const BUYER_SHOW_ANALYSIS_SYSTEM_PROMPT =
   '你是电商买家秀图片分析师。商品的品类、材质、颜色、结构、卖点和真实使用场景只能来自商品图；参考图只提供人物气质、场景氛围、拍摄角度、构图和真实用户与商品的互动方式，绝不提取参考图中的商品、品牌、标志或文字。图片无法确认的内容写“无法从图片确认”。只输出【STRUCTURED_DATA】后接一个可 JSON.parse 的合法 JSON 对象；禁止 Markdown、解释文字、代码块。JSON 必须包含 product、styleDNA、platformAdvice。product={productName,category,materials,surfaceFinish,shapeLanguage,colors,targetAudience,sellingPoints,scenes}。每个字段必须有具体分析值或合理常规值，不得留空字符串。styleDNA={scene,space,lighting,composition,color,emotion,photography,peopleInteraction}。platformAdvice={platform,shootingStyle,composition,suggestedScene,realismLevel,interactionStyle}。';
 

@@ -20,7 +20,6 @@ import { createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import {
   copyPrompt,
-  errorText,
   finishArrival,
   importedResult,
   readSessionList,
@@ -59,6 +58,7 @@ import {
   useBuyerShowStore,
   type BuyerShowTask,
 } from './buyerShowTasks';
+import { errorMessageText } from '@core/service/errors';
 
 const saveOnce = createSaveOnce();
 
@@ -134,8 +134,7 @@ export function useBuyerShowPage() {
 
   const generating = submitting || tasks.some((t) => t.status === 'queued' || t.status === 'running');
 
-  // ---------- results ----------
-
+  // Results.
   const display = useTaskResultDisplay({
     tasks,
     namespace: 'buyer-show',
@@ -225,8 +224,7 @@ export function useBuyerShowPage() {
         .updateTask(task.id, { status: 'failed', error: running.errorMessage || '生成失败' }),
   });
 
-  // ---------- submission ----------
-
+  // Submission.
   const assets = (): DrawingAsset[] => [
     ...productImages.map((url, i) => ({
       id: 'buyer-product-' + i,
@@ -267,7 +265,7 @@ export function useBuyerShowPage() {
       console.warn('[买家秀] 提交/生成失败:', e);
       useBuyerShowStore
         .getState()
-        .updateTask(task.id, { status: 'failed', error: errorText(e) || '提交失败' });
+        .updateTask(task.id, { status: 'failed', error: errorMessageText(e, '提交失败') });
       return false;
     }
   };
@@ -317,8 +315,7 @@ export function useBuyerShowPage() {
       );
   };
 
-  // ---------- analysis ----------
-
+  // Analysis.
   const analyze = async () => {
     if (productImages.length === 0) return void message.warning('请先上传商品图');
     if (analysisDraft && looksLikeStructuredAnalysis(analysisDraft)) {
@@ -337,7 +334,7 @@ export function useBuyerShowPage() {
       message.success('商品分析完成');
     } catch (e) {
       console.warn('[买家秀] 商品分析失败:', e);
-      message.error(errorText(e) || '商品分析失败');
+      message.error(errorMessageText(e, '商品分析失败'));
     }
   };
 
@@ -353,8 +350,7 @@ export function useBuyerShowPage() {
     analysisTimer.current = setTimeout(() => commitAnalysis(text), 500);
   };
 
-  // ---------- images ----------
-
+  // Images.
   const intake = async (file: File, role: 'product' | 'reference') => {
     const r = await uploadReferenceImage(file, role === 'product' ? 'product' : 'style', {
       prefix: role === 'product' ? 'buyer-show-products' : 'buyer-show-references',
@@ -367,8 +363,7 @@ export function useBuyerShowPage() {
     const blob = await (await fetch(r.image.url)).blob().catch(() => null);
     return normalizeToPersistableUrl(r.image.url, blob, root, BUYER_SHOW_PAGE_KEY);
   };
-  // ---------- cards ----------
-
+  // Cards.
   const openMenu = (e: MouseEvent, task: BuyerShowTask) =>
     dialogs.openCardMenu(e, task, {
       record: {

@@ -101,8 +101,7 @@ export default function EcommerceFusion() {
     sendBackground,
     importResult,
   } = { ...state, ...results, ...analysis, ...generation, ...actions };
-  // ---------- view ----------
-
+  // View.
   const running = tasks.filter((t) => t.status === 'queued' || t.status === 'running').length;
   const successes = tasks.filter((t) => t.status === 'success').length;
   const failures = tasks.filter((t) => t.status === 'failed').length;

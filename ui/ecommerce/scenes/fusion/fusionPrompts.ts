@@ -11,8 +11,7 @@ import {
   swapSingleQuotes,
 } from '@kit/json';
 
-// ---------- modes ----------
-
+// Modes.
 export type FusionMode = 'reuse' | 'style' | 'pure_ai';
 
 export interface ModeInfo {
@@ -39,8 +38,7 @@ export function modeLabel(mode: string): string {
   return FUSION_MODES.find((m) => m.value === mode)?.label ?? mode;
 }
 
-// ---------- controls ----------
-
+// Controls.
 export interface ControlOption {
   value: string;
   label: string;
@@ -288,8 +286,7 @@ export function mergeControls(base: FusionControls, over: unknown): FusionContro
   return out;
 }
 
-// ---------- themes and quantities ----------
-
+// Themes and quantities.
 export const SCENE_THEMES: readonly ControlOption[] = [
   o('home', '家居', '现代家居室内，优雅家具配柔和环境光'),
   o('kitchen', '厨房', '专业厨房场景，自然光搭配精致台面'),
@@ -346,8 +343,7 @@ export function fusionPositions(mode: string, count: number): FusionPosition[] {
   }));
 }
 
-// ---------- generation prompt ----------
-
+// Generation prompt.
 export const FUSION_NEGATIVE_PROMPT =
   'floating object, bad compositing, fake shadow, wrong perspective, cutout edges, sticker look, low realism, incorrect lighting, poor blending, oversaturated product, warped logo, deformed structure, AI artifacts';
 
@@ -456,8 +452,7 @@ export function buildFusionPrompt(input: FusionPromptInput): string {
   ].join('\n\n');
 }
 
-// ---------- analysis ----------
-
+// Analysis.
 export const USER_TEXT_LIMIT = 200;
 
 /** The user prompt of the analysis task (the user's text trimmed and cut to 200 characters). */
@@ -570,8 +565,7 @@ export function fusionSetName(analysisText: string, mode: string): string {
   return text ? [...text].slice(0, 30).join('') : modeLabel(mode);
 }
 
-// ---------- section texts ----------
-
+// Section texts.
 export type AnalysisSection = 'overview' | 'product' | 'styleDNA' | 'fusionPlan' | 'fusionControls';
 
 export const ANALYSIS_SECTIONS: ReadonlyArray<{ value: AnalysisSection; label: string }> = [

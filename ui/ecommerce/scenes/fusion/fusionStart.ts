@@ -54,8 +54,6 @@ export const asList = (v: unknown) =>
   Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : [];
 export const obj = (v: unknown) =>
   v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, any>) : {};
-export const errorText = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
-
 /** The page's starting state: after a reload reset nothing (the list cleared), else what was stored. */
 export function readStart(): Start {
   if (consumeReloadFlag()) {

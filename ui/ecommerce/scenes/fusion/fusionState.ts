@@ -81,8 +81,7 @@ export const galleryPositionId = (now = Date.now()) => `edit-${now}-${base36(4)}
 export const currentVersionOf = (t: FusionTask): FusionVersion | undefined =>
   t.versions[Math.min(Math.max(t.currentVersion, 0), t.versions.length - 1)];
 
-// ---------- runs ----------
-
+// Runs.
 export interface RunPosition {
   positionId: string;
   positionLabel: string;
@@ -146,8 +145,7 @@ export function endRunPosition(groupId: string | undefined, positionId: string):
   writeRuns(runs);
 }
 
-// ---------- manifest ----------
-
+// Manifest.
 export interface HeaderInput {
   groupId: string;
   title: string;
@@ -221,8 +219,7 @@ export function registerSlot(
   });
 }
 
-// ---------- one result ----------
-
+// One result.
 export interface ResultPicture {
   /** The address shown until the saved file takes over (a blob address when the bytes were read). */
   displayUrl: string;
@@ -289,8 +286,7 @@ export async function saveFusionPicture(input: SaveFusionInput): Promise<string>
   }
 }
 
-// ---------- history ----------
-
+// History.
 export interface HistoryEntry {
   fileName: string;
   groupId: string;

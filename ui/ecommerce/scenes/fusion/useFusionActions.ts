@@ -4,7 +4,7 @@ import type { useFusionState } from './useFusionState';
 import type { useFusionResults } from './useFusionResults';
 import type { useFusionAnalysis } from './useFusionAnalysis';
 import type { useFusionGeneration } from './useFusionGeneration';
-import { MAX_BACKGROUNDS, MAX_PRODUCTS, isMode, errorText } from './fusionStart';
+import { MAX_BACKGROUNDS, MAX_PRODUCTS, isMode } from './fusionStart';
 import { importedResult, sendIntoList } from '@kit/taskList/resultActions';
 import { type MouseEvent } from 'react';
 import { fileToPngDataUrl } from '@core/image/imageExif';
@@ -30,6 +30,7 @@ import {
   type FusionTask,
   type HistoryEntry,
 } from './fusionState';
+import { errorMessageText } from '@core/service/errors';
 
 export function useFusionActions(
   p: ReturnType<typeof useFusionState> &
@@ -70,8 +71,7 @@ export function useFusionActions(
     shownUrl,
     regenerate,
   } = p;
-  // ---------- list actions ----------
-
+  // List actions.
   const saveAllToWorks = async () => {
     const done = tasks.filter((t) => t.status === 'success' && currentVersionOf(t));
     if (done.length === 0) return void message.warning('暂无成功结果可保存');
@@ -118,7 +118,7 @@ export function useFusionActions(
     try {
       setHistory(await listHistory(root));
     } catch (e) {
-      message.error('加载历史套图失败: ' + errorText(e));
+      message.error('加载历史套图失败: ' + errorMessageText(e));
     }
   };
 
@@ -135,7 +135,7 @@ export function useFusionActions(
       setHistory(null);
       message.success('已加载 ' + set.tasks.length + ' 张历史图');
     } catch (e) {
-      message.error('加载失败: ' + errorText(e));
+      message.error('加载失败: ' + errorMessageText(e));
     }
   };
 
@@ -183,8 +183,7 @@ export function useFusionActions(
     });
   };
 
-  // ---------- images ----------
-
+  // Images.
   const intake = (file: File) =>
     trackIntake(async () => normalizeToPersistableUrl(await fileToPngDataUrl(file), file, root, STAGING_KEY));
   const reset = () => {
@@ -214,8 +213,7 @@ export function useFusionActions(
     setGalleryKey((k) => k + 1);
     message.success('页面已重置');
   };
-  // ---------- gallery ----------
-
+  // Gallery.
   const sendProduct = (url: string) =>
     sendIntoList({
       count: productImages.length,

@@ -2,7 +2,7 @@
 // and its answer read into the analysis, the controls and the prompt box.
 import type { useFusionState } from './useFusionState';
 import type { useFusionResults } from './useFusionResults';
-import { pendingAnalysis, isMode, errorText } from './fusionStart';
+import { pendingAnalysis, isMode } from './fusionStart';
 import { useCallback, useEffect } from 'react';
 import { submitFusionAnalysis } from './api';
 import {
@@ -15,6 +15,7 @@ import {
   withoutStructuredTail,
   type FusionMode,
 } from './fusionPrompts';
+import { errorMessageText } from '@core/service/errors';
 
 export function useFusionAnalysis(
   p: ReturnType<typeof useFusionState> & ReturnType<typeof useFusionResults>,
@@ -40,8 +41,7 @@ export function useFusionAnalysis(
     setLastError,
     bind,
   } = p;
-  // ---------- analysis ----------
-
+  // Analysis.
   const applyAnalysis = useCallback(
     (text: string) => {
       setAnalyzing(false);
@@ -117,7 +117,7 @@ export function useFusionAnalysis(
       bindAnalysis(taskId);
     } catch (e) {
       setAnalyzing(false);
-      const text = errorText(e) || '分析异常';
+      const text = errorMessageText(e, '分析异常');
       setLastError(text);
       message.error(text);
     }

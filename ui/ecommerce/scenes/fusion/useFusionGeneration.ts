@@ -60,8 +60,7 @@ export function useFusionGeneration(
     aspectRatio,
     setLastError,
   } = p;
-  // ---------- costs ----------
-
+  // Costs.
   const count = positionCount(backgroundImages.length, quantity);
   const size = useDrawingPixels(drawingModel, aspectRatio, resolution);
   // The submissions go out as main_poster: without a fusion task type of its own the service prices them so.
@@ -76,8 +75,7 @@ export function useFusionGeneration(
   const analysisCost = useAnalysisCost(languageModel);
   const sizeOptions = useModelSizeOptions(drawingModel);
 
-  // ---------- generation ----------
-
+  // Generation.
   const submitPosition = async (
     text: string,
     pos: { positionId: string; positionLabel: string },

@@ -27,8 +27,7 @@ const saveOnce = createSaveOnce();
 
 export function useFusionResults(p: ReturnType<typeof useFusionState>) {
   const { tasks, latest, bind } = p;
-  // ---------- results ----------
-
+  // Results.
   const display = useTaskResultDisplay({
     tasks: useMemo(
       () =>

@@ -89,16 +89,14 @@ export function useFusionState() {
     latest.current = { mode, drawingModel, aspectRatio, resolution, root, storeName, productImages };
   });
 
-  // ---------- start ----------
-
+  // Start.
   useEffect(() => {
     if (start.migrated.length > 0) {
       message.info('已从旧版「融入背景」迁移:' + start.migrated.join('、') + '。商品图/背景图需重新上传。');
     }
   }, [start, message]);
 
-  // ---------- persistence ----------
-
+  // Persistence.
   useEffect(() => {
     sessionStore.setJson(SESSION_PARAMS_KEY, { mode, sceneTheme, quantity, aspectRatio, resolution });
   }, [mode, sceneTheme, quantity, aspectRatio, resolution]);
@@ -134,8 +132,7 @@ export function useFusionState() {
   ]);
   useEffect(() => () => writePageState.current(), []);
 
-  // ---------- the section text ----------
-
+  // The section text.
   useEffect(() => {
     // eslint-disable-next-line react-hooks/set-state-in-effect
     setSectionText(formatAnalysisSection(activeSection, structuredData));

@@ -14,13 +14,7 @@ import { getAllTemplates, getDefaultTemplateContent, type FeatureTemplate } from
 import { uploadReferenceImage } from '@kit/intake';
 import { createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import {
-  errorText,
-  finishArrival,
-  importedResult,
-  readSessionList,
-  sendIntoList,
-} from '@kit/taskList/resultActions';
+import { finishArrival, importedResult, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
 import { savedResultUrl } from '@kit/taskList/resultMenu';
 import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 import {
@@ -44,6 +38,7 @@ import {
   whiteBgTaskId,
   type WhiteBgTask,
 } from './whiteBgTasks';
+import { errorMessageText } from '@core/service/errors';
 
 const saveOnce = createSaveOnce();
 const update = (id: string, patch: Partial<WhiteBgTask>) => useWhiteBgStore.getState().updateTask(id, patch);
@@ -97,8 +92,7 @@ export function useWhiteBgPage() {
   const one = useCostEstimate(WHITE_BG_TASK_TYPE, { count: 1, width: 1024, height: 1024 });
   const total = one.total * sources.length;
 
-  // ---------- results ----------
-
+  // Results.
   const display = useTaskResultDisplay({
     tasks,
     namespace: 'white-bg',
@@ -146,8 +140,7 @@ export function useWhiteBgPage() {
       update(task.id, { status: 'failed', error: running.errorMessage || '生成失败' }),
   });
 
-  // ---------- submission ----------
-
+  // Submission.
   const promptNow = () => buildWhiteBgPrompt(instruction, { systemPrompt, content: templateContent });
 
   const submitOne = async (task: WhiteBgTask, text: string) => {
@@ -160,7 +153,7 @@ export function useWhiteBgPage() {
       }
       update(task.id, { status: 'running', taskId });
     } catch (e) {
-      const text2 = errorText(e) || '提交失败';
+      const text2 = errorMessageText(e, '提交失败');
       console.warn('[白底图] 提交/生成失败:', e);
       message.error(text2);
       update(task.id, { status: 'failed', error: text2 });
@@ -188,8 +181,7 @@ export function useWhiteBgPage() {
     message.success('已提交 ' + batch.length + ' 个任务，结果生成后自动显示');
   };
 
-  // ---------- images ----------
-
+  // Images.
   const sourceNames = useRef(new Map<string, string>());
   const prepareSource = async (file: File) => {
     const r = await uploadReferenceImage(file, 'product');
@@ -205,8 +197,7 @@ export function useWhiteBgPage() {
     return url;
   };
 
-  // ---------- cards and gallery ----------
-
+  // Cards and gallery.
   const openMenu = (e: MouseEvent, task: WhiteBgTask) =>
     dialogs.openCardMenu(e, task, {
       record: {

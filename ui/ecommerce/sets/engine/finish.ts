@@ -6,9 +6,10 @@ import { toPhysicalPath } from '@core/shop/featureRegistry';
 import { fileExists } from '@core/shop/projectFs';
 import { detectImageExt, withSetFile } from '@media/galleryNaming';
 import type { EngineCore } from './core';
-import { baseName, errorText, firstResult, idText } from './helpers';
+import { baseName, firstResult, idText } from './helpers';
 import { fetchResult, saveResult } from './results';
 import type { OpenPosition, ResultVersion, RunSet, SetPositionTask } from './types';
+import { errorMessageText } from '@core/service/errors';
 /** Waits for one position of a set and saves its result; answers the page-task change. */
 export async function finishPosition(
   core: EngineCore,
@@ -162,7 +163,7 @@ export async function finishPosition(
     core.patchBoard(groupId, pos.positionId, apply);
   } catch (e) {
     if (core.disposed) return;
-    const message = errorText(e, '生成失败');
+    const message = errorMessageText(e, '生成失败', { detail: 'text' });
     core.reportServiceError(message);
     await fail(message);
   } finally {

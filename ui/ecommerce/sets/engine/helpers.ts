@@ -24,14 +24,6 @@ export const baseName = (name: unknown): string =>
 
 export const isHttp = (url: string) => /^https?:\/\//i.test(url);
 
-export const errorText = (e: unknown, fallback: string): string => {
-  const detail = (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail;
-  if (typeof detail === 'string' && detail) return detail;
-  if (e instanceof Error && e.message) return e.message;
-  if (typeof e === 'string' && e) return e;
-  return fallback;
-};
-
 function base64Bytes(text: string): Uint8Array {
   const b64 = text.startsWith('data:') ? text.slice(text.indexOf(',') + 1) : text;
   const bin = atob(b64);

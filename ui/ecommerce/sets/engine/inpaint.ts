@@ -4,8 +4,9 @@ import { showToast } from '@core/tasks/taskToast';
 import { toPhysicalPath } from '@core/shop/featureRegistry';
 import { deleteFile, listGalleryFiles } from '@core/shop/projectFs';
 import type { EngineCore } from './core';
-import { baseName, errorText } from './helpers';
+import { baseName } from './helpers';
 import type { InpaintPolicy, InpaintSaved, ResultVersion, SetPositionTask } from './types';
+import { errorMessageText } from '@core/service/errors';
 
 const replaceCurrentVersion = (
   core: EngineCore,
@@ -198,7 +199,7 @@ const registerInpaintDeleting: InpaintStrategy = async (core, task, version, sav
     console.warn(`${core.inpaintTag} 写回套图失败，回删重绘图文件（避免散图）:`, {
       positionId,
       fileName,
-      error: errorText(e, ''),
+      error: errorMessageText(e, '', { detail: 'text' }),
     });
     await removeNewFile();
     showToast('error', '局部重绘结果登记到套图失败，已删除未登记的新图，请重试');

@@ -6,9 +6,10 @@ import { findLedgerTask, markTaskSaved, type SavePlan } from '@core/tasks/taskLe
 import { showToast } from '@core/tasks/taskToast';
 import { detectImageExt, type SetSlot } from '@media/galleryNaming';
 import type { EngineCore } from './core';
-import { baseName, errorText, firstResult, idText, makeGroupId } from './helpers';
+import { baseName, firstResult, idText, makeGroupId } from './helpers';
 import { fetchResult, newSetTitle, saveResult, slotSavePlan } from './results';
 import type { RegenerateRequest, ResultVersion, SetPositionTask } from './types';
+import { errorMessageText } from '@core/service/errors';
 
 export async function regenerate(core: EngineCore, req: RegenerateRequest): Promise<void> {
   const { positionId } = req;
@@ -163,7 +164,7 @@ export async function regenerate(core: EngineCore, req: RegenerateRequest): Prom
     });
     showToast('success', '重新生成完成');
   } catch (e) {
-    const message = errorText(e, inPlace ? '生成失败' : '重新生成失败');
+    const message = errorMessageText(e, inPlace ? '生成失败' : '重新生成失败', { detail: 'text' });
     core.reportServiceError(message);
     setBoardTask((t) => ({ ...t, status: 'failed', regenerating: false, error: message }));
     showToast('error', message);

@@ -5,10 +5,11 @@ import { submitTask } from '@core/tasks/unifiedSubmit';
 import { showToast } from '@core/tasks/taskToast';
 import type { EngineCore } from './core';
 import { finishPosition } from './finish';
-import { errorText, idText, makeGroupId } from './helpers';
+import { idText, makeGroupId } from './helpers';
 import { reconcile } from './reconcile';
 import { newSetTitle, slotSavePlan } from './results';
 import type { OpenPosition, SetPositionTask, SetRunRequest } from './types';
+import { errorMessageText } from '@core/service/errors';
 
 export async function generate(core: EngineCore, run: SetRunRequest): Promise<void> {
   // A second press while a run's submissions go out starts nothing (it would pay for the set twice).
@@ -57,7 +58,7 @@ async function generateRun(core: EngineCore, run: SetRunRequest, submissionsDone
     try {
       return { input: await run.submission(p, { groupId, seq: p.seq, title }) };
     } catch (e) {
-      return { error: errorText(e, '提交失败') };
+      return { error: errorMessageText(e, '提交失败', { detail: 'text' }) };
     }
   };
   const metadataFor = (p: (typeof positions)[number], prompt: string) =>
@@ -94,7 +95,7 @@ async function generateRun(core: EngineCore, run: SetRunRequest, submissionsDone
         core.reconciling.add(tempId);
         return { taskId: '', tempId };
       }
-      const message = errorText(e, '提交失败');
+      const message = errorMessageText(e, '提交失败', { detail: 'text' });
       core.reportServiceError(message);
       return { taskId: '', error: core.profile.submitErrorMessage ? message : '提交失败' };
     }

@@ -5,8 +5,7 @@ import type { PngMetadata } from '@media/fileSystem';
 import type { SetManifest, SetSlot, SetTitleParts } from '@media/galleryNaming';
 import type { LayoutAssignment } from '../setLayoutPlan';
 
-// ---------- records ----------
-
+// Records.
 export type PositionStatus = 'idle' | 'queued' | 'running' | 'success' | 'failed' | 'unconfirmed';
 
 export interface ResultVersion {
@@ -175,8 +174,7 @@ export interface Fetched {
   remote?: string;
 }
 
-// ---------- unfinished sets, kept across reloads ----------
-
+// Unfinished sets, kept across reloads.
 export interface OpenPosition {
   positionId: string;
   positionLabel: string;
@@ -214,8 +212,7 @@ export interface BackgroundSets {
   subscribe(listener: () => void): () => void;
 }
 
-// ---------- the engine ----------
-
+// The engine.
 export interface RegenerateRequest {
   rootPath?: string;
   storeName?: string;

@@ -24,10 +24,10 @@ import {
   type BriefSetProfile,
 } from './briefSetRuns';
 import { useDraft } from './hooks';
-import { errorText } from './pageHelpers';
 import { isInsufficientPoints } from './SetDialogs';
 import { briefEditRefusal, type BriefRefusalRule } from './setPageState';
 import type { OwnState, SetPageCore, SetPageStart } from './useSetPage';
+import { errorMessageText } from '@core/service/errors';
 
 export type StyleMode = 'reference' | 'reuse';
 
@@ -267,11 +267,11 @@ export function analysisFailed(
   page: { setError: (text: string) => void; setPointsOpen: (open: boolean) => void },
   e: unknown,
 ): void {
-  const message = errorText(e, '分析异常');
+  const message = errorMessageText(e, '分析异常', { detail: 'any', strings: false });
   if (isInsufficientPoints(message)) page.setPointsOpen(true);
   else {
     page.setError(message);
-    showToast('error', errorText(e, '分析失败'));
+    showToast('error', errorMessageText(e, '分析失败', { detail: 'any', strings: false }));
   }
 }
 

@@ -7,12 +7,11 @@ import { pollTask } from '@core/tasks/pollTask';
 import { submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { readPngMetadata } from '@media/fileSystem';
 import { baseName, type SetBoard, type SetPositionTask } from '../setEngine';
+import { errorMessageText } from '@core/service/errors';
 
-/** The service's "detail" of a failed request, else the error's message, else `fallback`. */
+/** The service's "detail" of a failed request, else the error's message, else `fallback` (super detail's). */
 export const errorText = (e: unknown, fallback: string): string =>
-  (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail?.toString() ||
-  (e instanceof Error && e.message) ||
-  fallback;
+  errorMessageText(e, fallback, { detail: 'any', strings: false });
 
 /** A picked picture as a PNG address that survives a reload (staged under `stagingKey`). */
 export async function persistableImage(file: File, rootPath: string, stagingKey: string): Promise<string> {

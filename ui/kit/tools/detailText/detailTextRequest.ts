@@ -1,9 +1,8 @@
 // The detail-text request: the form posted to the service's detail-text endpoint. The product picture is
 // always sent as `image`: a file picked in this visit as it is, a gallery or restored picture as its bytes.
-import { apiClient } from '@core/service/apiClient';
+import { generateDetailText as postDetailText } from '@core/service/api/media';
 import { downloadFile } from '@media/fileSystem';
 
-export const DETAIL_TEXT_PATH = '/submit/generate-detail-text';
 export const DETAIL_TEXT_FOLDER = 'xiangqing-wenan';
 /** Where "保存到作品库" writes the text: the works folder its button and message name. */
 export const DETAIL_TEXT_WORKS_CATEGORY = '其它';
@@ -51,7 +50,7 @@ export async function buildDetailTextForm(input: DetailTextInput): Promise<FormD
 }
 
 export async function generateDetailText(input: DetailTextInput): Promise<DetailTextReply> {
-  return apiClient.post(DETAIL_TEXT_PATH, await buildDetailTextForm(input));
+  return postDetailText<DetailTextReply>(await buildDetailTextForm(input));
 }
 
 /** The name of a saved detail text. */

@@ -34,6 +34,7 @@ import {
   type InpaintComposeData,
 } from './inpaintComposeSaver';
 import { base64Of, composeInpaintResult, maskFromLayer, redraw, resizeTo, scaleMask } from './maskCanvas';
+import { errorMessageText } from '@core/service/errors';
 
 export interface InpaintEditorProps {
   imageUrl: string;
@@ -55,11 +56,6 @@ interface Point {
   x: number;
   y: number;
 }
-
-const errorText = (e: unknown, fallback: string) =>
-  (e as { response?: { data?: { detail?: unknown } } })?.response?.data?.detail?.toString() ||
-  (e instanceof Error && e.message) ||
-  fallback;
 
 /** The poller's folder for a repaint it saves itself: a gallery folder id. */
 function pollerFolder(folder: string): string {
@@ -422,7 +418,7 @@ function EditorBody({ imageUrl, originalFilePath, rootPath, onSaved }: InpaintEd
       if (paths === null) console.warn('[InpaintEditor] 自动保存失败');
       else if (root) await unstageInpaintInputs(root, staged);
     } catch (e) {
-      message.error(errorText(e, '提交失败'));
+      message.error(errorMessageText(e, '提交失败', { detail: 'any', strings: false }));
     } finally {
       setBusy(false);
     }

@@ -138,8 +138,7 @@ export type InpaintTool = 'box' | 'lasso' | 'brush' | 'eraser';
 export const maskToolName = (tool: InpaintTool) =>
   tool === 'box' ? 'rectangle' : tool === 'lasso' ? 'polygon' : tool;
 
-// ---------- where a result is saved ----------
-
+// Where a result is saved.
 export interface InpaintSaveTarget {
   folder: string;
   base: string;

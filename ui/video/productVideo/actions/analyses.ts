@@ -28,9 +28,10 @@ import {
 import type { PageDirection, PageShot } from '../pageTypes';
 import { addWarnings, bumpGallery, pv, setPv } from '../productVideoStore';
 import { assignVideoSets, syncVideoSetShots } from '../videoSet';
-import { WAITS, allImages, catalogueModels, messageOf, notify, rootOf } from './pageContext';
+import { WAITS, allImages, catalogueModels, notify, rootOf } from './pageContext';
 import { videoSetContext } from './mediaFiles';
 import { referenceVideoDataUrl, referenceVideoUrl, videoSeconds } from './inputs';
+import { errorMessageText } from '@core/service/errors';
 
 async function runAnalysis(
   taskType: string,
@@ -98,7 +99,7 @@ export async function handleAnalyzeProduct(): Promise<void> {
     try {
       result = parseStoryboardResult(text, VIDEO_DIRECTIONS, s.totalDuration);
     } catch (e) {
-      const msg = `商品分析完成但分镜编排解析失败：${messageOf(e, '')}。建议重新点击分析重试。`;
+      const msg = `商品分析完成但分镜编排解析失败：${errorMessageText(e, '')}。建议重新点击分析重试。`;
       addWarnings([msg]);
       notify('error', msg);
       return;
@@ -141,7 +142,7 @@ export async function handleAnalyzeProduct(): Promise<void> {
     if (result.durationWarning) notify('warning', result.durationWarning);
     notify('success', `已生成 ${result.directions.length} 个方向，${assigned.length} 个分镜`);
   } catch (e) {
-    notify('error', messageOf(e, '商品图片分析失败'));
+    notify('error', errorMessageText(e, '商品图片分析失败'));
   } finally {
     setPv({ analyzingProduct: false });
   }
@@ -191,7 +192,7 @@ export async function handleAnalyzeClone(): Promise<void> {
       parsed = parseCloneDirection(text);
       shots = parseCloneShots(text);
     } catch (e) {
-      const msg = `视频复刻分析文本已返回，但解析失败未创建分镜：${messageOf(e, '')}。建议重新点击"分解成分镜"，或调整参考视频/图片后重试。`;
+      const msg = `视频复刻分析文本已返回，但解析失败未创建分镜：${errorMessageText(e, '')}。建议重新点击"分解成分镜"，或调整参考视频/图片后重试。`;
       addWarnings([msg]);
       notify('error', msg);
       return;
@@ -221,7 +222,7 @@ export async function handleAnalyzeClone(): Promise<void> {
       `已解析 ${Math.max(1, parsed.directions.length)} 个复刻方向，${assigned.length} 个镜头`,
     );
   } catch (e) {
-    notify('error', messageOf(e, '视频复刻分析失败'));
+    notify('error', errorMessageText(e, '视频复刻分析失败'));
   } finally {
     setPv({ analyzingClone: false });
   }
@@ -263,7 +264,7 @@ export async function handleReviewShotDirections(): Promise<void> {
     setPv({ shotDirectionReviewResult: review, reviewModalVisible: true });
     notify('success', '分镜评审完成');
   } catch (e) {
-    notify('error', messageOf(e, '分镜评审失败'));
+    notify('error', errorMessageText(e, '分镜评审失败'));
   } finally {
     setPv({ reviewingShotDirections: false });
   }
@@ -325,7 +326,7 @@ export async function handleOneClickOptimize(): Promise<void> {
       );
     notify('success', '分镜优化完成，已仅应用到参与评审的方向；其它方向及其关键帧、视频、音频资产已保留');
   } catch (e) {
-    notify('error', messageOf(e, '分镜优化失败'));
+    notify('error', errorMessageText(e, '分镜优化失败'));
   } finally {
     setPv({ generatingStoryboard: false });
   }

@@ -25,7 +25,6 @@ import {
   activeSetShots,
   catalogueModels,
   displayUrlOfPath,
-  messageOf,
   notify,
   submitFailureText,
 } from './pageContext';
@@ -41,6 +40,7 @@ import {
   submitOwnTask,
   watched,
 } from './assetTasks';
+import { errorMessageText } from '@core/service/errors';
 
 export async function submitSpeechTask(text: string, label: string, extra: Record<string, unknown>) {
   const s = pv();
@@ -97,7 +97,7 @@ export async function watchSpeechTask(submitted: VideoPageTask): Promise<void> {
       });
     }
   } catch (e) {
-    updateTask(entry.id, { status: 'TTS轮询异常', error: messageOf(e, 'TTS轮询异常') });
+    updateTask(entry.id, { status: 'TTS轮询异常', error: errorMessageText(e, 'TTS轮询异常') });
   }
 }
 
@@ -207,7 +207,7 @@ export async function watchMusicTask(submitted: VideoPageTask): Promise<void> {
         globalMusicUrl: saved.url,
       });
   } catch (e) {
-    updateTask(entry.id, { status: '音乐轮询异常', error: messageOf(e, '音乐轮询异常') });
+    updateTask(entry.id, { status: '音乐轮询异常', error: errorMessageText(e, '音乐轮询异常') });
   }
 }
 

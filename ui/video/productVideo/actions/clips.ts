@@ -30,7 +30,6 @@ import {
   allImages,
   catalogueModels,
   displayUrlOfPath,
-  messageOf,
   notify,
   submitFailureText,
 } from './pageContext';
@@ -47,6 +46,7 @@ import {
   watched,
 } from './assetTasks';
 import { forgetDisplayUrls } from './keyframes';
+import { errorMessageText } from '@core/service/errors';
 
 async function keyframeUrlFor(shot: PageShot): Promise<{ url: string; source: string }> {
   if (shot.previewRemoteUrl) {
@@ -258,7 +258,7 @@ export async function watchVideoTask(submitted: VideoPageTask): Promise<void> {
       forgetDisplayUrls(shot.id);
     }
   } catch (e) {
-    const error = messageOf(e, '轮询异常');
+    const error = errorMessageText(e, '轮询异常');
     updateTask(entry.id, { status: '轮询异常', error });
     clipFailed(entry, error);
   }

@@ -15,16 +15,9 @@ import {
 import type { VideoPageTask } from '../pageTypes';
 import { activeDirectionOf, bumpGallery, pv, setPv } from '../productVideoStore';
 import { FILM_CATEGORY, filmRequestName, readVideoSet } from '../videoSet';
-import {
-  COMPOSE_PROGRESS_EVENT,
-  activeSetShots,
-  lastPart,
-  massPath,
-  messageOf,
-  notify,
-  rootOf,
-} from './pageContext';
+import { COMPOSE_PROGRESS_EVENT, activeSetShots, lastPart, massPath, notify, rootOf } from './pageContext';
 import { recordStatus } from './mediaFiles';
+import { errorMessageText } from '@core/service/errors';
 
 /** A native command inside the host; outside it only the final composition, posted to the service. */
 export async function invokeVideoCommand(command: string, args: { req: any }): Promise<any> {
@@ -52,7 +45,7 @@ const physical = (path: string) => (isDesktopShell() ? path : toPhysicalPath(pat
 
 /** A composition failure in words: a system error number left in a message is not shown raw. */
 function composeFailureText(e: unknown): string {
-  const m = messageOf(e, '完整视频合成失败');
+  const m = errorMessageText(e, '完整视频合成失败');
   const os = /\(os error (\d+)\)/.exec(m);
   return os ? `完整视频合成失败：系统错误（错误码 ${os[1]}），请检查磁盘空间与文件夹权限后重试` : m;
 }

@@ -14,9 +14,10 @@ import {
 import { buildKeyframeRequest, shotsOfSet } from '../pageModel';
 import type { PageShot } from '../pageTypes';
 import { addWarnings, pv, setBusy, setPv, shotById, updateShot } from '../productVideoStore';
-import { WAITS, activeSetShots, lastPart, messageOf, notify, rootOf } from './pageContext';
+import { WAITS, activeSetShots, lastPart, notify, rootOf } from './pageContext';
 import { readLocalAsDataUrl, recordStatus, saveClipToMass, saveKeyframeToMass } from './mediaFiles';
 import { confirmedTaskId, firstResult, keyframeTarget, saveAssetOnce, submitOwnTask } from './assetTasks';
+import { errorMessageText } from '@core/service/errors';
 
 /** The previous keyframe as a scene anchor: its result address, else its saved file as a data URL. */
 async function anchorOf(shot: PageShot | undefined): Promise<string> {
@@ -84,7 +85,7 @@ async function finishKeyframe(shot: PageShot, submittedId: string | number): Pro
 }
 
 async function keyframeFailed(shot: PageShot, e: unknown): Promise<void> {
-  const msg = messageOf(e, '关键帧生成失败');
+  const msg = errorMessageText(e, '关键帧生成失败');
   updateShot(shot.id, { status: 'draft' });
   await recordStatus(rootOf(), shot.videoSetGroupId, shot.id, 'storyboardImage', 'failed', { error: msg });
   notify('error', `分镜 ${shot.index}：${msg}`);
@@ -170,7 +171,7 @@ export async function handleGenerateSingleStoryboard(shotId: string): Promise<vo
     taskId = await submitKeyframe(shot, anchor);
   } catch (e) {
     updateShot(shot.id, { status: 'draft' });
-    notify('error', messageOf(e, '分镜关键帧图生成失败'));
+    notify('error', errorMessageText(e, '分镜关键帧图生成失败'));
     return;
   } finally {
     setBusy('submittingStoryboard', shot.id, false);
@@ -203,7 +204,7 @@ export async function handleDropStoryboardImage(shotId: string, file: Blob): Pro
       fileName: lastPart(path),
     });
   } catch (e) {
-    notify('error', messageOf(e, '替换关键帧失败'));
+    notify('error', errorMessageText(e, '替换关键帧失败'));
   }
 }
 
@@ -227,7 +228,7 @@ export async function handleDropStoryboardVideo(shotId: string, file: File): Pro
     });
     notify('success', '已替换分镜视频');
   } catch (e) {
-    notify('error', messageOf(e, '替换分镜视频失败'));
+    notify('error', errorMessageText(e, '替换分镜视频失败'));
   }
 }
 

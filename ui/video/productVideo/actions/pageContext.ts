@@ -11,6 +11,7 @@ import { activeSetKey, shotsOfSet } from '../pageModel';
 import type { PageShot } from '../pageTypes';
 import { pv } from '../productVideoStore';
 import { MASS_CATEGORY } from '../videoSet';
+import { errorMessageText } from '@core/service/errors';
 
 export const COMPOSE_PROGRESS_EVENT = 'video:compose-progress';
 /** How the page waits (never through the task websocket); tests shorten the intervals. */
@@ -35,11 +36,6 @@ export function notify(level: Level, text: string): void {
   if (api?.[level]) api[level](text);
   else staticMessage[level](text);
 }
-
-export const messageOf = (e: unknown, fallback: string) => {
-  const m = e instanceof Error ? e.message : typeof e === 'string' ? e : '';
-  return m || fallback;
-};
 
 /** A model's catalogue name from the page's value (an id), for the set's `source.modelName`. */
 export function modelNameOfId(id: string): string {
@@ -87,7 +83,7 @@ export function activeSetShots(): PageShot[] {
 
 /** A submission failure as the seller reads it: a connection lost before any reply is said in words. */
 export function submitFailureText(e: unknown, fallback = '提交失败'): string {
-  const m = messageOf(e, fallback);
+  const m = errorMessageText(e, fallback);
   return /^Network Error$|timeout of \d+ms exceeded|Failed to fetch|Load failed/i.test(m)
     ? '网络连接中断，提交未完成，请检查网络后重试'
     : m;

@@ -6,7 +6,8 @@ import { restoreVideoSet, restoredDirectionAudio } from '../pageModel';
 import type { PageDirection, VideoPageTask } from '../pageTypes';
 import { setPv } from '../productVideoStore';
 import { MASS_CATEGORY, readJsonFile, readVideoSet } from '../videoSet';
-import { displayUrlOfPath, massPath, messageOf, modelIdOfName, notify, rootOf } from './pageContext';
+import { displayUrlOfPath, massPath, modelIdOfName, notify, rootOf } from './pageContext';
+import { errorMessageText } from '@core/service/errors';
 
 async function loadSet(record: GalleryItem, quiet: boolean): Promise<number> {
   const root = rootOf();
@@ -93,7 +94,7 @@ export async function handleLoadVideoSet(record: GalleryItem): Promise<void> {
   try {
     await loadSet(record, false);
   } catch (e) {
-    const m = messageOf(e, '');
+    const m = errorMessageText(e, '');
     if (m === '请先选择店铺' || m === '视频套装 ID 为空' || m === '无法读取视频套装元数据')
       notify('error', m);
     else notify('error', `加载视频套装失败：${m}`);

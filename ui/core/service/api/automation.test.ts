@@ -1,7 +1,7 @@
 // The automation-run calls against the stand-in: method, path and body of each, in the order a run lives.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { lastRequest, startStandIn, tokenFor, type StandIn } from '@test/standIn';
-import { automationApi } from './automationApi';
+import { automationApi } from './automation';
 
 let service: StandIn;
 let adminToken = '';

@@ -1,5 +1,5 @@
-// The automation-run calls of the automation console: create, list, read and steer runs.
-import { apiClient } from '@core/service/apiClient';
+// The automation-run endpoints of the automation console: create, list, read and steer runs.
+import { apiClient } from '../apiClient';
 
 type Id = number | string;
 const seg = (v: Id) => encodeURIComponent(String(v));

@@ -1,5 +1,5 @@
-// The workflow-run calls of the workflow page.
-import { apiClient } from '@core/service/apiClient';
+// The workflow endpoints: list, read, create from a template, start, follow and complete a node.
+import { apiClient } from '../apiClient';
 
 const id = (v: number | string) => encodeURIComponent(String(v));
 
