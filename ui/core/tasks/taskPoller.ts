@@ -4,7 +4,6 @@
 // mounted page claims to the task ledger's runtime saver (taskLedger.ts), and reconciles placeholders whose
 // submission reply was lost.
 import { apiClient, getAnalysisReportBase, sendDirect } from '@core/service/apiClient';
-import { formatDate } from '@core/app/dates';
 import {
   isSubmissionInFlight,
   isTerminalStatus,
@@ -33,6 +32,7 @@ import {
   setTaskPlan,
   findLedgerTask,
 } from './taskLedger';
+import { analysisReportFileName } from '@core/shop/fileNames';
 
 export const TICK_MS = 5000;
 export const TIMEOUT_FLAG_MS = 120000;
@@ -279,9 +279,6 @@ export async function autoSaveDrawingResult(
     setTaskPlan(taskId, { kind: 'gallery', route: '/' + taskType, metadata: { prompt, taskType } });
   await saveTaskOnce(taskId);
 }
-
-export const analysisReportFileName = (at = new Date()): string =>
-  'analysis_' + formatDate(at, 'YYYYMMDD_HHmm') + '.md';
 
 async function writeAnalysisReport(root: string, text: string, prompt: string): Promise<string> {
   const fileName = analysisReportFileName();

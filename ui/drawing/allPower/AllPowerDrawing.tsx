@@ -82,7 +82,6 @@ import {
   TASK_TYPE,
   buildPolishRequest,
   buildViewSection,
-  groupPrefixOf,
   insertMention,
   moveItem,
   opensMentionList,
@@ -100,6 +99,7 @@ import {
   useAllPowerRun,
   watchRun,
 } from './runStore';
+import { drawGroupPrefix } from '@core/shop/fileNames';
 
 const DEFAULT_SIZE: SizeValue = { ratio: '1:1', resolution: '2K' };
 const NO_SHOP_ERROR =
@@ -385,7 +385,7 @@ export default function AllPowerDrawing() {
           model: modelName,
           ...(sizeString ? { size: sizeString } : {}),
         },
-        groupPrefix: groupPrefixOf(),
+        groupPrefix: drawGroupPrefix(),
         setTitle,
       };
       const ids = await submitDrawing(

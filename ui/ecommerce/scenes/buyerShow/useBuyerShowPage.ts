@@ -60,6 +60,7 @@ import {
   useBuyerShowStore,
   type BuyerShowTask,
 } from './buyerShowTasks';
+import { labelledResultName } from '@core/shop/fileNames';
 
 const saveOnce = createSaveOnce();
 
@@ -381,7 +382,7 @@ export function useBuyerShowPage() {
           id: task.id,
           savedPath: task.localPath,
           folder: BUYER_SHOW_FOLDER,
-          fallbackName: task.title + '-' + task.id + '.png',
+          fallbackName: labelledResultName(task.title, task.id),
           url: task.imageUrl,
         }),
         rootPath: root,

@@ -45,6 +45,7 @@ import {
   whiteBgTaskId,
   type WhiteBgTask,
 } from './whiteBgTasks';
+import { labelledResultName } from '@core/shop/fileNames';
 
 const saveOnce = createSaveOnce();
 const update = (id: string, patch: Partial<WhiteBgTask>) => useWhiteBgStore.getState().updateTask(id, patch);
@@ -220,7 +221,7 @@ export function useWhiteBgPage() {
           id: task.id,
           savedPath: task.localPath,
           folder: WHITE_BG_FOLDER,
-          fallbackName: (task.sourceName || 'baidi') + '-' + task.id + '.png',
+          fallbackName: labelledResultName(task.sourceName || 'baidi', task.id),
           url: task.imageUrl,
         }),
         rootPath: root,

@@ -2,6 +2,7 @@
 // always sent as `image`: a file picked in this visit as it is, a gallery or restored picture as its bytes.
 import { apiClient } from '@core/service/apiClient';
 import { downloadFile } from '@media/fileSystem';
+import { toolResultName } from '@core/shop/fileNames';
 
 export const DETAIL_TEXT_PATH = '/submit/generate-detail-text';
 export const DETAIL_TEXT_FOLDER = 'xiangqing-wenan';
@@ -55,4 +56,4 @@ export async function generateDetailText(input: DetailTextInput): Promise<Detail
 }
 
 /** The name of a saved detail text. */
-export const detailTextFileName = (now = Date.now()) => 'detail_text_' + now + '.txt';
+export const detailTextFileName = (now = Date.now()) => toolResultName('detail_text', now, '.txt');
