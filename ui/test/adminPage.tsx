@@ -1,30 +1,10 @@
 // The admin console's page tests: the stand-in with the administrator signed in, the page mounted in the
-// UI kit's app frame under a token, the toasts it showed, and the waits and finders its cases share.
+// UI kit's app frame under a token and the toasts it showed.
 import { App as AntApp, ConfigProvider } from 'antd';
 import type { ReactNode } from 'react';
 import { afterAll, afterEach, beforeAll, vi } from 'vitest';
-import { render, settle, type Rendered } from './render';
+import { render, type Rendered } from './render';
 import { startStandIn, tokenFor, type StandIn } from './standIn';
-
-/** A text without its white space. */
-export const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
-
-/** Waits until the check holds, at most 60 s; then fails naming what was waited for. */
-export async function until(check: () => boolean, what: string, limitMs = 60000): Promise<void> {
-  const deadline = Date.now() + limitMs;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-}
-
-/** The button whose text, without white space, is the label. */
-export const button = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
-
-/** The button whose text, without white space, starts with the label. */
-export const buttonStarting = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) =>
-    flat(b.textContent).startsWith(label),
-  ) as HTMLButtonElement;
 
 export interface AdminPage {
   /** The stand-in of the suite (started before its first case). */

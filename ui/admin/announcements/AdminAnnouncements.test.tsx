@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { click, typeInto } from '@test/render';
 import { adminApi } from '@core/service/api/admin';
 import AdminAnnouncements from './AdminAnnouncements';
-import { adminPage, until, buttonStarting as button } from '@test/adminPage';
+import { adminPage } from '@test/adminPage';
+import { until, buttonStarting as button } from '@test/finders';
 
 const page = adminPage();
 

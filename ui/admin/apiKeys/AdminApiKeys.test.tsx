@@ -4,7 +4,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { click } from '@test/render';
 import AdminApiKeys from './AdminApiKeys';
-import { adminPage, button, until } from '@test/adminPage';
+import { adminPage } from '@test/adminPage';
+import { button, until } from '@test/finders';
 
 const page = adminPage();
 

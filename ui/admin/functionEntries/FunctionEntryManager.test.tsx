@@ -4,7 +4,8 @@
 import { describe, expect, it } from 'vitest';
 import { chooseOption, click } from '@test/render';
 import FunctionEntryManager from './FunctionEntryManager';
-import { adminPage, button, until } from '@test/adminPage';
+import { adminPage } from '@test/adminPage';
+import { button, until } from '@test/finders';
 
 const page = adminPage();
 

@@ -5,7 +5,8 @@ import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { click, settle, typeInto } from '@test/render';
 import ModelConfigManager from './ModelConfigManager';
 import { MODEL_LIST_CACHE_KEY } from './catalogueModel';
-import { adminPage, flat, until } from '@test/adminPage';
+import { adminPage } from '@test/adminPage';
+import { flat, until } from '@test/finders';
 
 const page = adminPage();
 

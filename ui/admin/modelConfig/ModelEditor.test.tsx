@@ -6,7 +6,8 @@ import { click, settle, typeInto } from '@test/render';
 import { ModelEditor, type EditorStart } from './ModelEditor';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { maskKey } from '../../../tests/service/handlers/adminModels.mjs';
-import { adminPage, button, flat, until } from '@test/adminPage';
+import { adminPage } from '@test/adminPage';
+import { button, flat, until } from '@test/finders';
 
 const page = adminPage();
 

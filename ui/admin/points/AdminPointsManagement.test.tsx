@@ -4,7 +4,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { click, typeInto } from '@test/render';
 import { adminApi } from '@core/service/api/admin';
 import AdminPointsManagement from './AdminPointsManagement';
-import { adminPage, until, buttonStarting as button } from '@test/adminPage';
+import { adminPage } from '@test/adminPage';
+import { until, buttonStarting as button } from '@test/finders';
 
 const page = adminPage();
 

@@ -4,7 +4,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { click, settle } from '@test/render';
 import SystemStatus from './SystemStatus';
-import { adminPage, button, until } from '@test/adminPage';
+import { adminPage } from '@test/adminPage';
+import { button, until } from '@test/finders';
 
 const page = adminPage();
 

@@ -5,7 +5,8 @@ import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { click } from '@test/render';
 import AdminTaskTypes from './AdminTaskTypes';
-import { adminPage, until } from '@test/adminPage';
+import { adminPage } from '@test/adminPage';
+import { until } from '@test/finders';
 
 const page = adminPage();
 
