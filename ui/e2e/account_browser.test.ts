@@ -1,66 +1,34 @@
 // The account side in real Chromium against the stand-in, which serves the built interface: a top-up paid
 // by the link its shown QR code holds, the administrator's announcements, alerts and a task-queue restart
 // from the status chip, and the account page's identifier set once and password change.
-import { mkdirSync, rmSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import jsQR from 'jsqr';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { type Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../tests/service/lib/png.mjs';
-import { startService, type StandInService } from './standIn';
+import { type StandInService } from './standIn';
 import { seedResultsTask } from './support/zipChecks';
-import { builtBundle } from './support/browserPage';
+import { chromiumSuite, toast } from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
 
 type Service = StandInService & { seed(lists: unknown): void };
-let service: Service;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-const settings = () => service.state.settings as Record<string, unknown>;
 
-beforeAll(async () => {
-  bundleDir = await builtBundle('account');
-  service = (await startService({ port: 0, staticDir: bundleDir })) as Service;
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterEach(async () => {
-  service.switches.reset();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+const suite = chromiumSuite<Service>('account');
+const settings = () => suite.service.state.settings as Record<string, unknown>;
 
 /** A signed-in page on the shop list. */
 async function signIn(username: string, password: string): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
-  contexts.push(context);
+  const context = await suite.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
   const page = await context.newPage();
-  await page.goto(`${service.url}/login`);
+  await page.goto(`${suite.service.url}/login`);
   await page.getByPlaceholder('手机号或邮箱').fill(username);
   await page.getByPlaceholder('请输入密码').fill(password);
   await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${service.url}/projects`);
+  await page.waitForURL(`${suite.service.url}/projects`);
   return page;
 }
 
@@ -72,7 +40,7 @@ async function enterShop(page: Page): Promise<Page> {
       JSON.stringify({ id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' }),
     ),
   );
-  await page.goto(`${service.url}/home`);
+  await page.goto(`${suite.service.url}/home`);
   await page.getByTestId('home-page').waitFor();
   return page;
 }
@@ -101,19 +69,21 @@ describe('recharge', () => {
     const img = dialog.locator('img[alt="pay-qr"]');
     await img.waitFor();
     await expect.poll(() => img.evaluate((el) => (el as HTMLImageElement).naturalWidth)).toBeGreaterThan(0);
-    const order = (service.state.orders as Array<{ orderNo: string; id: number; amount: number }>).at(-1)!;
+    const order = (suite.service.state.orders as Array<{ orderNo: string; id: number; amount: number }>).at(
+      -1,
+    )!;
     expect(order.amount).toBe(198);
 
     // The pixels the page shows hold the order's pay link.
     const shot = decodePng(await img.screenshot());
     const code = jsQR(new Uint8ClampedArray(shot.data), shot.width, shot.height);
-    expect(code?.data).toBe(`${service.url}/api/v1/orders/pay/${order.orderNo}`);
+    expect(code?.data).toBe(`${suite.service.url}/api/v1/orders/pay/${order.orderNo}`);
     mkdirSync(ARTIFACTS, { recursive: true });
     await page.screenshot({ path: join(ARTIFACTS, 'account-browser-recharge.png') });
 
     await expect
       .poll(() =>
-        (service.state.events as { listenerCount(e: string): number }).listenerCount(
+        (suite.service.state.events as { listenerCount(e: string): number }).listenerCount(
           `payment:${order.orderNo}`,
         ),
       )
@@ -127,7 +97,7 @@ describe('recharge', () => {
 
 describe('administrator', () => {
   it('sees one banner, the alert tab, keeps "全部标为已读" across a reload and restarts the task queue', async () => {
-    service.seed({
+    suite.service.seed({
       announcements: [
         {
           id: 21,
@@ -191,7 +161,7 @@ describe('administrator', () => {
         page.locator('.ant-modal-confirm-title', { hasText: '任务队列 (Celery) 重启请求已发送' }).count(),
       )
       .toBe(1);
-    expect(service.state.systemActions).toEqual(['restart:celery']);
+    expect(suite.service.state.systemActions).toEqual(['restart:celery']);
     await page.getByRole('button', { name: '关闭' }).last().click();
     await expect.poll(() => page.getByTestId('system-status-chip').textContent()).toContain('系统正常');
     await page.screenshot({ path: join(ARTIFACTS, 'account-browser-status.png') });
@@ -214,11 +184,11 @@ describe('what a seller reads', () => {
     ['lost-connection', { drop: true }],
   ])('shows only Chinese error texts on a %s failure', async (_name, rule) => {
     const page = await signedIn('seller', 'seller123');
-    const { taskId } = seedResultsTask(service);
+    const { taskId } = seedResultsTask(suite.service);
     // The signed-in page is left first: a request of its own meeting the failure would end the session
     // before the visit, which then never shows its text.
     await page.goto('about:blank');
-    service.switches.set(
+    suite.service.switches.set(
       ['/tasks/', '/exports', '/ambermoor/update', '/orders/create'].map((path) => ({ path, ...rule })),
     );
     const seen: string[] = [];
@@ -232,7 +202,7 @@ describe('what a seller reads', () => {
             .waitFor({ timeout: 30000 })
             .then(() => shownTexts(page))
         : undefined;
-      await page.goto(`${service.url}${path}`);
+      await page.goto(`${suite.service.url}${path}`);
       await until();
       if (appeared) {
         seen.push(...(await appeared));
@@ -264,12 +234,12 @@ describe('what a seller reads', () => {
 
   it('names a task that does not exist, where an export went, and that /dev needs an administrator', async () => {
     const page = await signedIn('seller', 'seller123');
-    await page.goto(`${service.url}/results?taskId=999999`);
+    await page.goto(`${suite.service.url}/results?taskId=999999`);
     await page.getByText('未找到任务 #999999：它不存在，或不属于当前账号').first().waitFor();
     expect(await page.getByText('暂无结果路径').count()).toBe(0);
 
-    const { taskId } = seedResultsTask(service);
-    await page.goto(`${service.url}/export-manager`);
+    const { taskId } = seedResultsTask(suite.service);
+    await page.goto(`${suite.service.url}/export-manager`);
     const row = page
       .locator('tr')
       .filter({ hasText: String(taskId) })
@@ -290,7 +260,7 @@ describe('what a seller reads', () => {
       .poll(() => info.textContent())
       .toContain(`「task_${taskId}_export.zip」 由服务生成，保存在服务端的导出目录中`);
 
-    await page.goto(`${service.url}/dev`);
+    await page.goto(`${suite.service.url}/dev`);
     await page.getByText('需要管理员权限').first().waitFor();
     expect(await page.getByText('加载自动开发状态失败').count()).toBe(0);
   });
@@ -298,14 +268,14 @@ describe('what a seller reads', () => {
 
 describe('account settings', () => {
   it('adds an e-mail address once, then shows it locked, and stays signed in after a password change', async () => {
-    const seller = (service.state.users as Array<{ username: string; email: string }>).find(
+    const seller = (suite.service.state.users as Array<{ username: string; email: string }>).find(
       (u) => u.username === 'seller',
     )!;
     seller.email = '';
     const page = await signedIn('seller', 'seller123');
     await page.getByTestId('user-block').click();
     await page.getByText('账户设置').click();
-    await page.waitForURL(`${service.url}/account`);
+    await page.waitForURL(`${suite.service.url}/account`);
     const emailField = page.getByPlaceholder('请输入邮箱地址(只能填一次,确认后不可更改)');
     await emailField.fill('admin@example.test');
     await expect.poll(() => page.getByText('该邮箱已被注册').count()).toBeGreaterThan(0);

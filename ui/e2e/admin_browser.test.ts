@@ -3,53 +3,22 @@
 // multiplier, and makes one model private and disables another on the catalogue page; the seller's window,
 // reloaded, carries the new prices and no longer lists those two models. A seller opening the catalogue
 // page sees the refusal and sends nothing beyond the shared reads.
-import { rmSync } from 'node:fs';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { type Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { ACCESS_TABLE, isAdministrativePath } from '../../tests/service/lib/access.mjs';
-import { startService, type StandInService } from './standIn';
-import { builtBundle } from './support/browserPage';
+import { chromiumSuite, toast } from './support/browserPage';
 
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  bundleDir = await builtBundle('admin');
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterAll(async () => {
-  while (contexts.length > 0) await contexts.pop()!.close();
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+const suite = chromiumSuite('admin', { closeContexts: 'all', resetSwitches: false });
 
 async function signedIn(username: string, password: string): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
-  contexts.push(context);
+  const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
   const page = await context.newPage();
-  await page.goto(`${service.url}/login`);
+  await page.goto(`${suite.service.url}/login`);
   await page.getByPlaceholder('手机号或邮箱').fill(username);
   await page.getByPlaceholder('请输入密码').fill(password);
   await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${service.url}/projects`);
+  await page.waitForURL(`${suite.service.url}/projects`);
   await page.evaluate(() =>
     localStorage.setItem(
       'amq_current_project',
@@ -71,12 +40,12 @@ const SHARED = new Set(
 describe('admin console', { timeout: 300000 }, () => {
   it('prices and visibility set by the administrator reach the seller after a reload', async () => {
     const seller = await signedIn('seller', 'seller123');
-    await seller.goto(`${service.url}/home`);
+    await seller.goto(`${suite.service.url}/home`);
     await seller.getByTestId('home-page').waitFor();
     await expect.poll(async () => (await stored(seller, 'modelConfigs')).length).toBeGreaterThan(0);
 
     const admin = await signedIn('admin', 'admin123');
-    await admin.goto(`${service.url}/admin/billing-rules`);
+    await admin.goto(`${suite.service.url}/admin/billing-rules`);
     await admin.getByTestId('billing-base-1001').waitFor();
     const base = admin.getByTestId('billing-base-1001');
     await base.fill('77');
@@ -86,7 +55,9 @@ describe('admin console', { timeout: 300000 }, () => {
       .getByRole('button', { name: /确\s*认/ })
       .click();
     await toast(admin, '已保存').first().waitFor();
-    await expect.poll(() => (service.state.models as any[]).find((m) => m.id === 1001).base_cost).toBe(77);
+    await expect
+      .poll(() => (suite.service.state.models as any[]).find((m) => m.id === 1001).base_cost)
+      .toBe(77);
 
     const multiplier = admin.getByTestId('billing-multiplier-main_image');
     await multiplier.fill('0');
@@ -110,7 +81,10 @@ describe('admin console', { timeout: 300000 }, () => {
       .getByRole('button', { name: /确\s*认/ })
       .click();
     await expect
-      .poll(() => (service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier)
+      .poll(
+        () =>
+          (suite.service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier,
+      )
       .toBe(0.5);
     await box.click();
     await box.press('Control+a');
@@ -124,11 +98,14 @@ describe('admin console', { timeout: 300000 }, () => {
       .getByRole('button', { name: /确\s*认/ })
       .click();
     await expect
-      .poll(() => (service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier)
+      .poll(
+        () =>
+          (suite.service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier,
+      )
       .toBe(2.5);
 
     // On the catalogue page: model 1002 made private, model 1009 disabled, saved together.
-    await admin.goto(`${service.url}/model-config`);
+    await admin.goto(`${suite.service.url}/model-config`);
     await admin.getByTestId('alias-1002').waitFor();
     const row = (id: number) => admin.getByTestId(`alias-${id}`).locator('xpath=ancestor::tr');
     // The fixed action column sits beside the brand-name column, not over it.
@@ -147,7 +124,7 @@ describe('admin console', { timeout: 300000 }, () => {
     await row(1009).getByRole('switch').filter({ hasText: '启用' }).click();
     await admin.getByRole('button', { name: /保存全部修改\s*\(2\)/ }).click();
     await toast(admin, '已保存 2 个模型的修改').waitFor();
-    const models = service.state.models as any[];
+    const models = suite.service.state.models as any[];
     expect(models.find((m) => m.id === 1002).visibility_mode).toBe('private');
     expect(models.find((m) => m.id === 1009).is_active).toBe(false);
 
@@ -169,15 +146,15 @@ describe('admin console', { timeout: 300000 }, () => {
 
   it('refuses a seller on the catalogue page, which sends nothing beyond the shared reads', async () => {
     const seller = await signedIn('seller', 'seller123');
-    (service.state.requests as unknown[]).length = 0;
-    await seller.goto(`${service.url}/model-config`);
+    (suite.service.state.requests as unknown[]).length = 0;
+    await seller.goto(`${suite.service.url}/model-config`);
     await seller.getByText('无权访问：该功能仅限管理员使用').first().waitFor();
     await seller.waitForLoadState('networkidle');
-    const administrative = service.state.requests
+    const administrative = suite.service.state.requests
       .filter((r) => isAdministrativePath(r.path))
       .map((r) => `${r.method} ${r.path}`)
       .filter((k) => !SHARED.has(k));
     expect(administrative).toEqual([]);
-    expect(service.state.requests.some((r) => r.path.startsWith('/admin/models/meta'))).toBe(false);
+    expect(suite.service.state.requests.some((r) => r.path.startsWith('/admin/models/meta'))).toBe(false);
   });
 });

@@ -4,56 +4,25 @@
 // sign-in and is refused until enabled; a withdrawn plan leaves the recharge dialog; an announcement's
 // markup shows as text in the seller's bell after one poll and an admin alert never; a release reaches the
 // seller's update page; and no page text, console line or stored value holds a provider key in clear.
-import { rmSync } from 'node:fs';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startService, type StandInService } from './standIn';
-import { builtBundle } from './support/browserPage';
+import { type Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { chromiumSuite, toast } from './support/browserPage';
 
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  bundleDir = await builtBundle('admin2');
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterAll(async () => {
-  while (contexts.length > 0) await contexts.pop()!.close();
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+const suite = chromiumSuite('admin2', { closeContexts: 'all', resetSwitches: false });
 
 async function newPage(withClock = false): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
-  contexts.push(context);
+  const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
   const page = await context.newPage();
   if (withClock) await page.clock.install();
   return page;
 }
 
 async function signIn(page: Page, username: string, password: string): Promise<void> {
-  await page.goto(`${service.url}/login`);
+  await page.goto(`${suite.service.url}/login`);
   await page.getByPlaceholder('手机号或邮箱').fill(username);
   await page.getByPlaceholder('请输入密码').fill(password);
   await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${service.url}/projects`);
+  await page.waitForURL(`${suite.service.url}/projects`);
   await page.evaluate(() =>
     localStorage.setItem(
       'amq_current_project',
@@ -73,7 +42,7 @@ const menuItem = (page: Page, name: string) => page.getByRole('menuitem', { name
 describe('admin console, part two', { timeout: 300000 }, () => {
   it('function switches shape the seller menu at the next sign-in', async () => {
     const admin = await signedIn('admin', 'admin123');
-    await admin.goto(`${service.url}/admin/function-entries`);
+    await admin.goto(`${suite.service.url}/admin/function-entries`);
     await admin.getByTestId('entry-open-white_background').click();
     await toast(admin, '已关闭用户访问').first().waitFor();
     await admin.getByTestId('entry-open-image_to_video').click();
@@ -88,7 +57,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     await toast(admin, '创建成功').waitFor();
 
     const seller = await signedIn('seller', 'seller123');
-    await seller.goto(`${service.url}/home`);
+    await seller.goto(`${suite.service.url}/home`);
     await expect.poll(() => menuItem(seller, '超能主图').count()).toBe(1);
     expect(await seller.getByRole('menuitem').filter({ hasText: '白底图' }).count()).toBe(0);
     expect(await menuItem(seller, '商品视频').count()).toBe(0);
@@ -97,7 +66,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
 
   it('points granted reach the seller header at the next refresh; a disabled seller is refused until enabled', async () => {
     const seller = await signedIn('seller', 'seller123', true);
-    await seller.goto(`${service.url}/home`);
+    await seller.goto(`${suite.service.url}/home`);
     await seller.getByTestId('home-page').waitFor();
     const pack = () =>
       seller
@@ -106,12 +75,12 @@ describe('admin console, part two', { timeout: 300000 }, () => {
         .textContent();
     // The header shows 0 until the first account reply: wait for the stored value before granting.
     const shown = () =>
-      '资源包: ' + (service.state.users as any[])[0].points.resourcePack.toLocaleString('en-US');
+      '资源包: ' + (suite.service.state.users as any[])[0].points.resourcePack.toLocaleString('en-US');
     const before = shown();
     await expect.poll(pack, { timeout: 30000 }).toBe(before);
 
     const admin = await signedIn('admin', 'admin123');
-    await admin.goto(`${service.url}/admin/points`);
+    await admin.goto(`${suite.service.url}/admin/points`);
     await admin
       .getByTestId('account-ops-1')
       .getByRole('button', { name: /充\s*值/ })
@@ -135,15 +104,15 @@ describe('admin console, part two', { timeout: 300000 }, () => {
       .click();
     await toast(admin, '用户已禁用').waitFor();
     await seller.clock.fastForward(31000);
-    await seller.waitForURL(`${service.url}/login`);
+    await seller.waitForURL(`${suite.service.url}/login`);
     const again = await newPage();
-    await again.goto(`${service.url}/login`);
+    await again.goto(`${suite.service.url}/login`);
     await again.getByPlaceholder('手机号或邮箱').fill('seller');
     await again.getByPlaceholder('请输入密码').fill('seller123');
     await again.getByTestId('login-submit').click();
     // A disabled account is refused like a wrong password.
     await toast(again, '用户名或密码错误').waitFor();
-    expect(again.url()).toBe(`${service.url}/login`);
+    expect(again.url()).toBe(`${suite.service.url}/login`);
 
     await admin
       .getByTestId('account-ops-1')
@@ -158,10 +127,10 @@ describe('admin console, part two', { timeout: 300000 }, () => {
   });
 
   it('a withdrawn plan leaves the seller recharge dialog', async () => {
-    const plans = service.state.plans as Array<{ id: number; name: string; isActive?: boolean }>;
+    const plans = suite.service.state.plans as Array<{ id: number; name: string; isActive?: boolean }>;
     const target = plans.find((p) => p.isActive !== false)!;
     const admin = await signedIn('admin', 'admin123');
-    await admin.goto(`${service.url}/admin/subscription-plans`);
+    await admin.goto(`${suite.service.url}/admin/subscription-plans`);
     // The editor's save: a new description of a monthly plan reaches the service.
     const monthly = plans.find((p) => (p as { planType?: string }).planType === 'monthly')!;
     await admin
@@ -187,7 +156,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     await toast(admin, '已下架').waitFor();
 
     const seller = await signedIn('seller', 'seller123');
-    await seller.goto(`${service.url}/home`);
+    await seller.goto(`${suite.service.url}/home`);
     await seller.getByTestId('recharge-chip').click();
     await seller.getByTestId('plan-card').first().waitFor();
     const cards = await seller.getByTestId('plan-card').allTextContents();
@@ -196,7 +165,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
 
   it('an announcement shows as text in the seller bell after one poll, an admin alert never', async () => {
     const seller = await signedIn('seller', 'seller123', true);
-    await seller.goto(`${service.url}/home`);
+    await seller.goto(`${suite.service.url}/home`);
     await seller.getByTestId('home-page').waitFor();
     const dialogs: string[] = [];
     seller.on('dialog', (d) => {
@@ -205,7 +174,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     });
 
     const admin = await signedIn('admin', 'admin123');
-    await admin.goto(`${service.url}/admin/announcements`);
+    await admin.goto(`${suite.service.url}/admin/announcements`);
     for (const [title, type] of [
       ['<img src=x onerror=alert(1)>', '全员公告（所有用户可见）'],
       ['仅管理员可见的告警', '管理员告警（仅管理员）'],
@@ -235,7 +204,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
 
   it('a published release reaches the seller update page', async () => {
     const admin = await signedIn('admin', 'admin123');
-    await admin.goto(`${service.url}/admin/publish-update`);
+    await admin.goto(`${suite.service.url}/admin/publish-update`);
     await admin.locator('#version').fill('0.2.0');
     await admin.locator('#body').fill('## 新功能\n- 新增：管理后台\n<img src=x onerror=alert(1)>');
     await admin.getByRole('button', { name: /发布更新/ }).click();
@@ -243,7 +212,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     await admin.getByTestId('publish-result').getByText('版本 v0.2.0 发布成功').waitFor();
 
     const seller = await signedIn('seller', 'seller123');
-    await seller.goto(`${service.url}/client-update`);
+    await seller.goto(`${suite.service.url}/client-update`);
     await seller.getByText('新版本 v0.2.0 发布').first().waitFor();
     // The notes are Markdown, rendered and sanitised: a heading and a list, no raw "##", no live image.
     const notes = seller.getByTestId('release-notes');
@@ -257,15 +226,15 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     const admin = await signedIn('admin', 'admin123');
     const lines: string[] = [];
     admin.on('console', (m) => lines.push(m.text()));
-    await admin.goto(`${service.url}/admin/api-keys`);
+    await admin.goto(`${suite.service.url}/admin/api-keys`);
     await admin.getByTestId('key-value-1').waitFor();
-    await admin.goto(`${service.url}/model-config`);
+    await admin.goto(`${suite.service.url}/model-config`);
     await admin.getByTestId('alias-1001').waitFor();
-    await admin.goto(`${service.url}/admin/api-keys`);
+    await admin.goto(`${suite.service.url}/admin/api-keys`);
     await admin.getByTestId('key-value-1').waitFor();
     const keys = [
-      ...(service.state.apiKeys as Array<{ keyValue: string }>).map((k) => k.keyValue),
-      ...(service.state.models as Array<{ api_key?: string }>).map((m) => m.api_key).filter(Boolean),
+      ...(suite.service.state.apiKeys as Array<{ keyValue: string }>).map((k) => k.keyValue),
+      ...(suite.service.state.models as Array<{ api_key?: string }>).map((m) => m.api_key).filter(Boolean),
     ] as string[];
     const text = await admin.evaluate(() => document.body.innerText);
     const stored = await admin.evaluate(

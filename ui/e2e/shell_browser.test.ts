@@ -2,60 +2,34 @@
 // interface (so "/api/v1" is the page's own origin): sign-in, lockout, registration through the slider
 // captcha, password reset by link, the shop guard and shop creation, sign-out and an expired login, and
 // the sign-in page loading only its own page chunk.
-import { mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { basename, join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { setPassword, startService, type StandInService } from './standIn';
-import { builtBundle } from './support/browserPage';
+import { type Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { setPassword } from './standIn';
+import { chromiumSuite, toast } from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
 
-type Service = StandInService;
-let service: Service;
-let browser: Browser;
-let bundleDir: string;
-const contexts: BrowserContext[] = [];
-
-beforeAll(async () => {
-  // A private build of the current sources, so a build running elsewhere cannot swap the files mid-test.
-  bundleDir = await builtBundle('shell');
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
-});
-
-afterEach(async () => {
-  service.switches.reset();
-  while (contexts.length > 0) await contexts.pop()!.close();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
+const suite = chromiumSuite('shell', {
+  args: [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
 });
 
 async function freshPage(): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
-  contexts.push(context);
+  const context = await suite.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
   return context.newPage();
 }
 
 const path = (page: Page) => new URL(page.url()).pathname;
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
 
 async function signIn(page: Page, username: string, password: string): Promise<void> {
   await page.getByPlaceholder('手机号或邮箱').fill(username);
@@ -66,8 +40,8 @@ async function signIn(page: Page, username: string, password: string): Promise<v
 describe('sign-in, shop guard, shops and sign-out', () => {
   it('signs the seeded seller in, returns through the shop guard, creates a shop and signs out', async () => {
     const page = await freshPage();
-    await page.goto(`${service.url}/home`);
-    await page.waitForURL(`${service.url}/login`);
+    await page.goto(`${suite.service.url}/home`);
+    await page.waitForURL(`${suite.service.url}/login`);
     expect(await page.evaluate(() => sessionStorage.getItem('amq_login_redirect'))).toBe('/home');
 
     await signIn(page, 'seller', 'wrong-password');
@@ -76,7 +50,7 @@ describe('sign-in, shop guard, shops and sign-out', () => {
     await signIn(page, 'seller', 'seller123');
     await expect.poll(() => toast(page, '登录成功').count()).toBe(1);
     // Back to "/home", which the shop guard answers with the shop list.
-    await page.waitForURL(`${service.url}/projects`);
+    await page.waitForURL(`${suite.service.url}/projects`);
     expect(await page.evaluate(() => sessionStorage.getItem('amq_login_redirect'))).toBeNull();
     await expect.poll(() => page.getByTestId('shop-tag').textContent()).toBe('⚠️ 请先选择一个店铺');
     await expect.poll(() => page.getByText('电商快捷（请先选择店铺）').count()).toBe(1);
@@ -112,7 +86,7 @@ describe('sign-in, shop guard, shops and sign-out', () => {
     expect(current).toMatchObject({ name: '旗舰店', rootPath: '/tmp/amq-shops/旗舰店' });
 
     await page.getByRole('button', { name: '进入店铺' }).click();
-    await page.waitForURL(`${service.url}/home`);
+    await page.waitForURL(`${suite.service.url}/home`);
     await expect.poll(() => page.getByTestId('home-page').count()).toBe(1);
     // The seeded switches open main_image, and the video page under the registry's key "image_to_video"
     // (the menu's own key is "video"); neither "expand" nor "outpaint" is switched on.
@@ -125,15 +99,15 @@ describe('sign-in, shop guard, shops and sign-out', () => {
 
     await page.getByTestId('user-block').click();
     await page.getByText('退出登录').click();
-    await page.waitForURL(`${service.url}/login`);
+    await page.waitForURL(`${suite.service.url}/login`);
     expect(await page.evaluate(() => localStorage.getItem('amq_token'))).toBeNull();
-    await page.goto(`${service.url}/home`);
-    await page.waitForURL(`${service.url}/login`);
+    await page.goto(`${suite.service.url}/home`);
+    await page.waitForURL(`${suite.service.url}/login`);
   });
 
   it('locks sign-in after repeated failures and counts the lockout down', async () => {
     const page = await freshPage();
-    await page.goto(`${service.url}/login`);
+    await page.goto(`${suite.service.url}/login`);
     for (let i = 1; i <= 5; i++) {
       await signIn(page, 'ghost-user', 'nope');
       await expect.poll(() => page.getByTestId('login-submit').isEnabled()).toBe(true);
@@ -155,12 +129,12 @@ describe('sign-in, shop guard, shops and sign-out', () => {
 describe('registration through the slider captcha', () => {
   it('refuses a wrong offset, passes the right one and registers the account', async () => {
     const page = await freshPage();
-    await page.goto(`${service.url}/login`);
+    await page.goto(`${suite.service.url}/login`);
     await page.getByRole('tab', { name: '注册' }).click();
     const rail = page.getByTestId('captcha-rail');
     await rail.waitFor();
-    const key = [...service.state.captchas.keys()].pop() as string;
-    const target = (service.state.captchas.get(key) as { x: number }).x;
+    const key = [...suite.service.state.captchas.keys()].pop() as string;
+    const target = (suite.service.state.captchas.get(key) as { x: number }).x;
 
     const drag = async (offset: number) => {
       await rail.scrollIntoViewIfNeeded();
@@ -180,7 +154,7 @@ describe('registration through the slider captcha', () => {
     );
     await drag(target);
     await expect.poll(() => page.getByText('已通过验证').count()).toBe(1);
-    const verify = service.state.requests.filter((r) => r.path === '/auth/captcha/verify');
+    const verify = suite.service.state.requests.filter((r) => r.path === '/auth/captcha/verify');
     expect(verify.at(-1)?.body).toEqual({ captcha_key: key, x_offset: target });
 
     await page.getByPlaceholder('name@example.com(可选,与手机号至少填一个)').fill('newcomer@example.test');
@@ -194,25 +168,25 @@ describe('registration through the slider captcha', () => {
 
     await page.getByPlaceholder('请输入密码').fill('Newcomer12');
     await page.getByTestId('login-submit').click();
-    await page.waitForURL(`${service.url}/projects`);
+    await page.waitForURL(`${suite.service.url}/projects`);
   });
 });
 
 describe('password reset by link', () => {
   it('shows an expired link as invalid and resets the password through a valid one', async () => {
     const page = await freshPage();
-    await page.goto(`${service.url}/#/reset-password?token=expired-token`);
-    await page.waitForURL(`${service.url}/login#/reset-password?token=expired-token`);
+    await page.goto(`${suite.service.url}/#/reset-password?token=expired-token`);
+    await page.waitForURL(`${suite.service.url}/login#/reset-password?token=expired-token`);
     await expect.poll(() => page.getByText('链接无效或已过期').count()).toBe(1);
     await page.getByRole('button', { name: '重新申请' }).click();
     expect(new URL(page.url()).hash).toBe('');
     await page.getByPlaceholder('name@example.com').fill('admin@example.test');
     await page.getByRole('button', { name: '发送重置链接' }).click();
-    await expect.poll(() => service.state.resetTokens.size).toBeGreaterThan(0);
-    const token = [...service.state.resetTokens.entries()].find(([, id]) => id === 2)![0] as string;
+    await expect.poll(() => suite.service.state.resetTokens.size).toBeGreaterThan(0);
+    const token = [...suite.service.state.resetTokens.entries()].find(([, id]) => id === 2)![0] as string;
 
-    await page.goto(`${service.url}/#/reset-password?token=${encodeURIComponent(token)}`);
-    await page.waitForURL(`${service.url}/login#/reset-password?token=${token}`);
+    await page.goto(`${suite.service.url}/#/reset-password?token=${encodeURIComponent(token)}`);
+    await page.waitForURL(`${suite.service.url}/login#/reset-password?token=${token}`);
     await expect.poll(() => page.getByText('请设置您的新密码').count()).toBe(1);
     await page.getByPlaceholder('8-32位,大小写字母+数字').fill('Admin456x');
     await page.getByPlaceholder('请再次输入新密码').fill('Admin456x');
@@ -220,9 +194,9 @@ describe('password reset by link', () => {
     await expect.poll(() => toast(page, '密码已重置').count()).toBe(1);
     // Back in the sign-in mode after 2 s, the address without the reset hash.
     await expect.poll(() => page.getByTestId('login-submit').count()).toBe(1);
-    expect(page.url()).toBe(`${service.url}/login`);
+    expect(page.url()).toBe(`${suite.service.url}/login`);
     await signIn(page, 'admin', 'Admin456x');
-    await page.waitForURL(`${service.url}/projects`);
+    await page.waitForURL(`${suite.service.url}/projects`);
   });
 });
 
@@ -238,17 +212,17 @@ async function isCut(page: Page, selector: string): Promise<string[]> {
 describe('the frame', () => {
   it('a signed-out start warns of nothing; only the content area scrolls, and no text is cut', async () => {
     const page = await freshPage();
-    await page.goto(`${service.url}/projects`);
+    await page.goto(`${suite.service.url}/projects`);
     await page.getByText('我的店铺').waitFor();
     // The category list asked for without a token failed quietly: no expiry warning, no redirect.
     await page.waitForTimeout(800);
     expect(await toast(page, '登录已过期,请重新登录').count()).toBe(0);
     expect(path(page)).toBe('/projects');
-    expect(service.state.requests.some((r) => r.path === '/presets/categories' && !r.hasAuthorization)).toBe(
-      true,
-    );
+    expect(
+      suite.service.state.requests.some((r) => r.path === '/presets/categories' && !r.hasAuthorization),
+    ).toBe(true);
 
-    await page.goto(`${service.url}/login`);
+    await page.goto(`${suite.service.url}/login`);
     await page.getByTestId('login-submit').waitFor();
     const windowScrolls = () =>
       page.evaluate(() => document.scrollingElement!.scrollHeight > window.innerHeight + 1);
@@ -291,18 +265,18 @@ describe('the frame', () => {
   });
 
   it('an administrator opens both task monitors; the collapsed panel shows icons and keeps the submenus', async () => {
-    setPassword(service, 'admin', 'admin123');
+    setPassword(suite.service, 'admin', 'admin123');
     const page = await freshPage();
-    await page.goto(`${service.url}/login`);
+    await page.goto(`${suite.service.url}/login`);
     await signIn(page, 'admin', 'admin123');
-    await page.waitForURL(`${service.url}/projects`);
+    await page.waitForURL(`${suite.service.url}/projects`);
     await page.evaluate(() =>
       localStorage.setItem(
         'amq_current_project',
         JSON.stringify({ id: 9, name: '管理店', rootPath: '/tmp/y' }),
       ),
     );
-    await page.goto(`${service.url}/home`);
+    await page.goto(`${suite.service.url}/home`);
     await page.getByTestId('home-page').waitFor();
 
     await page.getByTestId('server-task-chip').click();
@@ -343,18 +317,18 @@ describe('the frame', () => {
 describe('expired login', () => {
   it('sends the user to "/login" with the warning shown once', async () => {
     const page = await freshPage();
-    await page.goto(`${service.url}/login`);
+    await page.goto(`${suite.service.url}/login`);
     await signIn(page, 'seller', 'seller123');
-    await page.waitForURL(`${service.url}/projects`);
+    await page.waitForURL(`${suite.service.url}/projects`);
     await page.evaluate(() =>
       localStorage.setItem('amq_current_project', JSON.stringify({ id: 1, name: '店', rootPath: '/tmp/x' })),
     );
     // Leave the signed-in page first: a request of its own answered 401 would clear the token before the
     // next page starts, and that page would then sign out without any 401 of its own.
     await page.goto('about:blank');
-    service.switches.set({ unauthorized: true });
-    await page.goto(`${service.url}/home`);
-    await page.waitForURL(`${service.url}/login`);
+    suite.service.switches.set({ unauthorized: true });
+    await page.goto(`${suite.service.url}/home`);
+    await page.waitForURL(`${suite.service.url}/login`);
     await expect.poll(() => toast(page, '登录已过期,请重新登录').count()).toBe(1);
     // Several requests failed with 401 at start-up; the warning still shows once.
     await page.waitForTimeout(1000);
@@ -364,10 +338,10 @@ describe('expired login', () => {
 
     // The page was left by the seller: another account signing in starts at the shop list.
     expect(await page.evaluate(() => sessionStorage.getItem('amq_login_redirect'))).toBe('/home');
-    service.switches.reset();
-    setPassword(service, 'admin', 'admin123');
+    suite.service.switches.reset();
+    setPassword(suite.service, 'admin', 'admin123');
     await signIn(page, 'admin', 'admin123');
-    await page.waitForURL(`${service.url}/projects`);
+    await page.waitForURL(`${suite.service.url}/projects`);
     await page.waitForTimeout(300);
     expect(path(page)).toBe('/projects');
   });
@@ -393,7 +367,7 @@ describe('lazy pages', () => {
     const others = [...modules].filter(([rel]) => !rel.includes('signIn')).flatMap(([, names]) => names);
     expect(own).toEqual(['Login']);
     expect(others).toEqual(expect.arrayContaining(['ProjectList', 'Home', 'AccountSettings', 'UsageStats']));
-    const chunks = readdirSync(join(bundleDir, 'assets')).filter((f) => f.endsWith('.js'));
+    const chunks = readdirSync(join(suite.bundleDir, 'assets')).filter((f) => f.endsWith('.js'));
     const chunkOf = (name: string) => chunks.filter((f) => f.startsWith(name + '-'));
     for (const name of [...own, ...others]) expect(chunkOf(name), name).toHaveLength(1);
 
@@ -402,7 +376,7 @@ describe('lazy pages', () => {
     page.on('request', (r) => {
       if (r.url().endsWith('.js')) scripts.push(basename(new URL(r.url()).pathname));
     });
-    await page.goto(`${service.url}/login`, { waitUntil: 'networkidle' });
+    await page.goto(`${suite.service.url}/login`, { waitUntil: 'networkidle' });
     await page.getByTestId('login-submit').waitFor();
     expect(scripts).toEqual(expect.arrayContaining(chunkOf('Login')));
     for (const name of others) expect(scripts, name).not.toEqual(expect.arrayContaining(chunkOf(name)));

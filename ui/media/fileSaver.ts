@@ -12,6 +12,7 @@ import {
 } from './fileSystem/download';
 import { extensionOfBytes } from './fileSystem/formats';
 import { redrawShownImage } from './fileSystem/toPng';
+import { materialFileName, workFileName } from '@core/shop/fileNames';
 
 export { DOWNLOAD_FAILED_PREFIX };
 
@@ -50,11 +51,11 @@ export async function downloadFile(address: string, allowProxy = true): Promise<
 /** Saves the picture of an address unchanged into a materials category as "material_" + milliseconds. */
 export async function saveUrlToMaterial(root: string, address: string, category: string): Promise<string> {
   const bytes = await downloadFile(address);
-  return saveMaterial(root, category, `material_${Date.now()}${extensionOfBytes(bytes)}`, bytes);
+  return saveMaterial(root, category, materialFileName(extensionOfBytes(bytes)), bytes);
 }
 
 /** Saves the picture of an address unchanged into a works category as "work_" + milliseconds. */
 export async function saveUrlToWork(root: string, address: string, category: string): Promise<string> {
   const bytes = await downloadFile(address);
-  return saveWork(root, category, `work_${Date.now()}${extensionOfBytes(bytes)}`, bytes);
+  return saveWork(root, category, workFileName(extensionOfBytes(bytes)), bytes);
 }

@@ -3,14 +3,10 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import {
-  buildSetImageFileName,
-  buildSetTitleBase,
   chooseSetTitle,
   compareSlots,
   createKeyedSerialQueue,
   createSerialQueue,
-  detectImageExt,
-  formatSeqNo,
   nextSetImageSequence,
   nextSetSequence,
   SetFileUnreadableError,
@@ -37,60 +33,7 @@ const manifestOnDisk = (folder: string, groupId: string) =>
 const writeManifest = (groupId: string, body: object, folder = 'zhutu-haibao') =>
   host.write(root, `gallery/${folder}`, `_set_${groupId}.json`, JSON.stringify(body));
 
-describe('titles and names', () => {
-  it.each<[string, () => string, string]>([
-    [
-      'four parts without a structure label',
-      () =>
-        buildSetTitleBase({
-          feature: '主图海报',
-          storeName: '我的 店',
-          platformOrMode: '淘宝',
-          setName: '保温杯',
-        }),
-      '主图海报-我的店-淘宝-保温杯',
-    ],
-    [
-      'defaults for empty and forbidden-only parts',
-      () => buildSetTitleBase({ storeName: ' /:*? ' }),
-      '功能-店铺-通用-套图',
-    ],
-    [
-      'a structure label of blanks is the fifth part, "结构版本"',
-      () => buildSetTitleBase({ feature: 'f', structureLabel: '   ' }),
-      'f-店铺-通用-套图-结构版本',
-    ],
-    [
-      'a 70-character product name is cut to 60',
-      () => buildSetTitleBase({ setName: 'x'.repeat(70) }),
-      `功能-店铺-通用-${'x'.repeat(60)}`,
-    ],
-    [
-      'the set image name of the first position',
-      () => buildSetImageFileName('主图海报-我的店-淘宝-保温杯-经典版-001', '第1页｜主图', 1),
-      '主图海报-我的店-淘宝-保温杯-经典版-001-第1页｜主图-001.png',
-    ],
-    ['an extension without its dot', () => buildSetImageFileName('', '', 12, 'jpg'), '未命名-结构-012.jpg'],
-    [
-      'sequence numbers',
-      () => [0, 1, 42, 999, 1000, 12345].map(formatSeqNo).join(' '),
-      '001 001 042 999 1000 12345',
-    ],
-    [
-      'extensions by bytes and data URL',
-      () =>
-        [
-          detectImageExt(null, new Uint8Array([0xff, 0xd8, 0xff])),
-          detectImageExt('data:image/jpg;base64,xx'),
-          detectImageExt('https://x/a.jpg'),
-          detectImageExt(),
-        ].join(' '),
-      '.jpg .jpg .png .png',
-    ],
-  ])('%s', (_name, make, expected) => {
-    expect(make()).toBe(expected);
-  });
-
+describe('set numbers', () => {
   it('numbers sets past the highest title of the base, three digits or more', async () => {
     const base = '主图海报-店-淘宝-杯';
     expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1);

@@ -1,5 +1,6 @@
-// Naming rules of image sets (set titles, set image names, sequence numbers) and the set manifest that
-// lists a set's positions in its gallery folder: "_set_" + group id + ".json", compact UTF-8 JSON.
+// Set numbers of image sets (the next free title and picture number of a folder) and the set manifest that
+// lists a set's positions in its gallery folder: "_set_" + group id + ".json", compact UTF-8 JSON. The
+// names themselves (titles, picture names, the manifest's name) are built in core/shop/fileNames.
 //
 // Every write of a set file goes through the one writer here (`updateSetFile`, `withSetFile`): one queue
 // per file for the whole document, so read-merge-write cycles of one file never overlap whoever asks; a
@@ -8,14 +9,29 @@
 // disk whole: the host's save_file writes a temporary file and renames it, and the browser's writable file
 // streams keep the old content until the stream is closed.
 import { deleteFile, fileExists, listGalleryFiles, readFile, saveFile } from '@core/shop/projectFs';
+import {
+  cleanTitlePart,
+  buildSetTitleBase,
+  isSetManifestName,
+  setManifestFileName,
+  setTitle,
+  type SetTitleParts,
+} from '@core/shop/fileNames';
 import { emitGalleryUpdated } from './fileSystem/saveImage';
 
-export const SET_MANIFEST_PREFIX = '_set_';
-export const VIDEO_SET_MANIFEST_PREFIX = '_video_set_';
-
-export const setManifestFileName = (groupId: string) => `${SET_MANIFEST_PREFIX}${groupId}.json`;
-export const isSetManifestName = (name: string) =>
-  name.startsWith(SET_MANIFEST_PREFIX) && name.toLowerCase().endsWith('.json');
+// The set pages take the set names from here.
+export {
+  buildSetImageFileName,
+  buildSetTitleBase,
+  cleanTitlePart,
+  detectImageExt,
+  formatSeqNo,
+  isSetManifestName,
+  SET_MANIFEST_PREFIX,
+  setManifestFileName,
+  VIDEO_SET_MANIFEST_PREFIX,
+  type SetTitleParts,
+} from '@core/shop/fileNames';
 
 export type SlotStatus = 'queued' | 'saving' | 'success' | 'failed' | string;
 
@@ -43,56 +59,7 @@ export interface SetManifest {
   [field: string]: unknown;
 }
 
-export interface SetTitleParts {
-  feature?: string;
-  storeName?: string;
-  platformOrMode?: string;
-  setName?: string;
-  structureLabel?: string;
-}
-
-// ---------- titles and names ----------
-
-/** A title part: forbidden characters and white space removed, the default when empty, 60 at most. */
-export function cleanTitlePart(text: unknown, fallback: string): string {
-  const cleaned = String(text ?? '')
-    .replace(/[\\/:*?"<>|\r\n]+/g, '')
-    .replace(/\s+/g, '')
-    .trim();
-  return (cleaned || fallback).slice(0, 60);
-}
-
-export function buildSetTitleBase(parts: SetTitleParts): string {
-  const out = [
-    cleanTitlePart(parts.feature, '功能'),
-    cleanTitlePart(parts.storeName, '店铺'),
-    cleanTitlePart(parts.platformOrMode, '通用'),
-    cleanTitlePart(parts.setName, '套图'),
-  ];
-  if (typeof parts.structureLabel === 'string' && parts.structureLabel !== '') {
-    out.push(cleanTitlePart(parts.structureLabel, '结构版本'));
-  }
-  return out.join('-');
-}
-
-/** At least 1, padded to three digits; numbers from 1000 keep all their digits. */
-export function formatSeqNo(n: number): string {
-  const value = Math.max(Math.floor(Number(n) || 0), 1);
-  return String(value).padStart(3, '0');
-}
-
-export function buildSetImageFileName(title: string, label: string, seq: number, ext = '.png'): string {
-  const dotted = ext.startsWith('.') ? ext : '.' + ext;
-  return `${cleanTitlePart(title, '未命名')}-${cleanTitlePart(label, '结构')}-${formatSeqNo(seq)}${dotted}`;
-}
-
-/** ".jpg" for JPEG bytes or a JPEG data URL, else ".png". */
-export function detectImageExt(url?: string | null, bytes?: Uint8Array | null): string {
-  if (bytes && bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xd8) return '.jpg';
-  const u = String(url ?? '').toLowerCase();
-  if (u.startsWith('data:image/jpeg') || u.startsWith('data:image/jpg')) return '.jpg';
-  return '.png';
-}
+// ---------- sequence numbers ----------
 
 const escapeRegExp = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
@@ -184,7 +151,7 @@ export async function chooseSetTitle(
     if (typeof title === 'string' && title !== '') return title;
   }
   const base = buildSetTitleBase(parts);
-  return `${base}-${formatSeqNo(await nextSetSequence(rootPath, galleryDir, category, base))}`;
+  return setTitle(base, await nextSetSequence(rootPath, galleryDir, category, base));
 }
 
 // ---------- manifests ----------

@@ -1,48 +1,19 @@
 // The provider-key page against the stand-in, signed in as the administrator: keys listed masked, one
 // revealed through its own read and hidden again, no key in a console line or the storage; an edit with
 // an empty key box keeps the stored key; a model saved with its group cleared sends the empty text.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { click, render, settle, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { describe, expect, it, vi } from 'vitest';
+import { click } from '@test/render';
 import AdminApiKeys from './AdminApiKeys';
+import { adminPage } from '@test/adminPage';
+import { button, until } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
-let adminToken = '';
+const page = adminPage();
 
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
-afterEach(async () => {
-  vi.restoreAllMocks();
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
-});
-
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
-const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
-const button = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
 const shownKey = (id: number) => document.querySelector(`[data-testid="key-value-${id}"]`)?.textContent;
 const keyRow = (id: number) => document.querySelector(`[data-testid="key-value-${id}"]`)?.closest('tr');
 
 async function mount() {
-  localStorage.setItem('amq_token', adminToken);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <AdminApiKeys />
-      </AntApp>
-    </ConfigProvider>,
-  );
+  await page.mount(<AdminApiKeys />);
   await until(
     () => !!shownKey(1) && !!document.querySelector('[data-testid="model-edit-1001"]'),
     'the lists',
@@ -51,7 +22,7 @@ async function mount() {
 
 describe('provider-key page', { timeout: 120000 }, () => {
   it('lists keys masked and reveals one only while shown, never in a console line or the storage', async () => {
-    const clear = service.state.apiKeys.find((k: any) => k.id === 1).keyValue as string;
+    const clear = page.service.state.apiKeys.find((k: any) => k.id === 1).keyValue as string;
     const lines: string[] = [];
     for (const level of ['log', 'info', 'warn', 'error', 'debug'] as const)
       vi.spyOn(console, level).mockImplementation(
@@ -60,10 +31,10 @@ describe('provider-key page', { timeout: 120000 }, () => {
     await mount();
     expect(shownKey(1)).toBe(clear.slice(0, 4) + '****' + clear.slice(-4));
     expect(document.body.textContent).not.toContain(clear);
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(document.querySelector('[data-testid="key-eye-1"]'));
     await until(() => shownKey(1) === clear, 'the revealed key');
-    expect(service.state.requests.map((r: any) => `${r.method} ${r.path}`)).toEqual([
+    expect(page.service.state.requests.map((r: any) => `${r.method} ${r.path}`)).toEqual([
       'GET /admin/api-keys/1',
     ]);
     expect(shownKey(2)).toBe('sk-s****0002');
@@ -73,12 +44,13 @@ describe('provider-key page', { timeout: 120000 }, () => {
     const stored = JSON.stringify({ ...localStorage }) + JSON.stringify({ ...sessionStorage });
     expect(stored).not.toContain(clear);
     for (const l of lines) expect(l).not.toContain(clear);
-    for (const r of service.state.requests) expect(r.path + JSON.stringify(r.query)).not.toContain(clear);
+    for (const r of page.service.state.requests)
+      expect(r.path + JSON.stringify(r.query)).not.toContain(clear);
   });
 
   it('an edit with the key box left empty keeps the stored key', async () => {
     await mount();
-    const before = service.state.apiKeys.find((k: any) => k.id === 2).keyValue;
+    const before = page.service.state.apiKeys.find((k: any) => k.id === 2).keyValue;
     await click(button('编辑', keyRow(2)!));
     await until(() => !!document.querySelector('[data-testid="key-edit-value"]'), 'the edit row');
     expect(
@@ -88,27 +60,27 @@ describe('provider-key page', { timeout: 120000 }, () => {
         ) as HTMLInputElement
       ).value,
     ).toBe('');
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(button('保存'));
-    await until(() => service.state.requests.some((r: any) => r.method === 'PATCH'), 'the save');
-    const patch = service.state.requests.find((r: any) => r.method === 'PATCH');
+    await until(() => page.service.state.requests.some((r: any) => r.method === 'PATCH'), 'the save');
+    const patch = page.service.state.requests.find((r: any) => r.method === 'PATCH');
     expect(patch.path).toBe('/admin/api-keys/2');
     expect(patch.body).not.toHaveProperty('keyValue');
-    expect(service.state.apiKeys.find((k: any) => k.id === 2).keyValue).toBe(before);
+    expect(page.service.state.apiKeys.find((k: any) => k.id === 2).keyValue).toBe(before);
   });
 
   it('a model saved with its group cleared sends the empty text', async () => {
-    service.state.models.find((m: any) => m.id === 1001).group_key = 'gsrai-pool';
+    page.service.state.models.find((m: any) => m.id === 1001).group_key = 'gsrai-pool';
     await mount();
     await click(document.querySelector('[data-testid="model-edit-1001"]'));
     const row = () => document.querySelector('[data-testid="model-group-choice"]')!.closest('tr')!;
     await until(() => !!document.querySelector('[data-testid="model-group-choice"]'), 'the draft');
     const clearIcon = row().querySelector('.ant-select-clear');
     await click(clearIcon);
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(button('保存', row()));
-    await until(() => service.state.requests.some((r: any) => r.method === 'PATCH'), 'the save');
-    const patch = service.state.requests.find((r: any) => r.method === 'PATCH');
+    await until(() => page.service.state.requests.some((r: any) => r.method === 'PATCH'), 'the save');
+    const patch = page.service.state.requests.find((r: any) => r.method === 'PATCH');
     expect(patch.path).toBe('/admin/models/1001');
     expect(patch.body.group_key).toBe('');
     expect(Object.keys(patch.body).sort()).toEqual(
@@ -125,6 +97,6 @@ describe('provider-key page', { timeout: 120000 }, () => {
         'visibility_mode',
       ].sort(),
     );
-    expect(service.state.models.find((m: any) => m.id === 1001).group_key).toBe('');
+    expect(page.service.state.models.find((m: any) => m.id === 1001).group_key).toBe('');
   });
 });

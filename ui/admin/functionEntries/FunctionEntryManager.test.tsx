@@ -1,54 +1,18 @@
 // The function-entry page against the stand-in, signed in as the administrator: a switch sends only its
 // own field and the sidebar status follows; the add dialog starts on the first feature without an entry,
 // fills a chosen feature's defaults by its route and creates it.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { chooseOption, click, render, settle, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { describe, expect, it } from 'vitest';
+import { chooseOption, click } from '@test/render';
 import FunctionEntryManager from './FunctionEntryManager';
+import { adminPage } from '@test/adminPage';
+import { button, until } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
-let adminToken = '';
+const page = adminPage();
 
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
-afterEach(async () => {
-  watcher.disconnect();
-  shown.clear();
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
-});
-
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
-const shown = new Set<string>();
-const watcher = new MutationObserver(() => {
-  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
-});
-const toasted = (t: string) => [...shown].some((s) => s.includes(t));
-const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
-const button = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
 const field = (root: ParentNode, id: string) => root.querySelector(`[id="${id}"]`) as HTMLInputElement | null;
 
 async function mount() {
-  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
-  localStorage.setItem('amq_token', adminToken);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <FunctionEntryManager />
-      </AntApp>
-    </ConfigProvider>,
-  );
+  await page.mount(<FunctionEntryManager />);
   await until(() => !!document.querySelector('[data-testid="entry-open-white_background"]'), 'the list');
 }
 
@@ -56,13 +20,13 @@ describe('function-entry page', { timeout: 120000 }, () => {
   it('a switch sends only its field, and the sidebar status closes the entry', async () => {
     await mount();
     expect(document.body.textContent).toContain('白底图生成');
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(document.querySelector('[data-testid="entry-open-white_background"]'));
-    await until(() => toasted('已关闭用户访问'), 'the message');
-    const puts = service.state.requests.filter((r: any) => r.method === 'PUT');
+    await until(() => page.toasted('已关闭用户访问'), 'the message');
+    const puts = page.service.state.requests.filter((r: any) => r.method === 'PUT');
     expect(puts.map((r: any) => r.body)).toEqual([{ is_open_to_users: false }]);
-    const status = await fetch(service.url + '/api/v1/function-entries/sidebar/status', {
-      headers: { Authorization: 'Bearer ' + adminToken },
+    const status = await fetch(page.service.url + '/api/v1/function-entries/sidebar/status', {
+      headers: { Authorization: 'Bearer ' + page.adminToken },
     }).then((r) => r.json());
     expect(status.items.white_background.is_open_to_users).toBe(false);
     await until(
@@ -88,10 +52,10 @@ describe('function-entry page', { timeout: 120000 }, () => {
     );
     expect(field(form, 'entry_key')!.value).toBe('mass');
     expect(field(form, 'entry_name')!.value).toBe('MASS-半成品');
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(form.closest('.ant-modal')!.querySelector('.ant-modal-footer .ant-btn-primary'));
-    await until(() => toasted('创建成功'), 'the creation');
-    const [post] = service.state.requests.filter((r: any) => r.method === 'POST');
+    await until(() => page.toasted('创建成功'), 'the creation');
+    const [post] = page.service.state.requests.filter((r: any) => r.method === 'POST');
     expect(post.body).toEqual({
       entry_key: 'mass',
       entry_name: 'MASS-半成品',

@@ -1,45 +1,28 @@
 // The model catalogue page against the stand-in, signed in as the administrator: save-all with one model
 // failing, the cached list when the list request fails, and the editor's copy with its parameters and a
 // save whose console lines hold no key.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { click, render, settle, typeInto, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { click, settle, typeInto } from '@test/render';
 import ModelConfigManager from './ModelConfigManager';
 import { MODEL_LIST_CACHE_KEY } from './catalogueModel';
+import { adminPage } from '@test/adminPage';
+import { flat, until } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
-let adminToken = '';
+const page = adminPage();
+
 let seededModels: unknown[] = [];
 
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-  seededModels = structuredClone(service.state.models);
+beforeAll(() => {
+  seededModels = structuredClone(page.service.state.models);
 });
-afterAll(() => service.close());
 beforeEach(() => {
   // Three drawing models keep the table small (each keystroke renders every row).
-  service.state.models = structuredClone(seededModels).filter((m: any) => [1001, 1002, 1009].includes(m.id));
-});
-afterEach(async () => {
-  watcher.disconnect();
-  shown.clear();
-  service.switches.reset();
-  vi.restoreAllMocks();
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
+  page.service.state.models = structuredClone(seededModels).filter((m: any) =>
+    [1001, 1002, 1009].includes(m.id),
+  );
 });
 
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
 const text = () => document.body.textContent ?? '';
-const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
 const buttonIn = (root: ParentNode, label: string) =>
   [...root.querySelectorAll('button')].find((b) =>
     flat(b.textContent).startsWith(label),
@@ -47,22 +30,9 @@ const buttonIn = (root: ParentNode, label: string) =>
 const rowOf = (id: number) =>
   document.querySelector(`[data-testid="alias-${id}"]`)?.closest('tr') as HTMLElement | null;
 // Every toast shown since the test began (a toast leaves after 3 s, maybe before a loaded machine looks).
-const shown = new Set<string>();
-const watcher = new MutationObserver(() => {
-  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
-});
-const toasts = () => [...shown];
 
 async function mount() {
-  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
-  localStorage.setItem('amq_token', adminToken);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <ModelConfigManager />
-      </AntApp>
-    </ConfigProvider>,
-  );
+  await page.mount(<ModelConfigManager />);
 }
 
 describe('model catalogue page', { timeout: 180000 }, () => {
@@ -74,17 +44,22 @@ describe('model catalogue page', { timeout: 180000 }, () => {
     }
     const saveButton = () => buttonIn(document, '保存全部修改');
     expect(flat(saveButton().textContent)).toBe('保存全部修改(3)');
-    service.switches.set({ path: '/admin/models/1002', method: 'PATCH', status: 500, detail: '失败' });
-    service.state.requests.length = 0;
+    page.service.switches.set({ path: '/admin/models/1002', method: 'PATCH', status: 500, detail: '失败' });
+    page.service.state.requests.length = 0;
     await click(saveButton());
-    await until(() => toasts().some((t) => t.includes('保存失败 1 个模型，请检查后重试')), 'the outcome');
-    const patches = service.state.requests.filter((r: any) => r.method === 'PATCH').map((r: any) => r.path);
+    await until(
+      () => page.toasts().some((t) => t.includes('保存失败 1 个模型，请检查后重试')),
+      'the outcome',
+    );
+    const patches = page.service.state.requests
+      .filter((r: any) => r.method === 'PATCH')
+      .map((r: any) => r.path);
     expect(patches).toEqual(['/admin/models/1001', '/admin/models/1002', '/admin/models/1009']);
-    expect(service.state.requests.find((r: any) => r.path === '/admin/models/1001').body).toEqual({
+    expect(page.service.state.requests.find((r: any) => r.path === '/admin/models/1001').body).toEqual({
       alias: '别名1001',
     });
     expect(flat(saveButton().textContent)).toBe('保存全部修改(1)');
-    expect(service.state.models.find((m: any) => m.id === 1009).alias).toBe('别名1009');
+    expect(page.service.state.models.find((m: any) => m.id === 1009).alias).toBe('别名1009');
   });
 
   it('shows the cached list when the list request fails, or the error and an empty list', async () => {
@@ -101,23 +76,25 @@ describe('model catalogue page', { timeout: 180000 }, () => {
       ]),
     );
     // The list request fails (the meta reads under the same path still answer).
-    service.state.models = null;
+    page.service.state.models = null;
     await mount();
-    await until(() => toasts().some((t) => t.includes('加载模型列表失败: ')), 'the error');
+    await until(() => page.toasts().some((t) => t.includes('加载模型列表失败: ')), 'the error');
     expect(text()).toContain('cached-model');
-    await view!.unmount();
-    view = null;
+    await page.unmount();
     localStorage.removeItem(MODEL_LIST_CACHE_KEY);
-    shown.clear();
+    page.shown.clear();
     await mount();
-    await until(() => toasts().filter((t) => t.includes('加载模型列表失败')).length > 0, 'the second error');
+    await until(
+      () => page.toasts().filter((t) => t.includes('加载模型列表失败')).length > 0,
+      'the second error',
+    );
     await settle(50);
     expect(text()).not.toContain('cached-model');
     expect(document.querySelectorAll('[data-testid^="alias-"]')).toHaveLength(0);
   });
 
   it('a copy lists the source parameters, and its save logs no key typed in the headers', async () => {
-    const source = service.state.models.find((m: any) => m.id === 1001);
+    const source = page.service.state.models.find((m: any) => m.id === 1001);
     source.param_definitions = [
       { name: 'prompt', label: '提示词', type: 'string' },
       { name: 'aspect_ratio', label: '尺寸比例', type: 'enum' },
@@ -137,14 +114,14 @@ describe('model catalogue page', { timeout: 180000 }, () => {
     );
     await typeInto(editor.querySelector('#api_headers'), '{"Authorization": "Bearer sk-typed-in-header"}');
     const log = vi.spyOn(console, 'log');
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     const modal = editor.closest('.ant-modal')!;
     await click(modal.querySelector('.ant-modal-footer .ant-btn-primary'));
     await until(
-      () => service.state.requests.some((r: any) => r.method === 'POST' && r.path === '/admin/models'),
+      () => page.service.state.requests.some((r: any) => r.method === 'POST' && r.path === '/admin/models'),
       'the save',
     );
-    const body = service.state.requests.find((r: any) => r.path === '/admin/models').body;
+    const body = page.service.state.requests.find((r: any) => r.path === '/admin/models').body;
     expect(body.param_definitions).toHaveLength(3);
     expect(body.api_headers).toEqual({ Authorization: 'Bearer sk-typed-in-header' });
     expect(body).not.toHaveProperty('api_key');

@@ -1,74 +1,44 @@
 // The model editor against the stand-in, signed in as the administrator: the capability query with its
 // recommendation applied and saved (an unknown tag blocks the save, an unsaved model asks to be saved),
 // and the parameter detection dialog filling the editor's parameters and headers.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { click, render, settle, typeInto, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { click, settle, typeInto } from '@test/render';
 import { ModelEditor, type EditorStart } from './ModelEditor';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { maskKey } from '../../../tests/service/handlers/adminModels.mjs';
+import { adminPage } from '@test/adminPage';
+import { button, flat, until } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
-let adminToken = '';
+const page = adminPage();
+
 const onReload = vi.fn();
 const onSaved = vi.fn();
 
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
-afterEach(async () => {
-  watcher.disconnect();
-  shown.clear();
+afterEach(() => {
   onReload.mockReset();
   onSaved.mockReset();
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
 });
 
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
 const text = () => document.body.textContent ?? '';
-const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
-const button = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
 const dialog = (title: string) =>
   [...document.querySelectorAll('.ant-modal')].find((m) =>
     m.querySelector('.ant-modal-title')?.textContent?.includes(title),
   ) as HTMLElement;
-const shown = new Set<string>();
-const watcher = new MutationObserver(() => {
-  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
-});
-const toasted = (t: string) => [...shown].some((s) => s.includes(t));
-const model = (id: number) => service.state.models.find((m: any) => m.id === id);
+const model = (id: number) => page.service.state.models.find((m: any) => m.id === id);
 const requestsTo = (method: string, path: string) =>
-  service.state.requests.filter((r: any) => r.method === method && r.path === path);
+  page.service.state.requests.filter((r: any) => r.method === method && r.path === path);
 
 async function open(start: EditorStart) {
-  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
-  localStorage.setItem('amq_token', adminToken);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <ModelEditor
-          start={start}
-          providers={[]}
-          paramTypes={[]}
-          modelTypes={[{ value: 'drawing', label: 'drawing' }]}
-          onClose={() => undefined}
-          onSaved={onSaved}
-          onReload={onReload}
-        />
-      </AntApp>
-    </ConfigProvider>,
+  await page.mount(
+    <ModelEditor
+      start={start}
+      providers={[]}
+      paramTypes={[]}
+      modelTypes={[{ value: 'drawing', label: 'drawing' }]}
+      onClose={() => undefined}
+      onSaved={onSaved}
+      onReload={onReload}
+    />,
   );
   await until(() => !!document.querySelector('[data-testid="model-editor"]'), 'the editor');
 }
@@ -81,13 +51,13 @@ describe('model editor', { timeout: 180000 }, () => {
     await until(() => !!document.querySelector('[data-testid="capability-query-result"]'), 'the result');
     expect(text()).toContain('当前: [text2img] → 推荐: [text2img, img2img]');
     await click(button('应用推荐'));
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(button('保存能力'));
     await until(() => onReload.mock.calls.length === 1, 'the reload');
     expect(requestsTo('PATCH', '/admin/models/1009').map((r: any) => r.body)).toEqual([
       { capabilities: ['text2img', 'img2img'] },
     ]);
-    expect(toasted('能力配置已更新')).toBe(true);
+    expect(page.toasted('能力配置已更新')).toBe(true);
     expect(model(1009).capabilities).toEqual(['text2img', 'img2img']);
   });
 
@@ -96,20 +66,19 @@ describe('model editor', { timeout: 180000 }, () => {
     await open({ kind: 'edit', record: structuredClone(model(1009)) });
     await click(button('查询能力'));
     await until(() => !!document.querySelector('[data-testid="capability-query-result"]'), 'the result');
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(button('保存能力'));
-    await until(() => toasted('teleport'), 'the refusal');
+    await until(() => page.toasted('teleport'), 'the refusal');
     await settle(50);
     expect(requestsTo('PATCH', '/admin/models/1009')).toEqual([]);
     expect(onReload).not.toHaveBeenCalled();
-    await view!.unmount();
-    view = null;
+    await page.unmount();
 
     await open({ kind: 'new' });
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(button('查询能力'));
-    await until(() => toasted('请先保存模型后再查询能力'), 'the warning');
-    expect(service.state.requests.filter((r: any) => r.path.includes('query-capabilities'))).toEqual([]);
+    await until(() => page.toasted('请先保存模型后再查询能力'), 'the warning');
+    expect(page.service.state.requests.filter((r: any) => r.path.includes('query-capabilities'))).toEqual([]);
   });
 
   it('detects parameters with the saved key and fills the editor, whose save carries them', async () => {
@@ -126,7 +95,7 @@ describe('model editor', { timeout: 180000 }, () => {
       () => (detect().querySelector('[id="api_key"]') as HTMLInputElement | null)?.value === source.api_key,
       'the fetched key',
     );
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(button('开始探测', detect()));
     await until(() => text().includes('检测到的参数定义 (3)'), 'the detected parameters');
     expect(requestsTo('POST', '/admin/models/auto-configure').map((r: any) => r.body)).toEqual([
@@ -138,7 +107,7 @@ describe('model editor', { timeout: 180000 }, () => {
         model_type_hint: 'drawing',
       },
     ]);
-    expect(toasted('探测完成，发现 3 个参数')).toBe(true);
+    expect(page.toasted('探测完成，发现 3 个参数')).toBe(true);
     expect(flat(detect().textContent)).toContain('API连通成功');
 
     await click(button('仅应用参数定义', detect()));
@@ -155,7 +124,7 @@ describe('model editor', { timeout: 180000 }, () => {
       listed.api_key,
     );
 
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(editor.closest('.ant-modal')!.querySelector('.ant-modal-footer .ant-btn-primary'));
     await until(() => onSaved.mock.calls.length === 1, 'the save');
     const [patch] = requestsTo('PATCH', '/admin/models/1001');

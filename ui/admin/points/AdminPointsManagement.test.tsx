@@ -1,58 +1,18 @@
 // The points page against the stand-in, signed in as the administrator: a batch where one call fails and
 // one answers without success, and a recharge below the pack that sends the subtraction as given.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { click, render, settle, typeInto, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { describe, expect, it, vi } from 'vitest';
+import { click, typeInto } from '@test/render';
 import { adminApi } from '@core/service/api/admin';
 import AdminPointsManagement from './AdminPointsManagement';
+import { adminPage } from '@test/adminPage';
+import { until, buttonStarting as button } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
-let adminToken = '';
+const page = adminPage();
 
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
-afterEach(async () => {
-  watcher.disconnect();
-  shown.clear();
-  service.switches.reset();
-  vi.restoreAllMocks();
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
-});
-
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
-const shown = new Set<string>();
-const watcher = new MutationObserver(() => {
-  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
-});
-const toasted = (t: string) => [...shown].some((s) => s.includes(t));
-const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
-const button = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) =>
-    flat(b.textContent).startsWith(label),
-  ) as HTMLButtonElement;
 const rows = () => [...document.querySelectorAll('.ant-table-tbody tr.ant-table-row')] as HTMLElement[];
 
 async function mount() {
-  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
-  localStorage.setItem('amq_token', adminToken);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <AdminPointsManagement />
-      </AntApp>
-    </ConfigProvider>,
-  );
+  await page.mount(<AdminPointsManagement />);
   await until(() => rows().length >= 3, 'the accounts');
 }
 
@@ -77,15 +37,15 @@ describe('points page', { timeout: 120000 }, () => {
       '确定要禁用选中的 3 个用户吗？',
     );
     await click(button('确认禁用', document.querySelector('.ant-modal-confirm')!));
-    await until(() => toasted('操作完成：成功 1，失败 2'), 'the outcome');
+    await until(() => page.toasted('操作完成：成功 1，失败 2'), 'the outcome');
     expect(vi.mocked(adminApi.updateUserStatus).mock.calls.map((c) => String(c[0]))).toEqual(ids);
     await until(() => !document.querySelector('[data-testid="account-batch-bar"]'), 'the cleared selection');
-    const first = service.state.users.find((u: any) => String(u.id) === ids[0]);
+    const first = page.service.state.users.find((u: any) => String(u.id) === ids[0]);
     expect(first.status).toBe('disabled');
   });
 
   it('a recharge of −50 on a pack of 30 previews 0 and sends "subtract" 50', async () => {
-    const seller = service.state.users.find((u: any) => u.username === 'seller');
+    const seller = page.service.state.users.find((u: any) => u.username === 'seller');
     seller.points.resourcePack = 30;
     await mount();
     const row = document.querySelector(`[data-testid="account-ops-${seller.id}"]`)!;
@@ -100,13 +60,13 @@ describe('points page', { timeout: 120000 }, () => {
     ) as HTMLInputElement;
     await until(() => result.value === '0', 'the previewed pack');
     expect(document.querySelector('[data-testid="recharge-floor"]')).not.toBeNull();
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(button('确认充值'));
     await until(
-      () => service.state.requests.some((r: any) => r.path === '/admin/points/adjust'),
+      () => page.service.state.requests.some((r: any) => r.path === '/admin/points/adjust'),
       'the request',
     );
-    expect(service.state.requests.find((r: any) => r.path === '/admin/points/adjust').body).toEqual({
+    expect(page.service.state.requests.find((r: any) => r.path === '/admin/points/adjust').body).toEqual({
       userId: seller.id,
       action: 'subtract',
       amount: 50,

@@ -1,49 +1,23 @@
 // The system-status page against the stand-in, signed in as the administrator: a whole restart schedules
 // the status reload at 3 s and the health and status at 15 s; a clean-up answered without success opens
 // "操作失败" with the reply's message and schedules nothing.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { click, render, settle, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { click, settle } from '@test/render';
 import SystemStatus from './SystemStatus';
+import { adminPage } from '@test/adminPage';
+import { button, until } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
-let adminToken = '';
+const page = adminPage();
 
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
-afterEach(async () => {
-  vi.restoreAllMocks();
-  service.state.settings.actionReplies = {};
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
+afterEach(() => {
+  page.service.state.settings.actionReplies = {};
 });
 
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
-const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
-const button = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
 const gets = (path: string) =>
-  service.state.requests.filter((r: any) => r.method === 'GET' && r.path === path).length;
+  page.service.state.requests.filter((r: any) => r.method === 'GET' && r.path === path).length;
 
 async function mount() {
-  localStorage.setItem('amq_token', adminToken);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <SystemStatus />
-      </AntApp>
-    </ConfigProvider>,
-  );
+  await page.mount(<SystemStatus />);
   await until(() => !!document.querySelector('[data-testid="health-card"]'), 'the page');
 }
 
@@ -76,21 +50,21 @@ describe('system status page', { timeout: 120000 }, () => {
   it('a whole restart reloads the status at 3 s and the health and status at 15 s', async () => {
     await mount();
     const caught = catchTimers([3000, 15000]);
-    service.state.requests.length = 0;
+    page.service.state.requests.length = 0;
     await click(button('重启后台'));
     await confirmIn('确认重启后台？');
     await until(() => caught.length === 3, 'the scheduled reloads');
-    expect(service.state.systemActions.at(-1)).toBe('restart:all');
+    expect(page.service.state.systemActions.at(-1)).toBe('restart:all');
     expect(caught.map((c) => c.ms)).toEqual([3000, 15000, 15000]);
     for (const c of caught) c.run();
     await until(() => gets('/system/status') === 2 && gets('/system/cloud_health') === 1, 'the reloads');
   });
 
   it('a clean-up without success opens "操作失败" with its message and schedules nothing', async () => {
-    service.state.settings.actionReplies = {
+    page.service.state.settings.actionReplies = {
       'clear:garbage': { success: false, message: '磁盘忙，稍后再试' },
     };
-    service.state.settings.systemStatus.checks.disk ??= { label: '磁盘', status: 'ok', message: '' };
+    page.service.state.settings.systemStatus.checks.disk ??= { label: '磁盘', status: 'ok', message: '' };
     await mount();
     await until(() => !!document.querySelector('[data-testid="check-disk"]'), 'the disk card');
     const caught = catchTimers([3000, 15000]);
@@ -109,8 +83,12 @@ describe('system status page', { timeout: 120000 }, () => {
 
   it('the disk card names missing figures, and a cleared cache says it was cleared', async () => {
     // The stand-in's disk check carries only a message: it read "undefined GB / undefined GB".
-    service.state.settings.systemStatus.checks.disk = { label: '磁盘', status: 'ok', message: '可用 80%' };
-    service.state.settings.actionReplies = {};
+    page.service.state.settings.systemStatus.checks.disk = {
+      label: '磁盘',
+      status: 'ok',
+      message: '可用 80%',
+    };
+    page.service.state.settings.actionReplies = {};
     await mount();
     await until(() => !!document.querySelector('[data-testid="check-disk"]'), 'the disk card');
     const disk = document.querySelector('[data-testid="check-disk"]')!.textContent!;
@@ -122,6 +100,6 @@ describe('system status page', { timeout: 120000 }, () => {
     await click(button('清空', document.querySelector('[data-testid="check-redis"]')!));
     await confirmIn('确认清空');
     await until(() => document.body.textContent!.includes('redis-cache 已清理'), 'the success message');
-    expect(service.state.systemActions.at(-1)).toBe('clear:redis-cache');
+    expect(page.service.state.systemActions.at(-1)).toBe('clear:redis-cache');
   });
 });

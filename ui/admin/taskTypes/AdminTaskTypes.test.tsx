@@ -1,42 +1,17 @@
 // The task-type page against the stand-in, signed in as the administrator: a locked type whose model is
 // gone, the store's task-type list after a save and a delete (not after a batch), and the detection
 // dialog's buttons.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
-import { click, render, settle, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { click } from '@test/render';
 import AdminTaskTypes from './AdminTaskTypes';
+import { adminPage } from '@test/adminPage';
+import { until } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
-let adminToken = '';
+const page = adminPage();
 
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
-afterEach(async () => {
-  watcher.disconnect();
-  shown.clear();
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
-});
-
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
 const text = () => document.body.textContent ?? '';
 // Every toast shown since the test began (a toast leaves after 3 s, maybe before a loaded machine looks).
-const shown = new Set<string>();
-const watcher = new MutationObserver(() => {
-  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
-});
-const toasts = () => [...shown];
 const rowOf = (taskId: string) =>
   [...document.querySelectorAll('[data-testid="admin-task-types"] tr')].find((tr) =>
     tr.textContent?.includes(taskId),
@@ -46,21 +21,13 @@ const buttonIn = (root: ParentNode, label: string) =>
     HTMLButtonElement | undefined;
 
 async function mount() {
-  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
-  localStorage.setItem('amq_token', adminToken);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <AdminTaskTypes />
-      </AntApp>
-    </ConfigProvider>,
-  );
+  await page.mount(<AdminTaskTypes />);
   await until(() => !!rowOf('main_poster'), 'the list');
 }
 
 describe('task-type page', { timeout: 180000 }, () => {
   it('shows "未配置" in both model columns for a locked type whose model was deleted', async () => {
-    const t = service.state.taskTypes.find((x: any) => x.task_id === 'main_poster');
+    const t = page.service.state.taskTypes.find((x: any) => x.task_id === 'main_poster');
     Object.assign(t, { lock_model: true, llm_model_id: 424242 });
     await mount();
     const cells = [...rowOf('main_poster').querySelectorAll('.ant-tag')].filter(
@@ -117,7 +84,7 @@ describe('task-type page', { timeout: 180000 }, () => {
     const n = boxes().length - 1;
     expect(add().textContent?.replace(/\s/g, '')).toBe(`批量添加(${n})`);
     await click(add());
-    await until(() => toasts().some((t) => t.includes(`成功添加 ${n} 个任务类型`)), 'the batch');
+    await until(() => page.toasts().some((t) => t.includes(`成功添加 ${n} 个任务类型`)), 'the batch');
     expect(useStore.getState().taskTypeConfigs).toBe(afterDelete);
   });
 });

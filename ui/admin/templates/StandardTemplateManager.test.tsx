@@ -1,49 +1,20 @@
 // The standard prompt-template page against the stand-in, signed in as the administrator: editing a
 // template saves it, and deleting a block's default template warns first and then says that the block has
 // no default.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { click, render, settle, typeInto, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { describe, expect, it } from 'vitest';
+import { click, typeInto } from '@test/render';
 import StandardTemplateManager from './StandardTemplateManager';
+import { adminPage } from '@test/adminPage';
+import { button, until } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
+const page = adminPage();
 
-let adminToken = '';
-
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
-afterEach(async () => {
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
-});
-
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
-const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
-const button = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
 const byId = (id: string) => document.querySelector(`[data-testid="${id}"]`);
 const template = (id: number) =>
-  (service.state.promptTemplateFunctions as any[]).flatMap((f) => f.templates).find((t) => t.id === id);
+  (page.service.state.promptTemplateFunctions as any[]).flatMap((f) => f.templates).find((t) => t.id === id);
 
 async function openBlock(id: number) {
-  localStorage.setItem('amq_token', adminToken);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <StandardTemplateManager />
-      </AntApp>
-    </ConfigProvider>,
-  );
+  await page.mount(<StandardTemplateManager />);
   await until(() => !!byId(`block-${id}`), 'the blocks');
   await click(byId(`block-${id}`));
 }

@@ -1,17 +1,16 @@
 // The style-preset page against the stand-in: a built-in preset is read-only; a seller's save is refused
-// by the service and the page shows its text.
-import { App as AntApp, ConfigProvider } from 'antd';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { click, render, settle, typeInto, type Rendered } from '@test/render';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+// by the page.service and the page shows its text.
+import { beforeAll, describe, expect, it } from 'vitest';
+import { click, typeInto } from '@test/render';
+import { tokenFor } from '@test/standIn';
 import TemplateManagement from './TemplateManagement';
+import { adminPage } from '@test/adminPage';
+import { button, until } from '@test/finders';
 
-let service: StandIn;
-let view: Rendered | null = null;
+const page = adminPage();
 
-beforeAll(async () => {
-  service = await startStandIn();
-  service.state.presets.push({
+beforeAll(() => {
+  page.service.state.presets.push({
     id: 90,
     name: '系统风格',
     copyStructure: '固定',
@@ -20,44 +19,15 @@ beforeAll(async () => {
     height: 1024,
   });
 });
-afterAll(() => service.close());
-afterEach(async () => {
-  watcher.disconnect();
-  shown.clear();
-  await view?.unmount();
-  view = null;
-  document.body.innerHTML = '';
-});
-
-const until = async (check: () => boolean, what: string) => {
-  const deadline = Date.now() + 60000;
-  while (!check() && Date.now() < deadline) await settle(20);
-  if (!check()) throw new Error('timed out waiting for ' + what);
-};
-const shown = new Set<string>();
-const watcher = new MutationObserver(() => {
-  for (const n of document.querySelectorAll('.ant-message-notice')) shown.add(n.textContent ?? '');
-});
-const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
-const button = (label: string, root: ParentNode = document) =>
-  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
 
 async function mount(token: string) {
-  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
-  localStorage.setItem('amq_token', token);
-  view = await render(
-    <ConfigProvider>
-      <AntApp>
-        <TemplateManagement />
-      </AntApp>
-    </ConfigProvider>,
-  );
+  await page.mount(<TemplateManagement />, token);
   await until(() => !!document.querySelector('[data-testid="preset-ops-90"]'), 'the list');
 }
 
 describe('style-preset page', { timeout: 120000 }, () => {
   it('offers a built-in preset neither edit nor delete', async () => {
-    await mount(await tokenFor(service, 'admin', 'admin123'));
+    await mount(await tokenFor(page.service, 'admin', 'admin123'));
     const ops = document.querySelector('[data-testid="preset-ops-90"]')!;
     expect(button('编辑', ops).disabled).toBe(true);
     expect(button('删除', ops)).toBeUndefined();
@@ -66,28 +36,28 @@ describe('style-preset page', { timeout: 120000 }, () => {
   });
 
   it("shows the refusal of a seller's save", async () => {
-    await mount(await tokenFor(service));
+    await mount(await tokenFor(page.service));
     await click(button('新建模板'));
     await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the editor');
     const editor = document.querySelector('[data-testid="preset-editor"]')!;
     await typeInto(editor.querySelector('[id="name"]'), '卖家风格');
     await typeInto(editor.querySelector('[id="copyStructure"]'), '品牌+卖点');
     await click(button('保存'));
-    await until(() => shown.size > 0, 'the refusal');
-    expect(service.state.presets.some((p: any) => p.name === '卖家风格')).toBe(false);
-    expect([...shown]).toEqual(['需要管理员权限']);
+    await until(() => page.shown.size > 0, 'the refusal');
+    expect(page.service.state.presets.some((p: any) => p.name === '卖家风格')).toBe(false);
+    expect([...page.shown]).toEqual(['需要管理员权限']);
   });
 
   it('an administrator creates a preset and edits one: both saves reach the service', async () => {
-    await mount(await tokenFor(service, 'admin', 'admin123'));
+    await mount(await tokenFor(page.service, 'admin', 'admin123'));
     await click(button('新建模板'));
     await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the editor');
     let editor = document.querySelector('[data-testid="preset-editor"]')!;
     await typeInto(editor.querySelector('[id="name"]'), '夏日清爽');
     await typeInto(editor.querySelector('[id="copyStructure"]'), '季节+卖点');
     await click(button('保存'));
-    await until(() => shown.has('创建成功'), 'the create');
-    const made = service.state.presets.find((p: any) => p.name === '夏日清爽');
+    await until(() => page.shown.has('创建成功'), 'the create');
+    const made = page.service.state.presets.find((p: any) => p.name === '夏日清爽');
     expect(made).toMatchObject({ copyStructure: '季节+卖点', isSystem: false });
 
     await until(() => !document.querySelector('[data-testid="preset-editor"]'), 'the editor to close');
@@ -98,7 +68,9 @@ describe('style-preset page', { timeout: 120000 }, () => {
     expect((editor.querySelector('[id="name"]') as HTMLInputElement).value).toBe('夏日清爽');
     await typeInto(editor.querySelector('[id="copyStructure"]'), '季节+卖点+场景');
     await click(button('保存'));
-    await until(() => shown.has('更新成功'), 'the update');
-    expect(service.state.presets.find((p: any) => p.id === made.id).copyStructure).toBe('季节+卖点+场景');
+    await until(() => page.shown.has('更新成功'), 'the update');
+    expect(page.service.state.presets.find((p: any) => p.id === made.id).copyStructure).toBe(
+      '季节+卖点+场景',
+    );
   });
 });

@@ -8,20 +8,9 @@ import { AppRoutes, routeTable, type RouteRecord } from './routes';
 import { ROUTE_GUARDS } from './routeGuards';
 import { featureRoutes, isRoutePath } from './installedFeatures';
 import { useStore } from '@core/session/store';
+import { installPageFeatures } from '@test/render';
 
-beforeAll(() => {
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-  window.matchMedia ??= ((q: string) => ({
-    matches: false,
-    media: q,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as unknown as typeof window.matchMedia;
-});
+beforeAll(installPageFeatures);
 
 describe('signed-out decisions', () => {
   it.each([

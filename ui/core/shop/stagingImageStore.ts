@@ -5,6 +5,7 @@
 import { getFileServerPort, isDesktopShell } from '@core/host';
 import { blobToDataUrl, dataUrlToBytes, fileToPngDataUrl } from '@core/image/imageExif';
 import { createDirectory, deleteFile, listProjectFiles, readFile, saveFile } from './projectFs';
+import { makeStagingId, stagedImageFileName } from './fileNames';
 
 export const STAGING_FOLDER = '用户数据/staging';
 export const STAGING_RETENTION_DAYS = 7;
@@ -63,12 +64,6 @@ async function loopbackFileUrl(path: string): Promise<string> {
   return `http://127.0.0.1:${port}/${encodeURIComponent(path.replace(/\\/g, '/'))}`;
 }
 
-export function makeStagingId(now = Date.now()): string {
-  let random = '';
-  while (random.length < 6) random += Math.floor(Math.random() * 36).toString(36);
-  return `${now.toString(36)}-${random}`;
-}
-
 /** The creation time (ms) written before the first "-" of a staged file's name; 0 when there is none. */
 export function stagedTimeOf(name: string): number {
   const dash = name.indexOf('-');
@@ -106,9 +101,9 @@ export async function stageImage(blob: Blob, root: string, pageKey: string): Pro
   const bytes = dataUrlToBytes(await fileToPngDataUrl(blob, STAGING_MAX_EDGE));
   const stagingId = makeStagingId();
   const folder = `${STAGING_FOLDER}/${pageKey}`;
-  const saved = await saveFile(root, folder, `${stagingId}.png`, bytes);
+  const saved = await saveFile(root, folder, stagedImageFileName(stagingId), bytes);
   // The save may have chosen another name when this one was taken.
-  const fileName = saved.split(/[\\/]/).pop() || `${stagingId}.png`;
+  const fileName = saved.split(/[\\/]/).pop() || stagedImageFileName(stagingId);
   const localPath = `${folder}/${fileName}`;
   const url = isDesktopShell()
     ? await loopbackFileUrl(`${root.replace(/\\/g, '/')}/${localPath}`)

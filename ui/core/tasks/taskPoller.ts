@@ -6,7 +6,6 @@
 import { getAnalysisReportBase } from '@core/service/apiClient';
 import { saveTextFileOnService } from '@core/service/api/media';
 import { listTasks } from '@core/service/api/tasks';
-import { formatDate } from '@core/app/dates';
 import {
   isSubmissionInFlight,
   isTerminalStatus,
@@ -35,6 +34,7 @@ import {
   setTaskPlan,
   findLedgerTask,
 } from './taskLedger';
+import { analysisReportFileName } from '@core/shop/fileNames';
 
 export const TICK_MS = 5000;
 export const TIMEOUT_FLAG_MS = 120000;
@@ -281,9 +281,6 @@ export async function autoSaveDrawingResult(
     setTaskPlan(taskId, { kind: 'gallery', route: '/' + taskType, metadata: { prompt, taskType } });
   await saveTaskOnce(taskId);
 }
-
-export const analysisReportFileName = (at = new Date()): string =>
-  'analysis_' + formatDate(at, 'YYYYMMDD_HHmm') + '.md';
 
 async function writeAnalysisReport(root: string, text: string, prompt: string): Promise<string> {
   const fileName = analysisReportFileName();

@@ -82,7 +82,6 @@ import {
   TASK_TYPE,
   buildPolishRequest,
   buildViewSection,
-  groupPrefixOf,
   insertMention,
   moveItem,
   opensMentionList,
@@ -101,6 +100,7 @@ import {
   watchRun,
 } from './runStore';
 import { errorMessageText } from '@core/service/errors';
+import { drawGroupPrefix } from '@core/shop/fileNames';
 
 const DEFAULT_SIZE: SizeValue = { ratio: '1:1', resolution: '2K' };
 const NO_SHOP_ERROR =
@@ -380,7 +380,7 @@ export default function AllPowerDrawing() {
           model: modelName,
           ...(sizeString ? { size: sizeString } : {}),
         },
-        groupPrefix: groupPrefixOf(),
+        groupPrefix: drawGroupPrefix(),
         setTitle,
       };
       const ids = await submitDrawing(

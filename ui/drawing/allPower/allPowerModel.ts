@@ -110,16 +110,6 @@ export function sizeStringOf(choice: SizeChoice | undefined): string {
   return '';
 }
 
-function base36(n: number, random: () => number): string {
-  let s = '';
-  for (let i = 0; i < n; i++) s += Math.floor(random() * 36).toString(36);
-  return s;
-}
-
-/** "draw-" + milliseconds in base 36 + "-" + four random base-36 characters. */
-export const groupPrefixOf = (now = Date.now(), random: () => number = Math.random) =>
-  'draw-' + now.toString(36) + '-' + base36(4, random);
-
 /** A result's address or data: a list stays, one value is a list of one, nothing is an empty list. */
 export function asList(value: unknown): string[] {
   if (Array.isArray(value)) return value.filter((v): v is string => typeof v === 'string' && v !== '');

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   availableModes,
   batchOnTurningOn,
-  editedFileName,
   keepMode,
   mergedStatus,
   referencePayload,
@@ -111,15 +110,6 @@ it('adds the outpaint text once', () => {
   expect(withOutpaintPrompt('海边')).toBe('海边，' + OUTPAINT_PROMPT);
   expect(withOutpaintPrompt('海边，' + OUTPAINT_PROMPT)).toBeNull();
 });
-
-it.each([
-  ['https://h/a/b/photo.jpg?x=1', 'photo_edited.jpg'],
-  ['https://h/a/noext', 'noext_edited.png'],
-  ['https://h/a/..%2F..%2Fetc%2Fpasswd', 'passwd_edited.png'],
-  ['https://h/a/%2E%2E', 'image_edited.png'],
-  ['http://127.0.0.1:1/%2Fhome%2Fu%2Fshop%2Fx%0A.png', 'x_edited.png'],
-  ['data:image/png;base64,AAA', 'image_edited.png'],
-])('names the edited copy of %s as a plain file name', (url, name) => expect(editedFileName(url)).toBe(name));
 
 describe('automatic polish', () => {
   it('draws two distinct scene words, one lighting and one quality word from its source', () => {

@@ -266,30 +266,3 @@ export function mergedStatus(statuses: readonly EntryStatus[], total: number): E
   return statuses.some((s) => s === 'success' || s === 'running') ? 'running' : 'pending';
 }
 
-/**
- * The plain file name of an edited copy: the address's last path segment + "_edited" + its extension
- * (".png" without one), with separators, "..", control characters and characters no file system takes
- * removed.
- */
-export function editedFileName(url: string): string {
-  let last = String(url ?? '').split(/[?#]/)[0];
-  if (last.startsWith('data:') || last.startsWith('blob:')) last = 'image';
-  last = last.split(/[\\/]/).pop() ?? '';
-  try {
-    last = decodeURIComponent(last);
-  } catch {
-    // keep the raw text
-  }
-  last = last
-    .split(/[\\/]/)
-    .pop()!
-    // eslint-disable-next-line no-control-regex
-    .replace(/[\u0000-\u001f\u007f:*?"<>|]/g, '')
-    .replace(/\.{2,}/g, '.')
-    .trim()
-    .replace(/^\.+/, '');
-  const dot = last.lastIndexOf('.');
-  const stem = (dot > 0 ? last.slice(0, dot) : last) || 'image';
-  const ext = dot > 0 ? last.slice(dot) : '.png';
-  return stem + '_edited' + ext;
-}

@@ -23,7 +23,6 @@ import {
   PAGE_KEY,
   POST_PROCESS_IMAGE_KEY,
   availableModes,
-  editedFileName,
   parseBatchKey,
   unknownModelEstimate,
 } from './engineModel';
@@ -32,6 +31,7 @@ import { useEngineState } from './useEngineState';
 import { useEngineSubmit } from './useEngineSubmit';
 import { useEngineTasks } from './useEngineTasks';
 import { useNaturalSize } from './useNaturalSize';
+import { editedFileName } from '@core/shop/fileNames';
 
 /** A reference added from the gallery or a result. */
 const newReference = (url: string, type: string): StripReference => ({

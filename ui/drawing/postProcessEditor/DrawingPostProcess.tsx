@@ -12,16 +12,12 @@ import {
   MIN_CROP,
   NEUTRAL_ADJUST,
   WORK_CATEGORIES,
-  adjustBase,
   allTiles,
   clampRect,
-  cropBase,
   cssFilterOf,
   fitSelection,
   rectFromPoints,
-  savedName,
   tileAt,
-  tileBase,
   tileName,
   tileRect,
   toNatural,
@@ -31,6 +27,7 @@ import {
 import { adjustedPng, cutCanvas, loadPicture, pngBytes } from './render';
 import { registerMaterial } from './api';
 import { errorMessageText } from '@core/service/errors';
+import { adjustBase, cropBase, editorResultName, tileBase } from '@core/shop/fileNames';
 
 export interface DrawingPostProcessProps {
   imageUrl?: string | null;
@@ -255,7 +252,7 @@ export function DrawingPostProcess({
     const folder = (saveType === 'material' ? 'materials/' : 'works/') + chosen;
     let first: string | null = null;
     for (const item of items) {
-      const name = savedName(item.base, t);
+      const name = editorResultName(item.base, t);
       const path = await saveFile(root, folder, name, item.bytes);
       void registerMaterial({
         name,

@@ -5,7 +5,6 @@ import {
   clampRect,
   cssFilterOf,
   fitSelection,
-  savedName,
   tileRect,
   toNatural,
 } from './postProcessModel';
@@ -87,8 +86,4 @@ describe('grid tiles', () => {
   it('clips the last tile at the edge (1002 px in 4 columns)', () => {
     expect(tileRect(4, 1, 4, 1, 1002, 100)).toEqual({ x: 752, y: 0, w: 250, h: 100 });
   });
-});
-
-it('names a saved result after the tool base and the save time', () => {
-  expect(savedName('调整_1700000000000', 1700000000123)).toBe('调整_1700000000000_1700000000123.png');
 });

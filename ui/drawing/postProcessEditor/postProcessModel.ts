@@ -1,6 +1,7 @@
 // The canvas post-process editor's rules as plain functions: the colour adjustment per pixel (the host's 2D
 // canvas has no `filter`, so saved pixels are computed here) and its CSS form for the live preview, the
 // crop selection's clamp and ratio, the grid's tile rectangles and the names of saved results.
+import { tileName } from '@core/shop/fileNames';
 
 export interface Adjust {
   /** Percent, 50 to 150. */
@@ -153,7 +154,7 @@ export interface Tile {
 }
 
 /** A tile's name: its column and row counted from 1. */
-export const tileName = (col: number, row: number) => col + '-' + row;
+export { tileName };
 
 /**
  * The tile at column c and row r (from 1) of a cols × rows grid over W × H: origin c−1 times W/cols
@@ -200,9 +201,3 @@ export const WORK_CATEGORIES: readonly string[] = [
   '应用场景图',
   '主图',
 ];
-
-export const adjustBase = (ms = Date.now()) => '调整_' + ms;
-export const cropBase = (ms = Date.now()) => '裁切_' + ms;
-export const tileBase = (col: number, row: number, ms: number) => '宫格_' + tileName(col, row) + '_' + ms;
-/** The saved file's name: the tool's base and the save's own time. */
-export const savedName = (base: string, ms = Date.now()) => base + '_' + ms + '.png';

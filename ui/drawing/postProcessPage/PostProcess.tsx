@@ -66,6 +66,7 @@ import {
 } from './postProcessPageModel';
 import { submitOperation } from './api';
 import { errorMessageText } from '@core/service/errors';
+import { cardFileName } from '@core/shop/fileNames';
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
@@ -261,7 +262,7 @@ export default function PostProcess() {
             kind: 'gallery',
             page: ROUTE,
             folder: op.galleryDir,
-            naming: { fileName: name + '.png' },
+            naming: { fileName: cardFileName(name) },
             metadata: { operation: op.label, name },
           },
         },

@@ -5,7 +5,13 @@
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import {
+  chromium,
+  type Browser,
+  type BrowserContext,
+  type BrowserContextOptions,
+  type Page,
+} from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { startService, type StandInService } from '../standIn';
@@ -61,34 +67,57 @@ export async function builtBundle(name: string): Promise<string> {
   return dir;
 }
 
+export interface ChromiumSuiteOptions {
+  /** Chromium's command line (default `CHROMIUM_ARGS`). */
+  args?: string[];
+  /** When the suite's contexts are closed: after each test (default) or after the last. */
+  closeContexts?: 'each' | 'all';
+  /** Resets the stand-in's switches after each test (default true). */
+  resetSwitches?: boolean;
+}
+
+export interface ChromiumSuite<S extends StandInService = StandInService> {
+  /** The stand-in serving the built interface (set once the suite has started). */
+  readonly service: S;
+  readonly browser: Browser;
+  /** The temporary folder holding the built interface (removed after the suite). */
+  readonly bundleDir: string;
+  /** A context of the suite's browser, closed with the suite's contexts. */
+  newContext(options: BrowserContextOptions): Promise<BrowserContext>;
+}
+
 /**
  * Registers the suite's hooks: before all, builds the interface (into a temporary folder named after
  * `name`), starts the stand-in serving it and launches Chromium; after each test, resets the stand-in's
- * switches and closes the test's contexts; after all, closes the browser and the stand-in and removes the
- * bundle.
+ * switches and closes the test's contexts (or, as told, the contexts after the last test); after all,
+ * closes the browser and the stand-in and removes the bundle.
  */
-export function browserSuite(name: string): BrowserSuite {
-  let service: StandInService | undefined;
+export function chromiumSuite<S extends StandInService = StandInService>(
+  name: string,
+  options: ChromiumSuiteOptions = {},
+): ChromiumSuite<S> {
+  const { args = CHROMIUM_ARGS, closeContexts = 'each', resetSwitches = true } = options;
+  let service: S | undefined;
   let browser: Browser | undefined;
   let bundleDir = '';
   const contexts: BrowserContext[] = [];
+  const closeAll = async () => {
+    while (contexts.length > 0) await contexts.pop()!.close();
+  };
 
   beforeAll(async () => {
     bundleDir = await builtBundle(name);
-    service = await startService({ port: 0, staticDir: bundleDir });
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      args: CHROMIUM_ARGS,
-    });
+    service = (await startService({ port: 0, staticDir: bundleDir })) as S;
+    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
   });
 
   afterEach(async () => {
-    service?.switches.reset();
-    while (contexts.length > 0) await contexts.pop()!.close();
+    if (resetSwitches) service?.switches.reset();
+    if (closeContexts === 'each') await closeAll();
   });
 
   afterAll(async () => {
+    await closeAll();
     await browser?.close();
     await service?.close();
     if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
@@ -108,13 +137,33 @@ export function browserSuite(name: string): BrowserSuite {
     get bundleDir() {
       return started(bundleDir || undefined, 'bundle');
     },
+    async newContext(contextOptions) {
+      const context = await started(browser, 'browser').newContext(contextOptions);
+      contexts.push(context);
+      return context;
+    },
+  };
+}
+
+/** A suite whose pages count the page's repeating timers and wait 60 s by default. */
+export function browserSuite(name: string): BrowserSuite {
+  const suite = chromiumSuite(name);
+  return {
+    get service() {
+      return suite.service;
+    },
+    get browser() {
+      return suite.browser;
+    },
+    get bundleDir() {
+      return suite.bundleDir;
+    },
     async newPage(viewport = { width: 1440, height: 1000 }) {
-      const context = await started(browser, 'browser').newContext({ viewport, locale: 'zh-CN' });
+      const context = await suite.newContext({ viewport, locale: 'zh-CN' });
       await context.addInitScript(COUNT_INTERVAL_TICKS);
       // Waits for what a page shows get twice Playwright's 30 s: a machine running every suite at once
       // can be that slow, and a passing wait ends as soon as its condition holds.
       context.setDefaultTimeout(60000);
-      contexts.push(context);
       return context.newPage();
     },
   };

@@ -9,19 +9,13 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
-import {
-  GIVEN_UP_TEXT,
-  GIVE_UP_MS,
-  pollRunningTasks,
-  reconcileOrphanTasks,
-  resetTaskPollerState,
-} from '@core/tasks/taskPoller';
+import { GIVEN_UP_TEXT, GIVE_UP_MS, pollRunningTasks, reconcileOrphanTasks } from '@core/tasks/taskPoller';
 import { submitTask } from '@core/tasks/unifiedSubmit';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { click, render, type Rendered } from '@test/render';
-import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
+import { click } from '@test/render';
+import { shopPage } from '@test/shopPage';
+import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
 import { solidPng } from '../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../../tests/service/lib/png.mjs';
@@ -31,12 +25,6 @@ import { replaceConfig, replicaConfig, type DetailSetConfig } from './config';
 import { detailEngine, registerSetSlot } from './detailEngine';
 import EcommerceDetailReplace from './EcommerceDetailReplace';
 import EcommerceDetailReplica from './EcommerceDetailReplica';
-
-let service: Awaited<ReturnType<typeof startSignedIn>>;
-let host: FakeHost;
-let view: Rendered | null = null;
-let toasts: Array<{ type: string; content: string }> = [];
-let shopRoot: string;
 
 const COLOURS: Array<[number, number, number]> = [
   [200, 0, 0],
@@ -50,53 +38,12 @@ const COLOURS: Array<[number, number, number]> = [
 const dataUrl = (rgb: [number, number, number]) =>
   'data:image/png;base64,' + solidPng(8, 8, rgb).toString('base64');
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-  host = installFakeHost();
-});
-afterAll(async () => {
-  host.dispose();
-  await service.close();
-});
-beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  resetTaskPollerState();
-  await useStore.getState().fullSystemInit();
-  shopRoot = join(host.dir, 'shop-' + Date.now());
-  useStore.setState({ runningTasks: [], currentProject: { id: 1, name: '详情店', rootPath: shopRoot } });
+const page = shopPage({ id: 1, name: '详情店' }, (service) => {
   for (const c of [replaceConfig, replicaConfig])
     detailEngine(c).board.set({ tasks: [], groupId: null, title: undefined, generating: false });
-  service.state.taskBehaviour.durationMs = 600000;
-  service.state.drawings.length = 0;
   service.state.positionBehaviour.clear();
   sessionStorage.clear();
 });
-afterEach(async () => {
-  await view?.unmount();
-  view = null;
-  service.switches.reset();
-  await act(async () => new Promise((r) => setTimeout(r, 50)));
-});
-
-const text = () => document.body.textContent ?? '';
-const toasted = () => toasts.map((t) => t.content);
-async function until(check: () => void, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (Date.now() > end) throw e;
-    }
-    await act(async () => new Promise((r) => setTimeout(r, 20)));
-  }
-}
-const button = (label: string) =>
-  [...document.querySelectorAll('button')].find((b) =>
-    (b.textContent ?? '').replace(/\s/g, '').startsWith(label),
-  );
 
 /** Mounts the page over a stored record of pictures (and whatever else the record should hold). */
 async function showPage(
@@ -114,7 +61,7 @@ async function showPage(
     }),
   );
   const Page = config.mode === 'replace' ? EcommerceDetailReplace : EcommerceDetailReplica;
-  view = await render(
+  await page.show(
     <MemoryRouter>
       <AntApp>
         <Page />
@@ -124,18 +71,20 @@ async function showPage(
 }
 
 async function finish(ids: number[]) {
-  for (const id of ids) service.state.tasks.get(id).finishNow();
+  for (const id of ids) page.service.state.tasks.get(id).finishNow();
   await act(() => pollRunningTasks());
 }
 const newest = (type: string) =>
-  [...service.state.tasks.values()].filter((t: any) => t.taskType === type).map((t: any) => t.id as number);
+  [...page.service.state.tasks.values()]
+    .filter((t: any) => t.taskType === type)
+    .map((t: any) => t.id as number);
 const colourOf = (url: string) => {
   const bytes = url.startsWith('data:')
     ? Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')
-    : service.state.uploads.get(url.split('/').pop()!).bytes;
+    : page.service.state.uploads.get(url.split('/').pop()!).bytes;
   return [...decodePng(bytes).data.subarray(0, 3)];
 };
-const folderOf = (config: DetailSetConfig) => join(shopRoot, '功能图', config.title);
+const folderOf = (config: DetailSetConfig) => join(page.shopRoot, '功能图', config.title);
 const manifests = (config: DetailSetConfig) => {
   const dir = folderOf(config);
   return existsSync(dir)
@@ -151,7 +100,7 @@ const pngsOf = (config: DetailSetConfig) =>
 /** Answers the next analysis task with the text once it runs. */
 async function answerAnalysis(answer: string) {
   const before = newest('image_analysis').length;
-  service.state.answerQueues.set('image_analysis', [answer]);
+  page.service.state.answerQueues.set('image_analysis', [answer]);
   await until(() => expect(newest('image_analysis').length).toBe(before + 1));
   await finish([newest('image_analysis').at(-1)!]);
 }
@@ -161,8 +110,8 @@ describe('the replace page', { timeout: 120000 }, () => {
     await showPage(replaceConfig, 2, 3);
     expect(text()).toContain('💡 快速替换模式');
     await click(button('生成替换详情页'));
-    await until(() => expect(service.state.drawings).toHaveLength(3));
-    const drawings = [...service.state.drawings].sort(
+    await until(() => expect(page.service.state.drawings).toHaveLength(3));
+    const drawings = [...page.service.state.drawings].sort(
       (a: any, b: any) => a.extra.replace_page_index - b.extra.replace_page_index,
     );
     drawings.forEach((d: any, k: number) => {
@@ -196,20 +145,20 @@ describe('the replace page', { timeout: 120000 }, () => {
   });
 
   it('a lost receipt shows "提交确认中" and then its result, submitted once', async () => {
-    service.state.positionBehaviour.set('page-1', { dropReply: true });
+    page.service.state.positionBehaviour.set('page-1', { dropReply: true });
     await showPage(replaceConfig, 1, 1);
     await click(button('生成替换详情页'));
     await until(() => expect(text()).toContain('提交确认中'), 60000);
-    expect(toasted().some((t) => t.startsWith('有 1 张的提交回执未收到'))).toBe(true);
-    await until(() => expect(service.state.drawings).toHaveLength(1));
+    expect(page.toasted().some((t) => t.startsWith('有 1 张的提交回执未收到'))).toBe(true);
+    await until(() => expect(page.service.state.drawings).toHaveLength(1));
     for (let i = 0; i < 100 && !text().includes('生成中'); i++) {
       await act(() => reconcileOrphanTasks());
       await act(async () => new Promise((r) => setTimeout(r, 200)));
     }
-    await finish([service.state.drawings[0].taskId]);
+    await finish([page.service.state.drawings[0].taskId]);
     await until(() => expect(text()).toContain('✓1'), 60000);
     await act(async () => new Promise((r) => setTimeout(r, 3000)));
-    expect(service.state.drawings).toHaveLength(1);
+    expect(page.service.state.drawings).toHaveLength(1);
     // Saved once: the page's own look-up of restored receipts leaves a running run's receipt alone.
     expect(pngsOf(replaceConfig)).toHaveLength(1);
   });
@@ -224,7 +173,7 @@ const retryOn = (id: string) =>
   [...card(id).querySelectorAll('button')].find((b) => (b.textContent ?? '').replace(/\s/g, '') === '重试');
 const placeholders = () =>
   useStore.getState().runningTasks.filter((t) => String(t.id).startsWith('pending-'));
-/** The poller's look-up of lost receipts, repeated until the service's task is adopted. */
+/** The poller's look-up of lost receipts, repeated until the page.service's task is adopted. */
 async function adoptLost() {
   for (let i = 0; i < 50 && !useStore.getState().runningTasks.some((t) => t.reconciledFrom); i++) {
     await act(() => reconcileOrphanTasks());
@@ -232,7 +181,7 @@ async function adoptLost() {
   }
   expect(useStore.getState().runningTasks.some((t) => t.reconciledFrom)).toBe(true);
 }
-/** The poller giving up on placeholders the service never saw, without waiting its 300 s (and more). */
+/** The poller giving up on placeholders the page.service never saw, without waiting its 300 s (and more). */
 async function giveUp() {
   for (const p of placeholders())
     useStore.getState().updateRunningTask(p.id, { submittedAt: Date.now() - GIVE_UP_MS - 60000 });
@@ -241,18 +190,18 @@ async function giveUp() {
 }
 
 describe('submission receipts that never arrive', { timeout: 120000 }, () => {
-  it('a submission that never reached the service fails once the poller gives up, and "重试" draws it', async () => {
-    service.switches.set({ path: '/tasks/drawing', method: 'POST', drop: true, times: 1 });
+  it('a submission that never reached the page.service fails once the poller gives up, and "重试" draws it', async () => {
+    page.service.switches.set({ path: '/tasks/drawing', method: 'POST', drop: true, times: 1 });
     await showPage(replaceConfig, 1, 2);
     await click(button('生成替换详情页'));
     await until(() => expect(text()).toContain('提交确认中'), 60000);
-    await until(() => expect(service.state.drawings).toHaveLength(1));
+    await until(() => expect(page.service.state.drawings).toHaveLength(1));
     const lost = detailEngine(replaceConfig)
       .board.get()
       .tasks.find((t) => t.status === 'unconfirmed')!;
-    await finish([service.state.drawings[0].taskId]);
+    await finish([page.service.state.drawings[0].taskId]);
     await until(() => expect(text()).toContain('✓1'));
-    // The service has no task for it: a look-up adopts nothing and the position keeps waiting.
+    // The page.service has no task for it: a look-up adopts nothing and the position keeps waiting.
     await act(() => reconcileOrphanTasks());
     await act(async () => new Promise((r) => setTimeout(r, 4500)));
     expect(positionOf(replaceConfig, lost.positionId)?.status).toBe('unconfirmed');
@@ -268,11 +217,11 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
     expect(card(lost.positionId).textContent).toContain('生成失败');
     expect(text()).toContain('✗1');
     // Never submitted again on its own.
-    expect(service.state.drawings).toHaveLength(1);
+    expect(page.service.state.drawings).toHaveLength(1);
     await click(retryOn(lost.positionId));
-    await until(() => expect(service.state.drawings).toHaveLength(2));
-    expect(service.state.drawings[1].extra.position_id).toBe(lost.positionId);
-    await finish([service.state.drawings[1].taskId]);
+    await until(() => expect(page.service.state.drawings).toHaveLength(2));
+    expect(page.service.state.drawings[1].extra.position_id).toBe(lost.positionId);
+    await finish([page.service.state.drawings[1].taskId]);
     await until(() => expect(text()).toContain('✓2'));
     const [m] = manifests(replaceConfig);
     expect(m.images.map((s: any) => [s.positionId, s.status])).toEqual([
@@ -297,9 +246,12 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
     });
     expect(detailEngine(replaceConfig).board.get().groupId).toBeNull();
     await click(retryOn('page-2'));
-    await until(() => expect(service.state.drawings).toHaveLength(1));
-    expect(service.state.drawings[0].extra).toMatchObject({ position_id: 'page-2', replace_page_index: 2 });
-    await finish([service.state.drawings[0].taskId]);
+    await until(() => expect(page.service.state.drawings).toHaveLength(1));
+    expect(page.service.state.drawings[0].extra).toMatchObject({
+      position_id: 'page-2',
+      replace_page_index: 2,
+    });
+    await finish([page.service.state.drawings[0].taskId]);
     await until(() => expect(text()).toContain('✓1'));
     const groupId = detailEngine(replaceConfig).board.get().groupId!;
     expect(groupId).toMatch(/^replace-\d+-[0-9a-z]{6}$/);
@@ -318,19 +270,18 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
       }),
     ]);
     expect(pngsOf(replaceConfig)).toHaveLength(1);
-    expect(toasted()).toContain('重新生成完成');
+    expect(page.toasted()).toContain('重新生成完成');
   });
 
   it('a page left mid-run and mounted again shows what arrived meanwhile and finishes the rest once', async () => {
-    service.state.positionBehaviour.set('page-2', { dropReply: true });
+    page.service.state.positionBehaviour.set('page-2', { dropReply: true });
     await showPage(replaceConfig, 1, 3);
     await click(button('生成替换详情页'));
     await until(() => expect(text()).toContain('提交确认中'), 60000);
-    await until(() => expect(service.state.drawings).toHaveLength(3));
+    await until(() => expect(page.service.state.drawings).toHaveLength(3));
     const taskOf = (n: number) =>
-      service.state.drawings.find((d: any) => d.extra.replace_page_index === n).taskId;
-    await view!.unmount();
-    view = null;
+      page.service.state.drawings.find((d: any) => d.extra.replace_page_index === n).taskId;
+    await page.unmount();
     // Away from the page: page 1's result arrives and the lost receipt of page 2 is adopted.
     await finish([taskOf(1)]);
     await adoptLost();
@@ -344,7 +295,7 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
     await until(() => expect(text()).toContain('✓3'), 60000);
     await act(() => pollRunningTasks());
     await act(async () => new Promise((r) => setTimeout(r, 300)));
-    expect(service.state.drawings).toHaveLength(3);
+    expect(page.service.state.drawings).toHaveLength(3);
     const [m] = manifests(replaceConfig);
     expect(m.images.map((s: any) => [s.positionId, s.status])).toEqual([
       ['page-1', 'success'],
@@ -366,7 +317,7 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
     const groupId = `replace-${Date.now()}-restor`;
     await registerSetSlot(
       engine,
-      shopRoot,
+      page.shopRoot,
       groupId,
       { title: '替换-001', createdAt: new Date().toISOString(), taskType: replaceConfig.saveTaskType },
       {
@@ -380,8 +331,8 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
     );
     let tempId = `pending-1-${Date.now()}`;
     if (c.lost !== 'unknown') {
-      if (c.lost === 'created') service.state.positionBehaviour.set('page-1', { dropReply: true });
-      else service.switches.set({ path: '/tasks/drawing', method: 'POST', drop: true, times: 1 });
+      if (c.lost === 'created') page.service.state.positionBehaviour.set('page-1', { dropReply: true });
+      else page.service.switches.set({ path: '/tasks/drawing', method: 'POST', drop: true, times: 1 });
       const e: any = await submitTask({
         taskType: 'detail_replace',
         prompt: `替换详情页第 1 页（${c.lost}），只此一张`,
@@ -411,7 +362,7 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
     });
     await until(() => expect(card('page-1').textContent).toContain(c.shows), 20000);
     if (c.status === 'success') {
-      const taskId = service.state.drawings[0].taskId;
+      const taskId = page.service.state.drawings[0].taskId;
       expect(positionOf(replaceConfig, 'page-1')?.taskId).toBe(String(taskId));
       await finish([taskId]);
       await until(() => expect(text()).toContain('✓1'), 60000);
@@ -427,7 +378,7 @@ describe('submission receipts that never arrive', { timeout: 120000 }, () => {
       expect(positionOf(replaceConfig, 'page-1')).toMatchObject({ status: 'failed', error: c.error });
       expect(retryOn('page-1')).toBeTruthy();
     }
-    expect(service.state.drawings).toHaveLength(c.lost === 'created' ? 1 : 0);
+    expect(page.service.state.drawings).toHaveLength(c.lost === 'created' ? 1 : 0);
   });
 });
 
@@ -438,9 +389,11 @@ describe('the replica page', { timeout: 120000 }, () => {
     await click(button('复刻分析'));
     await answerAnalysis(FACTS_IN_FENCE);
     await answerAnalysis(fewerPages(3));
-    await until(() => expect(toasted()).toContain('复刻分析完成，已识别 5 张参考详情页'));
-    expect(toasted()).toContain('图片分析返回 3 页，少于参考图 5 张；缺失页将使用当前摘要兜底，建议重新分析');
-    const bodies = service.state.requests
+    await until(() => expect(page.toasted()).toContain('复刻分析完成，已识别 5 张参考详情页'));
+    expect(page.toasted()).toContain(
+      '图片分析返回 3 页，少于参考图 5 张；缺失页将使用当前摘要兜底，建议重新分析',
+    );
+    const bodies = page.service.state.requests
       .filter((r: any) => r.path === '/prompts/image-analysis')
       .map((r: any) => r.body);
     expect(bodies[0].images.map(colourOf)).toEqual(COLOURS.slice(0, 2));
@@ -454,8 +407,8 @@ describe('the replica page', { timeout: 120000 }, () => {
     expect(document.querySelectorAll('[data-testid^="set-card-page-"]')).toHaveLength(5);
 
     await click(button('生成复刻详情页'));
-    await until(() => expect(service.state.drawings).toHaveLength(5));
-    for (const d of service.state.drawings) {
+    await until(() => expect(page.service.state.drawings).toHaveLength(5));
+    for (const d of page.service.state.drawings) {
       expect(d.images.map(colourOf)).toEqual(COLOURS.slice(0, 2));
       expect(d.extra).not.toHaveProperty('template_image_index');
       expect(d.extra).toMatchObject({
@@ -465,11 +418,12 @@ describe('the replica page', { timeout: 120000 }, () => {
         height: 1024,
       });
     }
-    const byPage = (n: number) => service.state.drawings.find((d: any) => d.extra.replica_page_index === n);
+    const byPage = (n: number) =>
+      page.service.state.drawings.find((d: any) => d.extra.replica_page_index === n);
     expect(byPage(1).prompt).toContain('PLAN1');
     expect(byPage(1).prompt).toContain('【复刻约束】');
     expect(byPage(5).prompt).not.toContain('页面类型');
-    await finish(service.state.drawings.map((d: any) => d.taskId));
+    await finish(page.service.state.drawings.map((d: any) => d.taskId));
     await until(() => expect(text()).toContain('✓5'));
     const [m] = manifests(replicaConfig);
     expect(m.promptMode).toBe('replica');
@@ -481,9 +435,9 @@ describe('the replica page', { timeout: 120000 }, () => {
     await click(button('复刻分析'));
     await answerAnalysis(FACTS_IN_FENCE);
     await answerAnalysis(thinkAndTwoFences(2));
-    await until(() => expect(toasted()).toContain('复刻分析完成，已识别 2 张参考详情页'));
+    await until(() => expect(page.toasted()).toContain('复刻分析完成，已识别 2 张参考详情页'));
     expect(text()).toContain('第2页 Page2');
-    expect(toasted().some((t) => t.startsWith('图片分析返回'))).toBe(false);
+    expect(page.toasted().some((t) => t.startsWith('图片分析返回'))).toBe(false);
   });
 });
 
@@ -491,8 +445,8 @@ describe('set file writes at the same moment', { timeout: 120000 }, () => {
   it('two results, an inpaint and "保存到作品库" at once keep every slot and header field', async () => {
     await showPage(replaceConfig, 1, 3);
     await click(button('生成替换详情页'));
-    await until(() => expect(service.state.drawings).toHaveLength(3));
-    const ids = [...service.state.drawings]
+    await until(() => expect(page.service.state.drawings).toHaveLength(3));
+    const ids = [...page.service.state.drawings]
       .sort((a: any, b: any) => a.extra.replace_page_index - b.extra.replace_page_index)
       .map((d: any) => d.taskId);
     await finish([ids[0]]);
@@ -500,20 +454,20 @@ describe('set file writes at the same moment', { timeout: 120000 }, () => {
     const engine = detailEngine(replaceConfig);
     const groupId = engine.board.get().groupId!;
     const [before] = manifests(replaceConfig);
-    const inpainted = host.write(
-      shopRoot,
+    const inpainted = page.host.write(
+      page.shopRoot,
       'gallery/xiangqingye-tihuan',
       'inpaint-1.png',
       solidPng(8, 8, [1, 2, 3]),
     );
-    for (const id of ids.slice(1)) service.state.tasks.get(id).finishNow();
+    for (const id of ids.slice(1)) page.service.state.tasks.get(id).finishNow();
     await act(async () => {
       await Promise.all([
         pollRunningTasks(),
         engine.registerInpaint(
           'page-1',
           { savedPath: inpainted, fileName: 'inpaint-1.png', saveFolder: 'gallery/xiangqingye-tihuan' },
-          shopRoot,
+          page.shopRoot,
         ),
         click(button('保存到作品库')),
       ]);
@@ -538,15 +492,15 @@ describe('set file writes at the same moment', { timeout: 120000 }, () => {
 
 describe('results that cannot be downloaded', { timeout: 120000 }, () => {
   it('a Base64-only result is saved; an address that cannot be downloaded without Base64 fails its page', async () => {
-    service.state.positionBehaviour.set('page-1', { base64: true });
+    page.service.state.positionBehaviour.set('page-1', { base64: true });
     await showPage(replaceConfig, 1, 2);
     await click(button('生成替换详情页'));
-    await until(() => expect(service.state.drawings).toHaveLength(2));
-    service.switches.set([
+    await until(() => expect(page.service.state.drawings).toHaveLength(2));
+    page.service.switches.set([
       { path: '/proxy/proxy-image', status: 500, times: 50 },
       { path: '/media/generated', status: 500, times: 50 },
     ]);
-    await finish(service.state.drawings.map((d: any) => d.taskId));
+    await finish(page.service.state.drawings.map((d: any) => d.taskId));
     await until(() => expect(text()).toContain('✗1'));
     await until(() => expect(text()).toContain('✓1'));
     const tasks = detailEngine(replaceConfig).board.get().tasks;

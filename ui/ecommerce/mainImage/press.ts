@@ -28,6 +28,7 @@ import {
 } from './state';
 import { buildStrategyBrief, formatStrategyBrief, strategyLabel } from './strategies';
 import { onAnalysisComplete } from './studioActions';
+import { mainImageDownloadName } from '@core/shop/fileNames';
 
 export const MULTI_SIZE_RATIOS: readonly string[] = Object.freeze(['1:1', '3:4', '4:3', '16:9', '9:16']);
 export const MAIN_IMAGE_ROUTE = '/ecommerce/main-image';
@@ -490,7 +491,7 @@ export async function downloadAllResults(
   for (const [i, r] of results.entries()) {
     if (r.url) {
       try {
-        offerDownload(await fetchBytes(r.url), `main-image-${r.taskId}-${i}.png`);
+        offerDownload(await fetchBytes(r.url), mainImageDownloadName(r.taskId, i));
         count++;
       } catch (e) {
         console.warn(`[Download] 第${i + 1}张下载失败:`, e);

@@ -1,6 +1,7 @@
 // The try-on page's result cards: each waiting card bound to the task sync (its result saved once into the
 // gallery folder and shown from its file), a task stopped elsewhere failing its card, the ids the poller
 // adopted for lost replies, and what a card and the gallery panel do with them.
+import { labelledResultName } from '@core/shop/fileNames';
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { RunningTask } from '@core/tasks/runningTask';
 import { useTaskCancelledListener } from '@core/tasks/pollTask';
@@ -84,7 +85,7 @@ export function useTryonResults(
         id: task.id,
         savedPath: task.savedPath,
         folder: TRYON_GALLERY_DIR,
-        fallbackName: (task.title || 'tryon') + '-' + task.id + '.png',
+        fallbackName: labelledResultName(task.title || 'tryon', task.id),
         url: task.resultUrl,
       },
       rootPath: root,

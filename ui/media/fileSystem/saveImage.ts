@@ -10,6 +10,18 @@ import {
   ROUTE_TO_LABEL_MAP,
   toPhysicalPath,
 } from '@core/shop/featureRegistry';
+import {
+  anonymousImageName,
+  cleanNamePart,
+  groupImageName,
+  materialFileName,
+  numberedName,
+  safeGalleryName,
+  splitFileName,
+  stampedName,
+  storeImageName,
+  workFileName,
+} from '@core/shop/fileNames';
 import { fileExists, saveGalleryFile, saveMaterial, saveWork } from '@core/shop/projectFs';
 import { downloadFile } from './download';
 import { extensionOfBytes, imageFormat, toBytes } from './formats';
@@ -70,28 +82,6 @@ export function emitGalleryUpdated(detail: GalleryUpdatedDetail): void {
 
 // ---------- names ----------
 
-const FORBIDDEN = /[\\/:*?"<>|]/g;
-
-/** A name part: forbidden characters as "-", no white space, single hyphens, none at the ends, 40 at most. */
-export function cleanNamePart(text: unknown, fallback = '未命名'): string {
-  const cleaned = String(text ?? '')
-    .replace(FORBIDDEN, '-')
-    .replace(/\s+/g, '')
-    .replace(/-+/g, '-')
-    .replace(/^-+|-+$/g, '');
-  return (cleaned || fallback).slice(0, 40);
-}
-
-/** A set position's label as a name part: "第N页" dropped, cut at "｜", letters, digits and CJK only. */
-export function cleanPageLabel(label: unknown, pageIndex?: number): string {
-  let text = String(label ?? '').replace(/第\d+页\s*/g, '');
-  const bar = text.search(/[｜|]/);
-  if (bar >= 0) text = text.slice(0, bar);
-  text = text.replace(/[^A-Za-z0-9\u4e00-\u9fff_-]/g, '');
-  if (text === '' && pageIndex !== undefined && pageIndex !== null) text = 'page' + pageIndex;
-  return text.slice(0, 20);
-}
-
 /** The feature label of a save: the route's, else that of the gallery folder in `subDir`, else the default. */
 export function featureLabelOf(
   route: string | undefined,
@@ -104,33 +94,11 @@ export function featureLabelOf(
   return fallback;
 }
 
-/** The group token of a set: ASCII letters, digits, "_" and "-" only, 16 at most. */
-export const cleanGroupToken = (prefix: string) => prefix.replace(/[^A-Za-z0-9_-]/g, '').slice(0, 16);
-
-/** Feature label, group token, page part and store name of a set image (rule "store and group"). */
-export function groupImageName(o: {
-  route?: string;
-  subDir?: string;
-  storeName: string;
-  uniqueGroupPrefix: string;
-  pageIndex?: number;
-  pageLabel?: string;
-  ext: string;
-}): string {
-  const label = cleanNamePart(featureLabelOf(o.route, o.subDir));
-  let page = '';
-  if (o.pageIndex !== undefined && o.pageIndex !== null) {
-    page = '-p' + String(o.pageIndex).padStart(2, '0');
-    const pageLabel = cleanPageLabel(o.pageLabel, o.pageIndex);
-    if (pageLabel) page += '-' + pageLabel;
-  }
-  return `${label}-${cleanGroupToken(o.uniqueGroupPrefix)}${page}-${cleanNamePart(o.storeName)}${o.ext}`;
-}
-
-function randomBase36(length: number): string {
-  let s = '';
-  while (s.length < length) s += Math.random().toString(36).slice(2);
-  return s.slice(0, length);
+/** The "store and group" name of a set picture: feature label, group token, page part, store name. */
+export function groupImageNameOf(
+  o: Omit<Parameters<typeof groupImageName>[0], 'label'> & { route?: string; subDir?: string },
+): string {
+  return groupImageName({ ...o, label: featureLabelOf(o.route, o.subDir) });
 }
 
 /** The page's name counter of the "store name" rule: it starts at 1 when the page loads. */
@@ -138,7 +106,6 @@ let pageNameCounter = 0;
 export function resetPageNameCounter(): void {
   pageNameCounter = 0;
 }
-const formatCounter = (n: number) => String(n).padStart(3, '0');
 
 // ---------- free names ----------
 
@@ -164,7 +131,7 @@ async function isTaken(root: string, category: string, name: string): Promise<bo
 }
 
 /** The "store name" rule: feature label, the next free page counter, store name. */
-async function storeImageName(
+async function freeStoreImageName(
   root: string,
   category: string,
   label: string,
@@ -172,37 +139,35 @@ async function storeImageName(
   ext: string,
 ): Promise<string> {
   for (let tries = 0; tries < 10000; tries++) {
-    const candidate = `${label}-${formatCounter(++pageNameCounter)}-${store}${ext}`;
+    const candidate = storeImageName(label, ++pageNameCounter, store, ext);
     try {
       if (!(await isTaken(root, category, candidate))) return candidate;
     } catch {
       return candidate;
     }
   }
-  return `${label}-${Date.now()}-${store}${ext}`;
+  return storeImageName(label, String(Date.now()), store, ext);
 }
 
 /** The name with the collision rule applied: itself, else stem-001 … stem-9999, else stem-milliseconds. */
 async function freeName(root: string, category: string, name: string): Promise<string> {
-  const cleaned = name.replace(/[\\/:*?"<>|\r\n]+/g, '').trim() || `img_${Date.now()}.png`;
-  const dot = cleaned.lastIndexOf('.');
-  const stem = dot > 0 ? cleaned.slice(0, dot) : cleaned;
-  const ext = dot > 0 ? cleaned.slice(dot) : '';
+  const cleaned = safeGalleryName(name);
+  const { stem, ext } = splitFileName(cleaned);
   const candidates = function* () {
     yield cleaned;
-    for (let n = 1; n <= 9999; n++) yield `${stem}-${formatCounter(n)}${ext}`;
+    for (let n = 1; n <= 9999; n++) yield numberedName(stem, n, ext);
   };
   try {
     for (const candidate of candidates()) {
       if (!(await isTaken(root, category, candidate))) return candidate;
     }
-    return `${stem}-${Date.now()}${ext}`;
+    return stampedName(stem, ext);
   } catch (e) {
     console.warn('[saveImage] 检查同名文件失败，继续使用原文件名:', e);
     // Without the disk's answer, names this page is writing still count as taken.
     const held = reserved.get(folderKey(root, category));
     for (const candidate of candidates()) if (!held?.has(candidate)) return candidate;
-    return `${stem}-${Date.now()}${ext}`;
+    return stampedName(stem, ext);
   }
 }
 
@@ -301,7 +266,7 @@ async function saveImageNow(options: SaveImageOptions): Promise<string> {
   if (options.fileName) {
     name = options.fileName;
   } else if (options.storeName && options.uniqueGroupPrefix) {
-    name = groupImageName({
+    name = groupImageNameOf({
       ...options,
       storeName: options.storeName,
       uniqueGroupPrefix: options.uniqueGroupPrefix,
@@ -309,9 +274,9 @@ async function saveImageNow(options: SaveImageOptions): Promise<string> {
     });
   } else if (options.storeName) {
     const label = cleanNamePart(featureLabelOf(options.route, options.subDir), '功能');
-    name = await storeImageName(root, category, label, cleanNamePart(options.storeName, '店铺'), ext);
+    name = await freeStoreImageName(root, category, label, cleanNamePart(options.storeName, '店铺'), ext);
   } else {
-    name = `img_${Date.now()}_${randomBase36(6)}${ext}`;
+    name = anonymousImageName(ext);
   }
 
   const path = await writeUnderFreeName(root, category, name, (chosen) => {
@@ -369,7 +334,7 @@ export async function saveToMaterial(
 ): Promise<string> {
   const bytes = await downloadFile(address);
   const target = categoryWithSub(category, subFolder);
-  return saveMaterial(root, target, `material_${Date.now()}${extensionOfBytes(bytes)}`, bytes);
+  return saveMaterial(root, target, materialFileName(extensionOfBytes(bytes)), bytes);
 }
 
 /** Saves the picture of an address as PNG (with its metadata when given) into a works category. */
@@ -383,17 +348,17 @@ export async function saveToWork(
   const prepared = await asPng(await downloadFile(address), 'saveToWork');
   const bytes = withMetadata(prepared, recordedMetadata(metadata));
   const target = categoryWithSub(category, subFolder);
-  return saveWork(root, target, `work_${Date.now()}${extensionOfBytes(bytes)}`, bytes);
+  return saveWork(root, target, workFileName(extensionOfBytes(bytes)), bytes);
 }
 
 /** The picture of an address unchanged into a materials category. */
 export async function downloadToMaterial(root: string, address: string, category: string): Promise<string> {
   const bytes = await downloadFile(address);
-  return saveMaterial(root, category, `material_${Date.now()}${extensionOfBytes(bytes)}`, bytes);
+  return saveMaterial(root, category, materialFileName(extensionOfBytes(bytes)), bytes);
 }
 
 /** The picture of an address unchanged into a works category. */
 export async function downloadToWork(root: string, address: string, category: string): Promise<string> {
   const bytes = await downloadFile(address);
-  return saveWork(root, category, `work_${Date.now()}${extensionOfBytes(bytes)}`, bytes);
+  return saveWork(root, category, workFileName(extensionOfBytes(bytes)), bytes);
 }

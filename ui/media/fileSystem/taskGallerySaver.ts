@@ -6,19 +6,11 @@ import type { TaskSaveContext, TaskSaver } from '@core/tasks/taskLedger';
 import { fileExists } from '@core/shop/projectFs';
 import type { PngMetadata } from '@core/image/metadataStore';
 import { saveImage } from './saveImage';
+import { multiResultName } from '@core/shop/fileNames';
 
 const text = (v: unknown): string | undefined => (typeof v === 'string' && v ? v : undefined);
 const count = (v: unknown): number | undefined =>
   typeof v === 'number' && Number.isFinite(v) ? v : undefined;
-
-/** The file name of input i of n: the plan's name, numbered when a task gives several pictures. */
-function fileNameOf(name: string | undefined, i: number, n: number): string | undefined {
-  if (!name || n <= 1) return name;
-  const dot = name.lastIndexOf('.');
-  const stem = dot > 0 ? name.slice(0, dot) : name;
-  const ext = dot > 0 ? name.slice(dot) : '.png';
-  return `${stem}-${i + 1}${ext}`;
-}
 
 export async function saveToGallery(ctx: TaskSaveContext): Promise<string[]> {
   const { plan, inputs } = ctx;
@@ -37,7 +29,7 @@ export async function saveToGallery(ctx: TaskSaveContext): Promise<string[]> {
         imageUrl: inputs[i],
         subDir: plan.folder,
         route: plan.route,
-        fileName: fileNameOf(text(naming.fileName), i, inputs.length),
+        fileName: multiResultName(text(naming.fileName), i, inputs.length),
         storeName: text(naming.storeName),
         uniqueGroupPrefix: text(naming.uniqueGroupPrefix),
         pageIndex: pageIndex ?? (inputs.length > 1 ? i + 1 : undefined),

@@ -6,6 +6,7 @@ import { deleteFile, fileExists, readFile, saveFile } from '@core/shop/projectFs
 import { lastSegment } from '../fileSystem/displayUrl';
 import { openProjectFileLocation, resolveProjectFileLocation } from '../fileSystem/fileLocation';
 import { MASS_GALLERY_DIR, type GalleryItem } from '../fileSystem/listImages';
+import { setManifestFileName, videoSetManifestFileName } from '@core/shop/fileNames';
 
 const trim = (p: string) =>
   String(p ?? '')
@@ -115,7 +116,7 @@ export async function deleteImageSet(rootPath: string, record: GalleryItem): Pro
     await deleteOne(rootPath, file, '[Gallery] 删除详情页套图成员失败/可能不存在:', result);
   const manifest = {
     category: join('gallery', folder, record.subPath),
-    name: `_set_${record.setGroupId}.json`,
+    name: setManifestFileName(String(record.setGroupId)),
   };
   try {
     await deleteFile(rootPath, manifest.category, manifest.name);
@@ -132,7 +133,7 @@ export async function deleteVideoSet(rootPath: string, record: GalleryItem): Pro
   for (const file of setFiles(record, manifestFolder))
     await deleteOne(rootPath, file, '[Gallery] 删除视频套装成员失败/可能不存在:', result);
   if (result.deleted > 0 && record.videoSetManifestFileName !== '') {
-    const name = record.videoSetManifestFileName || `_video_set_${record.setGroupId}.json`;
+    const name = record.videoSetManifestFileName || videoSetManifestFileName(String(record.setGroupId));
     try {
       await deleteFile(rootPath, join('gallery', manifestFolder, record.subPath), name);
     } catch (e) {
@@ -286,7 +287,7 @@ export async function moveToFolder(
       const manifestName =
         record.setKind === 'video_set'
           ? record.videoSetManifestFileName || ''
-          : `_set_${record.setGroupId}.json`;
+          : setManifestFileName(String(record.setGroupId));
       if (manifestName) {
         const manifestFolder =
           record.setKind === 'video_set'

@@ -10,6 +10,7 @@ import type { usePanelState } from './usePanelState';
 import type { usePanelData } from './usePanelData';
 import type { useFolderActions } from './useFolderActions';
 import { errorMessageText } from '@core/service/errors';
+import { addressImportFileName, importedFileName } from '@core/shop/fileNames';
 
 export function useImports(
   s: ReturnType<typeof usePanelState> & ReturnType<typeof usePanelData> & ReturnType<typeof useFolderActions>,
@@ -54,7 +55,7 @@ export function useImports(
   };
   const onFilesChosen = async (files: FileList | null) => {
     for (const file of Array.from(files ?? [])) {
-      await importBytes(`${Date.now()}_${file.name}`, new Uint8Array(await file.arrayBuffer()), '已导入');
+      await importBytes(importedFileName(file.name), new Uint8Array(await file.arrayBuffer()), '已导入');
     }
     if (fileInput.current) fileInput.current.value = '';
   };
@@ -64,7 +65,7 @@ export function useImports(
       const bytes = await downloadFile(url);
       const subtype = mimeOfBytes(bytes).split('/')[1];
       const ext = subtype && subtype !== 'octet-stream' ? subtype : extensionOfBytes(bytes).slice(1);
-      await importBytes(`${Date.now()}_import.${ext || 'png'}`, bytes, '已从 URL 导入');
+      await importBytes(addressImportFileName(ext || 'png'), bytes, '已从 URL 导入');
     } catch (e) {
       showToast('error', '导入失败: ' + errorMessageText(e, '', { other: 'string' }));
     }

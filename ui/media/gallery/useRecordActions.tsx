@@ -37,6 +37,7 @@ import { SILENT_MODE_KEY, type GalleryPanelProps, joinPath } from './panelModel'
 import type { usePanelState } from './usePanelState';
 import type { usePanelData } from './usePanelData';
 import { errorMessageText } from '@core/service/errors';
+import { resizedCopyName } from '@core/shop/fileNames';
 
 export function useRecordActions(
   props: GalleryPanelProps,
@@ -247,10 +248,8 @@ export function useRecordActions(
         ? record.path.split('/').slice(0, -1).join('/')
         : joinPath(tab, record.category);
     if (!folder) throw new Error('无法确定原图所在目录，未保存');
-    const base =
-      record.name.lastIndexOf('.') > 0 ? record.name.slice(0, record.name.lastIndexOf('.')) : record.name;
     // The copy is PNG: its name says so.
-    const name = `${base}_${Math.round(size.w)}x${Math.round(size.h)}${extensionOfBytes(bytes)}`;
+    const name = resizedCopyName(record.name, size.w, size.h, extensionOfBytes(bytes));
     await saveFile(
       record.tab === 'other' ? record.category : rootPath,
       record.tab === 'other' ? (record.subPath ?? '') : folder,

@@ -45,6 +45,7 @@ import {
 } from './modelPerson';
 import { TAG, generateModelPersons, submitModelEntry, useModelTaskBinding } from './modelGeneration';
 import { updateModelTask, useModelSystemStore } from './modelSystemStore';
+import { labelledResultName } from '@core/shop/fileNames';
 
 const GUIDE = [
   '# 模特系统 操作指南',
@@ -334,7 +335,7 @@ export default function ModelLibrary() {
     const url = entry.imageUrl && !entry.imageUrl.startsWith('blob:') ? entry.imageUrl : '';
     const name = entry.localPath
       ? lastSegment(entry.localPath)
-      : (entry.ageLabel || 'model') + '-' + entry.id + '.png';
+      : labelledResultName(entry.ageLabel || 'model', entry.id);
     const item: GalleryItem = {
       id: entry.id,
       path: entry.localPath || 'gallery/' + GALLERY_DIR + '/' + name,

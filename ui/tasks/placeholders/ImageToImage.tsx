@@ -29,6 +29,7 @@ import {
   PlaceholderFrame,
   usePretendWait,
 } from './placeholderParts';
+import { placeholderResultName } from '@core/shop/fileNames';
 
 const TIPS: Array<[string, string]> = [
   ['上传原图', '上传要强化的原始图片'],
@@ -305,7 +306,11 @@ export default function ImageToImage() {
       <div style={{ textAlign: 'center', marginTop: 8 }}>
         <ExampleNote />
         {root && (
-          <SaveToWorksButton root={root} url={resultImage} name={'image-to-image_' + stamp + '.png'} />
+          <SaveToWorksButton
+            root={root}
+            url={resultImage}
+            name={placeholderResultName('image-to-image', stamp)}
+          />
         )}
       </div>
     </div>

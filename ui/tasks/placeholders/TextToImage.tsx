@@ -35,6 +35,7 @@ import {
   downloadPicture,
   usePretendWait,
 } from './placeholderParts';
+import { placeholderResultName } from '@core/shop/fileNames';
 
 export const SAMPLE_IMAGE = SAMPLE_IMAGE_URL || bundledSample;
 
@@ -269,7 +270,13 @@ export default function TextToImage() {
         <ExampleNote /> {labelOf(TEXT_SIZES, size)} | {labelOf(TEXT_STYLES, style)}
       </div>
       <Space>
-        {root && <SaveToWorksButton root={root} url={resultImage} name={'text-to-image_' + stamp + '.png'} />}
+        {root && (
+          <SaveToWorksButton
+            root={root}
+            url={resultImage}
+            name={placeholderResultName('text-to-image', stamp)}
+          />
+        )}
         <Button
           onClick={async () => {
             try {

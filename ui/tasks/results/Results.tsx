@@ -48,6 +48,7 @@ import {
 import { fetchProxiedImage, getTaskStatus, listCompletedTasks } from './api';
 import { decodeImageData, exportResultsZip, saveBlob } from './resultsZip';
 import { useShownUrl } from './shownUrl';
+import { resultImageName } from '@core/shop/fileNames';
 
 const missingTaskText = (taskId: string) => '未找到任务 #' + taskId + '：它不存在，或不属于当前账号';
 
@@ -242,7 +243,7 @@ export default function Results() {
   const open = (entry: string) => void openEntry(entry, () => message.error('打开文件失败'));
 
   const downloadOne = async (entry: string, index: number) => {
-    const name = 'image_' + (index + 1) + '.png';
+    const name = resultImageName(index + 1);
     try {
       if (isImageData(entry, task)) {
         saveBlob(new Blob([decodeImageData(entry) as BlobPart], { type: 'image/png' }), name);
@@ -504,7 +505,7 @@ export default function Results() {
                     </Button>
                   </Space>
                   <Typography.Text copyable ellipsis style={{ display: 'block', maxWidth: '100%' }}>
-                    {isImageData(entry, task) ? 'image_' + (i + 1) + '.png' : lastSegment(entry)}
+                    {isImageData(entry, task) ? resultImageName(i + 1) : lastSegment(entry)}
                   </Typography.Text>
                 </Col>
               ))}
@@ -552,7 +553,7 @@ export default function Results() {
         {selected.map((entry, i) => (
           <div key={entry}>
             {i + 1}.{' '}
-            {isImageData(entry, task) ? 'image_' + (results.indexOf(entry) + 1) + '.png' : lastSegment(entry)}
+            {isImageData(entry, task) ? resultImageName(results.indexOf(entry) + 1) : lastSegment(entry)}
           </div>
         ))}
         {zipProgress && (

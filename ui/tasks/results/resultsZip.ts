@@ -3,6 +3,7 @@
 // cut to a plain name. The ZIP writer is loaded only when an archive is made; images are stored as they
 // are (PNG does not deflate further).
 import { isImageData, isRemote, type ResultTask } from './entryKinds';
+import { pathNoteName, resultImageName } from '@core/shop/fileNames';
 
 /** A plain file or folder name: its last "/" or "\" segment without control characters or leading dots. */
 export function plainName(text: string | undefined | null, fallback: string): string {
@@ -82,13 +83,13 @@ export async function exportResultsZip(options: ZipOptions): Promise<ZipResult> 
     const n = i + 1;
     try {
       if (isRemote(entry)) {
-        folder.file(unique(`image_${n}.png`), await fetchImage(entry), { binary: true });
+        folder.file(unique(resultImageName(n)), await fetchImage(entry), { binary: true });
         stored++;
       } else if (isImageData(entry, task)) {
-        folder.file(unique(`image_${n}.png`), decodeImageData(entry), { binary: true });
+        folder.file(unique(resultImageName(n)), decodeImageData(entry), { binary: true });
         stored++;
       } else {
-        folder.file(unique(plainName(entry, 'file') + '.path.txt'), entry);
+        folder.file(unique(pathNoteName(plainName(entry, 'file'))), entry);
         stored++;
       }
     } catch {

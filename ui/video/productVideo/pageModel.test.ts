@@ -20,7 +20,8 @@ import {
   withDuration,
 } from './pageModel';
 import type { PageShot, VideoPageTask } from './pageTypes';
-import { videoSetRoleFiles, type VideoSetManifest } from './videoSet';
+import { type VideoSetManifest } from './videoSet';
+import { videoSetRoleFiles } from '@core/shop/fileNames';
 
 const MODELS = [
   { id: 2001, model_name: 'runninghub-sora2-image-to-video' },

@@ -26,7 +26,8 @@ import {
 } from '../storyboard';
 import type { ComposeFinalVideoRequest } from '@core/host';
 import type { PageDirection, PageShot, TaskKind, VideoPageTask } from './pageTypes';
-import { MASS_CATEGORY, videoSetRoleFiles, type VideoSetManifest } from './videoSet';
+import { MASS_CATEGORY, type VideoSetManifest } from './videoSet';
+import { videoSetRoleFiles } from '@core/shop/fileNames';
 
 // Storyboard sets.
 export interface SetOption {

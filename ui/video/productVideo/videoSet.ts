@@ -5,15 +5,25 @@
 // sets made after an analysis, and the deletion of a whole set.
 import { deleteFile, fileExists, listGalleryFiles, readFile, saveFile } from '@core/shop/projectFs';
 import { utcStamp } from '@core/app/dates';
+import {
+  firstFilmName,
+  inputImageFileName,
+  looseFilmName,
+  nextFilmName,
+  videoSetBasePrefix,
+  videoSetFileNames,
+  videoSetGroupId,
+  videoSetManifestFileName,
+  videoSetRoleFiles,
+  videoSetTitle,
+} from '@core/shop/fileNames';
 import { createKeyedSerialQueue } from '@media/galleryNaming';
 import type { GalleryItem } from '@media/fileSystem';
 import {
   MASS_GALLERY_DIR,
   VIDEO_DIRECTIONS,
   VIDEO_GALLERY_DIR,
-  fileNameSafe,
   setKeyOf,
-  type StoryboardShot,
   type VideoDirection,
 } from '../storyboard';
 import type { PageShot, RoleFiles, ShotRole } from './pageTypes';
@@ -111,10 +121,6 @@ export function videoSetTitleWord(label: string | undefined, setId: string): str
   return text || '商品视频';
 }
 
-export function videoSetBasePrefix(shopName: string, titleWord: string): string {
-  return `套视频名-${fileNameSafe(shopName, '店铺')}-${fileNameSafe(titleWord, '商品视频')}`;
-}
-
 const escapeRe = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 /** 1 above the highest set number already used under a base name in the MASS folder (files and manifests). */
@@ -149,32 +155,6 @@ export function newVideoSetId(now = Date.now()): string {
   return `vset-${now.toString(36)}${random}`;
 }
 
-export function shotFilePrefix(title: string, shot: Pick<StoryboardShot, 'index' | 'title'>): string {
-  const index = Math.max(1, Number(shot.index) || 1);
-  return `${title}-分镜${String(index).padStart(2, '0')}-${fileNameSafe(shot.title, '镜头')}`;
-}
-
-export function videoSetRoleFiles(title: string, shot: Pick<StoryboardShot, 'index' | 'title'>): RoleFiles {
-  const prefix = shotFilePrefix(title, shot);
-  return {
-    storyboardImage: `${prefix}-关键帧.png`,
-    shotVideo: `${prefix}-视频片段.mp4`,
-    shotAudio: `${prefix}-分镜口播.mp3`,
-    mixedVideo: `${prefix}-口播混音.mp4`,
-  };
-}
-
-export function videoSetFileNames(title: string, groupId: string) {
-  return {
-    manifestFileName: `_video_set_${groupId}.json`,
-    storyboardFileName: `${title}-文件分镜表.json`,
-    audioParamsFileName: `${title}-音频参数.json`,
-    finalVideoFileName: `${title}-完整成片.mp4`,
-    globalAudioFileName: `${title}-方向口播.mp3`,
-    globalMusicFileName: `${title}-背景音乐.mp3`,
-  };
-}
-
 /**
  * The film name a composition asks for: the recorded name for a set's first film; once the set has a film,
  * the title + "-完整成片-001.mp4", so the host numbers the next film after it and never takes the name of
@@ -185,11 +165,9 @@ export function filmRequestName(
   fallbackLabel: string,
   now = new Date(),
 ): string {
-  if (!manifest) {
-    return `图生视频-完整成片-${utcStamp(now)}-${fileNameSafe(fallbackLabel, '方向')}.mp4`;
-  }
-  if (manifest.finalVideoStatus === 'success') return `${manifest.title}-完整成片-001.mp4`;
-  return manifest.finalVideoFileName || `${manifest.title}-完整成片.mp4`;
+  if (!manifest) return looseFilmName(utcStamp(now), fallbackLabel);
+  if (manifest.finalVideoStatus === 'success') return nextFilmName(manifest.title);
+  return manifest.finalVideoFileName || firstFilmName(manifest.title);
 }
 
 // The files.
@@ -221,7 +199,7 @@ export async function readVideoSet(root: string, groupId: string): Promise<Video
   if (!root || !groupId) return null;
   try {
     const doc = JSON.parse(
-      new TextDecoder().decode(await readFile(root, MASS_CATEGORY, `_video_set_${groupId}.json`)),
+      new TextDecoder().decode(await readFile(root, MASS_CATEGORY, videoSetManifestFileName(groupId))),
     );
     return doc && typeof doc === 'object' && !Array.isArray(doc) ? (doc as VideoSetManifest) : null;
   } catch {
@@ -252,11 +230,6 @@ export interface VideoSetContext {
   readImage?: (address: string) => Promise<Uint8Array>;
   /** Called after files were written (the page advances its gallery refresh counter). */
   onWritten?: () => void;
-}
-
-/** The file name of a set's input picture: title + "-商品图" or "-参考图" + a two-digit number + extension. */
-export function inputImageFileName(title: string, role: 'product' | 'reference', i: number, ext: string) {
-  return `${title}-${role === 'product' ? '商品图' : '参考图'}${String(i + 1).padStart(2, '0')}${ext}`;
 }
 
 /** The extension of a picture's bytes (PNG, JPEG or WebP; PNG when unknown). */
@@ -301,8 +274,8 @@ export async function createVideoSet(
 ): Promise<PageShot[]> {
   const base = videoSetBasePrefix(ctx.shopName, videoSetTitleWord(direction?.label, setId));
   const number = await nextVideoSetNumber(ctx.root, base);
-  const title = `${base}-${String(number).padStart(3, '0')}`;
-  const groupId = `${fileNameSafe(title, 'video-set')}-${Date.now().toString(36)}`;
+  const title = videoSetTitle(base, number);
+  const groupId = videoSetGroupId(title);
   const names = videoSetFileNames(title, groupId);
   const tied = shots.map((s) => ({
     ...s,
@@ -560,7 +533,7 @@ export async function deleteVideoSetFiles(
   if (own[0] === 'gallery' && own.length >= 3) add(own.slice(1, -1).join('/'), own[own.length - 1]);
   const manifest: [string, string] = [
     trimCategory(manifestCategory),
-    record.videoSetManifestFileName || `_video_set_${record.setGroupId ?? ''}.json`,
+    record.videoSetManifestFileName || videoSetManifestFileName(record.setGroupId ?? ''),
   ];
   const ordered = pairs.filter(([c, n]) => !(c === manifest[0] && n === manifest[1]));
   ordered.push(manifest);

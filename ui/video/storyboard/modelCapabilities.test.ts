@@ -6,7 +6,6 @@ import {
   ALL_VIDEO_DURATIONS,
   audioExtensionOf,
   fetchMediaBytes,
-  fileNameSafe,
   getCapForModel,
   imageExtensionOf,
   keyframeSizeFor,
@@ -173,11 +172,6 @@ describe('keyframe size and media files', () => {
     ['4:3', '480p', 640, 480],
   ])('%s at %s is %d × %d', (ratio, resolution, width, height) => {
     expect(keyframeSizeFor(ratio, resolution)).toEqual({ width, height });
-  });
-
-  it('cleans file names', () => {
-    expect(fileNameSafe('  新品/视频:第1版*?  ', 'x')).toBe('新品视频第1版');
-    expect(fileNameSafe('///', '视频')).toBe('视频');
   });
 
   it.each([

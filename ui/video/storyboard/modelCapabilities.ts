@@ -239,14 +239,6 @@ export function keyframeSizeFor(ratio: string, resolution: string): { width: num
     : { width: short, height: Math.round((short * h) / w) };
 }
 
-/** A text cleaned for a file name (no path, wildcard or quote characters, trimmed), else the fallback. */
-export function fileNameSafe(text: string, fallback: string): string {
-  const cleaned = String(text ?? '')
-    .replace(/[\\/:*?"<>|\r\n]+/g, '')
-    .trim();
-  return cleaned === '' ? fallback : cleaned;
-}
-
 // Each rule: the data-URL types and the address fragments that give its extension, tested in order.
 type ExtensionRule = [dataTypes: string[], fragments: string[], extension: string];
 

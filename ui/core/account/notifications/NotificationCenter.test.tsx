@@ -7,28 +7,14 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { useStore } from '@core/session/store';
 import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
 import { NotificationCenter } from '@core/account/notifications/NotificationCenter';
+import { installPageFeatures } from '@test/render';
 
 let service: StandIn & { seed(lists: unknown): void };
 let root: Root | null = null;
 let container: HTMLDivElement;
 
 beforeAll(async () => {
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-  window.matchMedia ??= ((q: string) => ({
-    matches: false,
-    media: q,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as unknown as typeof window.matchMedia;
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
+  installPageFeatures();
   service = (await startStandIn()) as typeof service;
 });
 afterAll(() => service.close());

@@ -18,28 +18,14 @@ vi.mock('@core/service/env', async (importOriginal) => {
 });
 
 import { PAID_TEXT, RechargeModal } from '@core/account/recharge/RechargeModal';
+import { installPageFeatures } from '@test/render';
 
 let service: StandIn;
 let root: Root | null = null;
 let container: HTMLDivElement;
 
 beforeAll(async () => {
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-  window.matchMedia ??= ((q: string) => ({
-    matches: false,
-    media: q,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as unknown as typeof window.matchMedia;
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
+  installPageFeatures();
   service = await startStandIn();
   socketBase.url = service.url;
 });

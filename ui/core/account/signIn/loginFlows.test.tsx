@@ -18,25 +18,9 @@ vi.mock('@core/service/api/auth', async (importOriginal) => ({
 import { Login } from './Login';
 import { SliderCaptchaView } from './SliderCaptchaView';
 import { useSliderCaptcha, type SliderCaptcha } from './useSliderCaptcha';
+import { installPageFeatures } from '@test/render';
 
-beforeAll(() => {
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-  window.matchMedia ??= ((q: string) => ({
-    matches: false,
-    media: q,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as unknown as typeof window.matchMedia;
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-});
+beforeAll(installPageFeatures);
 
 let root: Root | null = null;
 let container: HTMLDivElement;

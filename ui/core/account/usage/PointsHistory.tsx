@@ -14,6 +14,7 @@ import {
   pointsAfterOf,
   type BillingRecord,
 } from './usageModel';
+import { pointsHistoryFileName } from '@core/shop/fileNames';
 
 export const POINTS_HISTORY_REFRESH_MS = 10000;
 
@@ -49,7 +50,7 @@ export default function PointsHistory() {
   const { message } = App.useApp();
   const [records, setRecords] = useState<BillingRecord[]>([]);
   const onExport = () =>
-    exportCsv(billingCsv(records), '翎币流水_' + Date.now() + '.csv').then(
+    exportCsv(billingCsv(records), pointsHistoryFileName()).then(
       (where) => {
         if (where) message.success('已导出到 ' + where);
       },

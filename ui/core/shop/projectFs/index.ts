@@ -14,6 +14,7 @@ import type { FileEntry, ShopFolderBackend } from './backend';
 import { browserBackend } from './browserBackend';
 import { desktopBackend } from './desktopBackend';
 import type { DirHandle } from './fsHandles';
+import { numberedName, safeShopFileName, splitFileName, stampedName } from '../fileNames';
 
 export { GALLERY_DIRS, ROUTE_TO_GALLERY_MAP, getGalleryDirByRoute };
 
@@ -179,13 +180,8 @@ const writing = new Set<string>();
 const writingKey = (root: string, category: string, name: string) => `${root}|${category}|${name}`;
 
 async function freeFileName(root: string, category: string, name: string, hold: boolean): Promise<string> {
-  const cleaned =
-    String(name ?? '')
-      .replace(/[\\/:*?"<>|\r\n]+/g, '')
-      .trim() || `file_${Date.now()}`;
-  const dot = cleaned.lastIndexOf('.');
-  const base = dot > 0 ? cleaned.slice(0, dot) : cleaned;
-  const ext = dot > 0 ? cleaned.slice(dot) : '';
+  const cleaned = safeShopFileName(name);
+  const { stem: base, ext } = splitFileName(cleaned);
   if (!MEDIA_EXTENSIONS.includes(ext.toLowerCase())) return base + ext;
   // Two saves of one name at once (results of one poll named by the same millisecond) both find it free
   // on disk: the first to finish its check holds the name until its file is written.
@@ -197,10 +193,10 @@ async function freeFileName(root: string, category: string, name: string, hold: 
   };
   if (await free(base + ext)) return base + ext;
   for (let n = 1; n <= 9999; n++) {
-    const candidate = `${base}-${String(n).padStart(3, '0')}${ext}`;
+    const candidate = numberedName(base, n, ext);
     if (await free(candidate)) return candidate;
   }
-  return `${base}-${Date.now()}${ext}`;
+  return stampedName(base, ext);
 }
 
 export async function saveFile(

@@ -6,72 +6,25 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
-import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
+import { pollRunningTasks } from '@core/tasks/taskPoller';
 import { readPngMetadata } from '@media/fileSystem';
 import { UNSAVED_TEXT } from '@kit/taskList';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { click, render, type Rendered } from '@test/render';
-import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
+import { click } from '@test/render';
+import { shopPage } from '@test/shopPage';
+import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
 import { solidPng } from '../../../e2e/support/png';
 import EcommerceFeatureImage from './EcommerceFeatureImage';
 import { BUYER_SHOW_NEGATIVE_PROMPT } from './buyerShowPrompts';
 import { useBuyerShowStore } from './buyerShowTasks';
 
-let service: Awaited<ReturnType<typeof startSignedIn>>;
-let host: FakeHost;
-let view: Rendered | null = null;
-let toasts: Array<{ type: string; content: string }> = [];
-let shopRoot: string;
-
 const dataUrl = (rgb: [number, number, number]) =>
   'data:image/png;base64,' + solidPng(8, 8, rgb).toString('base64');
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-  host = installFakeHost();
-});
-afterAll(async () => {
-  host.dispose();
-  await service.close();
-});
-beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  resetTaskPollerState();
-  await useStore.getState().fullSystemInit();
-  shopRoot = join(host.dir, 'shop-' + Date.now());
-  useStore.setState({ runningTasks: [], currentProject: { id: 2, name: '买家店', rootPath: shopRoot } });
+const page = shopPage({ id: 2, name: '买家店' }, () => {
   useBuyerShowStore.getState().clearTasks();
-  service.state.taskBehaviour.durationMs = 600000;
-  service.state.drawings.length = 0;
 });
-afterEach(async () => {
-  await view?.unmount();
-  view = null;
-  service.switches.reset();
-  await act(async () => new Promise((r) => setTimeout(r, 50)));
-});
-
-const text = () => document.body.textContent ?? '';
-const toasted = () => toasts.map((t) => t.content);
-async function until(check: () => void, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (Date.now() > end) throw e;
-    }
-    await act(async () => new Promise((r) => setTimeout(r, 20)));
-  }
-}
-const button = (label: string) =>
-  [...document.querySelectorAll('button')].find((b) =>
-    (b.textContent ?? '').replace(/\s/g, '').startsWith(label),
-  );
 
 async function showPage(count: number, references = 0) {
   sessionStorage.setItem(
@@ -83,7 +36,7 @@ async function showPage(count: number, references = 0) {
     JSON.stringify(Array.from({ length: references }, () => dataUrl([0, 0, 200]))),
   );
   sessionStorage.setItem('pm_buyer-show', JSON.stringify({ generateCount: count, region: 'japan' }));
-  view = await render(
+  await page.show(
     <MemoryRouter>
       <AntApp>
         <EcommerceFeatureImage />
@@ -93,12 +46,12 @@ async function showPage(count: number, references = 0) {
 }
 
 async function finishAll() {
-  for (const d of service.state.drawings) service.state.tasks.get(d.taskId).finishNow();
+  for (const d of page.service.state.drawings) page.service.state.tasks.get(d.taskId).finishNow();
   await act(() => pollRunningTasks());
 }
 const savedFiles = () => {
   try {
-    return readdirSync(join(shopRoot, '功能图', '买家秀')).filter((n) => n.endsWith('.png'));
+    return readdirSync(join(page.shopRoot, '功能图', '买家秀')).filter((n) => n.endsWith('.png'));
   } catch {
     return [];
   }
@@ -106,14 +59,14 @@ const savedFiles = () => {
 
 describe('buyer show', { timeout: 120000 }, () => {
   it('submits a batch strictly in turn and saves each result with the choices’ labels', async () => {
-    service.switches.set({ path: '/tasks/drawing', delayMs: 150 });
+    page.service.switches.set({ path: '/tasks/drawing', delayMs: 150 });
     await showPage(4, 1);
     await click(button('生成买家秀'));
-    await until(() => expect(toasted()).toContain('已提交 4 个绘图任务，结果到达后自动显示'));
-    const posts = service.state.requests.filter((r: any) => r.path === '/tasks/drawing').slice(-4);
+    await until(() => expect(page.toasted()).toContain('已提交 4 个绘图任务，结果到达后自动显示'));
+    const posts = page.service.state.requests.filter((r: any) => r.path === '/tasks/drawing').slice(-4);
     // Each request arrived only after the one before had its (delayed) reply.
     for (let i = 1; i < posts.length; i++) expect(posts[i].at - posts[i - 1].at).toBeGreaterThanOrEqual(140);
-    const drawings = service.state.drawings;
+    const drawings = page.service.state.drawings;
     expect(drawings.map((d: any) => d.taskType)).toEqual(Array(4).fill('feature_image'));
     expect(drawings[0].prompt).toContain('本图为同批次第 1 张');
     expect(drawings[3].prompt).toContain('本图为同批次第 4 张');
@@ -125,7 +78,7 @@ describe('buyer show', { timeout: 120000 }, () => {
     await until(() =>
       expect(document.querySelectorAll('[data-testid="buyer-card"][data-status="success"]')).toHaveLength(4),
     );
-    const meta = readPngMetadata(readFileSync(join(shopRoot, '功能图', '买家秀', savedFiles()[0])));
+    const meta = readPngMetadata(readFileSync(join(page.shopRoot, '功能图', '买家秀', savedFiles()[0])));
     expect(meta).toMatchObject({
       taskType: 'feature_image',
       region: '日本',
@@ -140,11 +93,11 @@ describe('buyer show', { timeout: 120000 }, () => {
   it('a result whose first download fails is still saved through the download chain', async () => {
     await showPage(1);
     await click(button('生成买家秀'));
-    await until(() => expect(service.state.drawings).toHaveLength(1));
+    await until(() => expect(page.service.state.drawings).toHaveLength(1));
     await until(() => expect(useBuyerShowStore.getState().tasks[0]?.status).toBe('running'));
-    service.switches.set({ path: '/proxy/proxy-image', status: 500, times: 1 });
+    page.service.switches.set({ path: '/proxy/proxy-image', status: 500, times: 1 });
     await finishAll();
-    await until(() => expect(toasted()).toContain('图片下载失败，已生成但可能无法自动保存'));
+    await until(() => expect(page.toasted()).toContain('图片下载失败，已生成但可能无法自动保存'));
     await until(() => expect(useBuyerShowStore.getState().tasks[0].localPath).toBeTruthy());
     expect(savedFiles()).toHaveLength(1);
     expect(useBuyerShowStore.getState().tasks[0].error).toBeUndefined();
@@ -158,7 +111,7 @@ describe('buyer show', { timeout: 120000 }, () => {
     await finishAll();
     await until(() => expect(useBuyerShowStore.getState().tasks[0].status).toBe('success'));
     expect(useBuyerShowStore.getState().tasks[0].error).toBe(UNSAVED_TEXT);
-    expect(toasted()).toContain('已生成，但未选择店铺目录，未自动保存到图库');
+    expect(page.toasted()).toContain('已生成，但未选择店铺目录，未自动保存到图库');
     expect(text()).toContain('未保存');
   });
 
@@ -166,9 +119,9 @@ describe('buyer show', { timeout: 120000 }, () => {
     await showPage(1);
     await click(button('生成买家秀'));
     await until(() => expect(useBuyerShowStore.getState().tasks[0]?.status).toBe('running'));
-    await view!.unmount();
+    await page.unmount();
     await finishAll();
-    view = await render(
+    await page.show(
       <MemoryRouter>
         <AntApp>
           <EcommerceFeatureImage />

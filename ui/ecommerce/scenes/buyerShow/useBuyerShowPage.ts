@@ -59,6 +59,7 @@ import {
   type BuyerShowTask,
 } from './buyerShowTasks';
 import { errorMessageText } from '@core/service/errors';
+import { labelledResultName } from '@core/shop/fileNames';
 
 const saveOnce = createSaveOnce();
 
@@ -370,7 +371,7 @@ export function useBuyerShowPage() {
         id: task.id,
         savedPath: task.localPath,
         folder: BUYER_SHOW_FOLDER,
-        fallbackName: task.title + '-' + task.id + '.png',
+        fallbackName: labelledResultName(task.title, task.id),
         url: task.imageUrl,
       },
       rootPath: root,

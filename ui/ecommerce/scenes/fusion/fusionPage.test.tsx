@@ -7,14 +7,14 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { clearPagePersistence, pageReset } from '@core/shop/usePageMemory';
 import { registerTaskSaver } from '@core/tasks/taskLedger';
-import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { click, render, typeInto, type Rendered } from '@test/render';
-import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
+import { pollRunningTasks } from '@core/tasks/taskPoller';
+import { click, typeInto } from '@test/render';
+import { shopPage } from '@test/shopPage';
+import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
 import { solidPng } from '../../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../../../tests/service/lib/png.mjs';
@@ -24,12 +24,6 @@ import EcommerceFusion from './EcommerceFusion';
 import { FUSION_NEGATIVE_PROMPT } from './fusionPrompts';
 import { fusionSetSaver } from './fusionSaver';
 import { FUSION_RUNS_KEY, useFusionStore } from './fusionState';
-
-let service: Awaited<ReturnType<typeof startSignedIn>>;
-let host: FakeHost;
-let view: Rendered | null = null;
-let toasts: Array<{ type: string; content: string }> = [];
-let shopRoot: string;
 
 const COLOURS: Array<[number, number, number]> = [
   [200, 0, 0],
@@ -41,53 +35,9 @@ const COLOURS: Array<[number, number, number]> = [
 const dataUrl = (rgb: [number, number, number]) =>
   'data:image/png;base64,' + solidPng(8, 8, rgb).toString('base64');
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-  host = installFakeHost();
-});
-afterAll(async () => {
-  host.dispose();
-  await service.close();
-});
-beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  resetTaskPollerState();
-  await useStore.getState().fullSystemInit();
-  shopRoot = join(host.dir, 'shop-' + Date.now());
-  useStore.setState({
-    runningTasks: [],
-    currentProject: { id: 1, name: '融图店', rootPath: shopRoot },
-  });
+const page = shopPage({ id: 1, name: '融图店' }, () => {
   useFusionStore.getState().clearTasks();
-  service.state.taskBehaviour.durationMs = 600000;
-  service.state.drawings.length = 0;
 });
-afterEach(async () => {
-  await view?.unmount();
-  view = null;
-  service.switches.reset();
-  await act(async () => new Promise((r) => setTimeout(r, 50)));
-});
-
-const text = () => document.body.textContent ?? '';
-const toasted = () => toasts.map((t) => t.content);
-async function until(check: () => void, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (Date.now() > end) throw e;
-    }
-    await act(async () => new Promise((r) => setTimeout(r, 20)));
-  }
-}
-const button = (label: string) =>
-  [...document.querySelectorAll('button')].find((b) =>
-    (b.textContent ?? '').replace(/\s/g, '').startsWith(label),
-  );
 
 async function showPage(products: number, backgrounds: number) {
   sessionStorage.setItem(
@@ -98,7 +48,7 @@ async function showPage(products: number, backgrounds: number) {
     'productFusion:backgroundImages',
     JSON.stringify(COLOURS.slice(products, products + backgrounds).map(dataUrl)),
   );
-  view = await render(
+  await page.show(
     <MemoryRouter>
       <AntApp>
         <EcommerceFusion />
@@ -109,14 +59,16 @@ async function showPage(products: number, backgrounds: number) {
 
 /** Ends the newest task of a type in the stand-in and lets the poller report it. */
 async function finish(ids: number[]) {
-  for (const id of ids) service.state.tasks.get(id).finishNow();
+  for (const id of ids) page.service.state.tasks.get(id).finishNow();
   await act(() => pollRunningTasks());
 }
 const newest = (type: string) =>
-  [...service.state.tasks.values()].filter((t: any) => t.taskType === type).map((t: any) => t.id as number);
+  [...page.service.state.tasks.values()]
+    .filter((t: any) => t.taskType === type)
+    .map((t: any) => t.id as number);
 
 async function analyse(answer: string) {
-  service.state.answerQueues.set('image_analysis', [answer]);
+  page.service.state.answerQueues.set('image_analysis', [answer]);
   const before = newest('image_analysis').length;
   await click(button('商品融合分析'));
   await until(() => expect(newest('image_analysis').length).toBe(before + 1));
@@ -129,25 +81,25 @@ const controlText = (key: string) =>
   document.querySelector(`[data-testid="control-${key}"]`)?.textContent ?? '';
 const colourOfUpload = (url: string) => {
   const name = url.split('/').pop()!;
-  const png = decodePng(service.state.uploads.get(name).bytes);
+  const png = decodePng(page.service.state.uploads.get(name).bytes);
   return [...png.data.subarray(0, 3)];
 };
 const manifests = () =>
-  readdirSync(join(shopRoot, '功能图', '智能融图'))
+  readdirSync(join(page.shopRoot, '功能图', '智能融图'))
     .filter((n) => n.startsWith('_set_'))
-    .map((n) => JSON.parse(readFileSync(join(shopRoot, '功能图', '智能融图', n), 'utf8')));
+    .map((n) => JSON.parse(readFileSync(join(page.shopRoot, '功能图', '智能融图', n), 'utf8')));
 
 describe('analysis', { timeout: 120000 }, () => {
   it('merges the answer’s controls and names the suggested mode', async () => {
     await showPage(2, 3);
     await analyse(FUSION_SINGLE_QUOTES);
-    await until(() => expect(toasted()).toContain('商品融合分析完成，12 项参数已自动预填'));
-    expect(toasted()).toContain('分析建议模式: 风格参考。当前可点击 Segmented 切换。');
+    await until(() => expect(page.toasted()).toContain('商品融合分析完成，12 项参数已自动预填'));
+    expect(page.toasted()).toContain('分析建议模式: 风格参考。当前可点击 Segmented 切换。');
     expect(controlText('lighting')).toBe('柔光');
     expect(controlText('tone')).toBe('暖色');
     // Controls the answer leaves alone keep the mode's defaults.
     expect(controlText('placement')).toBe('桌面');
-    const [request] = service.state.requests.filter((r: any) => r.path === '/prompts/image-analysis');
+    const [request] = page.service.state.requests.filter((r: any) => r.path === '/prompts/image-analysis');
     expect(request.body.images).toHaveLength(5);
     expect(request.body.system_prompt).toContain('只输出【STRUCTURED_DATA】后接合法 JSON 对象');
     expect(request.body.prompt).toContain('3-5=背景图');
@@ -156,8 +108,8 @@ describe('analysis', { timeout: 120000 }, () => {
   it('an answer without an object fills the prompt box and keeps the controls', async () => {
     await showPage(1, 1);
     await analyse(FUSION_PROSE);
-    await until(() => expect(toasted()).toContain('商品融合分析完成'));
-    expect(toasted()).not.toContain('商品融合分析完成，12 项参数已自动预填');
+    await until(() => expect(page.toasted()).toContain('商品融合分析完成'));
+    expect(page.toasted()).not.toContain('商品融合分析完成，12 项参数已自动预填');
     const box = document.querySelector('[data-testid="fusion-box"]') as HTMLTextAreaElement;
     expect(box.value).toBe(FUSION_PROSE);
     expect(controlText('lighting')).toBe('自动');
@@ -169,23 +121,23 @@ describe('generation', { timeout: 120000 }, () => {
     await showPage(2, 3);
     await analyse(FUSION_PROSE);
     await click(button('生成智能融图'));
-    await until(() => expect(service.state.drawings).toHaveLength(3));
-    for (const d of service.state.drawings) {
+    await until(() => expect(page.service.state.drawings).toHaveLength(3));
+    for (const d of page.service.state.drawings) {
       expect(d.taskType).toBe('main_poster');
       expect(d.negativePrompt).toBe(FUSION_NEGATIVE_PROMPT);
       expect(d.references.map((r: any) => colourOfUpload(r.url))).toEqual(COLOURS);
       expect(colourOfUpload(d.imageUrl)).toEqual(COLOURS[0]);
       expect(d.extra.mode).toBe('reuse');
     }
-    expect(service.state.drawings.map((d: any) => d.extra.position_id)).toEqual([
+    expect(page.service.state.drawings.map((d: any) => d.extra.position_id)).toEqual([
       'reuse_1',
       'reuse_2',
       'reuse_3',
     ]);
-    expect(service.state.drawings[0].prompt).toContain('- 图片 3-5：背景/场景参考图');
+    expect(page.service.state.drawings[0].prompt).toContain('- 图片 3-5：背景/场景参考图');
     await until(() => expect(manifests()).toHaveLength(1));
 
-    const ids = service.state.drawings.map((d: any) => d.taskId);
+    const ids = page.service.state.drawings.map((d: any) => d.taskId);
     await finish(ids.slice(0, 2));
     await until(() =>
       expect(manifests()[0].images.filter((s: any) => s.status === 'success')).toHaveLength(2),
@@ -194,7 +146,7 @@ describe('generation', { timeout: 120000 }, () => {
     await until(() => expect(text()).toContain('✓3'));
     const [manifest] = manifests();
     expect(manifest).toMatchObject({ taskType: 'product_fusion', mode: 'reuse', backgroundImageCount: 3 });
-    const files = readdirSync(join(shopRoot, '功能图', '智能融图')).filter((n) => n.endsWith('.png'));
+    const files = readdirSync(join(page.shopRoot, '功能图', '智能融图')).filter((n) => n.endsWith('.png'));
     expect(manifest.images.map((s: any) => s.fileName).sort()).toEqual(files.sort());
     // The runs are done: nothing is left to finish.
     expect(localStorage.getItem(FUSION_RUNS_KEY)).toBeNull();
@@ -208,26 +160,26 @@ describe('generation', { timeout: 120000 }, () => {
     );
     await click(button('生成智能融图'));
     // The backgrounds left over from the other mode still set the count, but are not sent.
-    await until(() => expect(service.state.drawings).toHaveLength(2));
-    for (const d of service.state.drawings) expect(d.references).toHaveLength(1);
+    await until(() => expect(page.service.state.drawings).toHaveLength(2));
+    for (const d of page.service.state.drawings) expect(d.references).toHaveLength(1);
     await until(() => expect(manifests()).toHaveLength(1));
     // The first result cannot be downloaded at all: it is shown from its address, unsaved.
-    service.switches.set([
+    page.service.switches.set([
       { path: '/proxy/proxy-image', status: 500, times: 2 },
       { path: '/media/generated', status: 500, times: 2 },
     ]);
-    const [first, second] = service.state.drawings.map((d: any) => d.taskId);
+    const [first, second] = page.service.state.drawings.map((d: any) => d.taskId);
     await finish([first]);
     await until(() => expect(text()).toContain('✓1'));
     expect(manifests()[0].images.find((s: any) => s.positionId === 'pure_ai_1').fileName).toBe('');
-    service.switches.reset();
+    page.service.switches.reset();
     await finish([second]);
     await until(() => expect(text()).toContain('✓2'));
     await click(button('保存到作品库'));
-    await until(() => expect(toasted()).toContain('已保存 2 张到作品库'));
+    await until(() => expect(page.toasted()).toContain('已保存 2 张到作品库'));
     const slot = manifests()[0].images.find((s: any) => s.positionId === 'pure_ai_1');
     expect(slot.status).toBe('success');
-    expect(readdirSync(join(shopRoot, '功能图', '智能融图'))).toContain(slot.fileName);
+    expect(readdirSync(join(page.shopRoot, '功能图', '智能融图'))).toContain(slot.fileName);
     const task = useFusionStore.getState().tasks.find((t) => t.positionId === 'pure_ai_1')!;
     expect(task.versions[0].localPath).toBe(slot.localPath);
   });
@@ -237,12 +189,12 @@ describe('generation', { timeout: 120000 }, () => {
     await analyse(FUSION_PROSE);
     await click(button('生成智能融图'));
     await until(() => expect(manifests()).toHaveLength(1));
-    const ids = service.state.drawings.map((d: any) => d.taskId);
-    await view!.unmount();
+    const ids = page.service.state.drawings.map((d: any) => d.taskId);
+    await page.unmount();
     // What the shell does before it mounts a reloaded document.
     clearPagePersistence();
     pageReset();
-    view = await render(
+    await page.show(
       <MemoryRouter>
         <AntApp>
           <EcommerceFusion />
@@ -270,12 +222,12 @@ describe('pressed twice, run twice', { timeout: 120000 }, () => {
       generate.click();
     });
     await until(() => expect(manifests()).toHaveLength(1));
-    expect(service.state.drawings).toHaveLength(2);
-    const first = service.state.drawings.map((d: any) => d.taskId);
+    expect(page.service.state.drawings).toHaveLength(2);
+    const first = page.service.state.drawings.map((d: any) => d.taskId);
     // A new run while the first one's pictures are still being drawn takes the list.
     await click(button('生成智能融图'));
     await until(() => expect(manifests()).toHaveLength(2));
-    expect(service.state.drawings).toHaveLength(4);
+    expect(page.service.state.drawings).toHaveLength(4);
     // The first run's pictures arrive with the page still open: saved once each, into their own set.
     await finish(first);
     const slotsOf = (ids: number[]) =>
@@ -283,14 +235,14 @@ describe('pressed twice, run twice', { timeout: 120000 }, () => {
         .flatMap((m) => m.images)
         .filter((s: any) => ids.includes(s.taskId));
     await until(() => expect(slotsOf(first).map((s: any) => s.status)).toEqual(['success', 'success']));
-    const files = readdirSync(join(shopRoot, '功能图', '智能融图')).filter((n) => n.endsWith('.png'));
+    const files = readdirSync(join(page.shopRoot, '功能图', '智能融图')).filter((n) => n.endsWith('.png'));
     expect(
       slotsOf(first)
         .map((s: any) => s.fileName)
         .sort(),
     ).toEqual(files.sort());
     expect(useFusionStore.getState().tasks.map((t) => t.taskId)).toEqual(
-      service.state.drawings.slice(2).map((d: any) => d.taskId),
+      page.service.state.drawings.slice(2).map((d: any) => d.taskId),
     );
   });
 });
@@ -301,6 +253,6 @@ describe('refusals', () => {
     await typeInto(document.querySelector('[data-testid="fusion-box"]'), '北欧摇椅');
     const generate = button('生成智能融图') as HTMLButtonElement;
     expect(generate.disabled).toBe(true);
-    expect(service.state.drawings).toHaveLength(0);
+    expect(page.service.state.drawings).toHaveLength(0);
   });
 });

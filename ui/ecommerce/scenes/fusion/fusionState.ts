@@ -17,6 +17,7 @@ import { listGalleryFiles } from '@core/shop/projectFs';
 import { isSetManifestName } from '@media/galleryNaming';
 import { createTaskListStore } from '@kit/taskList';
 import { defaultControlsForMode, mergeControls, type FusionControls } from './fusionPrompts';
+import { setGroupId } from '@core/shop/fileNames';
 
 export const FUSION_TASKS_KEY = 'amq_product_fusion_tasks';
 /** The unfinished runs; outside the page reset's keys on purpose. */
@@ -75,7 +76,7 @@ const base36 = (n: number) => {
   return s.slice(0, n);
 };
 
-export const fusionGroupId = (now = Date.now()) => `fusion-${now}-${base36(6)}`;
+export const fusionGroupId = (now = Date.now()) => setGroupId('fusion', now);
 export const galleryPositionId = (now = Date.now()) => `edit-${now}-${base36(4)}`;
 
 export const currentVersionOf = (t: FusionTask): FusionVersion | undefined =>

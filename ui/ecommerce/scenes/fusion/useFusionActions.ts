@@ -31,6 +31,7 @@ import {
   type HistoryEntry,
 } from './fusionState';
 import { errorMessageText } from '@core/service/errors';
+import { labelledResultName } from '@core/shop/fileNames';
 
 export function useFusionActions(
   p: ReturnType<typeof useFusionState> &
@@ -151,7 +152,7 @@ export function useFusionActions(
       id: task.positionId,
       savedPath: version?.localPath,
       folder: FUSION_FOLDER,
-      fallbackName: (task.positionLabel || 'fusion') + '-' + task.positionId + '.png',
+      fallbackName: labelledResultName(task.positionLabel || 'fusion', task.positionId),
       url: version?.url,
     });
     const own = [

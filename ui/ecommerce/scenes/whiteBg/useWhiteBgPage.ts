@@ -39,6 +39,7 @@ import {
   type WhiteBgTask,
 } from './whiteBgTasks';
 import { errorMessageText } from '@core/service/errors';
+import { labelledResultName } from '@core/shop/fileNames';
 
 const saveOnce = createSaveOnce();
 const update = (id: string, patch: Partial<WhiteBgTask>) => useWhiteBgStore.getState().updateTask(id, patch);
@@ -204,7 +205,7 @@ export function useWhiteBgPage() {
         id: task.id,
         savedPath: task.localPath,
         folder: WHITE_BG_FOLDER,
-        fallbackName: (task.sourceName || 'baidi') + '-' + task.id + '.png',
+        fallbackName: labelledResultName(task.sourceName || 'baidi', task.id),
         url: task.imageUrl,
       },
       rootPath: root,

@@ -6,13 +6,13 @@ import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
-import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
+import { pollRunningTasks } from '@core/tasks/taskPoller';
 import { UNSAVED_TEXT } from '@kit/taskList';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { click, render, typeInto, type Rendered } from '@test/render';
-import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
+import { click, typeInto } from '@test/render';
+import { shopPage } from '@test/shopPage';
+import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
 import { solidPng } from '../../../e2e/support/png';
 import WhiteBgPage from './WhiteBgPage';
 import { useWhiteBgStore } from './whiteBgTasks';
@@ -26,64 +26,17 @@ vi.mock('@core/image/imageExif', async (load) => {
   };
 });
 
-let service: Awaited<ReturnType<typeof startSignedIn>>;
-let host: FakeHost;
-let view: Rendered | null = null;
-let toasts: Array<{ type: string; content: string }> = [];
-let shopRoot: string;
-
 const dataUrl = (n: number) =>
   'data:image/png;base64,' + solidPng(8, 8, [n * 20, 100, 50]).toString('base64');
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-  host = installFakeHost();
-});
-afterAll(async () => {
-  host.dispose();
-  await service.close();
-});
-beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  resetTaskPollerState();
-  await useStore.getState().fullSystemInit();
-  shopRoot = join(host.dir, 'shop-' + Date.now());
-  useStore.setState({ runningTasks: [], currentProject: { id: 3, name: '白底店', rootPath: shopRoot } });
+const page = shopPage({ id: 3, name: '白底店' }, () => {
   useWhiteBgStore.getState().clearTasks();
-  service.state.taskBehaviour.durationMs = 600000;
-  service.state.drawings.length = 0;
 });
-afterEach(async () => {
-  await view?.unmount();
-  view = null;
-  service.switches.reset();
-  await act(async () => new Promise((r) => setTimeout(r, 50)));
-});
-
-const text = () => document.body.textContent ?? '';
-const toasted = () => toasts.map((t) => t.content);
-async function until(check: () => void, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (Date.now() > end) throw e;
-    }
-    await act(async () => new Promise((r) => setTimeout(r, 20)));
-  }
-}
-const button = (label: string) =>
-  [...document.querySelectorAll('button')].find((b) =>
-    (b.textContent ?? '').replace(/\s/g, '').startsWith(label),
-  );
 
 async function showPage(sources: string[], instruction = '') {
   sessionStorage.setItem('pm_white-bg:sourceImages', JSON.stringify(sources));
   sessionStorage.setItem('pm_white-bg:prompt', instruction);
-  view = await render(
+  await page.show(
     <MemoryRouter>
       <AntApp>
         <WhiteBgPage />
@@ -92,12 +45,12 @@ async function showPage(sources: string[], instruction = '') {
   );
 }
 async function finishAll() {
-  for (const d of service.state.drawings) service.state.tasks.get(d.taskId).finishNow();
+  for (const d of page.service.state.drawings) page.service.state.tasks.get(d.taskId).finishNow();
   await act(() => pollRunningTasks());
 }
 const materials = () => {
   try {
-    return readdirSync(join(shopRoot, '素材库', '白底图'));
+    return readdirSync(join(page.shopRoot, '素材库', '白底图'));
   } catch {
     return [];
   }
@@ -105,18 +58,18 @@ const materials = () => {
 
 describe('batch white background', { timeout: 120000 }, () => {
   it('submits twelve sources together and saves every result into the materials folder', async () => {
-    service.switches.set({ path: '/tasks/drawing', delayMs: 1500 });
+    page.service.switches.set({ path: '/tasks/drawing', delayMs: 1500 });
     await showPage(
       Array.from({ length: 12 }, (_, i) => dataUrl(i)),
       '提取水杯',
     );
     await click(button('生成白底图'));
-    await until(() => expect(toasted()).toContain('已提交 12 个任务，结果生成后自动显示'));
-    const posts = service.state.requests.filter((r: any) => r.path === '/tasks/drawing').slice(-12);
+    await until(() => expect(page.toasted()).toContain('已提交 12 个任务，结果生成后自动显示'));
+    const posts = page.service.state.requests.filter((r: any) => r.path === '/tasks/drawing').slice(-12);
     expect(posts).toHaveLength(12);
     // All went out before the first (delayed) reply came back.
     expect(posts.at(-1).at - posts[0].at).toBeLessThan(1500);
-    for (const d of service.state.drawings) {
+    for (const d of page.service.state.drawings) {
       expect(d.taskType).toBe('white_background');
       expect(d.extra).toMatchObject({ quality: 'high', aspect_ratio: 'auto' });
       expect(d.prompt).toContain('仅保留图片中的「水杯」');
@@ -133,19 +86,19 @@ describe('batch white background', { timeout: 120000 }, () => {
     await showPage([foreign, dataUrl(1)]);
     await until(() => expect(text()).toContain('White studio'));
     await click(button('生成白底图'));
-    await until(() => expect(service.state.drawings).toHaveLength(2));
-    const images = service.state.drawings.map((d: any) => d.imageUrl);
+    await until(() => expect(page.service.state.drawings).toHaveLength(2));
+    const images = page.service.state.drawings.map((d: any) => d.imageUrl);
     expect(images).toContain(foreign);
     expect(images.filter((u: string) => u !== foreign)[0]).toMatch(/\/media\/uploads\//);
     // The template's text is the prompt when the instruction is empty.
-    expect(service.state.drawings[0].prompt).toBe('pure white studio background, product centred');
+    expect(page.service.state.drawings[0].prompt).toBe('pure white studio background, product centred');
   });
 
   it('without a shop every result shows "未保存"', async () => {
     useStore.setState({ currentProject: null });
     await showPage([dataUrl(1), dataUrl(2), dataUrl(3)], '保持红色');
     await click(button('生成白底图'));
-    await until(() => expect(service.state.drawings).toHaveLength(3));
+    await until(() => expect(page.service.state.drawings).toHaveLength(3));
     await until(() =>
       expect(useWhiteBgStore.getState().tasks.every((t) => t.status === 'running')).toBe(true),
     );
@@ -155,7 +108,7 @@ describe('batch white background', { timeout: 120000 }, () => {
     );
     expect(useWhiteBgStore.getState().tasks.map((t) => t.error)).toEqual(Array(3).fill(UNSAVED_TEXT));
     expect(text().match(/未保存/g)?.length).toBeGreaterThanOrEqual(3);
-    expect(service.state.drawings[0].prompt.endsWith('\n保持红色')).toBe(true);
+    expect(page.service.state.drawings[0].prompt.endsWith('\n保持红色')).toBe(true);
   });
 
   it('a thirteenth source is refused', async () => {

@@ -1,16 +1,12 @@
 // Small helpers of the set engine: task ids as text, group ids, file names, error texts, Base64 results.
 import type { PollResult } from '@core/tasks/pollTask';
 import type { Fetched } from './types';
+import { setGroupId } from '@core/shop/fileNames';
 
 export const idText = (id: unknown): string =>
   id === undefined || id === null ? '' : typeof id === 'number' ? String(id) : String(id).trim();
 
-const base36 = (n: number) =>
-  Array.from({ length: n }, () => Math.floor(Math.random() * 36).toString(36)).join('');
-
-export function makeGroupId(prefix: string, now = Date.now()): string {
-  return `${prefix}-${now}-${base36(6)}`;
-}
+export const makeGroupId = (prefix: string, now = Date.now()): string => setGroupId(prefix, now);
 
 /** Group ids as they reach the page from outside (an address): letters, digits, "-" and "_" only. */
 export const isSafeGroupId = (id: unknown): id is string =>

@@ -1,5 +1,6 @@
 // The colour page's settings and the adjustment itself, computed per pixel (the host's 2D canvas has no
 // `filter`), so the preview and the saved picture are the same computation.
+import { toolResultName } from '@core/shop/fileNames';
 
 export interface ColorSettings {
   brightness: number;
@@ -85,4 +86,4 @@ export function adjustPixels(data: Uint8ClampedArray, s: ColorSettings): Uint8Cl
 }
 
 export const temperatureLabel = (t: number) => (t > 0 ? '+' + t : String(t));
-export const colorFileName = (now = Date.now()) => 'color_' + now + '.png';
+export const colorFileName = (now = Date.now()) => toolResultName('color', now);

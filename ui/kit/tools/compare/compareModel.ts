@@ -1,5 +1,6 @@
 // The comparison page's layouts, which slot an image from the gallery goes into, and the grid the
 // comparison picture is drawn in.
+import { toolResultName } from '@core/shop/fileNames';
 
 export interface CompareLayout {
   key: string;
@@ -86,4 +87,4 @@ export function compareGrid(
   return { width: GAP + cols * (cell + GAP), height: GAP + rows * (cellH + GAP), cells };
 }
 
-export const compareFileName = (now = Date.now()) => 'compare_' + now + '.png';
+export const compareFileName = (now = Date.now()) => toolResultName('compare', now);

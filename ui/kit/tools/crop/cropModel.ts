@@ -1,6 +1,7 @@
 // The crop page's settings: the platform presets, the locked ratio between width and height, and the free
 // crop box kept inside the picture.
 import type { CropBox } from '@kit/drawing/resolution';
+import { toolResultName } from '@core/shop/fileNames';
 
 export type CropMode = 'free' | 'fixed' | 'platform';
 
@@ -111,4 +112,4 @@ export function dragBox(
   };
 }
 
-export const cropFileName = (now = Date.now()) => 'crop_' + now + '.png';
+export const cropFileName = (now = Date.now()) => toolResultName('crop', now);

@@ -2,6 +2,7 @@
 // always sent as `image`: a file picked in this visit as it is, a gallery or restored picture as its bytes.
 import { generateDetailText as postDetailText } from '@core/service/api/media';
 import { downloadFile } from '@media/fileSystem';
+import { toolResultName } from '@core/shop/fileNames';
 
 export const DETAIL_TEXT_FOLDER = 'xiangqing-wenan';
 /** Where "保存到作品库" writes the text: the works folder its button and message name. */
@@ -54,4 +55,4 @@ export async function generateDetailText(input: DetailTextInput): Promise<Detail
 }
 
 /** The name of a saved detail text. */
-export const detailTextFileName = (now = Date.now()) => 'detail_text_' + now + '.txt';
+export const detailTextFileName = (now = Date.now()) => toolResultName('detail_text', now, '.txt');

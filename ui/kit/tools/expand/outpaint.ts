@@ -1,5 +1,6 @@
 // The outpainting arithmetic: how far each side of the source grows (by a percentage, up to a target size, or
 // to a preset ratio), the submission size the service accepts, and the extra fields of the task.
+import { toolResultName } from '@core/shop/fileNames';
 
 export type OutpaintDirection = 'up' | 'down' | 'left' | 'right';
 export type OutpaintMode = 'ratio' | 'targetSize' | 'preset';
@@ -204,4 +205,4 @@ export function toggleDirection(
 }
 
 /** The file name of a saved outpainting. */
-export const outpaintFileName = (now = Date.now()) => 'outpaint_' + now + '.png';
+export const outpaintFileName = (now = Date.now()) => toolResultName('outpaint', now);

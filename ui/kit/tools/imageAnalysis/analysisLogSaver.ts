@@ -4,6 +4,7 @@
 import { fileExists, saveFile } from '@core/shop/projectFs';
 import type { TaskSaveContext, TaskSaver } from '@core/tasks/taskLedger';
 import { LOG_FOLDER, conversationLogText, conversationOf } from './analysisModel';
+import { analysisLogFileName } from '@core/shop/fileNames';
 
 export const ANALYSIS_LOG_KIND = 'analysis-log';
 
@@ -11,7 +12,7 @@ async function save(ctx: TaskSaveContext): Promise<string[]> {
   const text = ctx.inputs[0];
   if (!text) return [];
   const prompt = String(ctx.plan.data?.prompt ?? '(无)');
-  const name = 'analysis_' + Date.now() + '.md';
+  const name = analysisLogFileName();
   ctx.noteTarget(LOG_FOLDER + '/' + name);
   const saved = await saveFile(
     ctx.rootPath,

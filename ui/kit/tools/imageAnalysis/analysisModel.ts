@@ -1,5 +1,6 @@
 // The image-analysis page without its view: the report's "## " sections, the request each mode submits,
 // the conversation list's index rules and its one log file in the shop folder.
+import { analysisLogFileName } from '@core/shop/fileNames';
 
 export interface AnalysisConversation {
   prompt: string;
@@ -158,7 +159,7 @@ export async function saveConversationLog(
       }
       return null;
     }
-    const name = current ?? 'analysis_' + (deps.now ?? Date.now)() + '.md';
+    const name = current ?? analysisLogFileName((deps.now ?? Date.now)());
     if (current) await deps.deleteFile(LOG_FOLDER, current).catch(() => undefined);
     const saved = await deps.saveFile(LOG_FOLDER, name, new TextEncoder().encode(conversationLogText(list)));
     const savedName = String(saved).replace(/\\/g, '/').split('/').pop() || name;

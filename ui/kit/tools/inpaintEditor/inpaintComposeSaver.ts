@@ -9,6 +9,7 @@ import { downloadFile } from '@media/fileSystem';
 import { saveToolFile } from '../toolFiles';
 import { saveInpaintResult } from './inpaintPlan';
 import { composeInpaintResult, resizeTo } from './maskCanvas';
+import { inpaintStageNames } from '@core/shop/fileNames';
 
 export const INPAINT_COMPOSE_KIND = 'inpaint-compose';
 const STAGE_FOLDER = STAGING_FOLDER + '/inpaint';
@@ -37,12 +38,10 @@ export async function stageInpaintInputs(
   image: string,
   maskUrl: string,
 ): Promise<{ sourceFile: string; maskFile: string }> {
-  const stamp = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 8);
+  const names = inpaintStageNames();
   const [source, mask] = await Promise.all([bytesOf(image), bytesOf(maskUrl)]);
-  const sourceFile = (await saveFile(root, STAGE_FOLDER, stamp + '-source.png', source))
-    .split(/[\\/]/)
-    .pop()!;
-  const maskFile = (await saveFile(root, STAGE_FOLDER, stamp + '-mask.png', mask)).split(/[\\/]/).pop()!;
+  const sourceFile = (await saveFile(root, STAGE_FOLDER, names.source, source)).split(/[\\/]/).pop()!;
+  const maskFile = (await saveFile(root, STAGE_FOLDER, names.mask, mask)).split(/[\\/]/).pop()!;
   return { sourceFile, maskFile };
 }
 

@@ -5,7 +5,6 @@ import {
   composePixels,
   displayedBox,
   hasPaint,
-  nextInpaintNumber,
   planInpaintSize,
   resolveInpaintSaveTarget,
   saveInpaintResult,
@@ -84,14 +83,6 @@ describe('where a repaint is saved', () => {
     ['/shops/a/用户数据/staging/s.png', 'gallery/jubu-xiufu', 's'],
   ])('%s', (path, folder, base) => {
     expect(resolveInpaintSaveTarget(path, root)).toEqual({ folder, base });
-  });
-
-  it('numbers after the highest existing repaint of the same base', () => {
-    expect(nextInpaintNumber('a', [])).toBe(1);
-    expect(
-      nextInpaintNumber('a', ['a_inpaint_1.png', 'a_inpaint_7.jpg', 'b_inpaint_9.png', 'a_inpaint_x.png']),
-    ).toBe(8);
-    expect(nextInpaintNumber('a.b', ['aXb_inpaint_4.png'])).toBe(1);
   });
 
   it('saves a result once, numbering by the listing (1 when listing fails)', async () => {

@@ -1,6 +1,7 @@
 // The inpainting arithmetic without a canvas: the submission size the service accepts, where the image sits
 // in the mask layer, the black-and-white mask and the composition as pixel work, and where a result is saved
 // and under which number.
+import { inpaintFileName, nextInpaintNumber } from '@core/shop/fileNames';
 
 export const INPAINT_LIMITS = Object.freeze({
   align: 16,
@@ -195,19 +196,6 @@ export function resolveInpaintSaveTarget(
   return { folder: safeFolder(parts.join('/')) ?? fallback.folder, base: stem(last) || fallback.base };
 }
 
-const escapeRegExp = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-
-/** 1 + the highest n among the names base + "_inpaint_" + n + "." + extension; 1 when there is none. */
-export function nextInpaintNumber(base: string, names: readonly string[]): number {
-  const pattern = new RegExp('^' + escapeRegExp(base) + '_inpaint_(\\d+)\\.[A-Za-z0-9]+$');
-  let max = 0;
-  for (const name of names) {
-    const m = pattern.exec(name);
-    if (m) max = Math.max(max, Number(m[1]));
-  }
-  return max + 1;
-}
-
 export interface InpaintSavedResult {
   savedPath: string;
   fileName: string;
@@ -243,7 +231,7 @@ export async function saveInpaintResult(
   } catch {
     names = [];
   }
-  const requestedName = base + '_inpaint_' + nextInpaintNumber(base, names) + '.png';
+  const requestedName = inpaintFileName(base, nextInpaintNumber(base, names));
   const bytes = await deps.fetchBytes(resultUrl);
   const savedPath = await deps.saveFile(folder, requestedName, bytes);
   const fileName = String(savedPath).replace(/\\/g, '/').split('/').pop() || requestedName;

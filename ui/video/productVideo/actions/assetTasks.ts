@@ -1,6 +1,7 @@
 // The tasks whose results the page saves into its video set: their save plans in the task ledger, the saver
 // the runtime shares, lost replies (placeholder ids) and the page's save claims.
 import { useStore } from '@core/session/store';
+import { videoAssetFileName } from '@core/shop/fileNames';
 import { saveFile } from '@core/shop/projectFs';
 import type { PollResult } from '@core/tasks/pollTask';
 import {
@@ -14,13 +15,7 @@ import {
 } from '@core/tasks/taskLedger';
 import { reconcileOrphanTasks } from '@core/tasks/taskPoller';
 import { submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
-import {
-  MASS_GALLERY_DIR,
-  audioExtensionOf,
-  fileNameSafe,
-  imageExtensionOf,
-  videoExtensionOf,
-} from '../../storyboard';
+import { MASS_GALLERY_DIR, audioExtensionOf, imageExtensionOf, videoExtensionOf } from '../../storyboard';
 import type { PageShot, VideoPageTask } from '../pageTypes';
 import { bumpGallery, pv, shotById, updateShot, updateTask } from '../productVideoStore';
 import { MASS_CATEGORY, readVideoSet, updateVideoSetStatus, type ShotRole } from '../videoSet';
@@ -129,10 +124,10 @@ async function saveVideoAsset(ctx: TaskSaveContext): Promise<string[]> {
   if (!name)
     name =
       asset === 'keyframe'
-        ? `图生视频-分镜图-${stamp()}-${fileNameSafe(label, '分镜')}${imageExtensionOf(source)}`
+        ? videoAssetFileName('keyframe', stamp(), label, imageExtensionOf(source))
         : asset === 'clip'
-          ? `图生视频-${stamp()}-${fileNameSafe(label, '视频')}${videoExtensionOf(source)}`
-          : `图生视频-口播-${stamp()}-${fileNameSafe(label, '音频')}${audioExtensionOf(source)}`;
+          ? videoAssetFileName('clip', stamp(), label, videoExtensionOf(source))
+          : videoAssetFileName('narration', stamp(), label, audioExtensionOf(source));
   const bytes = await mediaBytes(source, asset === 'keyframe' ? '图片' : asset === 'clip' ? '视频' : '音频');
   ctx.noteTarget(`${MASS_CATEGORY}/${name}`);
   const written = await saveFile(rootPath, MASS_CATEGORY, name, bytes);

@@ -47,6 +47,7 @@ import {
 } from './assetTasks';
 import { forgetDisplayUrls } from './keyframes';
 import { errorMessageText } from '@core/service/errors';
+import { cloneGroupId } from '@core/shop/fileNames';
 
 async function keyframeUrlFor(shot: PageShot): Promise<{ url: string; source: string }> {
   if (shot.previewRemoteUrl) {
@@ -129,7 +130,7 @@ export async function handleSubmit(shotId?: string): Promise<void> {
   const models = catalogueModels();
   const { fixes, warning } = fitShotDurations(shots, s.selectedVideoModel, models);
   if (warning) notify('warning', warning);
-  const groupId = `vclone-${Date.now()}`;
+  const groupId = cloneGroupId();
   const entries: VideoPageTask[] = [];
   try {
     for (let i = 0; i < fixes.length; i++) {

@@ -7,6 +7,7 @@ import { getLocalFileUrl } from '@media/fileSystem';
 import { readFileAsDataUrl } from '../../storyboard';
 import { PAGE_KEY, pv, setPv, type StagedVideo } from '../productVideoStore';
 import { lastPart, notify, rootOf } from './pageContext';
+import { stagedVideoFileName } from '@core/shop/fileNames';
 
 export async function addStagedImage(list: 'productImages' | 'refImages', url: string, blob?: Blob | null) {
   if (pv()[list].length >= 4) return;
@@ -46,7 +47,7 @@ export async function addReferenceVideo(file: File): Promise<void> {
     const written = await saveFile(
       root,
       folder,
-      `${Date.now()}${ext}`,
+      stagedVideoFileName(ext),
       new Uint8Array(await file.arrayBuffer()),
     );
     const localPath = `${folder}/${lastPart(written)}`;

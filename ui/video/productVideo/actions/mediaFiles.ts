@@ -1,11 +1,11 @@
 // Result bytes and the MASS folder: a result downloaded, clips, speech and keyframes saved, a saved file read
 // back, and what the video set's writes need of the page.
 import { downloadBytes, isDesktopShell } from '@core/host';
+import { videoAssetFileName } from '@core/shop/fileNames';
 import { saveFile } from '@core/shop/projectFs';
 import {
   audioExtensionOf,
   fetchMediaBytes,
-  fileNameSafe,
   imageExtensionOf,
   readFileAsDataUrl,
   videoExtensionOf,
@@ -43,21 +43,21 @@ async function saveToMass(source: string, bytesLabel: string, name: string): Pro
 
 export async function saveClipToMass(source: string, label: string, name?: string) {
   if (!rootOf()) throw new Error('当前项目未选择本地目录，无法保存视频');
-  const file = name || `图生视频-${stamp()}-${fileNameSafe(label, '视频')}${videoExtensionOf(source)}`;
+  const file = name || videoAssetFileName('clip', stamp(), label, videoExtensionOf(source));
   const path = await saveToMass(source, '视频', file);
   return { path, url: await displayUrlOfPath(path) };
 }
 
 export async function saveAudioToMass(source: string, label: string, name?: string) {
   if (!rootOf()) throw new Error('当前项目未选择本地目录，无法保存口播音频');
-  const file = name || `图生视频-口播-${stamp()}-${fileNameSafe(label, '音频')}${audioExtensionOf(source)}`;
+  const file = name || videoAssetFileName('narration', stamp(), label, audioExtensionOf(source));
   const path = await saveToMass(source, '音频', file);
   return { path, url: await displayUrlOfPath(path) };
 }
 
 export async function saveKeyframeToMass(source: string, label: string, name?: string): Promise<string> {
   if (!rootOf()) throw new Error('当前项目未选择本地目录，无法保存分镜图');
-  const file = name || `图生视频-分镜图-${stamp()}-${fileNameSafe(label, '分镜')}${imageExtensionOf(source)}`;
+  const file = name || videoAssetFileName('keyframe', stamp(), label, imageExtensionOf(source));
   return saveToMass(source, '图片', file);
 }
 

@@ -1,0 +1,40 @@
+// Waits and finders the page tests share.
+import { act } from 'react';
+import { settle } from './render';
+
+/** A text without its white space. */
+export const flat = (s: string | null | undefined) => (s ?? '').replace(/\s/g, '');
+
+/** Waits until the check holds, at most 60 s; then fails naming what was waited for. */
+export async function until(check: () => boolean, what: string, limitMs = 60000): Promise<void> {
+  const deadline = Date.now() + limitMs;
+  while (!check() && Date.now() < deadline) await settle(20);
+  if (!check()) throw new Error('timed out waiting for ' + what);
+}
+
+/** The button whose text, without white space, is the label. */
+export const button = (label: string, root: ParentNode = document) =>
+  [...root.querySelectorAll('button')].find((b) => flat(b.textContent) === label) as HTMLButtonElement;
+
+/** The button whose text, without white space, starts with the label. */
+export const buttonStarting = (label: string, root: ParentNode = document) =>
+  [...root.querySelectorAll('button')].find((b) =>
+    flat(b.textContent).startsWith(label),
+  ) as HTMLButtonElement;
+
+/** Retries the check (an assertion) until it passes, at most 30 s; then throws its last failure. */
+export async function untilPasses(check: () => void, ms = 30000): Promise<void> {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      check();
+      return;
+    } catch (e) {
+      if (Date.now() > end) throw e;
+    }
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+  }
+}
+
+/** The page's text. */
+export const text = () => document.body.textContent ?? '';
