@@ -8,6 +8,7 @@ import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
+import WebSocket from 'ws';
 import { startService, type StandInService } from '../standIn';
 import { SHARED_BUNDLE_ENV } from './bundleSetup';
 
@@ -67,7 +68,16 @@ export async function builtBundle(name: string): Promise<string> {
  * switches and closes the test's contexts; after all, closes the browser and the stand-in and removes the
  * bundle.
  */
-export function browserSuite(name: string): BrowserSuite {
+export interface BrowserSuiteOptions {
+  /**
+   * The page's task websocket reaches this suite's stand-in. The one build of the run cannot name each
+   * suite's port, so without this the socket fails and every task is followed by polling, after the
+   * client's listening time; suites that do not test that fallback save those seconds per task.
+   */
+  taskSocket?: boolean;
+}
+
+export function browserSuite(name: string, options: BrowserSuiteOptions = {}): BrowserSuite {
   let service: StandInService | undefined;
   let browser: Browser | undefined;
   let bundleDir = '';
@@ -111,6 +121,7 @@ export function browserSuite(name: string): BrowserSuite {
     async newPage(viewport = { width: 1440, height: 1000 }) {
       const context = await started(browser, 'browser').newContext({ viewport, locale: 'zh-CN' });
       await context.addInitScript(COUNT_INTERVAL_TICKS);
+      if (options.taskSocket) await routeTaskSocket(context, started(service, 'stand-in').url);
       // Waits for what a page shows get twice Playwright's 30 s: a machine running every suite at once
       // can be that slow, and a passing wait ends as soon as its condition holds.
       context.setDefaultTimeout(60000);
@@ -118,6 +129,26 @@ export function browserSuite(name: string): BrowserSuite {
       return context.newPage();
     },
   };
+}
+
+/** Connects every task websocket the pages of `context` open to the stand-in at `serviceUrl`. */
+async function routeTaskSocket(context: BrowserContext, serviceUrl: string): Promise<void> {
+  await context.routeWebSocket(/\/tasks\/ws\/[^/]+$/, (route) => {
+    const id = new URL(route.url()).pathname.split('/').pop()!;
+    const server = new WebSocket(`${serviceUrl.replace(/^http/, 'ws')}/tasks/ws/${id}`);
+    const early: string[] = [];
+    route.onMessage((m) => {
+      if (server.readyState === WebSocket.OPEN) server.send(m);
+      else early.push(String(m));
+    });
+    server.on('open', () => {
+      for (const m of early.splice(0)) server.send(m);
+    });
+    server.on('message', (data) => route.send(String(data)));
+    server.on('close', (code, reason) => void route.close({ code, reason: String(reason) }).catch(() => {}));
+    server.on('error', () => void route.close().catch(() => {}));
+    route.onClose(() => server.close());
+  });
 }
 
 /**
