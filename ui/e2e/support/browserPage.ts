@@ -62,12 +62,6 @@ export async function builtBundle(name: string): Promise<string> {
   return dir;
 }
 
-/**
- * Registers the suite's hooks: before all, builds the interface (into a temporary folder named after
- * `name`), starts the stand-in serving it and launches Chromium; after each test, resets the stand-in's
- * switches and closes the test's contexts; after all, closes the browser and the stand-in and removes the
- * bundle.
- */
 export interface BrowserSuiteOptions {
   /**
    * The page's task websocket reaches this suite's stand-in. The one build of the run cannot name each
@@ -77,6 +71,12 @@ export interface BrowserSuiteOptions {
   taskSocket?: boolean;
 }
 
+/**
+ * Registers the suite's hooks: before all, builds the interface (into a temporary folder named after
+ * `name`), starts the stand-in serving it and launches Chromium; after each test, resets the stand-in's
+ * switches and closes the test's contexts; after all, closes the browser and the stand-in and removes the
+ * bundle.
+ */
 export function browserSuite(name: string, options: BrowserSuiteOptions = {}): BrowserSuite {
   let service: StandInService | undefined;
   let browser: Browser | undefined;
