@@ -17,7 +17,7 @@ import {
 import { solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
-const suite = browserSuite('tools');
+const suite = browserSuite('tools', { taskSocket: true });
 const shopPage = () => signedInShopPage(suite, SHOP);
 const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
 

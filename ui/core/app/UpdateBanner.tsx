@@ -3,10 +3,11 @@
 import { lazy, Suspense, useCallback, useEffect, useState } from 'react';
 import { App as AntApp, Alert, Button } from 'antd';
 import { hasFrameworkGlobal } from '@core/host';
-import { ReleaseNotes } from './ReleaseNotes';
 
-// The bar shows only while an update downloads: its module loads then.
+// The bar shows only while an update downloads, the notes only once an update is found: their modules (the
+// notes bring the Markdown renderer and sanitiser) load then.
 const Progress = lazy(() => import('antd/es/progress'));
+const ReleaseNotes = lazy(() => import('./ReleaseNotes').then((m) => ({ default: m.ReleaseNotes })));
 
 export interface UpdateInfo {
   version: string;
@@ -132,7 +133,11 @@ export function UpdateBanner() {
         title={'发现新版本 v' + updateInfo.version}
         description={
           <div>
-            {updateInfo.body && <ReleaseNotes text={updateInfo.body} />}
+            {updateInfo.body && (
+              <Suspense fallback={null}>
+                <ReleaseNotes text={updateInfo.body} />
+              </Suspense>
+            )}
             {updateInfo.date && <div>发布时间: {updateInfo.date}</div>}
           </div>
         }

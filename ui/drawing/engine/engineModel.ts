@@ -265,4 +265,3 @@ export function mergedStatus(statuses: readonly EntryStatus[], total: number): E
   if (statuses.length >= total && statuses.every((s) => s === 'success')) return 'success';
   return statuses.some((s) => s === 'success' || s === 'running') ? 'running' : 'pending';
 }
-

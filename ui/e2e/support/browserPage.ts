@@ -14,6 +14,7 @@ import {
 } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
+import WebSocket from 'ws';
 import { startService, type StandInService } from '../standIn';
 import { SHARED_BUNDLE_ENV } from './bundleSetup';
 
@@ -145,8 +146,17 @@ export function chromiumSuite<S extends StandInService = StandInService>(
   };
 }
 
+export interface BrowserSuiteOptions {
+  /**
+   * The page's task websocket reaches this suite's stand-in. The one build of the run cannot name each
+   * suite's port, so without this the socket fails and every task is followed by polling, after the
+   * client's listening time; suites that do not test that fallback save those seconds per task.
+   */
+  taskSocket?: boolean;
+}
+
 /** A suite whose pages count the page's repeating timers and wait 60 s by default. */
-export function browserSuite(name: string): BrowserSuite {
+export function browserSuite(name: string, options: BrowserSuiteOptions = {}): BrowserSuite {
   const suite = chromiumSuite(name);
   return {
     get service() {
@@ -161,12 +171,33 @@ export function browserSuite(name: string): BrowserSuite {
     async newPage(viewport = { width: 1440, height: 1000 }) {
       const context = await suite.newContext({ viewport, locale: 'zh-CN' });
       await context.addInitScript(COUNT_INTERVAL_TICKS);
+      if (options.taskSocket) await routeTaskSocket(context, suite.service.url);
       // Waits for what a page shows get twice Playwright's 30 s: a machine running every suite at once
       // can be that slow, and a passing wait ends as soon as its condition holds.
       context.setDefaultTimeout(60000);
       return context.newPage();
     },
   };
+}
+
+/** Connects every task websocket the pages of `context` open to the stand-in at `serviceUrl`. */
+async function routeTaskSocket(context: BrowserContext, serviceUrl: string): Promise<void> {
+  await context.routeWebSocket(/\/tasks\/ws\/[^/]+$/, (route) => {
+    const id = new URL(route.url()).pathname.split('/').pop()!;
+    const server = new WebSocket(`${serviceUrl.replace(/^http/, 'ws')}/tasks/ws/${id}`);
+    const early: string[] = [];
+    route.onMessage((m) => {
+      if (server.readyState === WebSocket.OPEN) server.send(m);
+      else early.push(String(m));
+    });
+    server.on('open', () => {
+      for (const m of early.splice(0)) server.send(m);
+    });
+    server.on('message', (data) => route.send(String(data)));
+    server.on('close', (code, reason) => void route.close({ code, reason: String(reason) }).catch(() => {}));
+    server.on('error', () => void route.close().catch(() => {}));
+    route.onClose(() => server.close());
+  });
 }
 
 /**

@@ -58,17 +58,18 @@ const materials = () => {
 
 describe('batch white background', { timeout: 120000 }, () => {
   it('submits twelve sources together and saves every result into the materials folder', async () => {
-    page.service.switches.set({ path: '/tasks/drawing', delayMs: 1500 });
+    // Every reply is held: all twelve submissions must go out before the first one is answered.
+    page.service.switches.set({ path: '/tasks/drawing', hold: true });
     await showPage(
       Array.from({ length: 12 }, (_, i) => dataUrl(i)),
       '提取水杯',
     );
     await click(button('生成白底图'));
+    await until(() => expect(page.service.switches.heldCount()).toBe(12));
+    page.service.switches.release();
     await until(() => expect(page.toasted()).toContain('已提交 12 个任务，结果生成后自动显示'));
     const posts = page.service.state.requests.filter((r: any) => r.path === '/tasks/drawing').slice(-12);
     expect(posts).toHaveLength(12);
-    // All went out before the first (delayed) reply came back.
-    expect(posts.at(-1).at - posts[0].at).toBeLessThan(1500);
     for (const d of page.service.state.drawings) {
       expect(d.taskType).toBe('white_background');
       expect(d.extra).toMatchObject({ quality: 'high', aspect_ratio: 'auto' });
