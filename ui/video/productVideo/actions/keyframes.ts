@@ -16,7 +16,14 @@ import type { PageShot } from '../pageTypes';
 import { addWarnings, pv, setBusy, setPv, shotById, updateShot } from '../productVideoStore';
 import { WAITS, activeSetShots, lastPart, messageOf, notify, rootOf } from './pageContext';
 import { readLocalAsDataUrl, recordStatus, saveClipToMass, saveKeyframeToMass } from './mediaFiles';
-import { confirmedTaskId, firstResult, keyframeTarget, saveAssetOnce, submitOwnTask } from './assetTasks';
+import {
+  confirmedTaskId,
+  firstResult,
+  keyframeTarget,
+  saveAssetOnce,
+  submitOwnTask,
+  watched,
+} from './assetTasks';
 
 /** The previous keyframe as a scene anchor: its result address, else its saved file as a data URL. */
 async function anchorOf(shot: PageShot | undefined): Promise<string> {
@@ -180,6 +187,29 @@ export async function handleGenerateSingleStoryboard(shotId: string): Promise<vo
     () => notify('success', `分镜 ${shot.index}「${shot.title}」关键帧已生成（1/1）`),
     (e) => keyframeFailed(shot, e),
   );
+}
+
+/**
+ * Keyframes still drawn when the page was reloaded: no run of this document waits for them, so each shot
+ * waits for its task again (its result saved once through the task ledger, by whoever comes first) and
+ * shows it on its row. A shot cut before its task was known goes back to draft.
+ */
+export function reattachKeyframes(): void {
+  for (const shot of pv().cloneShots) {
+    if (shot.status !== 'storyboard_generating' || pv().submittingStoryboard[shot.id]) continue;
+    const taskId = shot.storyboardTaskId;
+    if (taskId === undefined) {
+      updateShot(shot.id, { status: 'draft' });
+      continue;
+    }
+    const key = `keyframe:${taskId}`;
+    if (watched.has(key)) continue;
+    watched.add(key);
+    void finishKeyframe(shot, taskId).then(
+      () => notify('success', `分镜 ${shot.index}「${shot.title}」关键帧已生成`),
+      (e) => keyframeFailed(shot, e),
+    );
+  }
 }
 
 export function forgetDisplayUrls(shotId: string) {
