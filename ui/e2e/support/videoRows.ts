@@ -320,18 +320,18 @@ async function checkFilmRow(
   };
   switch (scenario) {
     case 'reload mid-run': {
-      // The film's answer went with the document: nothing is asked again by itself, the page is free to
-      // compose again and the set file stays whole without a film.
-      await afterPollerTicks(page);
-      expect(requests()).toHaveLength(atReload! - base);
+      // The film's answer went with the document: once the page is back nothing is asked again by
+      // itself, the page is free to compose again and the set file stays whole without a film.
       const button = page.getByRole('button', { name: /合成完整视频/ });
       await poll(() => button.isEnabled()).toBe(true);
+      expect(requests()).toHaveLength(atReload! - base);
       expect((await film())?.status).not.toBe('success');
       break;
     }
     case 'second run then reload': {
-      // The first film stays recorded; the second (cut by the reload) took a name of its own.
-      await afterPollerTicks(page);
+      // The first film stays recorded and shown; the second (cut by the reload) took a name of its own,
+      // and nothing is asked again by itself once the page is back.
+      await asset.checkShown(page, ['film'], undefined);
       expect(requests()).toHaveLength(atReload! - base);
       expect(requests().map((r) => r.output_file_name)).toEqual([
         expect.stringMatching(/-完整成片\.mp4$/),
