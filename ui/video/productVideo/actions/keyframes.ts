@@ -183,11 +183,15 @@ export async function handleGenerateSingleStoryboard(shotId: string): Promise<vo
     setBusy('submittingStoryboard', shot.id, false);
   }
   notify('info', `分镜 ${shot.index} 关键帧任务已提交，结果到达后自动保存`);
+  // Waited for here: the restore of waiting keyframes leaves it alone.
+  watched.add(keyframeWatchKey(taskId));
   void finishKeyframe(shot, taskId).then(
     () => notify('success', `分镜 ${shot.index}「${shot.title}」关键帧已生成（1/1）`),
     (e) => keyframeFailed(shot, e),
   );
 }
+
+const keyframeWatchKey = (taskId: string | number) => `keyframe:${taskId}`;
 
 /**
  * Keyframes still drawn when the page was reloaded: no run of this document waits for them, so each shot
@@ -202,7 +206,7 @@ export function reattachKeyframes(): void {
       updateShot(shot.id, { status: 'draft' });
       continue;
     }
-    const key = `keyframe:${taskId}`;
+    const key = keyframeWatchKey(taskId);
     if (watched.has(key)) continue;
     watched.add(key);
     void finishKeyframe(shot, taskId).then(
