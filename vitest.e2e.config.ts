@@ -8,7 +8,7 @@ const workers = Number(process.env.E2E_WORKERS) || 1;
 
 // Suites that take the longest (their rows of disturbances) start first, so that with several workers none of
 // them is left running alone at the end; the others keep vitest's order (larger files first).
-const LONGEST = ['ledger_browser', 'super_detail_browser', 'detail_transform_browser'];
+const LONGEST = ['video_browser', 'ledger_browser', 'super_detail_browser', 'detail_transform_browser'];
 class LongestFirst extends BaseSequencer {
   async sort(files: TestSpecification[]): Promise<TestSpecification[]> {
     const rank = (f: TestSpecification) => {

@@ -6,12 +6,18 @@ import { describe, expect, it } from 'vitest';
 import {
   afterPollerTicks,
   browserSuite,
-  shopFileBytes,
   shopFileNames,
   shopPage as signedInShopPage,
   toast,
 } from './support/browserPage';
 import { solidPng } from './support/png';
+import {
+  LEDGER_SCENARIOS,
+  MASS_FOLDER,
+  runVideoRow,
+  type TaskAsset,
+  type VideoAsset,
+} from './support/videoRows';
 
 const SHOP = { id: 8, name: '视频店', rootPath: 'amq-video-shop' };
 const suite = browserSuite('video');
@@ -70,61 +76,6 @@ describe('product video in the browser', () => {
     expect(await shopFiles(page, '功能图/全能绘图')).toEqual([]);
   });
 
-  it('a second press and a reload mid-run: each clip paid once and saved once in its set', async () => {
-    const page = await shopPage();
-    await page.goto(`${suite.service.url}/media/image-to-video`);
-    await page.getByTestId('product-images-input').setInputFiles({
-      name: 'cup.png',
-      mimeType: 'image/png',
-      buffer: solidPng(300, 300, [40, 120, 200]),
-    });
-    await poll(() => page.getByTestId('product-images').locator('img').count()).toBe(1);
-    await button(page, /^生成分镜/).click();
-    await poll(() => page.locator('[data-testid^="shot-row-"]').count()).toBe(2);
-    await button(page, /^绘制选中的关键帧/).click();
-    await poll(() => toast(page, '已按顺序完成 2/2 个关键帧').count()).toBe(1);
-
-    const submitted = () =>
-      state().requests.filter((r: any) => r.path === '/tasks/submit/image-to-video').length;
-    const before = submitted();
-    // The clips are held until after the reload, so the second press finds them running.
-    const since = state().nextTaskId as number;
-    state().taskBehaviour.hold = true;
-    try {
-      await button(page, /^生成选中视频/).click();
-      await poll(() => submitted()).toBe(before + 2);
-      await poll(() => toast(page, '视频生成任务已进入全局任务中心').count()).toBe(1);
-      await button(page, /^生成选中视频/).click();
-      await poll(() => toast(page, '分镜 1、分镜 2 的视频正在生成中，未重复提交').count()).toBe(1);
-      expect(submitted()).toBe(before + 2);
-      await page.reload();
-      for (const t of state().tasks.values()) if (t.id >= since) t.finishNow?.();
-    } finally {
-      state().taskBehaviour.hold = false;
-    }
-    // After the reload the runtime saves both clips into the set, each once, under its set name.
-    const clips = () =>
-      shopFiles(page, '功能图/MASS-半成品').then((names) => names.filter((n) => n.endsWith('.mp4')));
-    await poll(clips, 120000).toEqual([
-      '套视频名-视频店-产品演示-001-分镜01-工位开盖-视频片段.mp4',
-      '套视频名-视频店-产品演示-001-分镜02-保温结果-视频片段.mp4',
-    ]);
-    // The set file records both clips as saved, under those names.
-    const clipStates = async () => {
-      const all = await shopFileBytes(page, SHOP.rootPath, '功能图/MASS-半成品', '.json');
-      return Object.entries(all)
-        .filter(([name]) => name.startsWith('_video_set_'))
-        .flatMap(([, b64]) => JSON.parse(Buffer.from(b64, 'base64').toString('utf8')).shots ?? [])
-        .map((x: any) => `${x.files.shotVideo}:${x.statuses.shotVideo}`)
-        .sort();
-    };
-    await poll(clipStates, 30000).toEqual([
-      '套视频名-视频店-产品演示-001-分镜01-工位开盖-视频片段.mp4:success',
-      '套视频名-视频店-产品演示-001-分镜02-保温结果-视频片段.mp4:success',
-    ]);
-    expect(submitted()).toBe(before + 2);
-  }, 300000);
-
   it('fits its three columns into a 1280×800 window', async () => {
     const page = await signedInShopPage(suite, SHOP, { width: 1280, height: 800 });
     await page.goto(`${suite.service.url}/media/image-to-video`);
@@ -148,4 +99,179 @@ describe('product video in the browser', () => {
     expect(await page.getByText('高级导演参数').count()).toBe(0);
     expect(await button(page, /^分解成分镜/).isDisabled()).toBe(true);
   });
+});
+
+// ---------- the rows of "every paid result saved exactly once" ----------
+// Buttons are found by a name that need not start their accessible name: one that has been busy may keep
+// its spinner's "loading" label in its name for a while.
+
+/** A fresh page with its storyboard of two shots planned (and its set file written). */
+async function planStoryboard(page: Page, colour: [number, number, number]): Promise<void> {
+  await page.getByTestId('product-images-input').setInputFiles({
+    name: 'cup.png',
+    mimeType: 'image/png',
+    buffer: solidPng(300, 300, colour),
+  });
+  await poll(() => page.getByTestId('product-images').locator('img').count()).toBe(1);
+  await button(page, /^生成分镜/).click();
+  await poll(() => page.locator('[data-testid^="shot-row-"]').count()).toBe(2);
+  await poll(async () => (await shopFiles(page, MASS_FOLDER)).some((n) => n.startsWith('_video_set_'))).toBe(
+    true,
+  );
+}
+
+const keyframesDrawn = (page: Page) => poll(() => toast(page, '已按顺序完成 2/2 个关键帧').count()).toBe(1);
+
+async function drawKeyframes(page: Page): Promise<void> {
+  await button(page, /^绘制选中的关键帧/).click();
+  await keyframesDrawn(page);
+}
+
+/** Both rows show their clip and nothing waits. */
+async function clipsShown(page: Page): Promise<void> {
+  for (const i of [1, 2]) await poll(() => page.getByTestId(`preview-${i}`).locator('video').count()).toBe(1);
+  await poll(() => page.getByTestId('waiting-tasks').count()).toBe(0);
+}
+
+/** The shot index of a set file's shot id. */
+const indexOf = (manifest: any, shotId: string) =>
+  manifest.shots.find((x: any) => x.shotId === shotId)?.shotIndex as number;
+
+const shotSlots = (role: string) => (m: any) =>
+  (m.shots ?? []).map((x: any) => ({ key: x.shotId, fileName: x.files?.[role], status: x.statuses?.[role] }));
+
+const isMusic = (t: any) =>
+  t.params?.billing_task_id === 'music_generation' || Boolean(t.params?.params?.music_mode);
+
+/** The set's one narration or music player shows its saved sound (the other has none). */
+const oneSoundShown = (page: Page) =>
+  poll(() => page.getByTestId('global-audio').locator('audio').count()).toBe(1);
+
+/**
+ * Presses a button that stays busy for its whole run: a second press finds it busy and does nothing (the
+ * click is given up once the button does not take it).
+ */
+const pressBusy = (b: ReturnType<typeof button>, again = false) =>
+  again ? b.click({ timeout: 5000 }).catch(() => undefined) : b.click();
+
+const KEYFRAME: TaskAsset = {
+  name: 'keyframe',
+  taskType: 'drawing',
+  perRun: 2,
+  atOnce: 1,
+  prepare: (page) => planStoryboard(page, [200, 60, 60]),
+  press: (page, again) => pressBusy(button(page, /绘制选中的关键帧|绘制中/), again),
+  runEnded: keyframesDrawn,
+  isMine: () => true,
+  slotOf: (t) => String(t.params?.params?.shot_id ?? t.params?.shot_id),
+  slots: shotSlots('storyboardImage'),
+  async checkShown(page, filled, manifest) {
+    for (const id of filled)
+      await poll(() =>
+        page
+          .getByTestId(`preview-${indexOf(manifest, id)}`)
+          .locator('img')
+          .count(),
+      ).toBe(1);
+  },
+};
+
+const CLIP: TaskAsset = {
+  name: 'clip',
+  taskType: 'image_to_video',
+  perRun: 2,
+  atOnce: 2,
+  submittedText: '视频生成任务已进入全局任务中心',
+  refusal: '分镜 1、分镜 2 的视频正在生成中，未重复提交',
+  async prepare(page) {
+    await planStoryboard(page, [40, 120, 200]);
+    await drawKeyframes(page);
+  },
+  press: (page) => button(page, /生成选中视频（/).click(),
+  runEnded: clipsShown,
+  isMine: () => true,
+  slotOf: (t) => String(t.params?.shot_id),
+  slots: shotSlots('shotVideo'),
+  async checkShown(page, filled, manifest) {
+    for (const id of filled)
+      await poll(() =>
+        page
+          .getByTestId(`preview-${indexOf(manifest, id)}`)
+          .locator('video')
+          .count(),
+      ).toBe(1);
+  },
+};
+
+const SPEECH: TaskAsset = {
+  name: 'speech',
+  taskType: 'tts_speech',
+  perRun: 1,
+  atOnce: 1,
+  submittedText: '口播 TTS 已进入全局任务中心',
+  refusal: '当前方向的口播正在生成中，未重复提交',
+  prepare: (page) => planStoryboard(page, [60, 200, 60]),
+  press: (page) => button(page, /生成语音（/).click(),
+  runEnded: oneSoundShown,
+  isMine: (t) => !isMusic(t),
+  slotOf: () => 'globalAudio',
+  slots: (m) => [
+    { key: 'globalAudio', fileName: m.audio?.globalAudioFileName, status: m.audio?.globalAudioStatus },
+  ],
+  checkShown: (page) => oneSoundShown(page),
+};
+
+const MUSIC: TaskAsset = {
+  name: 'music',
+  taskType: 'tts_speech',
+  perRun: 1,
+  atOnce: 1,
+  submittedText: '灵感模式音乐已提交',
+  refusal: '当前方向的背景音乐正在生成中，未重复提交',
+  prepare: (page) => planStoryboard(page, [200, 200, 60]),
+  press: (page) => button(page, /生成音乐（/).click(),
+  runEnded: oneSoundShown,
+  isMine: isMusic,
+  slotOf: () => 'globalMusic',
+  slots: (m) => [
+    { key: 'globalMusic', fileName: m.audio?.globalMusicFileName, status: m.audio?.globalMusicStatus },
+  ],
+  checkShown: (page) => oneSoundShown(page),
+};
+
+const filmsShown = (page: Page, n: number) => poll(() => page.getByTestId('work-card').count()).toBe(n);
+
+/**
+ * The film, composed by the service in a plain browser: no paid task, but one composition per press and
+ * per film at a time, recorded once in the set file and shown once.
+ */
+const FILM: VideoAsset = {
+  name: 'film',
+  perRun: 1,
+  atOnce: 1,
+  async prepare(page) {
+    await planStoryboard(page, [120, 40, 200]);
+    await drawKeyframes(page);
+    await button(page, /^生成选中视频/).click();
+    await clipsShown(page);
+  },
+  press: (page, again) => pressBusy(button(page, /合成完整视频|合成中/), again),
+  runEnded: (page) => filmsShown(page, 1),
+  slots: (m) => [{ key: 'film', fileName: m.finalVideoFileName, status: m.finalVideoStatus }],
+  checkShown: (page, filled) => filmsShown(page, filled.length),
+};
+
+/** A row loads the page up to twice and waits for a storyboard, keyframes, clips and the asset's run. */
+const ROW_TIMEOUT_MS = 300000;
+
+describe('product video: every paid result saved exactly once', () => {
+  const table = { service: () => suite.service, newPage: shopPage, rootPath: SHOP.rootPath };
+  for (const asset of [KEYFRAME, CLIP, SPEECH, MUSIC, FILM])
+    describe(asset.name, () => {
+      it.each(LEDGER_SCENARIOS.map((s) => [s]))(
+        '%s',
+        (scenario) => runVideoRow(table, asset, scenario),
+        ROW_TIMEOUT_MS,
+      );
+    });
 });

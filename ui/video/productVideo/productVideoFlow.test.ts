@@ -286,6 +286,30 @@ describe('keyframes and clips', () => {
     expect(readdirSync(massDir()).filter((f) => f.endsWith('.mp4'))).toEqual([name]);
   });
 
+  it('keyframes still drawn at a reload: each restored row waits for its task and shows it once saved', async () => {
+    const shots = await threeShots();
+    const { submitTask } = await import('@core/tasks/unifiedSubmit');
+    const { taskId } = await submitTask({ taskType: 'drawing', prompt: '关键帧', model: '1001', count: 1 });
+    // As page memory restores them: shot 1 was waiting for its task, shot 2 was cut before its task was known.
+    setPv({
+      cloneShots: pv().cloneShots.map((x) =>
+        x.index === 1
+          ? { ...x, status: 'storyboard_generating', storyboardTaskId: taskId }
+          : x.index === 2
+            ? { ...x, status: 'storyboard_generating' }
+            : x,
+      ),
+    });
+    actions.reattachWaitingEntries();
+    actions.reattachWaitingEntries();
+    await waitFor(() => pv().cloneShots[0].status === 'storyboard_done', 20000);
+    const name = manifestOf(shots[0]).shots[0].files.storyboardImage;
+    expect(pv().cloneShots[0].previewLocalPath?.split('/').pop()).toBe(name);
+    expect(manifestOf(shots[0]).shots[0].statuses.storyboardImage).toBe('success');
+    expect(pv().cloneShots[1].status).toBe('draft');
+    expect(readdirSync(massDir()).filter((f) => f.endsWith('.png'))).toEqual([name]);
+  });
+
   it('a failed clip shows its failure and reason on its row, and may be generated again', async () => {
     await threeShots(['8', '8', '8']);
     setPv({

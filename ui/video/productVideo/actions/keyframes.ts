@@ -16,7 +16,14 @@ import type { PageShot } from '../pageTypes';
 import { addWarnings, pv, setBusy, setPv, shotById, updateShot } from '../productVideoStore';
 import { WAITS, activeSetShots, lastPart, notify, rootOf } from './pageContext';
 import { readLocalAsDataUrl, recordStatus, saveClipToMass, saveKeyframeToMass } from './mediaFiles';
-import { confirmedTaskId, firstResult, keyframeTarget, saveAssetOnce, submitOwnTask } from './assetTasks';
+import {
+  confirmedTaskId,
+  firstResult,
+  keyframeTarget,
+  saveAssetOnce,
+  submitOwnTask,
+  watched,
+} from './assetTasks';
 import { errorMessageText } from '@core/service/errors';
 
 /** The previous keyframe as a scene anchor: its result address, else its saved file as a data URL. */
@@ -177,10 +184,37 @@ export async function handleGenerateSingleStoryboard(shotId: string): Promise<vo
     setBusy('submittingStoryboard', shot.id, false);
   }
   notify('info', `分镜 ${shot.index} 关键帧任务已提交，结果到达后自动保存`);
+  // Waited for here: the restore of waiting keyframes leaves it alone.
+  watched.add(keyframeWatchKey(taskId));
   void finishKeyframe(shot, taskId).then(
     () => notify('success', `分镜 ${shot.index}「${shot.title}」关键帧已生成（1/1）`),
     (e) => keyframeFailed(shot, e),
   );
+}
+
+const keyframeWatchKey = (taskId: string | number) => `keyframe:${taskId}`;
+
+/**
+ * Keyframes still drawn when the page was reloaded: no run of this document waits for them, so each shot
+ * waits for its task again (its result saved once through the task ledger, by whoever comes first) and
+ * shows it on its row. A shot cut before its task was known goes back to draft.
+ */
+export function reattachKeyframes(): void {
+  for (const shot of pv().cloneShots) {
+    if (shot.status !== 'storyboard_generating' || pv().submittingStoryboard[shot.id]) continue;
+    const taskId = shot.storyboardTaskId;
+    if (taskId === undefined) {
+      updateShot(shot.id, { status: 'draft' });
+      continue;
+    }
+    const key = keyframeWatchKey(taskId);
+    if (watched.has(key)) continue;
+    watched.add(key);
+    void finishKeyframe(shot, taskId).then(
+      () => notify('success', `分镜 ${shot.index}「${shot.title}」关键帧已生成`),
+      (e) => keyframeFailed(shot, e),
+    );
+  }
 }
 
 export function forgetDisplayUrls(shotId: string) {

@@ -7,10 +7,15 @@ import type { TaskKind, VideoPageTask } from '../pageTypes';
 import { PAGE_KEY, PRODUCT_IMAGES_KEY, REFERENCE_VIDEOS_KEY, REF_IMAGES_KEY, pv } from '../productVideoStore';
 import { watched } from './assetTasks';
 import { watchVideoTask } from './clips';
+import { reattachKeyframes } from './keyframes';
 import { watchMusicTask, watchSpeechTask } from './audio';
 
-/** Entries restored from page memory that still wait go back to the watcher of their own kind. */
+/**
+ * Entries restored from page memory that still wait go back to the watcher of their own kind; keyframes
+ * still drawn go back to theirs.
+ */
 export function reattachWaitingEntries(): void {
+  reattachKeyframes();
   const watchers: Record<TaskKind, (e: VideoPageTask) => Promise<void>> = {
     video: watchVideoTask,
     speech: watchSpeechTask,
