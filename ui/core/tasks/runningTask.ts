@@ -43,6 +43,11 @@ export interface RunningTask {
   completedAt?: number;
   timedout?: boolean;
   reconciledFrom?: string;
+  /**
+   * When this client first knew the service's id (its reply, or its adoption): the service had created
+   * the task by then, so a task this client submits later is created after it on the service's clock.
+   */
+  acceptedAt?: number;
   /** The task's key in the ledger (its first id); stays when the placeholder takes the service's id. */
   ledgerKey?: string;
   /** Where and how its result is saved (see taskLedger.ts). */

@@ -122,6 +122,31 @@ describe('reconciliation of unconfirmed placeholders', () => {
     expect(tasks()).toHaveLength(1);
   });
 
+  it('never adopts a task created before one this client knew when it submitted the placeholder', async () => {
+    service.state.taskBehaviour.durationMs = 60000;
+    const prompt = '另一个窗口刚提交过同样的提示词：' + PROMPT;
+    // Another window of the same seller ran the same prompt a moment ago; this client never tracked it.
+    const elsewhere = await createServiceTask(prompt);
+    // This client's run: its first task answered, the next one cut by a reload before it reached the
+    // service (its placeholder, from an earlier document, is left without a task).
+    const { taskId: first } = await submitTask({ taskType: 'drawing', prompt });
+    useStore.getState().addRunningTask({
+      id: 'pending-1-1',
+      status: 'pending',
+      taskType: 'drawing',
+      prompt,
+      submittedAt: Date.now(),
+    });
+    await reconcileOrphanTasks();
+    expect(byId('pending-1-1')).toMatchObject({ status: 'pending' });
+    expect(byId(elsewhere)).toBeUndefined();
+    // Its own task, once listed, is adopted.
+    const own = await createServiceTask(prompt);
+    await reconcileOrphanTasks();
+    expect(byId(own)).toMatchObject({ reconciledFrom: 'pending-1-1', acceptedAt: expect.any(Number) });
+    expect(tasks().map((t) => t.id)).toEqual([first, own]);
+  });
+
   it('gives a placeholder up only once it is more than 300 s old', async () => {
     await createServiceTask('最近的一条任务，与下面的占位任务时间对不上');
     const now = Date.now();
@@ -247,6 +272,19 @@ describe('choosing the service task a placeholder adopts', () => {
     const got = matchOrphans(orphans, list, new Set(taken), T0)
       .map((m) => `${m.orphan.id}→${m.service.id}`)
       .sort()
+      .join(' ');
+    expect(got).toBe(want);
+  });
+
+  // Task 5 is tracked, listed as created 10 s before the submission, and its id was known at `known`.
+  it.each([
+    ["an older untracked task is another client's", -20000, T0 - 1000, ''],
+    ['a newer untracked task may be its own', -5000, T0 - 1000, 'p1→1'],
+    ['an id known only after the submission bounds nothing', -20000, T0 + 1000, 'p1→1'],
+  ])('%s', (_label, offsetMs, known, want) => {
+    const list = [listed(1, offsetMs, LONG), listed(5, -10000, LONG)];
+    const got = matchOrphans([orphan('p1', LONG)], list, new Set(['5']), T0, new Map([['5', known]]))
+      .map((m) => `${m.orphan.id}→${m.service.id}`)
       .join(' ');
     expect(got).toBe(want);
   });

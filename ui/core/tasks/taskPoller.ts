@@ -356,26 +356,49 @@ export interface OrphanMatch {
   distance: number;
 }
 
+const serviceTime = (s: any): number => Date.parse(s?.createdAt ?? s?.created_at ?? '');
+
+/**
+ * The creation time, on the service's clock, before which no task of a placeholder submitted at t0 can
+ * have been created: that of the newest listed task whose id this client knew before t0 (`acceptedAt`,
+ * client time of a tracked id). Skew between the two clocks plays no part.
+ */
+function createdFloor(list: readonly any[], acceptedAt: ReadonlyMap<string, number>, t0: number): number {
+  let floor = -Infinity;
+  for (const s of list) {
+    const known = acceptedAt.get(String(s?.id));
+    if (known === undefined || known > t0) continue;
+    const c = serviceTime(s);
+    if (c > floor) floor = c;
+  }
+  return floor;
+}
+
 /**
  * Which listed service task each placeholder adopts. A candidate has the same task type (when both have
  * one), an id nobody tracks, a creation time from 30 s before to 300 s after the submission and, for a
- * prompt of 20 characters or more, a prompt that begins with the other's (strong). Strong candidates go
- * first, then the nearer; each placeholder and each service task is used once.
+ * prompt of 20 characters or more, a prompt that begins with the other's (strong). A task created before
+ * one this client already knew when it submitted the placeholder (`acceptedAt`) is not its own (another
+ * window's or device's task of the same prompt, for example). Strong candidates go first, then the
+ * nearer; each placeholder and each service task is used once.
  */
 export function matchOrphans(
   orphans: readonly RunningTask[],
   list: readonly any[],
   takenIds: ReadonlySet<string>,
   now: number,
+  acceptedAt: ReadonlyMap<string, number> = new Map(),
 ): OrphanMatch[] {
   const candidates: Candidate[] = [];
   for (const orphan of orphans) {
     const t0 = orphan.submittedAt ?? now;
     const k = promptMatchKey(orphan.prompt);
+    const floor = createdFloor(list, acceptedAt, t0);
     for (const s of list) {
       if (!s || takenIds.has(String(s.id))) continue;
       const sType = s.taskType ?? s.task_type;
       if (orphan.taskType && sType && orphan.taskType !== sType) continue;
+      if (serviceTime(s) < floor) continue;
       const d = distanceTo(s.createdAt ?? s.created_at, t0);
       if (!(d >= -RECONCILE_BEFORE_MS && d <= RECONCILE_AFTER_MS)) continue;
       const sk = promptMatchKey(s.prompt);
@@ -428,15 +451,15 @@ export async function reconcileOrphanTasks(): Promise<void> {
     }
     // An empty list still lets old placeholders be given up below: the service has no task for them.
     const now = Date.now();
-    const taken = new Set(
-      store()
-        .runningTasks.filter((t) => typeof t.id === 'number')
-        .map((t) => String(t.id)),
+    const tracked = store().runningTasks.filter((t) => typeof t.id === 'number');
+    const taken = new Set(tracked.map((t) => String(t.id)));
+    const acceptedAt = new Map(
+      tracked.filter((t) => typeof t.acceptedAt === 'number').map((t) => [String(t.id), t.acceptedAt!]),
     );
     // Placeholders removed while the list was on its way are left out.
     const present = orphans.filter((o) => findTask(o.id));
     const assigned = new Set<string>();
-    for (const m of matchOrphans(present, list, taken, now)) {
+    for (const m of matchOrphans(present, list, taken, now, acceptedAt)) {
       const orphanId = String(m.orphan.id);
       const sid = String(m.service.id);
       assigned.add(orphanId);
@@ -446,6 +469,7 @@ export async function reconcileOrphanTasks(): Promise<void> {
       const patch: Partial<RunningTask> = {
         id,
         reconciledFrom: orphanId,
+        acceptedAt: now,
         status,
         resultUrl: paths[0],
         errorMessage: status === 'failed' ? m.service.errorMessage || '任务失败' : undefined,

@@ -260,6 +260,7 @@ async function submitBatch(
       status: 'queued',
       prompt: (ownItems ? items[i]?.prompt : input.prompt) ?? '',
       submittedAt: now,
+      acceptedAt: now,
       ...(plan ? { savePlan: { ...plan, index: i } } : {}),
     });
     input.claims?.claim(id);
@@ -371,6 +372,7 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
       id: parsed.task_id,
       status: 'queued',
       pointsConsumed,
+      acceptedAt: Date.now(),
     });
     return { taskId: parsed.task_id, pointsConsumed };
   } catch (e) {
@@ -416,7 +418,12 @@ export async function submitRecorded(
     const reply = await post();
     const taskId = reply?.task_id as number | string;
     const pointsConsumed = Number(reply?.points_consumed) || 0;
-    useStore.getState().updateRunningTask(placeholderId, { id: taskId, status: 'queued', pointsConsumed });
+    useStore.getState().updateRunningTask(placeholderId, {
+      id: taskId,
+      status: 'queued',
+      pointsConsumed,
+      acceptedAt: Date.now(),
+    });
     return { taskId, pointsConsumed };
   } catch (e) {
     if (isNetworkError(e)) useStore.getState().updateRunningTask(placeholderId, { status: 'unconfirmed' });
