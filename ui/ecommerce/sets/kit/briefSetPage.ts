@@ -1,7 +1,7 @@
 // The state and prompt box the brief set pages (main poster, inspiration) share on top of `useSetPage`: the
 // structure and its enabled positions, the style-image mode and platform, the product profile, briefs, style
 // description, model identity and cast of the analysis, and the prompt box that edits the summary or the
-// brief of the chosen position, the runs of a whole set and of one position again, and the handling of an
+// brief of the chosen position, the runs of a whole set, of one position again and of saving into the works again, the title, and the handling of an
 // analysis: the font of the analysed category and a failed request.
 import { useState } from 'react';
 import { showToast } from '@core/tasks/taskToast';
@@ -21,6 +21,7 @@ import {
   generateBriefSet,
   regenerateBriefPosition,
   regenerationLayout,
+  saveBriefSet,
   type BriefSetProfile,
 } from './briefSetRuns';
 import { useDraft } from './hooks';
@@ -202,6 +203,8 @@ export function briefRuns<S, Own extends { enabled: string[] }>(
     promptFor: (key: string, dna: ModelDna | null, cast: CastPlan | null) => string;
     noneEnabled: string;
     refuseWhileGenerating?: boolean;
+    /** Metadata fields left out when the set is saved into the works again. */
+    omitWhenSaved?: readonly string[];
   },
 ) {
   const { engine } = page;
@@ -250,7 +253,29 @@ export function briefRuns<S, Own extends { enabled: string[] }>(
     });
     page.serviceError(err);
   };
-  return { generate, regenerate };
+  const saveToWorks = () =>
+    saveBriefSet(runs, o.settings(), {
+      rootPath: page.rootPath,
+      storeName: page.storeName,
+      titleParts: o.titleParts(),
+      omit: o.omitWhenSaved,
+    });
+  return { generate, regenerate, saveToWorks };
+}
+
+/** The parts of a brief set's title: the page's word, shop, platform, product name (else 套图) and structure. */
+export function briefTitleParts(
+  feature: string,
+  page: { storeName: string; own: { platform: string; profile: { productName?: string } | null } },
+  structureLabel: string,
+): SetTitleParts {
+  return {
+    feature,
+    storeName: page.storeName,
+    platformOrMode: page.own.platform,
+    setName: page.own.profile?.productName || '套图',
+    structureLabel,
+  };
 }
 
 /** Takes the font strategy of an analysed category, when it has one, with a notice. */
