@@ -3,7 +3,7 @@
 import { Button, Input, Select, Space, Tooltip } from 'antd';
 import { DeleteOutlined } from '@ant-design/icons';
 import { FONT_STRATEGIES } from '../sets/styleTables';
-import { SetSizeSelects } from '../sets/kit/SetControls';
+import { PageSizeSelects } from '../sets/kit/SetControls';
 import { costText } from '../sets/kit/setPageState';
 import { OUTPUT_LANGUAGE_OPTIONS } from './analysis';
 import type { DetailSetConfig } from './config';
@@ -65,14 +65,7 @@ export function WorkbenchControls({
           💡 快速替换模式：提示词少于 100 字，将跳过分析步骤直接生成，保留模板原文字
         </div>
       ) : null}
-      <SetSizeSelects
-        ratio={page.aspectRatio}
-        onRatio={page.setAspectRatio}
-        resolution={page.resolution}
-        onResolution={page.setResolution}
-        options={page.sizeOptions}
-        oneKOnly={page.oneKOnly}
-      />
+      <PageSizeSelects page={page} />
       <Button
         type="primary"
         data-testid="generate"

@@ -6,7 +6,7 @@ import { LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
 import { OutputLanguageSelect, PositionChecks, StyleModeSwitch } from '../sets/kit/BriefControls';
 import type { StyleMode } from '../sets/kit/briefSetPage';
-import { AnalyzeButton, FontPlatformSelects, SetSizeSelects } from '../sets/kit/SetControls';
+import { AnalyzeButton, FontPlatformSelects, PageSizeSelects } from '../sets/kit/SetControls';
 import { costText } from '../sets/kit/setPageState';
 import type { InspirationPage } from './inspirationPage';
 import type { InspirationActions } from './useInspirationActions';
@@ -50,14 +50,7 @@ export function InspirationControls({ page, act }: { page: InspirationPage; act:
         onClick={act.analyze}
         onClear={act.clearAnalysis}
       />
-      <SetSizeSelects
-        ratio={page.aspectRatio}
-        onRatio={page.setAspectRatio}
-        resolution={page.resolution}
-        onResolution={page.setResolution}
-        options={page.sizeOptions}
-        oneKOnly={page.oneKOnly}
-      />
+      <PageSizeSelects page={page} />
       <div>
         <Space wrap>
           <span>详情页结构</span>

@@ -2,14 +2,11 @@
 // (enabled directions of the structure only, else the default eight), and its own state (the brief state,
 // briefs lost but the analysis kept read again, and the product fidelity options).
 import { useState } from 'react';
-import { errorMessageText } from '@core/service/errors';
 import { DEFAULT_PRODUCT_FIDELITY, type ProductFidelityOptions } from '@kit/controls/productFidelity';
 import { DETAIL_STRUCTURE_PRESETS, type DetailStructurePreset } from '../sets/detailStructurePresets';
 import type { StyleDescription } from '../sets/promptBlocks';
-import { planSetLayouts } from '../sets/setLayoutPlan';
-import { useBriefState, type BriefState } from '../sets/kit/briefSetPage';
+import { briefHistory, useBriefState, type BriefState } from '../sets/kit/briefSetPage';
 import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
-import { loadSetFromManifest } from '../sets/kit/setPageState';
 import type { SetPageCore, SetPageProfile, SetPageStart } from '../sets/kit/useSetPage';
 import {
   briefHasContent,
@@ -165,17 +162,7 @@ export const PROFILE: SetPageProfile<Own> = {
   },
   shared: { sourceId: SOURCE_ID, stateEvent: STATE_EVENT, finalizedEvent: FINALIZED_EVENT, storedTasks },
   pointsEvent: POINTS_EVENT,
-  history: {
-    folders: HISTORY_FOLDERS,
-    load: async (rootPath, folder, id, title) => {
-      const loaded = await loadSetFromManifest(rootPath, folder, id, (pid, presetId, group) =>
-        planSetLayouts([pid], presetId, group).get(pid),
-      );
-      return { ...loaded, groupId: id, ...(title ? { title } : {}) };
-    },
-    failText: (e) => '加载失败: ' + errorMessageText(e, '未知错误', { detail: 'any', strings: false }),
-    address: { title: '灵感', invalidText: '加载失败: 套图编号无效' },
-  },
+  history: briefHistory(HISTORY_FOLDERS, true),
   useOwnState: useInspirationState,
 };
 

@@ -6,7 +6,7 @@ import { summarizeCast } from '../sets/setLayoutPlan';
 import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
 import { OutputLanguageSelect, PositionChecks, StyleModeSwitch } from '../sets/kit/BriefControls';
 import type { StyleMode } from '../sets/kit/briefSetPage';
-import { AnalyzeButton, FontPlatformSelects, SetSizeSelects } from '../sets/kit/SetControls';
+import { AnalyzeButton, FontPlatformSelects, PageSizeSelects } from '../sets/kit/SetControls';
 import { costText } from '../sets/kit/setPageState';
 import type { MainPosterPage } from './mainPosterPage';
 import {
@@ -59,14 +59,7 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
         onClick={act.analyze}
         onClear={act.clearAnalysis}
       />
-      <SetSizeSelects
-        ratio={page.aspectRatio}
-        onRatio={page.setAspectRatio}
-        resolution={page.resolution}
-        onResolution={page.setResolution}
-        options={page.sizeOptions}
-        oneKOnly={page.oneKOnly}
-      />
+      <PageSizeSelects page={page} />
       <Space wrap>
         <span>生成模式</span>
         <Segmented

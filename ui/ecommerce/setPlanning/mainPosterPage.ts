@@ -1,11 +1,8 @@
 // The main poster page's profile on the set page kit: its engine runs, its stored params over the defaults,
 // and its own state (the brief state and the creative controls).
 import { useState } from 'react';
-import { errorMessageText } from '@core/service/errors';
-import { planSetLayouts } from '../sets/setLayoutPlan';
-import { useBriefState, type BriefState } from '../sets/kit/briefSetPage';
+import { briefHistory, useBriefState, type BriefState } from '../sets/kit/briefSetPage';
 import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
-import { loadSetFromManifest } from '../sets/kit/setPageState';
 import type { SetPageCore, SetPageProfile, SetPageStart } from '../sets/kit/useSetPage';
 import {
   FINALIZED_EVENT,
@@ -123,17 +120,7 @@ export const PROFILE: SetPageProfile<Own> = {
   models: { kind: 'page' },
   shared: { sourceId: SOURCE_ID, stateEvent: STATE_EVENT, finalizedEvent: FINALIZED_EVENT, storedTasks },
   pointsEvent: 'mainPoster:points',
-  history: {
-    folders: HISTORY_FOLDERS,
-    load: async (rootPath, folder, id, title) => {
-      const loaded = await loadSetFromManifest(rootPath, folder, id, (pid, preset, group) =>
-        planSetLayouts([pid], preset, group).get(pid),
-      );
-      return title ? { ...loaded, title } : loaded;
-    },
-    failText: (e) => '加载失败: ' + errorMessageText(e, '未知错误', { detail: 'any', strings: false }),
-    address: { title: '灵感', invalidText: '加载失败: 套图编号无效' },
-  },
+  history: briefHistory(HISTORY_FOLDERS),
   useOwnState: useMainPosterState,
 };
 

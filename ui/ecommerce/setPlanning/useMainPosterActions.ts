@@ -42,9 +42,9 @@ import { buildPositionPrompt } from './positionPrompt';
 import {
   DEFAULT_CREATIVE_CONTROLS,
   corePositions,
+  emptyBrief,
   filledFieldCount,
   presetOf,
-  type DirectionBrief,
   type PresetId,
 } from './positions';
 
@@ -160,7 +160,7 @@ export function useMainPosterActions(page: MainPosterPage) {
 
   const { draft, chooseItem } = useBriefPromptBox(page, {
     items: preset.positions,
-    emptyBrief: (key) => emptyBriefOf(key),
+    emptyBrief: (key) => emptyBrief(key),
     text: {
       render: renderDirectionBrief,
       parse: parseDirectionBrief,
@@ -318,24 +318,3 @@ export function useMainPosterActions(page: MainPosterPage) {
 }
 
 export type MainPosterActions = ReturnType<typeof useMainPosterActions>;
-
-function emptyBriefOf(key: string): DirectionBrief {
-  return {
-    goal: key,
-    consumerIntent: '',
-    productFactsToUse: [],
-    visualFocus: '',
-    styleApplication: '',
-    compositionSuggestion: '',
-    lightingStrategy: '',
-    colorStrategy: '',
-    backgroundStrategy: '',
-    layoutStrategy: '',
-    textStrategy: '',
-    productPreservation: '',
-    productScale: '',
-    categoryStrategy: '',
-    marketingPsychology: '',
-    avoid: [],
-  };
-}

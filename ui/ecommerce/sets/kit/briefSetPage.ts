@@ -10,6 +10,7 @@ import { fontStrategyForCategory, type StyleDescription } from '../promptBlocks'
 import type { SetPositionTask } from '../setEngine';
 import {
   planCast,
+  planSetLayouts,
   resolveModelDna,
   type CastPlan,
   type ModelDna,
@@ -26,8 +27,8 @@ import {
 } from './briefSetRuns';
 import { useDraft } from './hooks';
 import { isInsufficientPoints } from './SetDialogs';
-import { briefEditRefusal, type BriefRefusalRule } from './setPageState';
-import type { OwnState, SetPageCore, SetPageStart } from './useSetPage';
+import { briefEditRefusal, loadSetFromManifest, type BriefRefusalRule } from './setPageState';
+import type { OwnState, SetPageCore, SetPageProfile, SetPageStart } from './useSetPage';
 import { errorMessageText } from '@core/service/errors';
 
 export type StyleMode = 'reference' | 'reuse';
@@ -275,6 +276,24 @@ export function briefTitleParts(
     platformOrMode: page.own.platform,
     setName: page.own.profile?.productName || '套图',
     structureLabel,
+  };
+}
+
+/**
+ * The saved sets of a brief page: the sets of `folders` read back from their set files with their planned
+ * layouts (under the listed title, and with `keepId` under the id they were asked for).
+ */
+export function briefHistory(folders: readonly string[], keepId = false): SetPageProfile<unknown>['history'] {
+  return {
+    folders,
+    load: async (rootPath, folder, id, title) => {
+      const loaded = await loadSetFromManifest(rootPath, folder, id, (pid, preset, group) =>
+        planSetLayouts([pid], preset, group).get(pid),
+      );
+      return { ...loaded, ...(keepId ? { groupId: id } : {}), ...(title ? { title } : {}) };
+    },
+    failText: (e) => '加载失败: ' + errorMessageText(e, '未知错误', { detail: 'any', strings: false }),
+    address: { title: '灵感', invalidText: '加载失败: 套图编号无效' },
   };
 }
 
