@@ -1,13 +1,11 @@
 // What the inspiration page does with its page object: the model identity and cast, the settings and prompt
 // of a run, the inspiration analysis, the prompt box, generation, saving again, reset and the structure switch.
-import { useCallback, useMemo } from 'react';
-import { useCostEstimate } from '@core/catalogue/costEstimator';
+import { useCallback } from 'react';
 import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { looksLikeStructuredAnalysis } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
 import { buildTextFidelityNegatives } from '@kit/controls/productFidelity';
-import { resolveModelSize } from '@kit/drawing/sizes';
 import type { StyleDescription } from '../sets/promptBlocks';
 import { planCast, resolveModelDna, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
 import {
@@ -16,6 +14,7 @@ import {
   briefRuns,
   briefTitleParts,
   clearBriefAnalysis,
+  useBriefGenerateCost,
   useBriefPromptBox,
 } from '../sets/kit/briefSetPage';
 import { imageAnalysisAnswer } from '../sets/kit/pageHelpers';
@@ -71,33 +70,12 @@ function useDnaInput(page: InspirationPage) {
   );
 }
 
-/** The cost of generating the enabled directions at the chosen size. */
-function useGenerateCost(page: InspirationPage) {
-  const { drawModel } = page.models;
-  const { aspectRatio, resolution } = page;
-  const pixel = useMemo(() => {
-    try {
-      const size = resolveModelSize(drawModel, { ratio: aspectRatio, resolution });
-      return size.width && size.height ? size : { width: 1024, height: 1024 };
-    } catch {
-      return { width: 1024, height: 1024 };
-    }
-  }, [drawModel, aspectRatio, resolution]);
-  return useCostEstimate(TASK_TYPE, {
-    drawingModelId: drawModel,
-    count: page.own.enabled.length,
-    width: pixel.width,
-    height: pixel.height,
-    resolution,
-  });
-}
-
 export function useInspirationActions(page: InspirationPage) {
   const own = page.own;
   const preset = presetOf(own.presetId);
   const hasAnalysis = !!page.analysisResult;
   const styleImages = page.secondImages;
-  const generateCost = useGenerateCost(page);
+  const generateCost = useBriefGenerateCost(page, TASK_TYPE);
   const dnaInput = useDnaInput(page);
 
   /** The identity after a change of language (both references), or of prompt, style or mode (first person). */

@@ -1,11 +1,9 @@
 // What the main poster page does with its page object: the model identity and cast, the settings and prompt
 // of a run, the creative analysis, the prompt box, generation, saving again, reset and the mode switch.
-import { useCallback, useMemo } from 'react';
-import { useCostEstimate } from '@core/catalogue/costEstimator';
+import { useCallback } from 'react';
 import { sessionStore } from '@core/session/storage';
 import { clearPagePersistence, looksLikeStructuredAnalysis } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
-import { resolveModelSize } from '@kit/drawing/sizes';
 import type { StyleDescription } from '../sets/promptBlocks';
 import { planCast, resolveModelDna, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
 import {
@@ -14,6 +12,7 @@ import {
   briefRuns,
   briefTitleParts,
   clearBriefAnalysis,
+  useBriefGenerateCost,
   useBriefPromptBox,
 } from '../sets/kit/briefSetPage';
 import { imageAnalysisAnswer } from '../sets/kit/pageHelpers';
@@ -66,32 +65,12 @@ function useDnaInput(page: MainPosterPage) {
   );
 }
 
-/** The cost of generating the enabled positions at the chosen size. */
-function useGenerateCost(page: MainPosterPage) {
-  const { drawModel } = page.models;
-  const { aspectRatio, resolution } = page;
-  const pixel = useMemo(() => {
-    try {
-      return resolveModelSize(drawModel, { ratio: aspectRatio, resolution });
-    } catch {
-      return { width: 1024, height: 1024 };
-    }
-  }, [drawModel, aspectRatio, resolution]);
-  return useCostEstimate('main_poster', {
-    drawingModelId: drawModel,
-    count: page.own.enabled.length,
-    width: pixel.width || 1024,
-    height: pixel.height || 1024,
-    resolution,
-  });
-}
-
 export function useMainPosterActions(page: MainPosterPage) {
   const own = page.own;
   const preset = presetOf(own.presetId);
   const hasAnalysis = !!page.analysisResult;
   const styleImages = page.secondImages;
-  const generateCost = useGenerateCost(page);
+  const generateCost = useBriefGenerateCost(page, 'main_poster', true);
   const dnaInput = useDnaInput(page);
 
   /**

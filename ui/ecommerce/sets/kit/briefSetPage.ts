@@ -3,7 +3,9 @@
 // description, model identity and cast of the analysis, and the prompt box that edits the summary or the
 // brief of the chosen position, the runs of a whole set, of one position again and of saving into the works again, the title, and the handling of an
 // analysis: the font of the analysed category and a failed request.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
+import { useCostEstimate } from '@core/catalogue/costEstimator';
+import { resolveModelSize } from '@kit/drawing/sizes';
 import { showToast } from '@core/tasks/taskToast';
 import type { SetTitleParts } from '@media/galleryNaming';
 import { fontStrategyForCategory, type StyleDescription } from '../promptBlocks';
@@ -344,4 +346,34 @@ export function clearBriefAnalysis(
   draft.reset('');
   if (unchoose) page.setActiveKey('');
   page.setError('');
+}
+
+/**
+ * The cost of drawing the enabled positions of a brief page at its ratio and size; a size the drawing model
+ * cannot give is priced at 1024 × 1024 (with `eachSide`, each missing side at 1024).
+ */
+export function useBriefGenerateCost(
+  page: Pick<SetPageCore<{ enabled: string[] }>, 'models' | 'aspectRatio' | 'resolution' | 'own'>,
+  taskType: string,
+  eachSide = false,
+) {
+  const { drawModel } = page.models;
+  const { aspectRatio, resolution } = page;
+  const pixel = useMemo(() => {
+    const fallback = { width: 1024, height: 1024 };
+    try {
+      const size = resolveModelSize(drawModel, { ratio: aspectRatio, resolution });
+      if (eachSide) return { width: size.width || 1024, height: size.height || 1024 };
+      return size.width && size.height ? size : fallback;
+    } catch {
+      return fallback;
+    }
+  }, [drawModel, aspectRatio, resolution, eachSide]);
+  return useCostEstimate(taskType, {
+    drawingModelId: drawModel,
+    count: page.own.enabled.length,
+    width: pixel.width,
+    height: pixel.height,
+    resolution,
+  });
 }
