@@ -81,6 +81,31 @@ export function SetSizeSelects({
   );
 }
 
+/** The ratio and size choosers of a set page, over its page object. */
+export function PageSizeSelects({
+  page,
+}: {
+  page: {
+    aspectRatio: string;
+    setAspectRatio: (value: string) => void;
+    resolution: string;
+    setResolution: (value: string) => void;
+    sizeOptions: Pick<SizeOptions, 'ratioOptions' | 'resolutionOptions'>;
+    oneKOnly: boolean;
+  };
+}) {
+  return (
+    <SetSizeSelects
+      ratio={page.aspectRatio}
+      onRatio={page.setAspectRatio}
+      resolution={page.resolution}
+      onResolution={page.setResolution}
+      options={page.sizeOptions}
+      oneKOnly={page.oneKOnly}
+    />
+  );
+}
+
 /** The analysis button, labelled with its cost, and the button that clears the analysis. */
 export function AnalyzeButton({
   label,

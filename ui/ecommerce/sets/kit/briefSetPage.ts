@@ -1,15 +1,18 @@
 // The state and prompt box the brief set pages (main poster, inspiration) share on top of `useSetPage`: the
 // structure and its enabled positions, the style-image mode and platform, the product profile, briefs, style
 // description, model identity and cast of the analysis, and the prompt box that edits the summary or the
-// brief of the chosen position, the runs of a whole set and of one position again, and the handling of an
+// brief of the chosen position, the runs of a whole set, of one position again and of saving into the works again, the title, and the handling of an
 // analysis: the font of the analysed category and a failed request.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
+import { useCostEstimate } from '@core/catalogue/costEstimator';
+import { resolveModelSize } from '@kit/drawing/sizes';
 import { showToast } from '@core/tasks/taskToast';
 import type { SetTitleParts } from '@media/galleryNaming';
 import { fontStrategyForCategory, type StyleDescription } from '../promptBlocks';
 import type { SetPositionTask } from '../setEngine';
 import {
   planCast,
+  planSetLayouts,
   resolveModelDna,
   type CastPlan,
   type ModelDna,
@@ -21,12 +24,13 @@ import {
   generateBriefSet,
   regenerateBriefPosition,
   regenerationLayout,
+  saveBriefSet,
   type BriefSetProfile,
 } from './briefSetRuns';
 import { useDraft } from './hooks';
 import { isInsufficientPoints } from './SetDialogs';
-import { briefEditRefusal, type BriefRefusalRule } from './setPageState';
-import type { OwnState, SetPageCore, SetPageStart } from './useSetPage';
+import { briefEditRefusal, loadSetFromManifest, type BriefRefusalRule } from './setPageState';
+import type { OwnState, SetPageCore, SetPageProfile, SetPageStart } from './useSetPage';
 import { errorMessageText } from '@core/service/errors';
 
 export type StyleMode = 'reference' | 'reuse';
@@ -202,6 +206,8 @@ export function briefRuns<S, Own extends { enabled: string[] }>(
     promptFor: (key: string, dna: ModelDna | null, cast: CastPlan | null) => string;
     noneEnabled: string;
     refuseWhileGenerating?: boolean;
+    /** Metadata fields left out when the set is saved into the works again. */
+    omitWhenSaved?: readonly string[];
   },
 ) {
   const { engine } = page;
@@ -250,7 +256,47 @@ export function briefRuns<S, Own extends { enabled: string[] }>(
     });
     page.serviceError(err);
   };
-  return { generate, regenerate };
+  const saveToWorks = () =>
+    saveBriefSet(runs, o.settings(), {
+      rootPath: page.rootPath,
+      storeName: page.storeName,
+      titleParts: o.titleParts(),
+      omit: o.omitWhenSaved,
+    });
+  return { generate, regenerate, saveToWorks };
+}
+
+/** The parts of a brief set's title: the page's word, shop, platform, product name (else 套图) and structure. */
+export function briefTitleParts(
+  feature: string,
+  page: { storeName: string; own: { platform: string; profile: { productName?: string } | null } },
+  structureLabel: string,
+): SetTitleParts {
+  return {
+    feature,
+    storeName: page.storeName,
+    platformOrMode: page.own.platform,
+    setName: page.own.profile?.productName || '套图',
+    structureLabel,
+  };
+}
+
+/**
+ * The saved sets of a brief page: the sets of `folders` read back from their set files with their planned
+ * layouts (under the listed title, and with `keepId` under the id they were asked for).
+ */
+export function briefHistory(folders: readonly string[], keepId = false): SetPageProfile<unknown>['history'] {
+  return {
+    folders,
+    load: async (rootPath, folder, id, title) => {
+      const loaded = await loadSetFromManifest(rootPath, folder, id, (pid, preset, group) =>
+        planSetLayouts([pid], preset, group).get(pid),
+      );
+      return { ...loaded, ...(keepId ? { groupId: id } : {}), ...(title ? { title } : {}) };
+    },
+    failText: (e) => '加载失败: ' + errorMessageText(e, '未知错误', { detail: 'any', strings: false }),
+    address: { title: '灵感', invalidText: '加载失败: 套图编号无效' },
+  };
 }
 
 /** Takes the font strategy of an analysed category, when it has one, with a notice. */
@@ -300,4 +346,34 @@ export function clearBriefAnalysis(
   draft.reset('');
   if (unchoose) page.setActiveKey('');
   page.setError('');
+}
+
+/**
+ * The cost of drawing the enabled positions of a brief page at its ratio and size; a size the drawing model
+ * cannot give is priced at 1024 × 1024 (with `eachSide`, each missing side at 1024).
+ */
+export function useBriefGenerateCost(
+  page: Pick<SetPageCore<{ enabled: string[] }>, 'models' | 'aspectRatio' | 'resolution' | 'own'>,
+  taskType: string,
+  eachSide = false,
+) {
+  const { drawModel } = page.models;
+  const { aspectRatio, resolution } = page;
+  const pixel = useMemo(() => {
+    const fallback = { width: 1024, height: 1024 };
+    try {
+      const size = resolveModelSize(drawModel, { ratio: aspectRatio, resolution });
+      if (eachSide) return { width: size.width || 1024, height: size.height || 1024 };
+      return size.width && size.height ? size : fallback;
+    } catch {
+      return fallback;
+    }
+  }, [drawModel, aspectRatio, resolution, eachSide]);
+  return useCostEstimate(taskType, {
+    drawingModelId: drawModel,
+    count: page.own.enabled.length,
+    width: pixel.width,
+    height: pixel.height,
+    resolution,
+  });
 }

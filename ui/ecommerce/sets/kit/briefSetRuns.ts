@@ -108,3 +108,27 @@ export async function regenerateBriefPosition<S>(
   });
   return profile.engine.board.get().tasks.find((t) => t.positionId === task.positionId)?.error ?? '';
 }
+
+/** Saves the shown set into the works again, with the page's header and metadata (less the fields `omit`). */
+export function saveBriefSet<S>(
+  profile: BriefSetProfile<S>,
+  s: S,
+  run: RunPlace & { omit?: readonly string[] },
+): Promise<void> {
+  const omit = new Set(run.omit ?? []);
+  return profile.engine.saveToWorks({
+    rootPath: run.rootPath,
+    storeName: run.storeName,
+    titleParts: run.titleParts,
+    header: profile.header(s),
+    metadata: (task, ctx) => {
+      const m = profile.metadata(s, {
+        ...ctx,
+        positionId: task.positionId,
+        positionLabel: task.positionLabel,
+      });
+      if (omit.size === 0) return m;
+      return Object.fromEntries(Object.entries(m).filter(([k]) => !omit.has(k))) as PngMetadata;
+    },
+  });
+}
