@@ -1,6 +1,6 @@
 // One desktop host per suite, signed in with a shop open: the stand-in, the host's user with its own bus, the
 // WebDriver and the session, started before the suite's cases and ended after them.
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll } from 'vitest';
 import { HostDriver, HostUser, signInSeller } from './host';
@@ -27,6 +27,8 @@ export interface SignedInHost {
   readonly service: StandInService;
   readonly session: WebDriverSession;
   state: () => any;
+  /** The names in a folder of the shop (relative to its root) but hidden ones, none while it does not exist. */
+  filesIn: (folder: string) => string[];
 }
 
 /** Registers the suite's set-up and tear-down; the values are there once the suite's cases run. */
@@ -68,5 +70,9 @@ export function signedInHost(options: SignedInHostOptions): SignedInHost {
       return session;
     },
     state: () => service!.state as any,
+    filesIn: (folder) => {
+      const dir = join(shopRoot, folder);
+      return existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : [];
+    },
   };
 }
