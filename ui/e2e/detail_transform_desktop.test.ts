@@ -1,68 +1,26 @@
 // The replica page inside the real desktop host under Xvfb: an analysed run of two pages saved into
 // 功能图/详情页-复刻 with its metadata and set file, then reopened from 加载历史套图 after the page was cleared.
-import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { describe, expect, it } from 'vitest';
+import { PAGE_ORIGIN } from './support/host';
+import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
 import { solidPng, pngText } from './support/png';
-import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswers.mjs';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '详情店');
-const folder = join(shopRoot, '功能图', '详情页-复刻');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  state().taskBehaviour.durationMs = 400;
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 5, name: '详情店', rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 5, name: '详情店' },
+  configure: (state) => (state.taskBehaviour.durationMs = 400),
 });
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const buttonOf = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
-     const putFiles = (id, files) => {
-       const dt = new DataTransfer();
-       for (const [name, b64] of files) dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name, { type: 'image/png' }));
-       const input = byId(id);
-       input.files = dt.files;
-       input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
-
-const pngs = () => (existsSync(folder) ? readdirSync(folder).filter((n) => n.endsWith('.png')) : []);
-const manifestFiles = () =>
-  existsSync(folder) ? readdirSync(folder).filter((n) => n.startsWith('_set_')) : [];
-const manifest = (name: string) => JSON.parse(readFileSync(join(folder, name), 'utf8'));
+const folder = join(host.shopRoot, '功能图', '详情页-复刻');
+const state = host.state;
+const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
 
 describe('the replica page inside the desktop host', () => {
   it('saves an analysed run into 功能图/详情页-复刻 and reopens it from 加载历史套图', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/detail-replica`);
     await until(s, 'the page', "return byId('product-images-input')");
     await run(s, "putFiles('product-images-input', arguments[0])", [

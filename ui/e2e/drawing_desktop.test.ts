@@ -2,61 +2,22 @@
 // `filter`): the post-process editor's adjusted pixels, and all-purpose drawing runs saved as sets, checked on
 // disk in the shop folder: three variations finishing out of order, a run left and rejoined, and a run whose
 // window reloads mid-run (each paid variation saved once, in its set, with its model and size).
-import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { PAGE_ORIGIN, waitFor } from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
 import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
 import { pngText, solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const DRAW_DIR = '功能图/全能绘图';
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '绘图店');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 4, name: '绘图店', rootPath: shopRoot });
-});
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const setValue = (el, value) => {
-       const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-       el.dispatchEvent(new Event('input', { bubbles: true }));
-     };
-     const putFiles = (id, files) => {
-       const dt = new DataTransfer();
-       for (const [name, b64] of files) {
-         const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-         dt.items.add(new File([bytes], name, { type: 'image/png' }));
-       }
-       const input = byId(id);
-       input.files = dt.files;
-       input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     const key = (el, k, code) => {
+const host = signedInHost({ shop: { id: 4, name: '绘图店' } });
+const state = host.state;
+const DRAWING_PAGE = `const key = (el, k, code) => {
        const e = new KeyboardEvent('keydown', { key: k, code: k, bubbles: true, cancelable: true });
        Object.defineProperty(e, 'keyCode', { get: () => code });
        Object.defineProperty(e, 'which', { get: () => code });
@@ -97,20 +58,11 @@ const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
      const dialogOpen = (title) =>
        [...document.querySelectorAll('.ant-modal')].some(
          (x) => !/leave/.test(x.className) && x.closest('.ant-modal-wrap')?.style.display !== 'none' && x.textContent.includes(title),
-       );
-     ${body}`,
-    args,
-  );
+       );`;
+const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.setValue, IN_PAGE.putFiles, DRAWING_PAGE], 30000);
 
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
-
-const filesIn = (folder: string) => {
-  const dir = join(shopRoot, folder);
-  return existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : [];
-};
-const readPng = (folder: string, name: string) => decodePng(readFileSync(join(shopRoot, folder, name)));
+const filesIn = host.filesIn;
+const readPng = (folder: string, name: string) => decodePng(readFileSync(join(host.shopRoot, folder, name)));
 const pixel = (png: any, x: number, y: number) => {
   const i = (y * png.width + x) * 4;
   return [png.data[i], png.data[i + 1], png.data[i + 2]];
@@ -208,7 +160,7 @@ describe('the drawing workbenches inside the desktop host', () => {
     'saves adjusted, cropped and tiled pixels computed per pixel (the host canvas has no filter)',
     { timeout: 180000 },
     async () => {
-      const s = session!;
+      const s = host.session;
       await s.navigate(`${PAGE_ORIGIN}/all-power-drawing`);
       await until(s, 'the editor', "return byId('drawing-post-process')");
       await run(s, "byId('drawing-post-process').style.width = '300px'");
@@ -253,7 +205,7 @@ describe('the drawing workbenches inside the desktop host', () => {
       expect(state().materialsCreated[0]).toMatchObject({
         name: adjName,
         fileType: 'image/png',
-        fileSize: readFileSync(join(shopRoot, '作品库/海报图', adjName)).length,
+        fileSize: readFileSync(join(host.shopRoot, '作品库/海报图', adjName)).length,
       });
       expect(state().materialsCreated[0].localPath).toContain(adjName);
 
@@ -315,7 +267,7 @@ describe('the drawing workbenches inside the desktop host', () => {
     'draws three variations finishing out of order, saved one by one as one set; a run left and rejoined saves once',
     { timeout: 240000 },
     async () => {
-      const s = session!;
+      const s = host.session;
       await s.navigate(`${PAGE_ORIGIN}/all-power-drawing`);
       await until(s, 'the page', "return byId('ap-asset-file')");
       await run(s, "putFiles('ap-asset-file', [['a.png', arguments[0]], ['b.png', arguments[1]]])", [
@@ -355,7 +307,7 @@ describe('the drawing workbenches inside the desktop host', () => {
       expect(first[0]).toMatch(/^超能-绘图店-.+-(默认尺寸|auto)-001-结果-001\.png$/);
       expect(first.map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
       for (const n of first) {
-        const bytes = readFileSync(join(shopRoot, '功能图/全能绘图', n));
+        const bytes = readFileSync(join(host.shopRoot, '功能图/全能绘图', n));
         expect(bytes.includes(Buffer.from('[构图与视图要求]'))).toBe(true);
       }
 
@@ -387,7 +339,7 @@ describe('the drawing workbenches inside the desktop host', () => {
     'a run whose window reloads mid-run: each paid variation saved once in its set by the runtime; the page comes back empty',
     { timeout: 180000 },
     async () => {
-      const s = session!;
+      const s = host.session;
       await s.navigate(`${PAGE_ORIGIN}/all-power-drawing`);
       await until(s, 'the page', "return byId('ap-prompt')");
       await run(s, "setValue(byId('ap-prompt'), '一只白色的保温杯放在木桌上')");
@@ -413,7 +365,7 @@ describe('the drawing workbenches inside the desktop host', () => {
       ]);
       for (const n of fresh()) {
         expectRunMetadata(n);
-        expect(pngText(join(shopRoot, DRAW_DIR, n)).prompt).toContain('一只白色的保温杯放在木桌上');
+        expect(pngText(join(host.shopRoot, DRAW_DIR, n)).prompt).toContain('一只白色的保温杯放在木桌上');
       }
       expect(drawings.every((t) => t.status === 'completed')).toBe(true);
       await ledgerSaved(
@@ -437,7 +389,7 @@ describe('the drawing workbenches inside the desktop host', () => {
 function expectRunMetadata(name: string) {
   const m = name.match(/^超能-绘图店-(.+)-(.+)-\d{3}-结果-\d{3}\.png$/);
   expect(m, name).not.toBeNull();
-  const text = pngText(join(shopRoot, DRAW_DIR, name));
+  const text = pngText(join(host.shopRoot, DRAW_DIR, name));
   expect(text.model).toBe(m![1]);
   if (m![2] === '默认尺寸') expect(text.size ?? '').toBe('');
   else expect(text.size).toBe(m![2]);

@@ -1,66 +1,24 @@
 // The inspiration detail-set page inside the real desktop host under Xvfb: a set of twenty pages generated
 // and saved into 功能图/详情页-灵感, each PNG with its metadata, and the set file listing all of them.
-import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { describe, expect, it } from 'vitest';
+import { PAGE_ORIGIN } from './support/host';
+import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
 import { solidPng, pngText } from './support/png';
-import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '灵感店');
-const folder = join(shopRoot, '功能图', '详情页-灵感');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  state().taskBehaviour.durationMs = 400;
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 6, name: '灵感店', rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 6, name: '灵感店' },
+  configure: (state) => (state.taskBehaviour.durationMs = 400),
 });
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const buttonOf = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
-     const putFiles = (id, files) => {
-       const dt = new DataTransfer();
-       for (const [name, b64] of files) dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name, { type: 'image/png' }));
-       const input = byId(id);
-       input.files = dt.files;
-       input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
-
-const pngs = () => (existsSync(folder) ? readdirSync(folder).filter((n) => n.endsWith('.png')) : []);
-const manifestFiles = () =>
-  existsSync(folder) ? readdirSync(folder).filter((n) => n.startsWith('_set_')) : [];
-const manifest = (name: string) => JSON.parse(readFileSync(join(folder, name), 'utf8'));
+const folder = join(host.shopRoot, '功能图', '详情页-灵感');
+const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
 
 describe('the inspiration detail-set page inside the desktop host', () => {
   it('saves twenty PNGs with their metadata into its folder and a set file that lists them', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/detail-inspiration`);
     await until(s, 'the page', "return byId('product-images-input')");
     await run(s, "putFiles('product-images-input', arguments[0])", [
@@ -101,7 +59,7 @@ describe('the inspiration detail-set page inside the desktop host', () => {
     }
     // Nothing of the set was copied into the all-purpose drawing folder by the global poller.
     await new Promise((r) => setTimeout(r, 6000));
-    const other = join(shopRoot, '功能图', '全能绘图');
+    const other = join(host.shopRoot, '功能图', '全能绘图');
     expect(existsSync(other) ? readdirSync(other) : []).toEqual([]);
   }, 480000);
 });

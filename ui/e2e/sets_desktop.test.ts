@@ -1,17 +1,16 @@
 // The main-image and poster set page inside the real desktop host under Xvfb: a set of eight generated,
 // saved into 功能图/主图海报 with its metadata and manifest, a reload in the middle of a run, and one position
 // regenerated in place.
-import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { describe, expect, it } from 'vitest';
+import { PAGE_ORIGIN, waitFor } from './support/host';
+import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
 import { ledgerSaved, staysUnchanged } from './support/desktopLedger';
 import { solidPng, pngText } from './support/png';
 import { paidDrawings } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const SHOP_KEYS = [
   'hero_scene',
   'selling_detail',
@@ -22,54 +21,14 @@ const SHOP_KEYS = [
   'combo',
   'hot_ctr',
 ];
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '套图店');
-const folder = join(shopRoot, '功能图', '主图海报');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  state().taskBehaviour.durationMs = 400;
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 5, name: '套图店', rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 5, name: '套图店' },
+  configure: (state) => (state.taskBehaviour.durationMs = 400),
 });
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const buttonOf = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
-     const putFiles = (id, files) => {
-       const dt = new DataTransfer();
-       for (const [name, b64] of files) dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name, { type: 'image/png' }));
-       const input = byId(id);
-       input.files = dt.files;
-       input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
-
-const pngs = () => (existsSync(folder) ? readdirSync(folder).filter((n) => n.endsWith('.png')) : []);
-const manifestFiles = () =>
-  existsSync(folder) ? readdirSync(folder).filter((n) => n.startsWith('_set_')) : [];
-const manifest = (name: string) => JSON.parse(readFileSync(join(folder, name), 'utf8'));
+const folder = join(host.shopRoot, '功能图', '主图海报');
+const state = host.state;
+const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
 
 async function prepare(s: WebDriverSession) {
   await s.navigate(`${PAGE_ORIGIN}/ecommerce/main-poster`);
@@ -95,7 +54,7 @@ async function prepare(s: WebDriverSession) {
 
 describe('the main-image and poster set page inside the desktop host', () => {
   it('saves eight PNGs with their metadata and a manifest of eight slots, and regenerates one in place', async () => {
-    const s = session!;
+    const s = host.session;
     await prepare(s);
     await run(s, "byId('generate').click()");
     await until(s, '✓8', "return byId('set-success')?.textContent === '✓8'", [], 90000);
@@ -138,7 +97,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
   });
 
   it('finishes a run across a reload and reopens the whole set', async () => {
-    const s = session!;
+    const s = host.session;
     await prepare(s);
     // Five positions are held until the page has reloaded, so the reload falls between ✓3 and the rest
     // however slowly the first three are saved.
@@ -188,7 +147,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
   });
 
   it('keeps saving a run while the page is left, and shows it running on return', async () => {
-    const s = session!;
+    const s = host.session;
     await prepare(s);
     for (const key of SHOP_KEYS) state().positionBehaviour.set(key, { hold: true });
     const known = new Set(manifestFiles());

@@ -1,15 +1,13 @@
 // The super detail page inside the real desktop host under Xvfb: two product photos and a brand picture, the
 // analysis, twenty directions generated and saved into 功能图/超能详情 with their metadata, and the set file
 // listing every picture.
-import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { describe, expect, it } from 'vitest';
+import { PAGE_ORIGIN, waitFor } from './support/host';
+import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
 import { solidPng, pngText } from './support/png';
-import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const SHOP = '超能店';
 // The twenty directions in their preset order, with the labels the set file and the metadata carry.
 const DIRECTIONS: Array<[string, string]> = [
@@ -34,57 +32,17 @@ const DIRECTIONS: Array<[string, string]> = [
   ['brand', '品牌页'],
   ['after_sale', '售后页'],
 ];
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', SHOP);
-const folder = join(shopRoot, '功能图', '超能详情');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  state().taskBehaviour.durationMs = 400;
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 7, name: SHOP, rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 7, name: SHOP },
+  configure: (state) => (state.taskBehaviour.durationMs = 400),
 });
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const putFile = (selector, name, b64) => {
-       const dt = new DataTransfer();
-       dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name, { type: 'image/png' }));
-       const input = document.querySelector(selector);
-       input.files = dt.files;
-       input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
-
-const listing = (dir: string) => (existsSync(dir) ? readdirSync(dir) : []);
-const pngs = () => listing(folder).filter((n) => n.endsWith('.png'));
-const setFiles = () => listing(folder).filter((n) => n.startsWith('_set_'));
-const readSet = (name: string) => JSON.parse(readFileSync(join(folder, name), 'utf8'));
+const folder = join(host.shopRoot, '功能图', '超能详情');
+const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.putFileAt], 30000);
+const { pngs, setFiles, readSet } = savedSets(folder);
 
 describe('the super detail page inside the desktop host', () => {
   it('saves twenty PNGs with their metadata into its folder and a set file that lists them', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/detail-page`);
     await until(s, 'the page', "return byId('product-slot-0')");
     const photo = (rgb: [number, number, number]) => solidPng(64, 64, rgb).toString('base64');
