@@ -67,6 +67,7 @@ import {
 import { submitOperation } from './api';
 import { errorMessageText } from '@core/service/errors';
 import { cardFileName } from '@core/shop/fileNames';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
@@ -494,15 +495,10 @@ export default function PostProcess() {
           </Space>
         }
       >
-        <input
-          ref={fileInput}
-          type="file"
-          accept="image/*"
-          hidden
-          data-testid="pp-source-file"
-          onChange={(e) => {
-            const f = e.target.files?.[0];
-            e.target.value = '';
+        <HiddenFileInput
+          inputRef={fileInput}
+          testId="pp-source-file"
+          onFile={(f) => {
             if (f) void takeFile(f, false);
           }}
         />

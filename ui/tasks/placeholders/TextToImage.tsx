@@ -36,6 +36,7 @@ import {
   usePretendWait,
 } from './placeholderParts';
 import { placeholderResultName } from '@core/shop/fileNames';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 export const SAMPLE_IMAGE = SAMPLE_IMAGE_URL || bundledSample;
 
@@ -197,16 +198,11 @@ export default function TextToImage() {
             </div>
           )}
         </div>
-        <input
-          ref={fileInput}
-          data-testid="t2i-file"
-          type="file"
+        <HiddenFileInput
+          inputRef={fileInput}
+          testId="t2i-file"
           accept="image/jpeg,image/png,image/webp"
-          hidden
-          onChange={(e) => {
-            void takeFile(e.target.files?.[0]);
-            e.target.value = '';
-          }}
+          onFile={(file) => void takeFile(file)}
         />
         {references.length === 0 && (
           <div style={{ color: '#999', fontSize: 12, marginTop: 4 }}>

@@ -2,7 +2,7 @@
 // picture in the layout's grid and saved into the page's gallery folder.
 import { useRef, useState } from 'react';
 import { App as AntApp, Badge, Button, Input, Modal, Space, Tooltip } from 'antd';
-import { AppstoreOutlined, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+import { AppstoreOutlined } from '@ant-design/icons';
 import { fileToPngDataUrl } from '@core/image/imageExif';
 import { trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
@@ -32,6 +32,8 @@ import {
   slotLabel,
   type CompareLayout,
 } from './compareModel';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
+import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
 
 export const COMPARE_FOLDER = 'duibitu-shengcheng';
 const SLOTS_KEY = 'compare:slotImages';
@@ -172,12 +174,7 @@ export default function EcommerceCompare() {
       title="对比图"
       titleExtra={
         <Space>
-          <Tooltip title="刷新页面">
-            <ReloadOutlined onClick={refresh} />
-          </Tooltip>
-          <Tooltip title="查看帮助">
-            <QuestionCircleOutlined onClick={() => setHelpOpen(true)} />
-          </Tooltip>
+          <RefreshHelpIcons refreshTip="刷新页面" onRefresh={refresh} onHelp={() => setHelpOpen(true)} />
         </Space>
       }
       description="生成前后对比/效果对比/规格对比图"
@@ -264,16 +261,11 @@ export default function EcommerceCompare() {
                 );
               })}
             </div>
-            <input
-              ref={picker}
-              data-testid="compare-file"
-              type="file"
-              accept="image/*"
-              hidden
-              onChange={(e) => {
-                const f = e.target.files?.[0];
+            <HiddenFileInput
+              inputRef={picker}
+              testId="compare-file"
+              onFile={(f) => {
                 if (f && pickFor.current) void takeFile(pickFor.current, f);
-                e.target.value = '';
               }}
             />
           </ParameterSection>

@@ -1,8 +1,8 @@
 // The crop page "画面裁剪": platform sizes and fixed sizes are cut by covering the size and cutting the
 // centre; free mode cuts the box the seller drags. The PNG is saved into the page's gallery folder.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { App as AntApp, Button, InputNumber, Modal, Select, Space, Tooltip } from 'antd';
-import { LockOutlined, QuestionCircleOutlined, ReloadOutlined, UnlockOutlined } from '@ant-design/icons';
+import { App as AntApp, Button, InputNumber, Modal, Select, Space } from 'antd';
+import { LockOutlined, UnlockOutlined } from '@ant-design/icons';
 import { usePageMemory, pageReset } from '@core/shop/usePageMemory';
 import { cropAndScale, fitToSize, loadImageElement, type CropBox } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
@@ -31,6 +31,7 @@ import {
   type CropMode,
   type CropSettings,
 } from './cropModel';
+import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
 
 export const CROP_FOLDER = 'tupian-caijian';
 const TAG = '[EcommerceCrop]';
@@ -284,12 +285,7 @@ export default function EcommerceCrop() {
       title="画面裁剪"
       titleExtra={
         <Space>
-          <Tooltip title="刷新页面">
-            <ReloadOutlined onClick={refresh} />
-          </Tooltip>
-          <Tooltip title="查看帮助">
-            <QuestionCircleOutlined onClick={() => setHelpOpen(true)} />
-          </Tooltip>
+          <RefreshHelpIcons refreshTip="刷新页面" onRefresh={refresh} onHelp={() => setHelpOpen(true)} />
         </Space>
       }
       description="裁剪图片，支持电商平台尺寸预设"

@@ -61,6 +61,7 @@ import {
 } from './analysisModel';
 import { linkTarget, renderMarkdown } from './markdown';
 import { TemplateManager } from './TemplateManager';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 export const ANALYSIS_FOLDER = 'image-analysis';
 const K = {
@@ -534,16 +535,10 @@ export default function ImageAnalysisPage() {
                 )}
               </div>
             )}
-            <input
-              ref={fileInput}
-              data-testid="analysis-file"
-              type="file"
-              accept="image/*"
-              hidden
-              onChange={(e) => {
-                void takeFile(e.target.files?.[0]);
-                e.target.value = '';
-              }}
+            <HiddenFileInput
+              inputRef={fileInput}
+              testId="analysis-file"
+              onFile={(file) => void takeFile(file)}
             />
           </Card>
           <Card size="small" title="提示词">
