@@ -27,7 +27,7 @@ import { checkForbiddenWords } from '@core/service/prompts';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
-import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
+import { objectFields, pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
 import {
   findLedgerTask,
@@ -108,10 +108,12 @@ export default function PostProcess() {
       results: [results, setResults],
       pendingSubmitValues: [pendingSubmitValues, setPendingSubmitValues],
       maskTool: [maskTool, setMaskTool],
-      extendLeft: [margins.left, (v: number) => setMargins((m) => ({ ...m, left: v }))],
-      extendRight: [margins.right, (v: number) => setMargins((m) => ({ ...m, right: v }))],
-      extendTop: [margins.top, (v: number) => setMargins((m) => ({ ...m, top: v }))],
-      extendBottom: [margins.bottom, (v: number) => setMargins((m) => ({ ...m, bottom: v }))],
+      ...objectFields(margins, setMargins, {
+        extendLeft: 'left',
+        extendRight: 'right',
+        extendTop: 'top',
+        extendBottom: 'bottom',
+      }),
       originalResolution: [originalResolution, setOriginalResolution],
       formValues: [formValues, setFormValues],
     },

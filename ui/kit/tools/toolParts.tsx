@@ -6,7 +6,7 @@ import { useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { App as AntApp, Button, Card, Image, Space, Tag } from 'antd';
 import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
-import { canvasToBlob } from '@kit/drawing/resolution';
+import { canvasToBlob, loadImageElement } from '@kit/drawing/resolution';
 import { ParameterSection } from '@kit/layout';
 import { downloadFile } from '@media/fileSystem';
 import { ToolGallery } from './ToolGallery';
@@ -27,6 +27,36 @@ export async function saveCanvas(
   const bytes = new Uint8Array(await (await canvasToBlob(canvas)).arrayBuffer());
   const path = await saveToolFile(root, 'gallery/' + folder, name, bytes);
   return { path, url: canvas.toDataURL('image/png') };
+}
+
+/**
+ * A tool's run: its picture drawn onto a canvas and saved into the tool's folder as its result. Refused
+ * without a picture; `setBusy` is on meanwhile; a failure is logged under `tag` and reported.
+ */
+export function useCanvasRun(
+  tool: ToolImage,
+  setBusy: (busy: boolean) => void,
+  texts: { folder: string; tag: string; done: string; failed: string },
+) {
+  const { message } = AntApp.useApp();
+  return async (name: string, draw: (img: HTMLImageElement) => HTMLCanvasElement) => {
+    if (!tool.image) {
+      message.warning('请先上传图片');
+      return;
+    }
+    setBusy(true);
+    try {
+      const canvas = draw(await loadImageElement(tool.image));
+      const { url } = await saveCanvas(tool.root, texts.folder, name, canvas);
+      tool.setResult(url);
+      message.success(texts.done);
+    } catch (e) {
+      console.error(texts.tag, e);
+      message.error(texts.failed);
+    } finally {
+      setBusy(false);
+    }
+  };
 }
 
 /** "保存到作品库": the result's bytes into works/其它, confirmed only once written. */
