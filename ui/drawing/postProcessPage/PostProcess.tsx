@@ -20,13 +20,11 @@ import {
 } from 'antd';
 import { CloseCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
-import { fileToPngDataUrl } from '@core/image/imageExif';
-import { trackIntake } from '@kit/intake';
+import { keepableFileUrl, trackIntake } from '@kit/intake';
 import { validatePlatformRules } from '@core/service/platformRules';
 import { checkForbiddenWords } from '@core/service/prompts';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { objectFields, pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
 import {
@@ -146,20 +144,10 @@ export default function PostProcess() {
       message.warning('图片不能超过 20MB');
       return;
     }
-    const blobUrl = URL.createObjectURL(file);
-    let url = blobUrl;
-    try {
-      url = await normalizeToPersistableUrl(blobUrl, file, root, PAGE_KEY);
-    } catch (e) {
-      console.warn(TAG + ' 图片落盘失败:', e);
-    }
-    if (url.startsWith('blob:')) {
-      try {
-        url = await fileToPngDataUrl(file, 2048);
-      } catch (e) {
-        console.warn(TAG + ' blob 转 data: 失败，保留 blob:', e);
-      }
-    }
+    const url = await keepableFileUrl(file, URL.createObjectURL(file), root, PAGE_KEY, {
+      staging: TAG + ' 图片落盘失败:',
+      converting: TAG + ' blob 转 data: 失败，保留 blob:',
+    });
     setSource(url);
   };
 

@@ -3,11 +3,9 @@
 import { useRef, useState } from 'react';
 import { App as AntApp, Badge, Button, Input, Modal, Space, Tooltip } from 'antd';
 import { AppstoreOutlined } from '@ant-design/icons';
-import { fileToPngDataUrl } from '@core/image/imageExif';
-import { trackIntake } from '@kit/intake';
+import { keepableFileUrl, trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import {
   ImageConstraintError,
@@ -120,19 +118,10 @@ export default function EcommerceCompare() {
     }
     try {
       const normalized = await normalizeReferenceImage(file);
-      let url = normalized.dataUrl;
-      try {
-        url = await normalizeToPersistableUrl(normalized.dataUrl, file, root, 'compare');
-      } catch (e) {
-        console.warn('[商品对比] 图片落盘失败，用 data url 兜底:', e);
-      }
-      if (url.startsWith('blob:')) {
-        try {
-          url = await fileToPngDataUrl(file, 2048);
-        } catch (e) {
-          console.warn('[商品对比] 转换失败:', e);
-        }
-      }
+      const url = await keepableFileUrl(file, normalized.dataUrl, root, 'compare', {
+        staging: '[商品对比] 图片落盘失败，用 data url 兜底:',
+        converting: '[商品对比] 转换失败:',
+      });
       setImages({ ...images, [slot]: url });
       message.success(slotLabel(layout, slot, {}) + ' 图片上传成功');
     } catch (e) {
