@@ -9,6 +9,7 @@ import {
   consumeReloadFlag,
   isReloadFlag,
   looksLikeStructuredAnalysis,
+  objectFields,
   pageReset,
   pmKey,
   sanitizeForMemory,
@@ -213,5 +214,32 @@ describe('looksLikeStructuredAnalysis', () => {
     ['x'.repeat(1001), true],
   ])('%s -> %s', (text, expected) => {
     expect(looksLikeStructuredAnalysis(text)).toBe(expected);
+  });
+});
+
+describe('objectFields', () => {
+  // A page keeping two members of one state object under names of their own, and a third not at all.
+  function mountMargins() {
+    const handle = {} as { margins: { left: number; top: number; note: string }; set: (m: any) => void };
+    function Page() {
+      const [margins, setMargins] = useState({ left: 0, top: 0, note: 'start' });
+      usePageMemory('margins', objectFields(margins, setMargins, { extendLeft: 'left', extendTop: 'top' }));
+      Object.assign(handle, { margins, set: setMargins });
+      return null;
+    }
+    const root = createRoot(document.createElement('div'));
+    act(() => root.render(<Page />));
+    return { handle, unmount: () => act(() => root.unmount()) };
+  }
+
+  it('stores the members under their names and restores them into the object, leaving the rest', () => {
+    const first = mountMargins();
+    act(() => first.handle.set({ left: 12, top: 34, note: 'changed' }));
+    first.unmount();
+    expect(stored('margins')).toEqual({ extendLeft: 12, extendTop: 34 });
+
+    const again = mountMargins();
+    expect(again.handle.margins).toEqual({ left: 12, top: 34, note: 'start' });
+    again.unmount();
   });
 });

@@ -6,6 +6,24 @@ import { localStore, sessionStore } from '@core/session/storage';
 
 export type PageMemoryFields = Record<string, [unknown, (value: any) => void]>;
 
+/**
+ * Page-memory fields for members of one state object: each stored name (the member's own name, or the
+ * name given in a table of stored name to member) reads the member and writes it back into the object.
+ */
+export function objectFields<T extends object>(
+  value: T,
+  setValue: (update: (old: T) => T) => void,
+  members: ReadonlyArray<keyof T & string> | Readonly<Record<string, keyof T & string>>,
+): PageMemoryFields {
+  const pairs: Array<[string, keyof T & string]> = Array.isArray(members)
+    ? members.map((m: keyof T & string) => [m, m])
+    : Object.entries(members as Record<string, keyof T & string>);
+  const fields: PageMemoryFields = {};
+  for (const [name, member] of pairs)
+    fields[name] = [value[member], (v: unknown) => setValue((old) => ({ ...old, [member]: v }))];
+  return fields;
+}
+
 export interface PageMemoryOptions {
   /** "all", or the fields that are never restored. */
   clearOnReset?: 'all' | string[];

@@ -20,14 +20,12 @@ import {
 } from 'antd';
 import { CloseCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
-import { fileToPngDataUrl } from '@core/image/imageExif';
-import { trackIntake } from '@kit/intake';
+import { keepableFileUrl, trackIntake } from '@kit/intake';
 import { validatePlatformRules } from '@core/service/platformRules';
 import { checkForbiddenWords } from '@core/service/prompts';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
-import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
+import { objectFields, pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { pollTask, type PollResult } from '@core/tasks/pollTask';
 import {
   findLedgerTask,
@@ -67,6 +65,7 @@ import {
 import { submitOperation } from './api';
 import { errorMessageText } from '@core/service/errors';
 import { cardFileName } from '@core/shop/fileNames';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
@@ -107,10 +106,12 @@ export default function PostProcess() {
       results: [results, setResults],
       pendingSubmitValues: [pendingSubmitValues, setPendingSubmitValues],
       maskTool: [maskTool, setMaskTool],
-      extendLeft: [margins.left, (v: number) => setMargins((m) => ({ ...m, left: v }))],
-      extendRight: [margins.right, (v: number) => setMargins((m) => ({ ...m, right: v }))],
-      extendTop: [margins.top, (v: number) => setMargins((m) => ({ ...m, top: v }))],
-      extendBottom: [margins.bottom, (v: number) => setMargins((m) => ({ ...m, bottom: v }))],
+      ...objectFields(margins, setMargins, {
+        extendLeft: 'left',
+        extendRight: 'right',
+        extendTop: 'top',
+        extendBottom: 'bottom',
+      }),
       originalResolution: [originalResolution, setOriginalResolution],
       formValues: [formValues, setFormValues],
     },
@@ -143,20 +144,10 @@ export default function PostProcess() {
       message.warning('图片不能超过 20MB');
       return;
     }
-    const blobUrl = URL.createObjectURL(file);
-    let url = blobUrl;
-    try {
-      url = await normalizeToPersistableUrl(blobUrl, file, root, PAGE_KEY);
-    } catch (e) {
-      console.warn(TAG + ' 图片落盘失败:', e);
-    }
-    if (url.startsWith('blob:')) {
-      try {
-        url = await fileToPngDataUrl(file, 2048);
-      } catch (e) {
-        console.warn(TAG + ' blob 转 data: 失败，保留 blob:', e);
-      }
-    }
+    const url = await keepableFileUrl(file, URL.createObjectURL(file), root, PAGE_KEY, {
+      staging: TAG + ' 图片落盘失败:',
+      converting: TAG + ' blob 转 data: 失败，保留 blob:',
+    });
     setSource(url);
   };
 
@@ -494,15 +485,10 @@ export default function PostProcess() {
           </Space>
         }
       >
-        <input
-          ref={fileInput}
-          type="file"
-          accept="image/*"
-          hidden
-          data-testid="pp-source-file"
-          onChange={(e) => {
-            const f = e.target.files?.[0];
-            e.target.value = '';
+        <HiddenFileInput
+          inputRef={fileInput}
+          testId="pp-source-file"
+          onFile={(f) => {
             if (f) void takeFile(f, false);
           }}
         />

@@ -1,6 +1,6 @@
 // The custom resolution dialog of the gallery: a crop box over the picture (moved and resized by dragging,
 // optionally locked to the output's ratio) and the output size; it hands both to `onConfirm`.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { Fragment, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { InputNumber, Modal, Spin, Switch } from 'antd';
 import {
   MAX_TARGET_SIDE,
@@ -12,6 +12,12 @@ import {
   type DragHandle,
   type ResolutionSize,
 } from './resolution';
+
+/** The two number fields of a size: width and height. */
+const SIDES = [
+  ['w', '宽'],
+  ['h', '高'],
+] as const;
 
 export interface CustomResolutionDialogProps {
   open: boolean;
@@ -218,42 +224,28 @@ export function CustomResolutionDialog({
         </div>
 
         <div style={{ display: 'flex', gap: 8, alignItems: 'center', flexWrap: 'wrap' }}>
-          <span>缩放到</span>
-          <InputNumber
-            data-field="targetW"
-            size="small"
-            min={1}
-            max={MAX_TARGET_SIDE}
-            value={target.w}
-            prefix="宽"
-            onChange={(v) => setTargetSide('w', v)}
-          />
-          <InputNumber
-            data-field="targetH"
-            size="small"
-            min={1}
-            max={MAX_TARGET_SIDE}
-            value={target.h}
-            prefix="高"
-            onChange={(v) => setTargetSide('h', v)}
-          />
-          <span>切割框</span>
-          <InputNumber
-            data-field="cropW"
-            size="small"
-            min={1}
-            value={crop.w}
-            prefix="宽"
-            onChange={(v) => setCropSide('w', v)}
-          />
-          <InputNumber
-            data-field="cropH"
-            size="small"
-            min={1}
-            value={crop.h}
-            prefix="高"
-            onChange={(v) => setCropSide('h', v)}
-          />
+          {(
+            [
+              ['缩放到', 'target', target, setTargetSide, MAX_TARGET_SIDE],
+              ['切割框', 'crop', crop, setCropSide, undefined],
+            ] as const
+          ).map(([label, field, box, setSide, max]) => (
+            <Fragment key={field}>
+              <span>{label}</span>
+              {SIDES.map(([side, prefix]) => (
+                <InputNumber
+                  key={side}
+                  data-field={field + side.toUpperCase()}
+                  size="small"
+                  min={1}
+                  max={max}
+                  value={box[side]}
+                  prefix={prefix}
+                  onChange={(v) => setSide(side, v)}
+                />
+              ))}
+            </Fragment>
+          ))}
         </div>
         <label style={{ display: 'flex', gap: 8, alignItems: 'center' }}>
           <Switch

@@ -15,4 +15,5 @@ export {
   type ReferenceImagePayload,
   type ReferenceRole,
 } from './referenceUpload';
+export { keepableFileUrl } from './keepableUrl';
 export { useReferenceImages, type ReferenceImagesApi } from './useReferenceImages';

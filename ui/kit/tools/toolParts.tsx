@@ -1,10 +1,12 @@
-// Pieces the simple tool pages share: the picture drop zone with its upload button, the result view with
+// Pieces the simple tool pages share: the title row of a page with its own panels, the picture drop zone with its upload button, the result view with
 // "保存到作品库", the tutorial card, and writing a canvas result into the shop; for the pages that work on
 // one picture of their own (crop, colour), taking a file in, the upload section, the preview with its result,
 // the status bar and the gallery that hands a picture over.
 import { useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { App as AntApp, Button, Card, Image, Space, Tag } from 'antd';
-import { canvasToBlob } from '@kit/drawing/resolution';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
+import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
+import { canvasToBlob, loadImageElement } from '@kit/drawing/resolution';
 import { ParameterSection } from '@kit/layout';
 import { downloadFile } from '@media/fileSystem';
 import { ToolGallery } from './ToolGallery';
@@ -25,6 +27,36 @@ export async function saveCanvas(
   const bytes = new Uint8Array(await (await canvasToBlob(canvas)).arrayBuffer());
   const path = await saveToolFile(root, 'gallery/' + folder, name, bytes);
   return { path, url: canvas.toDataURL('image/png') };
+}
+
+/**
+ * A tool's run: its picture drawn onto a canvas and saved into the tool's folder as its result. Refused
+ * without a picture; `setBusy` is on meanwhile; a failure is logged under `tag` and reported.
+ */
+export function useCanvasRun(
+  tool: ToolImage,
+  setBusy: (busy: boolean) => void,
+  texts: { folder: string; tag: string; done: string; failed: string },
+) {
+  const { message } = AntApp.useApp();
+  return async (name: string, draw: (img: HTMLImageElement) => HTMLCanvasElement) => {
+    if (!tool.image) {
+      message.warning('请先上传图片');
+      return;
+    }
+    setBusy(true);
+    try {
+      const canvas = draw(await loadImageElement(tool.image));
+      const { url } = await saveCanvas(tool.root, texts.folder, name, canvas);
+      tool.setResult(url);
+      message.success(texts.done);
+    } catch (e) {
+      console.error(texts.tag, e);
+      message.error(texts.failed);
+    } finally {
+      setBusy(false);
+    }
+  };
 }
 
 /** "保存到作品库": the result's bytes into works/其它, confirmed only once written. */
@@ -58,6 +90,41 @@ export function ResultView({ url, children }: { url: string; children?: ReactNod
     <div style={{ textAlign: 'center' }}>
       <Image data-testid="tool-result" src={url} style={{ maxWidth: '100%', maxHeight: '60vh' }} />
       <div style={{ marginTop: 8 }}>{children}</div>
+    </div>
+  );
+}
+
+/** The white title row of a tool page that lays out its own panels: the title, refresh and help. */
+export function ToolTitleBar({
+  title,
+  refreshTestId,
+  onRefresh,
+  onHelp,
+}: {
+  title: string;
+  refreshTestId: string;
+  onRefresh: () => void;
+  onHelp: () => void;
+}) {
+  return (
+    <div
+      style={{
+        height: 56,
+        display: 'flex',
+        alignItems: 'center',
+        gap: 12,
+        padding: '0 16px',
+        background: '#fff',
+        borderRadius: 8,
+      }}
+    >
+      <h2 style={{ margin: 0, fontSize: 18 }}>{title}</h2>
+      <RefreshHelpIcons
+        refreshTip="刷新页面（F5）"
+        refreshTestId={refreshTestId}
+        onRefresh={onRefresh}
+        onHelp={onHelp}
+      />
     </div>
   );
 }
@@ -161,16 +228,11 @@ export function UploadSection({
       <Button type="primary" onClick={() => fileInput.current?.click()}>
         {hasImage ? '更换图片' : '上传图片'}
       </Button>
-      <input
-        ref={fileInput}
-        data-testid={testId}
-        type="file"
-        accept="image/*"
-        hidden
-        onChange={(e) => {
-          const f = e.target.files?.[0];
+      <HiddenFileInput
+        inputRef={fileInput}
+        testId={testId}
+        onFile={(f) => {
           if (f) onFile(f);
-          e.target.value = '';
         }}
       />
       <div style={{ color: '#999', marginTop: 6 }}>提示：也可直接拖入图片到右侧预览区，或从下方图库选择</div>

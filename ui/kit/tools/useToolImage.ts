@@ -6,6 +6,7 @@ import { trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
+import { pageReset } from '@core/shop/usePageMemory';
 
 const keepable = (u: string | null) => (u && !u.startsWith('blob:') ? u : null);
 
@@ -46,5 +47,21 @@ export function useToolImage(pageKey: string) {
     setImage(null);
     setResult(null);
   };
-  return { root, image, result, setImage, setResult, takeFile, takeUrl, reset, keys: [imageKey, resultKey] };
+  /** The page starts again: no picture, no result, and its page memory forgotten. */
+  const resetPage = () => {
+    reset();
+    pageReset({ pageKeys: [pageKey], sessionKeys: [imageKey, resultKey] });
+  };
+  return {
+    root,
+    image,
+    result,
+    setImage,
+    setResult,
+    takeFile,
+    takeUrl,
+    reset,
+    resetPage,
+    keys: [imageKey, resultKey],
+  };
 }

@@ -30,6 +30,7 @@ import {
   usePretendWait,
 } from './placeholderParts';
 import { placeholderResultName } from '@core/shop/fileNames';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 const TIPS: Array<[string, string]> = [
   ['上传原图', '上传要强化的原始图片'],
@@ -197,16 +198,10 @@ export default function ImageToImage() {
             </>
           )}
         </div>
-        <input
-          ref={sourceInput}
-          data-testid="i2i-source-file"
-          type="file"
-          accept="image/*"
-          hidden
-          onChange={(e) => {
-            void takeSource(e.target.files?.[0]);
-            e.target.value = '';
-          }}
+        <HiddenFileInput
+          inputRef={sourceInput}
+          testId="i2i-source-file"
+          onFile={(file) => void takeSource(file)}
         />
       </div>
       <div>
@@ -257,16 +252,10 @@ export default function ImageToImage() {
             <span style={{ fontSize: 12 }}>添加</span>
           </div>
         </div>
-        <input
-          ref={referenceInput}
-          data-testid="i2i-reference-file"
-          type="file"
-          accept="image/*"
-          hidden
-          onChange={(e) => {
-            void takeReference(e.target.files?.[0]);
-            e.target.value = '';
-          }}
+        <HiddenFileInput
+          inputRef={referenceInput}
+          testId="i2i-reference-file"
+          onFile={(file) => void takeReference(file)}
         />
       </div>
       <div>

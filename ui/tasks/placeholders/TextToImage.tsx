@@ -36,6 +36,7 @@ import {
   usePretendWait,
 } from './placeholderParts';
 import { placeholderResultName } from '@core/shop/fileNames';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 export const SAMPLE_IMAGE = SAMPLE_IMAGE_URL || bundledSample;
 
@@ -197,16 +198,11 @@ export default function TextToImage() {
             </div>
           )}
         </div>
-        <input
-          ref={fileInput}
-          data-testid="t2i-file"
-          type="file"
+        <HiddenFileInput
+          inputRef={fileInput}
+          testId="t2i-file"
           accept="image/jpeg,image/png,image/webp"
-          hidden
-          onChange={(e) => {
-            void takeFile(e.target.files?.[0]);
-            e.target.value = '';
-          }}
+          onFile={(file) => void takeFile(file)}
         />
         {references.length === 0 && (
           <div style={{ color: '#999', fontSize: 12, marginTop: 4 }}>
@@ -214,35 +210,34 @@ export default function TextToImage() {
           </div>
         )}
       </div>
-      <div>
-        <Space style={{ justifyContent: 'space-between', width: '100%' }}>
-          <b>正面提示词</b>
-          <Button type="link" size="small" onClick={() => setPrompt('')}>
-            清空
-          </Button>
-        </Space>
-        <Input.TextArea
-          data-testid="t2i-prompt"
-          rows={4}
-          value={prompt}
-          placeholder="描述你想要生成的图片内容..."
-          onChange={(e) => setPrompt(e.target.value)}
-        />
-      </div>
-      <div>
-        <Space style={{ justifyContent: 'space-between', width: '100%' }}>
-          <b>负面提示词</b>
-          <Button type="link" size="small" onClick={() => setNegativePrompt('')}>
-            清空
-          </Button>
-        </Space>
-        <Input.TextArea
-          rows={2}
-          value={negativePrompt}
-          placeholder="描述你不想要的内容，如：低质量、变形、水印..."
-          onChange={(e) => setNegativePrompt(e.target.value)}
-        />
-      </div>
+      {(
+        [
+          ['正面提示词', prompt, setPrompt, 4, '描述你想要生成的图片内容...', 't2i-prompt'],
+          [
+            '负面提示词',
+            negativePrompt,
+            setNegativePrompt,
+            2,
+            '描述你不想要的内容，如：低质量、变形、水印...',
+          ],
+        ] as const
+      ).map(([title, value, setValue, rows, placeholder, testId]) => (
+        <div key={title}>
+          <Space style={{ justifyContent: 'space-between', width: '100%' }}>
+            <b>{title}</b>
+            <Button type="link" size="small" onClick={() => setValue('')}>
+              清空
+            </Button>
+          </Space>
+          <Input.TextArea
+            data-testid={testId}
+            rows={rows}
+            value={value}
+            placeholder={placeholder}
+            onChange={(e) => setValue(e.target.value)}
+          />
+        </div>
+      ))}
       <div>
         <b>风格</b>
         <ChoiceGrid choices={TEXT_STYLES} value={style} onChange={setStyle} />

@@ -3,7 +3,7 @@
 // note that marks a shown result as an example, and a real download of the shown picture.
 import { useEffect, useRef, type ReactNode } from 'react';
 import { Button, Card, Modal, Slider, Tag, Tooltip } from 'antd';
-import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
 import { downloadFile } from '@media/fileSystem';
 import { EcommerceLayout } from '@kit/layout';
 import { GuideText } from '@kit/tools/GuideText';
@@ -24,12 +24,14 @@ export function PageTitle({
   return (
     <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
       {title}
-      <Tooltip title={refreshTip}>
-        <ReloadOutlined data-testid="placeholder-refresh" onClick={onRefresh} style={{ fontSize: 16 }} />
-      </Tooltip>
-      <Tooltip title="查看帮助">
-        <QuestionCircleOutlined data-testid="placeholder-help" onClick={onHelp} style={{ fontSize: 16 }} />
-      </Tooltip>
+      <RefreshHelpIcons
+        refreshTip={refreshTip}
+        onRefresh={onRefresh}
+        onHelp={onHelp}
+        refreshTestId="placeholder-refresh"
+        helpTestId="placeholder-help"
+        iconStyle={{ fontSize: 16 }}
+      />
     </span>
   );
 }

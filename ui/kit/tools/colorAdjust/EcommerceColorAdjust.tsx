@@ -1,9 +1,9 @@
 // The colour page "智能调色": brightness, contrast, saturation and temperature computed per pixel, the same
 // computation for the live preview (on a smaller copy) and for the saved picture.
 import { useEffect, useRef, useState } from 'react';
-import { App as AntApp, Button, Select, Slider, Space, Tooltip } from 'antd';
+import { Button, Select, Slider, Space, Tooltip } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
-import { usePageMemory, pageReset } from '@core/shop/usePageMemory';
+import { objectFields, usePageMemory } from '@core/shop/usePageMemory';
 import { loadImageElement } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
 import {
@@ -12,7 +12,7 @@ import {
   ToolStatus,
   TutorialCard,
   UploadSection,
-  saveCanvas,
+  useCanvasRun,
   useTakeToolFile,
 } from '../toolParts';
 import { useToolImage } from '../useToolImage';
@@ -48,9 +48,8 @@ function adjustedCanvas(img: HTMLImageElement, s: ColorSettings, edge = Infinity
 }
 
 export default function EcommerceColorAdjust() {
-  const { message } = AntApp.useApp();
   const tool = useToolImage('color-adjust');
-  const { root, image, result } = tool;
+  const { image, result } = tool;
   const [s, setS] = useState<ColorSettings>(D);
   const [selectedPreset, setSelectedPreset] = useState('original');
   const [generating, setGenerating] = useState(false);
@@ -60,10 +59,7 @@ export default function EcommerceColorAdjust() {
   usePageMemory(
     'color-adjust',
     {
-      brightness: [s.brightness, (v: number) => setS((o) => ({ ...o, brightness: v }))],
-      contrast: [s.contrast, (v: number) => setS((o) => ({ ...o, contrast: v }))],
-      saturation: [s.saturation, (v: number) => setS((o) => ({ ...o, saturation: v }))],
-      temperature: [s.temperature, (v: number) => setS((o) => ({ ...o, temperature: v }))],
+      ...objectFields(s, setS, ['brightness', 'contrast', 'saturation', 'temperature']),
       selectedPreset: [selectedPreset, setSelectedPreset],
       generating: [generating, setGenerating],
     },
@@ -91,35 +87,19 @@ export default function EcommerceColorAdjust() {
 
   const take = useTakeToolFile(tool, TAG);
 
-  const apply = async () => {
-    if (!image) {
-      message.warning('请先上传图片');
-      return;
-    }
-    setGenerating(true);
-    try {
-      const { url } = await saveCanvas(
-        root,
-        COLOR_FOLDER,
-        colorFileName(),
-        adjustedCanvas(await loadImageElement(image), s),
-      );
-      tool.setResult(url);
-      message.success('调色完成！');
-    } catch (e) {
-      console.error(TAG, e);
-      message.error('调色失败，请重试');
-    } finally {
-      setGenerating(false);
-    }
-  };
+  const run = useCanvasRun(tool, setGenerating, {
+    folder: COLOR_FOLDER,
+    tag: TAG,
+    done: '调色完成！',
+    failed: '调色失败，请重试',
+  });
+  const apply = () => run(colorFileName(), (img) => adjustedCanvas(img, s));
 
   const refresh = () => {
     setS(D);
     setSelectedPreset('original');
     setGenerating(false);
-    tool.reset();
-    pageReset({ pageKeys: ['color-adjust'], sessionKeys: tool.keys });
+    tool.resetPage();
   };
 
   const slider = (

@@ -2,12 +2,10 @@
 // picture in the layout's grid and saved into the page's gallery folder.
 import { useRef, useState } from 'react';
 import { App as AntApp, Badge, Button, Input, Modal, Space, Tooltip } from 'antd';
-import { AppstoreOutlined, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
-import { fileToPngDataUrl } from '@core/image/imageExif';
-import { trackIntake } from '@kit/intake';
+import { AppstoreOutlined } from '@ant-design/icons';
+import { keepableFileUrl, trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import {
   ImageConstraintError,
@@ -32,6 +30,8 @@ import {
   slotLabel,
   type CompareLayout,
 } from './compareModel';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
+import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
 
 export const COMPARE_FOLDER = 'duibitu-shengcheng';
 const SLOTS_KEY = 'compare:slotImages';
@@ -118,19 +118,10 @@ export default function EcommerceCompare() {
     }
     try {
       const normalized = await normalizeReferenceImage(file);
-      let url = normalized.dataUrl;
-      try {
-        url = await normalizeToPersistableUrl(normalized.dataUrl, file, root, 'compare');
-      } catch (e) {
-        console.warn('[商品对比] 图片落盘失败，用 data url 兜底:', e);
-      }
-      if (url.startsWith('blob:')) {
-        try {
-          url = await fileToPngDataUrl(file, 2048);
-        } catch (e) {
-          console.warn('[商品对比] 转换失败:', e);
-        }
-      }
+      const url = await keepableFileUrl(file, normalized.dataUrl, root, 'compare', {
+        staging: '[商品对比] 图片落盘失败，用 data url 兜底:',
+        converting: '[商品对比] 转换失败:',
+      });
       setImages({ ...images, [slot]: url });
       message.success(slotLabel(layout, slot, {}) + ' 图片上传成功');
     } catch (e) {
@@ -172,12 +163,7 @@ export default function EcommerceCompare() {
       title="对比图"
       titleExtra={
         <Space>
-          <Tooltip title="刷新页面">
-            <ReloadOutlined onClick={refresh} />
-          </Tooltip>
-          <Tooltip title="查看帮助">
-            <QuestionCircleOutlined onClick={() => setHelpOpen(true)} />
-          </Tooltip>
+          <RefreshHelpIcons refreshTip="刷新页面" onRefresh={refresh} onHelp={() => setHelpOpen(true)} />
         </Space>
       }
       description="生成前后对比/效果对比/规格对比图"
@@ -264,16 +250,11 @@ export default function EcommerceCompare() {
                 );
               })}
             </div>
-            <input
-              ref={picker}
-              data-testid="compare-file"
-              type="file"
-              accept="image/*"
-              hidden
-              onChange={(e) => {
-                const f = e.target.files?.[0];
+            <HiddenFileInput
+              inputRef={picker}
+              testId="compare-file"
+              onFile={(f) => {
                 if (f && pickFor.current) void takeFile(pickFor.current, f);
-                e.target.value = '';
               }}
             />
           </ParameterSection>

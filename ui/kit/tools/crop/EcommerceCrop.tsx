@@ -1,9 +1,9 @@
 // The crop page "画面裁剪": platform sizes and fixed sizes are cut by covering the size and cutting the
 // centre; free mode cuts the box the seller drags. The PNG is saved into the page's gallery folder.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { App as AntApp, Button, InputNumber, Modal, Select, Space, Tooltip } from 'antd';
-import { LockOutlined, QuestionCircleOutlined, ReloadOutlined, UnlockOutlined } from '@ant-design/icons';
-import { usePageMemory, pageReset } from '@core/shop/usePageMemory';
+import { Button, InputNumber, Modal, Select, Space } from 'antd';
+import { LockOutlined, UnlockOutlined } from '@ant-design/icons';
+import { objectFields, usePageMemory } from '@core/shop/usePageMemory';
 import { cropAndScale, fitToSize, loadImageElement, type CropBox } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
 import { GuideText } from '../GuideText';
@@ -14,7 +14,7 @@ import {
   ToolStatus,
   TutorialCard,
   UploadSection,
-  saveCanvas,
+  useCanvasRun,
   useTakeToolFile,
 } from '../toolParts';
 import { useToolImage } from '../useToolImage';
@@ -28,9 +28,9 @@ import {
   dragBox,
   initialFreeBox,
   presetOptionLabel,
-  type CropMode,
   type CropSettings,
 } from './cropModel';
+import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
 
 export const CROP_FOLDER = 'tupian-caijian';
 const TAG = '[EcommerceCrop]';
@@ -110,9 +110,8 @@ function FreeCropPreview({
 }
 
 export default function EcommerceCrop() {
-  const { message } = AntApp.useApp();
   const tool = useToolImage('crop');
-  const { root, image, result } = tool;
+  const { image, result } = tool;
   const [s, setS] = useState<CropSettings>(D);
   const [generating, setGenerating] = useState(false);
   const [helpOpen, setHelpOpen] = useState(false);
@@ -123,15 +122,14 @@ export default function EcommerceCrop() {
   usePageMemory(
     'crop',
     {
-      cropMode: [s.cropMode, (v: CropMode) => setS((o) => ({ ...o, cropMode: v }))],
-      aspectRatio: [s.aspectRatio, (v: number) => setS((o) => ({ ...o, aspectRatio: v }))],
-      customWidth: [s.customWidth, (v: number) => setS((o) => ({ ...o, customWidth: v }))],
-      customHeight: [s.customHeight, (v: number) => setS((o) => ({ ...o, customHeight: v }))],
-      lockRatio: [s.lockRatio, (v: boolean) => setS((o) => ({ ...o, lockRatio: v }))],
-      selectedPlatform: [
-        s.selectedPlatform,
-        (v: string | null) => setS((o) => ({ ...o, selectedPlatform: v })),
-      ],
+      ...objectFields(s, setS, [
+        'cropMode',
+        'aspectRatio',
+        'customWidth',
+        'customHeight',
+        'lockRatio',
+        'selectedPlatform',
+      ]),
       generating: [generating, setGenerating],
     },
     { clearOnReset: 'all' },
@@ -154,34 +152,23 @@ export default function EcommerceCrop() {
 
   const take = useTakeToolFile(tool, TAG);
 
-  const crop = async () => {
-    if (!image) {
-      message.warning('请先上传图片');
-      return;
-    }
-    setGenerating(true);
-    try {
-      const img = await loadImageElement(image);
-      const canvas =
-        s.cropMode === 'free' && freeBox
-          ? cropAndScale(img, freeBox, {})
-          : fitToSize(img, { w: s.customWidth, h: s.customHeight }, true);
-      const { url } = await saveCanvas(root, CROP_FOLDER, cropFileName(), canvas);
-      tool.setResult(url);
-      message.success('裁剪完成！');
-    } catch (e) {
-      console.error(TAG, e);
-      message.error('裁剪失败，请重试');
-    } finally {
-      setGenerating(false);
-    }
-  };
+  const run = useCanvasRun(tool, setGenerating, {
+    folder: CROP_FOLDER,
+    tag: TAG,
+    done: '裁剪完成！',
+    failed: '裁剪失败，请重试',
+  });
+  const crop = () =>
+    run(cropFileName(), (img) =>
+      s.cropMode === 'free' && freeBox
+        ? cropAndScale(img, freeBox, {})
+        : fitToSize(img, { w: s.customWidth, h: s.customHeight }, true),
+    );
 
   const refresh = () => {
     setS(D);
     setGenerating(false);
-    tool.reset();
-    pageReset({ pageKeys: ['crop'], sessionKeys: tool.keys });
+    tool.resetPage();
   };
 
   const framed = s.cropMode !== 'free';
@@ -284,12 +271,7 @@ export default function EcommerceCrop() {
       title="画面裁剪"
       titleExtra={
         <Space>
-          <Tooltip title="刷新页面">
-            <ReloadOutlined onClick={refresh} />
-          </Tooltip>
-          <Tooltip title="查看帮助">
-            <QuestionCircleOutlined onClick={() => setHelpOpen(true)} />
-          </Tooltip>
+          <RefreshHelpIcons refreshTip="刷新页面" onRefresh={refresh} onHelp={() => setHelpOpen(true)} />
         </Space>
       }
       description="裁剪图片，支持电商平台尺寸预设"

@@ -13,9 +13,7 @@ import {
   Space,
   Switch,
   Tag,
-  Tooltip,
 } from 'antd';
-import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
 import { formatCost, useCostEstimate } from '@core/catalogue/costEstimator';
 import { normalizeReferenceImageWithExif } from '@core/image/imageExif';
 import { trackIntake } from '@kit/intake';
@@ -55,6 +53,8 @@ import {
   type OutpaintPadding,
   type OutpaintSettings,
 } from './outpaint';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
+import { ToolTitleBar } from '../toolParts';
 
 export const EXPAND_STATE_KEY = 'expand:imageState';
 export const EXPAND_FOLDER = 'zhineng-tuotu';
@@ -418,25 +418,12 @@ export default function EcommerceExpand() {
   const canvasH = padding?.maxHeight;
   return (
     <div data-testid="expand-page" style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
-      <div
-        style={{
-          height: 56,
-          display: 'flex',
-          alignItems: 'center',
-          gap: 12,
-          padding: '0 16px',
-          background: '#fff',
-          borderRadius: 8,
-        }}
-      >
-        <h2 style={{ margin: 0, fontSize: 18 }}>智能拓图</h2>
-        <Tooltip title="刷新页面（F5）">
-          <ReloadOutlined data-testid="expand-refresh" onClick={refresh} />
-        </Tooltip>
-        <Tooltip title="查看帮助">
-          <QuestionCircleOutlined onClick={() => setHelpOpen(true)} />
-        </Tooltip>
-      </div>
+      <ToolTitleBar
+        title="智能拓图"
+        refreshTestId="expand-refresh"
+        onRefresh={refresh}
+        onHelp={() => setHelpOpen(true)}
+      />
       <div style={{ display: 'flex', gap: 12, height: 660 }}>
         <div
           style={{
@@ -457,17 +444,7 @@ export default function EcommerceExpand() {
             </Button>
             {imageUrl && <Button onClick={clearAll}>清除</Button>}
           </Space>
-          <input
-            ref={fileInput}
-            data-testid="expand-file"
-            type="file"
-            accept="image/*"
-            hidden
-            onChange={(e) => {
-              void takeFile(e.target.files?.[0]);
-              e.target.value = '';
-            }}
-          />
+          <HiddenFileInput inputRef={fileInput} testId="expand-file" onFile={(file) => void takeFile(file)} />
           <div>
             <div style={{ marginBottom: 6 }}>扩展方向</div>
             <Space>

@@ -29,13 +29,12 @@ import {
 import { useCostEstimate } from '@core/catalogue/costEstimator';
 import { getModelOptions } from '@core/catalogue/models-config';
 import { fileToPngDataUrl, normalizeReferenceImageWithExif } from '@core/image/imageExif';
-import { trackIntake } from '@kit/intake';
+import { keepableFileUrl, trackIntake } from '@kit/intake';
 import { openExternal } from '@core/service/apiClient';
 import { getMe } from '@core/service/api/auth';
 import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { deleteFile, saveFile } from '@core/shop/projectFs';
-import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { usePageMemory } from '@core/shop/usePageMemory';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import { submitTask } from '@core/tasks/unifiedSubmit';
@@ -61,6 +60,7 @@ import {
 } from './analysisModel';
 import { linkTarget, renderMarkdown } from './markdown';
 import { TemplateManager } from './TemplateManager';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 export const ANALYSIS_FOLDER = 'image-analysis';
 const K = {
@@ -329,20 +329,12 @@ export default function ImageAnalysisPage() {
         console.warn(TAG + ' 压缩失败:', e);
       }
     }
-    let url = URL.createObjectURL(f);
-    blobs.current.add(url);
-    try {
-      url = await normalizeToPersistableUrl(url, f, root, FEATURE_KEY);
-    } catch (e) {
-      console.warn(TAG + ' 暂存失败:', e);
-    }
-    if (url.startsWith('blob:')) {
-      try {
-        url = await fileToPngDataUrl(f, 2048);
-      } catch (e) {
-        console.warn(TAG + ' 转换失败:', e);
-      }
-    }
+    const blobUrl = URL.createObjectURL(f);
+    blobs.current.add(blobUrl);
+    const url = await keepableFileUrl(f, blobUrl, root, FEATURE_KEY, {
+      staging: TAG + ' 暂存失败:',
+      converting: TAG + ' 转换失败:',
+    });
     setFile(f);
     setPreviewUrl(url);
   };
@@ -534,16 +526,10 @@ export default function ImageAnalysisPage() {
                 )}
               </div>
             )}
-            <input
-              ref={fileInput}
-              data-testid="analysis-file"
-              type="file"
-              accept="image/*"
-              hidden
-              onChange={(e) => {
-                void takeFile(e.target.files?.[0]);
-                e.target.value = '';
-              }}
+            <HiddenFileInput
+              inputRef={fileInput}
+              testId="analysis-file"
+              onFile={(file) => void takeFile(file)}
             />
           </Card>
           <Card size="small" title="提示词">

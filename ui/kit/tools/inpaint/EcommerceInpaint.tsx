@@ -1,14 +1,15 @@
 // The inpainting page "局部修复": a frame around the shared editor, the picture from a file or from the
 // gallery's edit action, and the gallery panel of its folder. Its refresh resets this page only.
 import { useRef, useState } from 'react';
-import { App as AntApp, Button, Modal, Tooltip } from 'antd';
-import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+import { App as AntApp, Button, Modal } from 'antd';
 import { readPictureFile } from '@kit/intake';
 import { ImageConstraintError, describeNormalizationFailure } from '@core/tasks/referenceImageNormalizer';
 import { GuideText } from '../GuideText';
 import { INPAINT_GUIDE } from '../guides';
 import { ToolGallery } from '../ToolGallery';
 import { InpaintEditor } from '../inpaintEditor/InpaintEditor';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
+import { ToolTitleBar } from '../toolParts';
 
 export const INPAINT_FOLDER = 'jubu-xiufu';
 
@@ -44,25 +45,12 @@ export default function EcommerceInpaint() {
 
   return (
     <div data-testid="inpaint-page" style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
-      <div
-        style={{
-          height: 56,
-          display: 'flex',
-          alignItems: 'center',
-          gap: 12,
-          padding: '0 16px',
-          background: '#fff',
-          borderRadius: 8,
-        }}
-      >
-        <h2 style={{ margin: 0, fontSize: 18 }}>局部修复</h2>
-        <Tooltip title="刷新页面（F5）">
-          <ReloadOutlined data-testid="inpaint-refresh" onClick={refresh} />
-        </Tooltip>
-        <Tooltip title="查看帮助">
-          <QuestionCircleOutlined onClick={() => setHelpOpen(true)} />
-        </Tooltip>
-      </div>
+      <ToolTitleBar
+        title="局部修复"
+        refreshTestId="inpaint-refresh"
+        onRefresh={refresh}
+        onHelp={() => setHelpOpen(true)}
+      />
       <div
         style={{
           height: 780,
@@ -83,16 +71,10 @@ export default function EcommerceInpaint() {
               清除图片
             </Button>
           )}
-          <input
-            ref={fileInput}
-            data-testid="inpaint-file"
-            type="file"
-            accept="image/*"
-            hidden
-            onChange={(e) => {
-              void takeFile(e.target.files?.[0]);
-              e.target.value = '';
-            }}
+          <HiddenFileInput
+            inputRef={fileInput}
+            testId="inpaint-file"
+            onFile={(file) => void takeFile(file)}
           />
         </div>
         <InpaintEditor
