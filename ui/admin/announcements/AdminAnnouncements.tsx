@@ -10,7 +10,7 @@ import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { progressLabel } from '../shared/sequential';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
-import { useEditorForm } from '../shared/useEditorForm';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
 import { usePageLoad } from '../shared/usePageLoad';
 import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
 import {
@@ -215,12 +215,8 @@ function AnnouncementEditor({ record, onClose, onSaved }: EditorProps) {
     : { type: 'public', level: 'info', active: true };
 
   const save = async () => {
-    let v: Rec;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await readForm(form);
+    if (!v) return;
     const body = { title: v.title, content: v.content, type: v.type, level: v.level, active: v.active };
     setBusy(true);
     try {

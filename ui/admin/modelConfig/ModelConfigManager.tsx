@@ -57,7 +57,7 @@ import { probeFailed } from './editorPayload';
 import { probeModel } from './api';
 import { ModelEditor, type EditorStart } from './ModelEditor';
 import './modelConfig.css';
-import { useEditorForm } from '../shared/useEditorForm';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
 
 type Rec = ModelConfig & Record<string, any>;
 
@@ -664,12 +664,8 @@ function AutoConfigureDialog({
   const [result, setResult] = useState<AutoConfigureResult | null>(null);
 
   const run = async () => {
-    let values: Record<string, string>;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
+    const values = await readForm(form);
+    if (!values) return;
     setBusy(true);
     try {
       const r = await probeModel(values);

@@ -43,7 +43,7 @@ import {
   type ParamForm,
 } from './editorPayload';
 import { probeModel } from './api';
-import { useEditorForm } from '../shared/useEditorForm';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
 
 type Rec = Record<string, any>;
 
@@ -796,12 +796,8 @@ function AutoDetectDialog({
   }, [editorForm, form, record]);
 
   const run = async () => {
-    let v: Rec;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await readForm(form);
+    if (!v) return;
     setBusy(true);
     try {
       const r = await probeModel(v, form.getFieldValue('model_type_hint'));

@@ -14,6 +14,7 @@ import {
 } from './releaseModel';
 import { errorMessageText } from '@core/service/errors';
 import { DeleteButton } from '../shared/DeleteButton';
+import { readForm } from '../shared/useEditorForm';
 
 type Rec = Record<string, any>;
 
@@ -49,12 +50,8 @@ export default function AdminPublishUpdate() {
   }, [loadInfo, loadFiles]);
 
   const publish = async () => {
-    let v: Rec;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await readForm(form);
+    if (!v) return;
     setBusy(true);
     try {
       const reply: PublishResult = await publishUpdate(

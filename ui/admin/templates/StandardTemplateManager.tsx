@@ -37,6 +37,7 @@ import {
 } from './templateModel';
 import { SwitchField } from '../shared/SwitchField';
 import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
+import { readForm } from '../shared/useEditorForm';
 
 const mono = { fontFamily: 'monospace' };
 
@@ -360,12 +361,8 @@ function BlockEditor({ record, onClose, onSaved }: EditorProps) {
   const { message } = AntApp.useApp();
   const [form] = Form.useForm();
   const save = async () => {
-    let v: Rec;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await readForm(form);
+    if (!v) return;
     try {
       if (record) {
         await api.updateFunction(record.id, v);
