@@ -1,27 +1,18 @@
 // The announcement page: public announcements every user's bell shows and alerts only administrators see.
 // Titles and contents are plain text everywhere (never markup). Every change tells the notification
 // centre to reload at once; deletes of several run one after another and show how many are done.
-import { useCallback, useEffect, useMemo, useState } from 'react';
-import {
-  App as AntApp,
-  Button,
-  Card,
-  Form,
-  Input,
-  Modal,
-  Popconfirm,
-  Select,
-  Space,
-  Switch,
-  Table,
-  Tag,
-  Tooltip,
-} from 'antd';
+import { useMemo, useState } from 'react';
+import { App as AntApp, Button, Card, Form, Input, Select, Space, Switch, Table, Tag, Tooltip } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { ExclamationCircleOutlined, InfoCircleOutlined, WarningOutlined } from '@ant-design/icons';
 import { adminApi } from '@core/service/api/admin';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { progressLabel } from '../shared/sequential';
+import { DeleteButton } from '../shared/DeleteButton';
+import { EditorModal } from '../shared/EditorModal';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
+import { usePageLoad } from '../shared/usePageLoad';
+import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
 import {
   DEFAULT_SORT,
   LEVELS,
@@ -33,8 +24,8 @@ import {
   sortNotices,
   type SortKey,
 } from './announcementAdmin';
+import { SwitchField } from '../shared/SwitchField';
 
-type Rec = Record<string, any>;
 type Progress = { done: number; total: number } | null;
 
 const LEVEL_ICONS: Record<string, React.ReactNode> = {
@@ -50,21 +41,13 @@ export default function AdminAnnouncements() {
   const [items, setItems] = useState<Rec[]>([]);
   const [sort, setSort] = useState(DEFAULT_SORT);
   const [selected, setSelected] = useState<React.Key[]>([]);
-  const [editing, setEditing] = useState<Rec | 'new' | null>(null);
   const [progress, setProgress] = useState<Progress>(null);
 
-  const load = useCallback(async () => {
-    try {
-      const reply = await adminApi.getAnnouncements({ active_only: false });
-      if (reply?.success) setItems(Array.isArray(reply.items) ? reply.items : []);
-    } catch {
-      message.error('加载公告列表失败');
-    }
-  }, [message]);
-
-  useEffect(() => {
-    void Promise.resolve().then(load);
-  }, [load]);
+  const { load } = usePageLoad(async () => {
+    const reply = await adminApi.getAnnouncements({ active_only: false });
+    if (reply?.success) setItems(Array.isArray(reply.items) ? reply.items : []);
+  }, '加载公告列表失败');
+  const { setEditing, editor } = useRecordEditor(() => void load());
 
   const sorted = useMemo(() => sortNotices(items, sort), [items, sort]);
 
@@ -173,13 +156,7 @@ export default function AdminAnnouncements() {
     {
       title: '操作',
       key: 'ops',
-      render: (_, a) => (
-        <Popconfirm title="确定删除此公告？" okText="删除" cancelText="取消" onConfirm={() => removeOne(a)}>
-          <Button size="small" danger>
-            删除
-          </Button>
-        </Popconfirm>
-      ),
+      render: (_, a) => <DeleteButton title="确定删除此公告？" onConfirm={() => removeOne(a)} />,
     },
   ];
 
@@ -220,32 +197,13 @@ export default function AdminAnnouncements() {
           pagination={{ pageSize: 20, showSizeChanger: false }}
         />
       </Card>
-      {editing && (
-        <AnnouncementEditor
-          record={editing === 'new' ? null : editing}
-          onClose={() => setEditing(null)}
-          onSaved={() => {
-            setEditing(null);
-            void load();
-          }}
-        />
-      )}
+      {editor && <AnnouncementEditor {...editor} />}
     </div>
   );
 }
 
-function AnnouncementEditor({
-  record,
-  onClose,
-  onSaved,
-}: {
-  record: Rec | null;
-  onClose(): void;
-  onSaved(): void;
-}) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
-  const [busy, setBusy] = useState(false);
+function AnnouncementEditor({ record, onClose, onSaved }: EditorProps) {
+  const { message, form, busy, setBusy } = useEditorForm();
   const initial = record
     ? {
         title: record.title,
@@ -257,12 +215,8 @@ function AnnouncementEditor({
     : { type: 'public', level: 'info', active: true };
 
   const save = async () => {
-    let v: Rec;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await readForm(form);
+    if (!v) return;
     const body = { title: v.title, content: v.content, type: v.type, level: v.level, active: v.active };
     setBusy(true);
     try {
@@ -285,16 +239,13 @@ function AnnouncementEditor({
   };
 
   return (
-    <Modal
-      open
-      destroyOnHidden
+    <EditorModal
+      isNew={!record}
       width={600}
       title={record ? '编辑公告' : '新建公告'}
-      okText={record ? '保存' : '创建'}
-      cancelText="取消"
-      confirmLoading={busy}
-      onOk={save}
-      onCancel={onClose}
+      busy={busy}
+      onSave={save}
+      onClose={onClose}
     >
       <Form form={form} layout="vertical" initialValues={initial} data-testid="announcement-editor">
         <Form.Item name="title" label="标题" rules={[{ required: true, message: '请输入标题' }]}>
@@ -314,10 +265,8 @@ function AnnouncementEditor({
         <Form.Item name="level" label="级别">
           <Select options={Object.entries(LEVELS).map(([value, l]) => ({ value, label: l.label }))} />
         </Form.Item>
-        <Form.Item name="active" label="启用" valuePropName="checked">
-          <Switch />
-        </Form.Item>
+        <SwitchField name="active" label="启用" />
       </Form>
-    </Modal>
+    </EditorModal>
   );
 }

@@ -10,7 +10,6 @@ import {
   Card,
   Input,
   InputNumber,
-  Popconfirm,
   Select,
   Space,
   Table,
@@ -36,6 +35,7 @@ import {
   permissionLabel,
   type KeyGroup,
 } from './apiKeysModel';
+import { DeleteButton } from '../shared/DeleteButton';
 
 type Rec = Record<string, any>;
 type KeyEdit = { id: unknown; name: string; keyValue: string; groupId: string };
@@ -278,11 +278,7 @@ export default function AdminApiKeys() {
               编辑
             </Button>
           )}
-          <Popconfirm title="确认删除？" okText="删除" cancelText="取消" onConfirm={() => removeKey(k)}>
-            <Button size="small" danger>
-              删除
-            </Button>
-          </Popconfirm>
+          <DeleteButton title="确认删除？" onConfirm={() => removeKey(k)} />
         </Space>
       ),
     },

@@ -1,20 +1,8 @@
 // The function-entry page: one switch record per feature page, whose "开放给用户" decides whether
 // ordinary users may open it. New entries are chosen from the feature registry and filled with their
 // defaults; the administrator sets only the two switches. The shell sees changes at its next status read.
-import { useCallback, useEffect, useMemo, useState } from 'react';
-import {
-  App as AntApp,
-  Button,
-  Card,
-  Form,
-  Input,
-  Modal,
-  Popconfirm,
-  Select,
-  Switch,
-  Table,
-  Tag,
-} from 'antd';
+import { useMemo, useState } from 'react';
+import { App as AntApp, Button, Card, Form, Input, Select, Switch, Table, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { adminApi } from '@core/service/api/admin';
 import {
@@ -27,30 +15,21 @@ import {
   fillForFeature,
 } from './functionEntryModel';
 import { errorMessageText } from '@core/service/errors';
-
-type Rec = Record<string, any>;
+import { DeleteButton } from '../shared/DeleteButton';
+import { EditorModal } from '../shared/EditorModal';
+import { useEditorForm } from '../shared/useEditorForm';
+import { usePageLoad } from '../shared/usePageLoad';
+import type { Rec } from '../shared/useRecordEditor';
 
 export default function FunctionEntryManager() {
   const { message } = AntApp.useApp();
   const [entries, setEntries] = useState<Rec[]>([]);
-  const [loading, setLoading] = useState(false);
   const [adding, setAdding] = useState(false);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const reply = await adminApi.getFunctionEntries({});
-      if (Array.isArray(reply?.items)) setEntries(reply.items);
-    } catch {
-      message.error('获取功能入口列表失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
-
-  useEffect(() => {
-    void Promise.resolve().then(load);
-  }, [load]);
+  const { loading, load } = usePageLoad(async () => {
+    const reply = await adminApi.getFunctionEntries({});
+    if (Array.isArray(reply?.items)) setEntries(reply.items);
+  }, '获取功能入口列表失败');
 
   const toggle = async (e: Rec, field: 'is_open_to_users' | 'is_active') => {
     const was = !!e[field];
@@ -106,18 +85,7 @@ export default function FunctionEntryManager() {
       title: '操作',
       key: 'ops',
       render: (_, e) => (
-        <Popconfirm
-          title="确认删除"
-          description="删除后不可恢复"
-          okText="删除"
-          okButtonProps={{ danger: true }}
-          cancelText="取消"
-          onConfirm={() => remove(e)}
-        >
-          <Button size="small" danger>
-            删除
-          </Button>
-        </Popconfirm>
+        <DeleteButton title="确认删除" description="删除后不可恢复" dangerOk onConfirm={() => remove(e)} />
       ),
     },
   ];
@@ -180,8 +148,7 @@ function AddEntryDialog({
   onError(text: string): void;
   onDone(): void;
 }) {
-  const [form] = Form.useForm();
-  const [busy, setBusy] = useState(false);
+  const { form, busy, setBusy } = useEditorForm();
   const choices = useMemo(() => featureChoices(entries), [entries]);
   const free = choices.filter((c) => !c.existing);
   const [chosen, setChosen] = useState<string | undefined>(free[0]?.value);
@@ -219,17 +186,7 @@ function AddEntryDialog({
   };
 
   return (
-    <Modal
-      open
-      destroyOnHidden
-      title="添加功能入口"
-      width={450}
-      okText="创建"
-      cancelText="取消"
-      confirmLoading={busy}
-      onOk={create}
-      onCancel={onClose}
-    >
+    <EditorModal isNew title="添加功能入口" width={450} busy={busy} onSave={create} onClose={onClose}>
       <Form form={form} layout="vertical" initialValues={initial} data-testid="function-entry-form">
         <Form.Item
           label="从已注册页面选择"
@@ -286,6 +243,6 @@ function AddEntryDialog({
           <Switch checkedChildren="启用" unCheckedChildren="禁用" />
         </Form.Item>
       </Form>
-    </Modal>
+    </EditorModal>
   );
 }

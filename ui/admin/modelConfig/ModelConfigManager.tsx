@@ -54,8 +54,10 @@ import {
   type PendingEdits,
 } from './catalogueModel';
 import { probeFailed } from './editorPayload';
+import { probeModel } from './api';
 import { ModelEditor, type EditorStart } from './ModelEditor';
 import './modelConfig.css';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
 
 type Rec = ModelConfig & Record<string, any>;
 
@@ -221,6 +223,49 @@ export default function ModelConfigManager() {
     return opts;
   }, [groups, models]);
 
+  // The row's inline edits: a text box or a switch over one field of the model.
+  type Column = ColumnsType<Rec>[number];
+  const textColumn = (
+    title: string,
+    width: number,
+    key: string,
+    field: string,
+    placeholder: string,
+    extra: (m: Rec) => Record<string, unknown>,
+  ): Column => ({
+    title,
+    width,
+    key,
+    render: (_, m) => (
+      <Input
+        {...extra(m)}
+        placeholder={placeholder}
+        value={m[field] ?? ''}
+        onChange={(e) => edit(m.id, field, e.target.value)}
+      />
+    ),
+  });
+  const switchColumn = (
+    title: string,
+    width: number,
+    key: string,
+    field: string,
+    [on, off]: [string, string],
+    checked: (m: Rec) => boolean,
+  ): Column => ({
+    title,
+    width,
+    key,
+    render: (_, m) => (
+      <Switch
+        checkedChildren={on}
+        unCheckedChildren={off}
+        checked={checked(m)}
+        onChange={(v) => edit(m.id, field, v)}
+      />
+    ),
+  });
+
   const columns: ColumnsType<Rec> = [
     { title: 'ID', dataIndex: 'id', fixed: 'left', width: 70 },
     {
@@ -237,19 +282,9 @@ export default function ModelConfigManager() {
         </Space>
       ),
     },
-    {
-      title: '用户显示名称',
-      width: 180,
-      key: 'alias',
-      render: (_, m) => (
-        <Input
-          data-testid={`alias-${m.id}`}
-          placeholder="用户可见别名"
-          value={m.alias ?? ''}
-          onChange={(e) => edit(m.id, 'alias', e.target.value)}
-        />
-      ),
-    },
+    textColumn('用户显示名称', 180, 'alias', 'alias', '用户可见别名', (m) => ({
+      'data-testid': `alias-${m.id}`,
+    })),
     {
       title: '图标',
       width: 160,
@@ -273,19 +308,7 @@ export default function ModelConfigManager() {
         />
       ),
     },
-    {
-      title: '品牌名称',
-      width: 170,
-      key: 'brand',
-      render: (_, m) => (
-        <Input
-          placeholder="品牌别名"
-          style={{ width: 150 }}
-          value={m.brand_alias ?? ''}
-          onChange={(e) => edit(m.id, 'brand_alias', e.target.value)}
-        />
-      ),
-    },
+    textColumn('品牌名称', 170, 'brand', 'brand_alias', '品牌别名', () => ({ style: { width: 150 } })),
     {
       title: '供应商',
       width: 150,
@@ -328,19 +351,7 @@ export default function ModelConfigManager() {
         />
       ),
     },
-    {
-      title: '状态',
-      width: 100,
-      key: 'verified',
-      render: (_, m) => (
-        <Switch
-          checkedChildren="已验证"
-          unCheckedChildren="未验证"
-          checked={!!m.is_verified}
-          onChange={(v) => edit(m.id, 'is_verified', v)}
-        />
-      ),
-    },
+    switchColumn('状态', 100, 'verified', 'is_verified', ['已验证', '未验证'], (m) => !!m.is_verified),
     {
       title: '序号',
       width: 90,
@@ -367,19 +378,7 @@ export default function ModelConfigManager() {
         />
       ),
     },
-    {
-      title: '启用',
-      width: 90,
-      key: 'active',
-      render: (_, m) => (
-        <Switch
-          checkedChildren="启用"
-          unCheckedChildren="禁用"
-          checked={isActiveModel(m)}
-          onChange={(v) => edit(m.id, 'is_active', v)}
-        />
-      ),
-    },
+    switchColumn('启用', 90, 'active', 'is_active', ['启用', '禁用'], isActiveModel),
     {
       title: '默认',
       key: 'default',
@@ -661,26 +660,15 @@ function AutoConfigureDialog({
   onClose(): void;
   onApply(suggested: Record<string, any>): void;
 }) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
-  const [busy, setBusy] = useState(false);
+  const { message, form, busy, setBusy } = useEditorForm();
   const [result, setResult] = useState<AutoConfigureResult | null>(null);
 
   const run = async () => {
-    let values: Record<string, string>;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
+    const values = await readForm(form);
+    if (!values) return;
     setBusy(true);
     try {
-      const r = await adminApi.autoConfigureModel({
-        base_url: values.base_url,
-        api_key: values.api_key,
-        model_name: values.model_name,
-        api_endpoint: values.api_endpoint || undefined,
-      });
+      const r = await probeModel(values);
       setResult(r);
       if (probeFailed(r?.detected))
         message.error(

@@ -42,6 +42,8 @@ import {
   withParam,
   type ParamForm,
 } from './editorPayload';
+import { probeModel } from './api';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
 
 type Rec = Record<string, any>;
 
@@ -221,12 +223,7 @@ export function ModelEditor({
     }
     setProbing(true);
     try {
-      const r = await adminApi.autoConfigureModel({
-        base_url: v.base_url,
-        api_key: v.api_key,
-        model_name: v.model_name,
-        api_endpoint: v.api_endpoint || undefined,
-      });
+      const r = await probeModel(v);
       if (probeFailed(r?.detected)) {
         setProbe({ ok: false, error: r?.detected?.test_error || 'API 连通失败' });
         return;
@@ -774,9 +771,7 @@ function AutoDetectDialog({
   onClose(): void;
   onFill(values: Rec): void;
 }) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
-  const [busy, setBusy] = useState(false);
+  const { message, form, busy, setBusy } = useEditorForm();
   const [result, setResult] = useState<Rec | null>(null);
   const started = useRef(false);
 
@@ -801,21 +796,11 @@ function AutoDetectDialog({
   }, [editorForm, form, record]);
 
   const run = async () => {
-    let v: Rec;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await readForm(form);
+    if (!v) return;
     setBusy(true);
     try {
-      const r = await adminApi.autoConfigureModel({
-        base_url: v.base_url,
-        api_key: v.api_key,
-        model_name: v.model_name,
-        api_endpoint: v.api_endpoint || undefined,
-        model_type_hint: form.getFieldValue('model_type_hint') || undefined,
-      });
+      const r = await probeModel(v, form.getFieldValue('model_type_hint'));
       setResult(r as Rec);
       message.success(
         `探测完成，发现 ${(r?.suggested?.param_definitions as unknown[] | undefined)?.length ?? 0} 个参数`,

@@ -1,6 +1,6 @@
 // The plan page: the plans users buy in the recharge dialog (monthly, yearly, top-ups), their channels and
 // payment codes, withdrawn or put on sale, the default plans imported, and an editor with the Part's checks.
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import {
   App as AntApp,
   Button,
@@ -13,7 +13,6 @@ import {
   Popconfirm,
   Select,
   Space,
-  Switch,
   Table,
   Tag,
   Tooltip,
@@ -36,31 +35,22 @@ import {
   priceCell,
   seedText,
 } from './plansAdmin';
-
-type Rec = Record<string, any>;
+import { EditorModal } from '../shared/EditorModal';
+import { useEditorForm } from '../shared/useEditorForm';
+import { usePageLoad } from '../shared/usePageLoad';
+import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
+import { SwitchField } from '../shared/SwitchField';
 
 export default function AdminSubscriptionPlans() {
   const { message, modal } = AntApp.useApp();
   const [plans, setPlans] = useState<Rec[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [editing, setEditing] = useState<Rec | 'new' | null>(null);
   const [qr, setQr] = useState<{ title: string; src: string } | null>(null);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const reply = await adminApi.listSubscriptionPlans(true);
-      setPlans(reply?.success && Array.isArray(reply.plans) ? reply.plans : []);
-    } catch {
-      message.error('加载套餐列表失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
-
-  useEffect(() => {
-    void Promise.resolve().then(load);
-  }, [load]);
+  const { loading, load } = usePageLoad(async () => {
+    const reply = await adminApi.listSubscriptionPlans(true);
+    setPlans(reply?.success && Array.isArray(reply.plans) ? reply.plans : []);
+  }, '加载套餐列表失败');
+  const { setEditing, editor } = useRecordEditor(() => void load());
 
   const toggleSale = async (p: Rec) => {
     try {
@@ -242,24 +232,13 @@ export default function AdminSubscriptionPlans() {
       <Modal open={!!qr} title={qr?.title} footer={null} onCancel={() => setQr(null)}>
         {qr && <img src={qr.src} alt={qr.title} style={{ maxWidth: 320 }} />}
       </Modal>
-      {editing && (
-        <PlanEditor
-          record={editing === 'new' ? null : editing}
-          onClose={() => setEditing(null)}
-          onSaved={() => {
-            setEditing(null);
-            void load();
-          }}
-        />
-      )}
+      {editor && <PlanEditor {...editor} />}
     </div>
   );
 }
 
-function PlanEditor({ record, onClose, onSaved }: { record: Rec | null; onClose(): void; onSaved(): void }) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
-  const [busy, setBusy] = useState(false);
+function PlanEditor({ record, onClose, onSaved }: EditorProps) {
+  const { message, form, busy, setBusy } = useEditorForm();
   const planType = Form.useWatch('planType', form) ?? (record?.planType || NEW_PLAN.planType);
   const topup = planType === 'topup';
   const yearly = planType === 'yearly';
@@ -301,16 +280,13 @@ function PlanEditor({ record, onClose, onSaved }: { record: Rec | null; onClose(
   ];
 
   return (
-    <Modal
-      open
-      destroyOnHidden
+    <EditorModal
+      isNew={!record}
       width={760}
       title={record ? `编辑套餐 [${record.name}]` : '新建套餐'}
-      okText={record ? '保存' : '创建'}
-      cancelText="取消"
-      confirmLoading={busy}
-      onOk={save}
-      onCancel={onClose}
+      busy={busy}
+      onSave={save}
+      onClose={onClose}
     >
       <Form
         form={form}
@@ -393,9 +369,7 @@ function PlanEditor({ record, onClose, onSaved }: { record: Rec | null; onClose(
           <Form.Item name="sortOrder" label="排序" tooltip="数字越小越靠前">
             <InputNumber min={0} precision={0} />
           </Form.Item>
-          <Form.Item name="isActive" label="上架" valuePropName="checked">
-            <Switch />
-          </Form.Item>
+          <SwitchField name="isActive" label="上架" />
         </Space>
         {topup && (
           <Card size="small" title="资源包配置(仅资源包套餐)">
@@ -444,6 +418,6 @@ function PlanEditor({ record, onClose, onSaved }: { record: Rec | null; onClose(
           </Card>
         )}
       </Form>
-    </Modal>
+    </EditorModal>
   );
 }

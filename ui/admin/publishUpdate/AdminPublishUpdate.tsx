@@ -1,19 +1,7 @@
 // The release page: publishes a version of this client (version, date, notes, an optional installer) to
 // the service, from which the client-update page learns of it, and lists or deletes published installers.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import {
-  App as AntApp,
-  Alert,
-  Button,
-  Card,
-  Form,
-  Input,
-  Popconfirm,
-  Space,
-  Table,
-  Tag,
-  Typography,
-} from 'antd';
+import { App as AntApp, Alert, Button, Card, Form, Input, Space, Table, Tag, Typography } from 'antd';
 import { clearPublishedUpdate, deleteUpdateFile, getUpdateFiles, getUpdateInfo, publishUpdate } from './api';
 import {
   INSTALLER_ACCEPT,
@@ -25,6 +13,8 @@ import {
   type PublishResult,
 } from './releaseModel';
 import { errorMessageText } from '@core/service/errors';
+import { DeleteButton } from '../shared/DeleteButton';
+import { readForm } from '../shared/useEditorForm';
 
 type Rec = Record<string, any>;
 
@@ -60,12 +50,8 @@ export default function AdminPublishUpdate() {
   }, [loadInfo, loadFiles]);
 
   const publish = async () => {
-    let v: Rec;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await readForm(form);
+    if (!v) return;
     setBusy(true);
     try {
       const reply: PublishResult = await publishUpdate(
@@ -206,18 +192,12 @@ export default function AdminPublishUpdate() {
               title: '操作',
               key: 'ops',
               render: (_, f) => (
-                <Popconfirm
+                <DeleteButton
                   title="确认删除"
                   description={`删除 ${f.name}？`}
-                  okText="删除"
-                  okButtonProps={{ danger: true }}
-                  cancelText="取消"
+                  dangerOk
                   onConfirm={() => removeFile(f)}
-                >
-                  <Button size="small" danger>
-                    删除
-                  </Button>
-                </Popconfirm>
+                />
               ),
             },
           ]}

@@ -359,57 +359,48 @@ function HealthCard({ health, onRefresh }: { health: Rec; onRefresh(): void }) {
   );
 }
 
+// A share in use: red past `high`, moving past `mid`.
+const usageBar = (p: number, high: number, mid: number) => (
+  <Progress
+    key="p"
+    percent={p}
+    size="small"
+    status={p > high ? 'exception' : p > mid ? 'active' : 'normal'}
+  />
+);
+
+// A count of things that should not be there: red once there is one.
+const alarmCount = (n: unknown, unit: string) => (
+  <span key="o" style={{ color: Number(n) > 0 ? RED : undefined }}>
+    {Number(n) || 0} {unit}
+  </span>
+);
+
 function CheckCard({ checkKey, check, action }: { checkKey: string; check: Rec; action: React.ReactNode }) {
   const tag = checkTag(check.status);
   const rows: Array<[string, React.ReactNode]> = [];
   if (checkKey === 'memory') {
     rows.push(['可用内存', `${check.mem_available_mb} MB / ${check.mem_total_mb} MB`]);
     const p = Number(check.mem_used_percent) || 0;
-    rows.push([
-      '已用百分比',
-      <Progress
-        key="p"
-        percent={p}
-        size="small"
-        status={p > 80 ? 'exception' : p > 60 ? 'active' : 'normal'}
-      />,
-    ]);
+    rows.push(['已用百分比', usageBar(p, 80, 60)]);
     rows.push([
       'Swap',
       `${check.swap_used_percent}% (${check.swap_free_mb} MB 空闲 / ${check.swap_total_mb} MB 总量)`,
     ]);
-    rows.push([
-      '今日 OOM 事件',
-      <span key="o" style={{ color: Number(check.oom_count_today) > 0 ? RED : undefined }}>
-        {Number(check.oom_count_today) || 0} 次
-      </span>,
-    ]);
+    rows.push(['今日 OOM 事件', alarmCount(check.oom_count_today, '次')]);
   }
   if (checkKey === 'disk') {
     rows.push(['磁盘用量', `${sizeText(check.disk_used_gb, 'GB')} / ${sizeText(check.disk_total_gb, 'GB')}`]);
     const p = Number(check.disk_used_percent) || 0;
     // Without a reported share the bar would claim 0 %.
     if (check.disk_used_percent !== undefined && check.disk_used_percent !== null)
-      rows.push([
-        '已用百分比',
-        <Progress
-          key="p"
-          percent={p}
-          size="small"
-          status={p > 85 ? 'exception' : p > 70 ? 'active' : 'normal'}
-        />,
-      ]);
+      rows.push(['已用百分比', usageBar(p, 85, 70)]);
     rows.push(
       ['日志目录', sizeText(check.log_dir_mb, 'MB')],
       ['归档目录', sizeText(check.archive_dir_mb, 'MB')],
       ['Prisma 缓存', sizeText(check.prisma_cache_mb, 'MB')],
     );
-    rows.push([
-      '孤儿 Prisma 引擎',
-      <span key="o" style={{ color: Number(check.orphan_prisma_count) > 0 ? RED : undefined }}>
-        {Number(check.orphan_prisma_count) || 0} 个
-      </span>,
-    ]);
+    rows.push(['孤儿 Prisma 引擎', alarmCount(check.orphan_prisma_count, '个')]);
   }
   if (checkKey === 'cos_garbage') {
     rows.push(['Bucket', `${check.bucket ?? '—'} / ${check.region ?? '—'}`]);

@@ -47,6 +47,7 @@ import {
   type ModelSummary,
   type TaskTypeForm,
 } from './taskTypeModel';
+import { readForm } from '../shared/useEditorForm';
 
 type Rec = TaskTypeConfig & Record<string, any>;
 
@@ -410,12 +411,8 @@ function TaskTypeEditor({
   const initial = useMemo(() => formFromRecord(rec), [rec]);
 
   const submit = async () => {
-    let values: TaskTypeForm;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
+    const values = await readForm(form);
+    if (!values) return;
     setSaving(true);
     try {
       const body = taskTypePayload({ ...initial, ...values, task_id: rec?.task_id ?? values.task_id }, rec);

@@ -19,7 +19,6 @@ import {
   Row,
   Select,
   Space,
-  Switch,
   Table,
   Tag,
   Typography,
@@ -36,8 +35,9 @@ import {
   templateBody,
   templateForm,
 } from './templateModel';
-
-type Rec = Record<string, any>;
+import { SwitchField } from '../shared/SwitchField';
+import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
+import { readForm } from '../shared/useEditorForm';
 
 const mono = { fontFamily: 'monospace' };
 
@@ -49,8 +49,6 @@ export default function StandardTemplateManager() {
   const [entry, setEntry] = useState<string | undefined>();
   const [selected, setSelected] = useState<Rec | null>(null);
   const [templates, setTemplates] = useState<Rec[]>([]);
-  const [blockEditor, setBlockEditor] = useState<Rec | 'new' | null>(null);
-  const [templateEditor, setTemplateEditor] = useState<Rec | 'new' | null>(null);
 
   const loadBlocks = useCallback(async () => {
     try {
@@ -84,6 +82,11 @@ export default function StandardTemplateManager() {
   useEffect(() => {
     void Promise.resolve().then(loadTemplates);
   }, [loadTemplates]);
+  const { setEditing: openBlock, editor: blockEditor } = useRecordEditor(() => void loadBlocks());
+  const { setEditing: openTemplate, editor: templateEditor } = useRecordEditor(() => {
+    void loadTemplates();
+    void loadBlocks();
+  });
 
   const write = async (call: () => Promise<any>, done: (r: Rec) => string, after: () => void) => {
     try {
@@ -142,7 +145,7 @@ export default function StandardTemplateManager() {
       key: 'ops',
       render: (_, t) => (
         <Space data-testid={`template-ops-${t.id}`}>
-          <Button size="small" onClick={() => setTemplateEditor(t)}>
+          <Button size="small" onClick={() => openTemplate(t)}>
             编辑
           </Button>
           {!t.isDefault && (
@@ -229,7 +232,7 @@ export default function StandardTemplateManager() {
             label: ENTRY_LABELS[v],
           }))}
         />
-        <Button type="primary" onClick={() => setBlockEditor('new')}>
+        <Button type="primary" onClick={() => openBlock('new')}>
           新增功能块
         </Button>
       </Space>
@@ -259,7 +262,7 @@ export default function StandardTemplateManager() {
                       key="edit"
                       onClick={(e) => {
                         e.stopPropagation();
-                        setBlockEditor(b);
+                        openBlock(b);
                       }}
                     >
                       编辑
@@ -325,7 +328,7 @@ export default function StandardTemplateManager() {
             </Space>
           }
           extra={
-            <Button type="primary" onClick={() => setTemplateEditor('new')}>
+            <Button type="primary" onClick={() => openTemplate('new')}>
               新增模板
             </Button>
           }
@@ -348,42 +351,18 @@ export default function StandardTemplateManager() {
           />
         </Card>
       )}
-      {blockEditor && (
-        <BlockEditor
-          record={blockEditor === 'new' ? null : blockEditor}
-          onClose={() => setBlockEditor(null)}
-          onSaved={() => {
-            setBlockEditor(null);
-            void loadBlocks();
-          }}
-        />
-      )}
-      {templateEditor && selected && (
-        <TemplateEditor
-          record={templateEditor === 'new' ? null : templateEditor}
-          functionId={selected.id}
-          onClose={() => setTemplateEditor(null)}
-          onSaved={() => {
-            setTemplateEditor(null);
-            void loadTemplates();
-            void loadBlocks();
-          }}
-        />
-      )}
+      {blockEditor && <BlockEditor {...blockEditor} />}
+      {templateEditor && selected && <TemplateEditor {...templateEditor} functionId={selected.id} />}
     </div>
   );
 }
 
-function BlockEditor({ record, onClose, onSaved }: { record: Rec | null; onClose(): void; onSaved(): void }) {
+function BlockEditor({ record, onClose, onSaved }: EditorProps) {
   const { message } = AntApp.useApp();
   const [form] = Form.useForm();
   const save = async () => {
-    let v: Rec;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await readForm(form);
+    if (!v) return;
     try {
       if (record) {
         await api.updateFunction(record.id, v);
@@ -445,35 +424,19 @@ function BlockEditor({ record, onClose, onSaved }: { record: Rec | null; onClose
               options={Object.entries(ENTRY_LABELS).map(([value, label]) => ({ value, label }))}
             />
           </Form.Item>
-          <Form.Item name="allowUserSelect" label="允许用户切换模板" valuePropName="checked">
-            <Switch />
-          </Form.Item>
-          <Form.Item name="allowUserCustom" label="允许用户创建私有模板" valuePropName="checked">
-            <Switch />
-          </Form.Item>
+          <SwitchField name="allowUserSelect" label="允许用户切换模板" />
+          <SwitchField name="allowUserCustom" label="允许用户创建私有模板" />
           <Form.Item name="sortOrder" label="排序权重">
             <InputNumber />
           </Form.Item>
-          <Form.Item name="isActive" label="启用" valuePropName="checked">
-            <Switch />
-          </Form.Item>
+          <SwitchField name="isActive" label="启用" />
         </Space>
       </Form>
     </Modal>
   );
 }
 
-function TemplateEditor({
-  record,
-  functionId,
-  onClose,
-  onSaved,
-}: {
-  record: Rec | null;
-  functionId: unknown;
-  onClose(): void;
-  onSaved(): void;
-}) {
+function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & { functionId: unknown }) {
   const { message } = AntApp.useApp();
   const [form] = Form.useForm();
   const save = async () => {
@@ -562,12 +525,8 @@ function TemplateEditor({
           <Form.Item name="sortOrder" label="排序权重">
             <InputNumber />
           </Form.Item>
-          <Form.Item name="isDefault" label="设为默认" valuePropName="checked">
-            <Switch />
-          </Form.Item>
-          <Form.Item name="isActive" label="启用" valuePropName="checked">
-            <Switch />
-          </Form.Item>
+          <SwitchField name="isDefault" label="设为默认" />
+          <SwitchField name="isActive" label="启用" />
         </Space>
         <h4>高级配置</h4>
         <Form.Item

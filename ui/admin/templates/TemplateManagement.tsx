@@ -1,46 +1,24 @@
 // The style-preset page: the presets every user's pages read, created, edited and deleted here. Built-in
 // presets are read-only; the service's role check refuses a seller's writes and the page shows its text.
-import { useCallback, useEffect, useState } from 'react';
-import {
-  App as AntApp,
-  Button,
-  Drawer,
-  Form,
-  Input,
-  InputNumber,
-  Popconfirm,
-  Space,
-  Switch,
-  Table,
-} from 'antd';
+import { useState } from 'react';
+import { App as AntApp, Button, Drawer, Form, Input, InputNumber, Space, Table } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { createPreset, deletePreset, getPresets, updatePreset } from './api';
 import { serviceErrorText } from '@core/service/errors';
 import { presetBody, presetForm } from './templateModel';
-
-type Rec = Record<string, any>;
+import { DeleteButton } from '../shared/DeleteButton';
+import { useEditorForm } from '../shared/useEditorForm';
+import { usePageLoad } from '../shared/usePageLoad';
+import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
+import { SwitchField } from '../shared/SwitchField';
 
 export default function TemplateManagement() {
   const { message } = AntApp.useApp();
   const [presets, setPresets] = useState<Rec[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [editing, setEditing] = useState<Rec | 'new' | null>(null);
   const [deleting, setDeleting] = useState<unknown>(null);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      setPresets(await getPresets());
-    } catch {
-      message.error('加载预设失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
-
-  useEffect(() => {
-    void Promise.resolve().then(load);
-  }, [load]);
+  const { loading, load } = usePageLoad(async () => setPresets(await getPresets()), '加载预设失败');
+  const { setEditing, editor } = useRecordEditor(() => void load());
 
   const remove = async (p: Rec) => {
     setDeleting(p.id);
@@ -73,11 +51,7 @@ export default function TemplateManagement() {
             编辑
           </Button>
           {!p.isSystem && (
-            <Popconfirm title="确认删除？" okText="删除" cancelText="取消" onConfirm={() => remove(p)}>
-              <Button size="small" danger loading={deleting === p.id}>
-                删除
-              </Button>
-            </Popconfirm>
+            <DeleteButton title="确认删除？" loading={deleting === p.id} onConfirm={() => remove(p)} />
           )}
         </Space>
       ),
@@ -101,32 +75,13 @@ export default function TemplateManagement() {
         dataSource={presets}
         pagination={{ pageSize: 15 }}
       />
-      {editing && (
-        <PresetEditor
-          record={editing === 'new' ? null : editing}
-          onClose={() => setEditing(null)}
-          onSaved={() => {
-            setEditing(null);
-            void load();
-          }}
-        />
-      )}
+      {editor && <PresetEditor {...editor} />}
     </div>
   );
 }
 
-function PresetEditor({
-  record,
-  onClose,
-  onSaved,
-}: {
-  record: Rec | null;
-  onClose(): void;
-  onSaved(): void;
-}) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
-  const [busy, setBusy] = useState(false);
+function PresetEditor({ record, onClose, onSaved }: EditorProps) {
+  const { message, form, busy, setBusy } = useEditorForm();
 
   const save = async () => {
     setBusy(true);
@@ -202,9 +157,7 @@ function PresetEditor({
           >
             <InputNumber />
           </Form.Item>
-          <Form.Item name="enabled" label="启用" valuePropName="checked">
-            <Switch />
-          </Form.Item>
+          <SwitchField name="enabled" label="启用" />
         </Space>
       </Form>
     </Drawer>
