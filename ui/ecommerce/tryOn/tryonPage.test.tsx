@@ -8,17 +8,16 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { getModelOptions } from '@core/catalogue/models-config';
 import { useStore } from '@core/session/store';
 import { blobToDataUrl } from '@core/image/imageExif';
-import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
+import { pollRunningTasks } from '@core/tasks/taskPoller';
 import { setPngConverter } from '@core/tasks/unifiedSubmit';
 import { UNSAVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { chunksOf } from '@test/pngFixtures';
-import { click, openOptions, render, settle, typeInto, type Rendered } from '@test/render';
-import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
+import { click, openOptions, settle, typeInto } from '@test/render';
+import { shopPage } from '@test/shopPage';
 import { solidPng } from '../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../../tests/service/lib/png.mjs';
@@ -39,11 +38,6 @@ vi.mock('@core/image/imageExif', async (load) => {
   };
 });
 
-let service: Awaited<ReturnType<typeof startSignedIn>>;
-let host: FakeHost;
-let view: Rendered | null = null;
-let toasts: Array<{ type: string; content: string }> = [];
-let shopRoot: string;
 let firstTaskId = 0;
 let startedAt = 0;
 
@@ -56,38 +50,19 @@ const image = (role: 'product' | 'model', n: number) => ({
   role,
 });
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-  host = installFakeHost();
-});
-afterAll(async () => {
-  host.dispose();
-  await service.close();
-});
-beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  resetTaskPollerState();
-  await useStore.getState().fullSystemInit();
-  shopRoot = join(host.dir, 'shop-' + Date.now());
-  useStore.setState({ runningTasks: [], currentProject: { id: 3, name: '换装店', rootPath: shopRoot } });
+// The shared set-up (stand-in, fake host, a fresh shop folder "换装店", toasts), then the page's own state.
+const page = shopPage({ id: 3, name: '换装店' }, () => {
   useTryonStore.getState().clearTryonState();
   useTryonSession.getState().reset();
-  firstTaskId = service.state.nextTaskId;
+  firstTaskId = page.service.state.nextTaskId;
   startedAt = Date.now();
-  service.state.taskBehaviour.durationMs = 600000;
-  service.state.drawings.length = 0;
 });
 afterEach(async () => {
-  await view?.unmount();
-  view = null;
-  service.switches.reset();
-  await fetch(service.url + '/__stand-in/task-failures', { method: 'DELETE' });
-  await act(async () => new Promise((r) => setTimeout(r, 50)));
+  await fetch(page.service.url + '/__stand-in/task-failures', { method: 'DELETE' });
 });
 
 const text = () => document.body.textContent ?? '';
-const toasted = () => toasts.map((t) => t.content);
+const toasted = () => page.toasted();
 async function until(check: () => void, ms = 30000) {
   const end = Date.now() + ms;
   for (;;) {
@@ -105,12 +80,12 @@ const button = (label: string) =>
     (b.textContent ?? '').replace(/\s/g, '').startsWith(label),
   );
 async function finishAll() {
-  for (const d of service.state.drawings) service.state.tasks.get(d.taskId)?.finishNow();
+  for (const d of page.service.state.drawings) page.service.state.tasks.get(d.taskId)?.finishNow();
   await act(() => pollRunningTasks());
 }
 const gallery = () => {
   try {
-    return readdirSync(join(shopRoot, '功能图', '模特与展示')).filter((n) => n.endsWith('.png'));
+    return readdirSync(join(page.shopRoot, '功能图', '模特与展示')).filter((n) => n.endsWith('.png'));
   } catch {
     return [];
   }
@@ -139,7 +114,7 @@ async function showPage(products: number, models: number) {
     MODELS_KEY,
     JSON.stringify(Array.from({ length: models }, (_, i) => image('model', i + 5))),
   );
-  view = await render(
+  await page.show(
     <MemoryRouter>
       <AntApp>
         <EcommerceModelTryon />
@@ -151,15 +126,15 @@ async function showPage(products: number, models: number) {
 describe('try-on page', { timeout: 120000 }, () => {
   it('submits two models × three scenes one after another, model-major, and saves each with its settings', async () => {
     useTryonStore.getState().setTryonState({ reuseScene: false, sceneCount: 3, productType: 'clothing' });
-    service.switches.set({ path: '/tasks/drawing', method: 'POST', delayMs: 150 });
+    page.service.switches.set({ path: '/tasks/drawing', method: 'POST', delayMs: 150 });
     await showPage(1, 2);
     await click(button('生成展示图（6张'));
     await until(() => expect(toasted()).toContain('已提交 6 个绘图任务，结果到达后自动显示'), 60000);
-    const posts = service.state.requests.filter((r: any) => r.path === '/tasks/drawing');
+    const posts = page.service.state.requests.filter((r: any) => r.path === '/tasks/drawing');
     expect(posts).toHaveLength(6);
     // Each submission went out after the previous reply.
     for (let i = 1; i < 6; i++) expect(posts[i].at - posts[i - 1].at).toBeGreaterThanOrEqual(140);
-    const drawings = service.state.drawings;
+    const drawings = page.service.state.drawings;
     expect(drawings.map((d: any) => d.taskType)).toEqual(Array(6).fill('model_tryon'));
     expect(drawings[0].references.map((r: any) => r.type)).toEqual(['product', 'style']);
     expect(drawings[0].imageUrl).toBeNull();
@@ -201,7 +176,7 @@ describe('try-on page', { timeout: 120000 }, () => {
 
   it('tags results "未保存" without a shop, and opens the balance dialog on a refusal', async () => {
     useStore.setState({ currentProject: null });
-    await fetch(service.url + '/__stand-in/task-failures', {
+    await fetch(page.service.url + '/__stand-in/task-failures', {
       method: 'POST',
       headers: { 'content-type': 'application/json' },
       body: JSON.stringify({
@@ -226,7 +201,7 @@ describe('try-on page', { timeout: 120000 }, () => {
     const [ok, refused] = useTryonStore.getState().tasks;
     expect(refused).toMatchObject({ status: 'failed' });
     expect(refused.error).toContain('积分不足');
-    expect(service.state.drawings[0].references.map((r: any) => r.type)).toEqual(['product']);
+    expect(page.service.state.drawings[0].references.map((r: any) => r.type)).toEqual(['product']);
     await finishAll();
     await until(() => expect(useTryonStore.getState().tasks[0].status).toBe('success'));
     expect(useTryonStore.getState().tasks[0]).toMatchObject({ id: ok.id, error: UNSAVED_TEXT });
@@ -239,7 +214,7 @@ describe('try-on page', { timeout: 120000 }, () => {
     await showPage(3, 2);
     expect(text()).toContain('配对模式要求商品图与模特图数量相等（当前商品 3 张 / 模特 2 张）');
     expect(button('生成展示图')?.disabled).toBe(true);
-    expect(service.state.drawings).toHaveLength(0);
+    expect(page.service.state.drawings).toHaveLength(0);
   });
 });
 
@@ -250,15 +225,17 @@ const isDisabled = (id: string) => !!byId(id)?.className.includes('ant-select-di
 const promptBox = () => byId('tryon-prompt') as HTMLTextAreaElement;
 /** This test's tasks of a type and analysis requests. */
 const tasksOfType = (type: string) =>
-  [...service.state.tasks.values()].filter((t: any) => t.taskType === type && t.id >= firstTaskId) as any[];
+  [...page.service.state.tasks.values()].filter(
+    (t: any) => t.taskType === type && t.id >= firstTaskId,
+  ) as any[];
 const analysisBodies = () =>
-  service.state.requests
+  page.service.state.requests
     .filter((r: any) => r.path === '/prompts/image-analysis' && r.at >= startedAt)
     .map((r: any) => r.body);
 const colourOf = (url: string) => {
   const bytes = url.startsWith('data:')
     ? Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')
-    : service.state.uploads.get(url.split('/').pop()!).bytes;
+    : page.service.state.uploads.get(url.split('/').pop()!).bytes;
   return [...decodePng(bytes).data.subarray(0, 3)];
 };
 /** Finishes the newest task of a type and lets the poller tell the page. */
@@ -302,7 +279,7 @@ describe('the try-on analysis', { timeout: 120000 }, () => {
       productType: 'clothing',
       prompt: '纯棉短袖T恤，白色',
     });
-    service.state.answerQueues.set('image_analysis', [TWO_SCENES]);
+    page.service.state.answerQueues.set('image_analysis', [TWO_SCENES]);
     await showPage(1, 1);
     await click(byId('tryon-analyze'));
     await until(() => expect(tasksOfType('image_analysis')).toHaveLength(1));
@@ -321,8 +298,8 @@ describe('the try-on analysis', { timeout: 120000 }, () => {
     expect(shownIn('tryon-scenes')).toBe('2 个');
 
     await click(button('生成展示图（2张'));
-    await until(() => expect(service.state.drawings).toHaveLength(2));
-    const [first, second] = service.state.drawings;
+    await until(() => expect(page.service.state.drawings).toHaveLength(2));
+    const [first, second] = page.service.state.drawings;
     expect(first.prompt).toContain('图片分析定制情景：第 1/2 个，职责=通勤；场景=地铁站台');
     expect(second.prompt).toContain('图片分析定制情景：第 2/2 个，职责=午后；场景=街角咖啡馆');
     expect(first.prompt).toContain('【用户可编辑提示词消费规则】');
@@ -357,9 +334,9 @@ describe('the try-on analysis', { timeout: 120000 }, () => {
     },
   ])('$name', async (c) => {
     useTryonStore.getState().setTryonState({ prompt: c.prompt });
-    if (c.answer !== undefined) service.state.answerQueues.set('image_analysis', [c.answer]);
+    if (c.answer !== undefined) page.service.state.answerQueues.set('image_analysis', [c.answer]);
     if (c.fail)
-      await fetch(service.url + '/__stand-in/task-failures', {
+      await fetch(page.service.url + '/__stand-in/task-failures', {
         method: 'POST',
         headers: { 'content-type': 'application/json' },
         body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage: c.fail }] }),
@@ -406,8 +383,8 @@ describe('the try-on controls', { timeout: 120000 }, () => {
     const options = await openOptions(byId('tryon-resolution'));
     expect(options.filter((o) => o.disabled).map((o) => o.text)).toEqual(c.disabled);
     await click(button('生成展示图（1张'));
-    await until(() => expect(service.state.drawings).toHaveLength(1));
-    expect(service.state.drawings[0].extra.resolution).toBe(c.shown);
+    await until(() => expect(page.service.state.drawings).toHaveLength(1));
+    expect(page.service.state.drawings[0].extra.resolution).toBe(c.shown);
   });
 });
 
@@ -437,7 +414,7 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
     await settle(50);
   }
   afterEach(() => {
-    host.answer = () => undefined;
+    page.host.answer = () => undefined;
     vi.restoreAllMocks();
     setPngConverter(null);
   });
@@ -477,13 +454,13 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
   ] as const)(
     'a typed path: $name',
     async (c) => {
-      host.answer = (cmd) => {
+      page.host.answer = (cmd) => {
         if (cmd !== 'scan_folder_images') return undefined;
         if (c.scan === 'fail') throw new Error('无法读取目录');
         return c.scan;
       };
       await showFolderBatch(0, 'none');
-      const callsBefore = host.calls.length;
+      const callsBefore = page.host.calls.length;
       const ipc = window.__AMBERMOOR_IPC__;
       if (c.scan === 'browser') delete window.__AMBERMOOR_IPC__;
       try {
@@ -493,7 +470,7 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
       }
       await until(() => expect(toasted()).toEqual(c.said));
       expect(rows()).toBe(c.rows);
-      const scans = host.calls.slice(callsBefore).filter((k) => k.cmd === 'scan_folder_images');
+      const scans = page.host.calls.slice(callsBefore).filter((k) => k.cmd === 'scan_folder_images');
       if (c.scan === 'browser') expect(scans).toHaveLength(0);
       else expect(JSON.stringify(scans.at(-1)?.args)).toContain(`"${FOLDER}"`);
       // An emptied path forgets the scan.
@@ -506,14 +483,14 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
 
   /** Two product photos on disk, and the host's asset addresses of them answered from disk. */
   function photosOnDisk() {
-    const dir = join(host.dir, 'photos-' + Date.now());
+    const dir = join(page.host.dir, 'photos-' + Date.now());
     mkdirSync(dir);
     const images = [1, 2].map((n) => {
       const path = join(dir, `商品${n}.png`);
       writeFileSync(path, solidPng(8, 8, [n * 40, 10, 10]));
       return { name: `商品${n}.png`, path, size: 100 };
     });
-    host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
+    page.host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
     const realFetch = globalThis.fetch;
     vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
       const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
@@ -549,9 +526,9 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
     },
   ])('the person step of a reference model: $name', async (c) => {
     const dir = photosOnDisk();
-    if (c.answer !== undefined) service.state.answerQueues.set('image_analysis', [c.answer]);
+    if (c.answer !== undefined) page.service.state.answerQueues.set('image_analysis', [c.answer]);
     if (c.fail)
-      await fetch(service.url + '/__stand-in/task-failures', {
+      await fetch(page.service.url + '/__stand-in/task-failures', {
         method: 'POST',
         headers: { 'content-type': 'application/json' },
         body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage: c.fail }] }),
@@ -575,8 +552,8 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
     if (c.drawn > 0) {
       await until(() => expect(toasted()).toContain('已批量提交 2 张绘图任务，结果到达后自动显示'), 20000);
       expect(promptBox().value).toBe(c.answer);
-      expect(service.state.drawings).toHaveLength(2);
-      for (const d of service.state.drawings) {
+      expect(page.service.state.drawings).toHaveLength(2);
+      for (const d of page.service.state.drawings) {
         expect(d.prompt).toContain(c.answer);
         // A reference model's pixels are never sent.
         expect(d.references.map((r: any) => r.type)).toEqual(['product']);
@@ -584,7 +561,7 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
     } else {
       await until(() => expect(useTryonSession.getState().running).toBe(false));
       await settle(200);
-      expect(service.state.drawings).toHaveLength(0);
+      expect(page.service.state.drawings).toHaveLength(0);
       expect(useTryonStore.getState().analysisText).toBe('');
     }
   });
@@ -592,7 +569,7 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
 
 describe('a folder batch whose document goes away', { timeout: 120000 }, () => {
   afterEach(() => {
-    host.answer = () => undefined;
+    page.host.answer = () => undefined;
     vi.restoreAllMocks();
     setPngConverter(null);
   });
@@ -601,14 +578,14 @@ describe('a folder batch whose document goes away', { timeout: 120000 }, () => {
     '%s mid-batch: nothing more is submitted and the record stays for the next document',
     async (event) => {
       // Three photos; the second submission is held at the service while the document goes away.
-      const dir = join(host.dir, 'leaving-' + event);
+      const dir = join(page.host.dir, 'leaving-' + event);
       mkdirSync(dir);
       const images = [1, 2, 3].map((n) => {
         const path = join(dir, `件${n}.png`);
         writeFileSync(path, solidPng(8, 8, [n * 40, 10, 10]));
         return { name: `件${n}.png`, path, size: 100 };
       });
-      host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
+      page.host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
       const realFetch = globalThis.fetch;
       vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
         const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
@@ -631,15 +608,15 @@ describe('a folder batch whose document goes away', { timeout: 120000 }, () => {
       await until(() => expect(document.querySelectorAll('[data-testid="tryon-batch-row"]')).toHaveLength(3));
       await click(button('批量提交3张'));
       await click(button('开始批量'));
-      await until(() => expect(service.state.drawings).toHaveLength(1));
-      service.switches.set({ path: '/tasks/drawing', method: 'POST', hold: true });
-      await until(() => expect(service.switches.heldCount()).toBe(1));
+      await until(() => expect(page.service.state.drawings).toHaveLength(1));
+      page.service.switches.set({ path: '/tasks/drawing', method: 'POST', hold: true });
+      await until(() => expect(page.service.switches.heldCount()).toBe(1));
       window.dispatchEvent(new Event(event));
-      service.switches.reset();
-      await until(() => expect(service.state.drawings).toHaveLength(2));
+      page.service.switches.reset();
+      await until(() => expect(page.service.state.drawings).toHaveLength(2));
       await settle(500);
       // The third photo never went out, and the batch was not ended or summed up by this document.
-      expect(service.state.drawings).toHaveLength(2);
+      expect(page.service.state.drawings).toHaveLength(2);
       const record = JSON.parse(localStorage.getItem(BATCH_RUN_KEY) ?? 'null');
       expect(record).toMatchObject({ total: 3, begun: 2 });
       expect(toasted().filter((t) => /批量完成|已批量提交|已停止/.test(t))).toEqual([]);
@@ -660,7 +637,7 @@ function Saver({ store }: { store: TryonStoreApi }) {
     onSuccess: (task, running) =>
       saveOnce.current(task.id + ':' + running.id, () =>
         saveTryonResult(store, task, running, {
-          rootPath: shopRoot,
+          rootPath: page.shopRoot,
           storeName: '换装店',
           drawingModel: 'm',
           state: store.getState(),
@@ -741,7 +718,7 @@ describe('a folder batch across a store made again', { timeout: 120000 }, () => 
         .every((t) => t.error === '已取消，未提交'),
     ).toBe(true);
 
-    view = await render(<Saver store={reloaded} />);
+    await page.show(<Saver store={reloaded} />);
     await finishAll();
     await until(() => expect(gallery()).toHaveLength(3));
     await act(() => pollRunningTasks());
@@ -753,13 +730,13 @@ describe('a folder batch across a store made again', { timeout: 120000 }, () => 
       product_images: '商品2.png',
       product_name: '商品2.png',
     });
-    expect(service.state.drawings.map((d: any) => d.references.length)).toEqual([1, 1, 1]);
+    expect(page.service.state.drawings.map((d: any) => d.references.length)).toEqual([1, 1, 1]);
   });
 });
 
 describe('a lost reply', { timeout: 120000 }, () => {
   it('keeps the card waiting on its placeholder, adopts the service task and saves its result', async () => {
-    await fetch(service.url + '/__stand-in/task-failures', {
+    await fetch(page.service.url + '/__stand-in/task-failures', {
       method: 'POST',
       headers: { 'content-type': 'application/json' },
       body: JSON.stringify({ rules: [{ taskType: 'model_tryon', stage: 'reply', times: 1 }] }),
@@ -779,7 +756,7 @@ describe('a lost reply', { timeout: 120000 }, () => {
       sceneVariantLabel: '晨起家居情景',
     };
     store.getState().setTryonTasks([card]);
-    view = await render(<Saver store={store} />);
+    await page.show(<Saver store={store} />);
     const answer = await submitTryonPicture(
       store,
       card,
@@ -797,7 +774,7 @@ describe('a lost reply', { timeout: 120000 }, () => {
       await act(() => pollRunningTasks());
       await act(async () => new Promise((r) => setTimeout(r, 100)));
     }
-    expect(store.getState().tasks[0].taskId).toBe(service.state.drawings[0].taskId);
+    expect(store.getState().tasks[0].taskId).toBe(page.service.state.drawings[0].taskId);
     await finishAll();
     await until(() => expect(store.getState().tasks[0]).toMatchObject({ status: 'success' }));
     expect(store.getState().tasks[0].savedPath).toBeTruthy();
