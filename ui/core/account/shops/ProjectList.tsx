@@ -13,7 +13,13 @@ import { useStore } from '@core/session/store';
 type Dialogs = ComponentType<ShopDialogsProps>;
 let dialogsModule: Promise<Dialogs> | null = null;
 const loadDialogs = (): Promise<Dialogs> =>
-  (dialogsModule ??= import('./ShopDialogs').then((m) => m.ShopDialogs));
+  (dialogsModule ??= import('./ShopDialogs').then(
+    (m) => m.ShopDialogs,
+    (e: unknown) => {
+      dialogsModule = null; // the next wish tries again
+      throw e;
+    },
+  ));
 
 export function ProjectList() {
   const navigate = useNavigate();
@@ -30,19 +36,29 @@ export function ProjectList() {
   const [ShopDialogs, setShopDialogs] = useState<Dialogs | null>(null);
   const [dialogsWanted, setDialogsWanted] = useState(false);
   if (!dialogsWanted && (createOpen || addOpen || editing !== null)) setDialogsWanted(true);
+  const dialogsLoaded = ShopDialogs !== null;
   useEffect(() => {
+    if (dialogsLoaded) return;
     let alive = true;
-    const frame = requestAnimationFrame(() => {
+    const load = () =>
       loadDialogs().then(
         (component) => alive && setShopDialogs(() => component),
         (e) => console.warn('[ProjectList] 店铺对话框加载失败:', e),
       );
-    });
-    return () => {
+    const stop = () => {
       alive = false;
+    };
+    // A dialog asked for before that load arrived (or after it failed) loads the module at once.
+    if (dialogsWanted) {
+      void load();
+      return stop;
+    }
+    const frame = requestAnimationFrame(() => void load());
+    return () => {
+      stop();
       cancelAnimationFrame(frame);
     };
-  }, []);
+  }, [dialogsWanted, dialogsLoaded]);
 
   // The list loads on mount and again after every change (`reload` bumps the version).
   const [version, setVersion] = useState(0);
