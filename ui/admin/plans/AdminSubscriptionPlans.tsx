@@ -9,7 +9,6 @@ import {
   Form,
   Input,
   InputNumber,
-  Modal,
   Popconfirm,
   Select,
   Space,
@@ -36,6 +35,7 @@ import {
   seedText,
 } from './plansAdmin';
 import { EditorModal } from '../shared/EditorModal';
+import { ViewModal } from '../shared/ViewModal';
 import { useEditorForm } from '../shared/useEditorForm';
 import { usePageLoad } from '../shared/usePageLoad';
 import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
@@ -229,9 +229,9 @@ export default function AdminSubscriptionPlans() {
           locale={{ emptyText: '无套餐' }}
         />
       </Card>
-      <Modal open={!!qr} title={qr?.title} footer={null} onCancel={() => setQr(null)}>
-        {qr && <img src={qr.src} alt={qr.title} style={{ maxWidth: 320 }} />}
-      </Modal>
+      <ViewModal value={qr} title={qr?.title} onClose={() => setQr(null)}>
+        {(shown) => <img src={shown.src} alt={shown.title} style={{ maxWidth: 320 }} />}
+      </ViewModal>
       {editor && <PlanEditor {...editor} />}
     </div>
   );

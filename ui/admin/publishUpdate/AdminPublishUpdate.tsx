@@ -12,9 +12,9 @@ import {
   todayUtc,
   type PublishResult,
 } from './releaseModel';
-import { errorMessageText } from '@core/service/errors';
 import { DeleteButton } from '../shared/DeleteButton';
 import { readForm } from '../shared/useEditorForm';
+import { errorFailure } from '../shared/failure';
 
 type Rec = Record<string, any>;
 
@@ -62,7 +62,7 @@ export default function AdminPublishUpdate() {
       else message.error(`版本 v${v.version} 发布失败`);
       void loadFiles();
     } catch (e) {
-      message.error('发布失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
+      message.error(errorFailure('发布失败', e));
     } finally {
       setBusy(false);
     }
@@ -93,7 +93,7 @@ export default function AdminPublishUpdate() {
         void loadFiles();
       } else message.error(r?.message || '删除失败');
     } catch (e) {
-      message.error('删除失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
+      message.error(errorFailure('删除失败', e));
     }
   };
 

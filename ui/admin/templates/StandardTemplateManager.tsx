@@ -14,7 +14,6 @@ import {
   Form,
   Input,
   InputNumber,
-  Modal,
   Popconfirm,
   Row,
   Select,
@@ -37,7 +36,9 @@ import {
 } from './templateModel';
 import { SwitchField } from '../shared/SwitchField';
 import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
-import { readForm } from '../shared/useEditorForm';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
+import { DeleteButton } from '../shared/DeleteButton';
+import { EditorModal } from '../shared/EditorModal';
 
 const mono = { fontFamily: 'monospace' };
 
@@ -174,15 +175,13 @@ export default function StandardTemplateManager() {
           >
             克隆
           </Button>
-          <Popconfirm
+          <DeleteButton
             title="确定要删除此模板吗？"
             description={
               t.isDefault
                 ? '这是该功能块的默认模板：删除后该功能块没有默认模板，请再把另一个模板设为默认。'
                 : undefined
             }
-            okText="删除"
-            cancelText="取消"
             onConfirm={() =>
               write(
                 () => api.deleteTemplate(t.id),
@@ -190,11 +189,7 @@ export default function StandardTemplateManager() {
                 () => void loadTemplates(),
               )
             }
-          >
-            <Button size="small" danger>
-              删除
-            </Button>
-          </Popconfirm>
+          />
         </Space>
       ),
     },
@@ -358,8 +353,7 @@ export default function StandardTemplateManager() {
 }
 
 function BlockEditor({ record, onClose, onSaved }: EditorProps) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
+  const { message, form } = useEditorForm();
   const save = async () => {
     const v = await readForm(form);
     if (!v) return;
@@ -378,7 +372,14 @@ function BlockEditor({ record, onClose, onSaved }: EditorProps) {
     }
   };
   return (
-    <Modal open width={600} title={record ? '编辑功能块' : '新增功能块'} onOk={save} onCancel={onClose}>
+    <EditorModal
+      isNew={!record}
+      width={600}
+      title={record ? '编辑功能块' : '新增功能块'}
+      okText="确定"
+      onSave={save}
+      onClose={onClose}
+    >
       <Form
         form={form}
         layout="vertical"
@@ -432,13 +433,12 @@ function BlockEditor({ record, onClose, onSaved }: EditorProps) {
           <SwitchField name="isActive" label="启用" />
         </Space>
       </Form>
-    </Modal>
+    </EditorModal>
   );
 }
 
 function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & { functionId: unknown }) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
+  const { message, form } = useEditorForm();
   const save = async () => {
     try {
       await form.validateFields();
@@ -468,13 +468,14 @@ function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & 
     }
   };
   return (
-    <Modal
-      open
+    <EditorModal
+      isNew={!record}
       width={800}
       title={record ? '编辑提示词模板' : '新增提示词模板'}
+      okText="确定"
       styles={{ body: { maxHeight: '70vh', overflowY: 'auto' } }}
-      onOk={save}
-      onCancel={onClose}
+      onSave={save}
+      onClose={onClose}
     >
       <Form
         form={form}
@@ -544,6 +545,6 @@ function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & 
           <Input.TextArea rows={4} style={mono} />
         </Form.Item>
       </Form>
-    </Modal>
+    </EditorModal>
   );
 }
