@@ -213,26 +213,18 @@ export default function UsageStats() {
           />
         )}
         <Row gutter={16}>
-          <Col span={6}>
-            <Statistic
-              title="翎币余额"
-              value={reply ? reply.points_balance : store.pointsBalance}
-              suffix="翎币"
-            />
-          </Col>
-          <Col span={6}>
-            <Statistic
-              title="资源包余额"
-              value={reply ? reply.resource_pack : store.resourcePack}
-              suffix="翎币"
-            />
-          </Col>
-          <Col span={6}>
-            <Statistic title="月度额度" value={quota.remaining} suffix={'/ ' + quota.quota} />
-          </Col>
-          <Col span={6}>
-            <Statistic title="累计获得" value={reply ? (reply.total_earned ?? 0) : 0} suffix="翎币" />
-          </Col>
+          {(
+            [
+              ['翎币余额', reply ? reply.points_balance : store.pointsBalance, '翎币'],
+              ['资源包余额', reply ? reply.resource_pack : store.resourcePack, '翎币'],
+              ['月度额度', quota.remaining, '/ ' + quota.quota],
+              ['累计获得', reply ? (reply.total_earned ?? 0) : 0, '翎币'],
+            ] as const
+          ).map(([title, value, suffix]) => (
+            <Col span={6} key={title}>
+              <Statistic title={title} value={value} suffix={suffix} />
+            </Col>
+          ))}
         </Row>
         <Row gutter={16} style={{ marginTop: 16 }}>
           <Col span={8}>
