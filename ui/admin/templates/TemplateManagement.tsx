@@ -137,29 +137,27 @@ function PresetEditor({ record, onClose, onSaved }: EditorProps) {
         {text('promptTemplate', '提示词模板', 'AI生成使用的提示词模板')}
         {text('negativePrompt', '负面提示词', '不希望出现的元素')}
         <Space>
-          <Form.Item
-            name="width"
-            label="宽度"
-            rules={[
-              { required: true, message: '请输入宽度' },
-              { type: 'number', min: 256, max: 4096, message: '宽度需在 256 到 4096 之间' },
-            ]}
-          >
-            <InputNumber />
-          </Form.Item>
-          <Form.Item
-            name="height"
-            label="高度"
-            rules={[
-              { required: true, message: '请输入高度' },
-              { type: 'number', min: 256, max: 4096, message: '高度需在 256 到 4096 之间' },
-            ]}
-          >
-            <InputNumber />
-          </Form.Item>
+          <SideField name="width" label="宽度" />
+          <SideField name="height" label="高度" />
           <SwitchField name="enabled" label="启用" />
         </Space>
       </Form>
     </Drawer>
+  );
+}
+
+/** A side of the picture in pixels, 256 to 4096. */
+function SideField({ name, label }: { name: string; label: string }) {
+  return (
+    <Form.Item
+      name={name}
+      label={label}
+      rules={[
+        { required: true, message: `请输入${label}` },
+        { type: 'number', min: 256, max: 4096, message: `${label}需在 256 到 4096 之间` },
+      ]}
+    >
+      <InputNumber />
+    </Form.Item>
   );
 }
