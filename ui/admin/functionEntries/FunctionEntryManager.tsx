@@ -21,6 +21,7 @@ import { readForm, useEditorForm } from '../shared/useEditorForm';
 import { SwitchField } from '../shared/SwitchField';
 import { usePageLoad } from '../shared/usePageLoad';
 import type { Rec } from '../shared/useRecordEditor';
+import { opsColumn } from '../shared/columns';
 
 export default function FunctionEntryManager() {
   const { message } = AntApp.useApp();
@@ -82,13 +83,9 @@ export default function FunctionEntryManager() {
         />
       ),
     },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, e) => (
-        <DeleteButton title="确认删除" description="删除后不可恢复" dangerOk onConfirm={() => remove(e)} />
-      ),
-    },
+    opsColumn((e) => (
+      <DeleteButton title="确认删除" description="删除后不可恢复" dangerOk onConfirm={() => remove(e)} />
+    )),
   ];
 
   return (

@@ -15,6 +15,7 @@ import {
 import { DeleteButton } from '../shared/DeleteButton';
 import { readForm } from '../shared/useEditorForm';
 import { errorFailure } from '../shared/failure';
+import { opsColumn } from '../shared/columns';
 
 type Rec = Record<string, any>;
 
@@ -188,18 +189,14 @@ export default function AdminPublishUpdate() {
               ),
             },
             { title: '大小', key: 'size', render: (_, f) => sizeText(f.size) },
-            {
-              title: '操作',
-              key: 'ops',
-              render: (_, f) => (
-                <DeleteButton
-                  title="确认删除"
-                  description={`删除 ${f.name}？`}
-                  dangerOk
-                  onConfirm={() => removeFile(f)}
-                />
-              ),
-            },
+            opsColumn((f: Rec) => (
+              <DeleteButton
+                title="确认删除"
+                description={`删除 ${f.name}？`}
+                dangerOk
+                onConfirm={() => removeFile(f)}
+              />
+            )),
           ]}
         />
       </Card>

@@ -52,6 +52,7 @@ import { SwitchField } from '../shared/SwitchField';
 import { usePageLoad } from '../shared/usePageLoad';
 import { ViewModal } from '../shared/ViewModal';
 import { serviceFailure } from '../shared/failure';
+import { opsColumn } from '../shared/columns';
 
 type Rec = TaskTypeConfig & Record<string, any>;
 
@@ -175,10 +176,8 @@ export default function AdminTaskTypes() {
           '用户可选'
         ),
     },
-    {
-      title: '操作',
-      key: 'actions',
-      render: (_, r) => (
+    opsColumn(
+      (r) => (
         <Space>
           <Button size="small" onClick={() => setDetail(r)}>
             查看详情
@@ -194,7 +193,8 @@ export default function AdminTaskTypes() {
           />
         </Space>
       ),
-    },
+      'actions',
+    ),
   ];
 
   const allDetected = (detected ?? []).map((d) => d.commandId);

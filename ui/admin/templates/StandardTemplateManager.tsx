@@ -24,7 +24,6 @@ import {
 } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { CheckCircleFilled } from '@ant-design/icons';
-import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { adminPromptTemplateApi as api } from '@core/service/promptTemplates';
 import {
   ENTRY_LABELS,
@@ -39,6 +38,7 @@ import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecord
 import { readForm, useEditorForm } from '../shared/useEditorForm';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
+import { opsColumn, timeColumn } from '../shared/columns';
 
 const mono = { fontFamily: 'monospace' };
 
@@ -136,63 +136,55 @@ export default function StandardTemplateManager() {
     },
     { title: '版本', dataIndex: 'version', key: 'version' },
     { title: '状态', key: 'active', render: (_, t) => (t.isActive ? '启用' : '停用') },
-    {
-      title: '更新时间',
-      key: 'updatedAt',
-      render: (_, t) => formatDate(t.updatedAt, ZH_DATE_TIME, '-'),
-    },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, t) => (
-        <Space data-testid={`template-ops-${t.id}`}>
-          <Button size="small" onClick={() => openTemplate(t)}>
-            编辑
-          </Button>
-          {!t.isDefault && (
-            <Button
-              size="small"
-              onClick={() =>
-                write(
-                  () => api.setDefaultTemplate(t.id),
-                  () => `'${t.name}' 已设为默认模板`,
-                  () => void loadTemplates(),
-                )
-              }
-            >
-              设默认
-            </Button>
-          )}
+    timeColumn('更新时间', 'updatedAt'),
+    opsColumn((t) => (
+      <Space data-testid={`template-ops-${t.id}`}>
+        <Button size="small" onClick={() => openTemplate(t)}>
+          编辑
+        </Button>
+        {!t.isDefault && (
           <Button
             size="small"
             onClick={() =>
               write(
-                () => api.cloneTemplate(t.id),
-                (r) => `已克隆模板为 '${r.data?.name ?? ''}'`,
+                () => api.setDefaultTemplate(t.id),
+                () => `'${t.name}' 已设为默认模板`,
                 () => void loadTemplates(),
               )
             }
           >
-            克隆
+            设默认
           </Button>
-          <DeleteButton
-            title="确定要删除此模板吗？"
-            description={
-              t.isDefault
-                ? '这是该功能块的默认模板：删除后该功能块没有默认模板，请再把另一个模板设为默认。'
-                : undefined
-            }
-            onConfirm={() =>
-              write(
-                () => api.deleteTemplate(t.id),
-                () => `已删除模板 '${t.name}'`,
-                () => void loadTemplates(),
-              )
-            }
-          />
-        </Space>
-      ),
-    },
+        )}
+        <Button
+          size="small"
+          onClick={() =>
+            write(
+              () => api.cloneTemplate(t.id),
+              (r) => `已克隆模板为 '${r.data?.name ?? ''}'`,
+              () => void loadTemplates(),
+            )
+          }
+        >
+          克隆
+        </Button>
+        <DeleteButton
+          title="确定要删除此模板吗？"
+          description={
+            t.isDefault
+              ? '这是该功能块的默认模板：删除后该功能块没有默认模板，请再把另一个模板设为默认。'
+              : undefined
+          }
+          onConfirm={() =>
+            write(
+              () => api.deleteTemplate(t.id),
+              () => `已删除模板 '${t.name}'`,
+              () => void loadTemplates(),
+            )
+          }
+        />
+      </Space>
+    )),
   ];
 
   return (

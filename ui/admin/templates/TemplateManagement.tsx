@@ -11,6 +11,7 @@ import { useEditorForm } from '../shared/useEditorForm';
 import { usePageLoad } from '../shared/usePageLoad';
 import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
 import { SwitchField } from '../shared/SwitchField';
+import { opsColumn } from '../shared/columns';
 
 export default function TemplateManagement() {
   const { message } = AntApp.useApp();
@@ -42,20 +43,16 @@ export default function TemplateManagement() {
     { title: '宽度', key: 'w', render: (_, p) => p.width ?? '-' },
     { title: '高度', key: 'h', render: (_, p) => p.height ?? '-' },
     { title: '系统', key: 'sys', render: (_, p) => (p.isSystem ? '是' : '否') },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, p) => (
-        <Space data-testid={`preset-ops-${p.id}`}>
-          <Button size="small" disabled={!!p.isSystem} onClick={() => setEditing(p)}>
-            编辑
-          </Button>
-          {!p.isSystem && (
-            <DeleteButton title="确认删除？" loading={deleting === p.id} onConfirm={() => remove(p)} />
-          )}
-        </Space>
-      ),
-    },
+    opsColumn((p) => (
+      <Space data-testid={`preset-ops-${p.id}`}>
+        <Button size="small" disabled={!!p.isSystem} onClick={() => setEditing(p)}>
+          编辑
+        </Button>
+        {!p.isSystem && (
+          <DeleteButton title="确认删除？" loading={deleting === p.id} onConfirm={() => remove(p)} />
+        )}
+      </Space>
+    )),
   ];
 
   return (
