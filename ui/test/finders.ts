@@ -22,8 +22,20 @@ export const buttonStarting = (label: string, root: ParentNode = document) =>
     flat(b.textContent).startsWith(label),
   ) as HTMLButtonElement;
 
-/** Retries the check (an assertion) until it passes, at most 30 s; then throws its last failure. */
-export async function untilPasses(check: () => void, ms = 30000): Promise<void> {
+const pause = () => act(async () => new Promise((r) => setTimeout(r, 20)));
+
+/** One turn of the event loop inside act(): the wait between tries while a fake clock stands still. */
+export const nextTurn = () => act(async () => void (await new Promise((r) => setImmediate(r))));
+
+/**
+ * Retries the check (an assertion) until it passes, at most `ms` of real time; then throws its last
+ * failure. Between tries it runs `between`: 20 ms inside act() unless the test gives its own.
+ */
+export async function untilPasses(
+  check: () => void,
+  ms = 30000,
+  between: () => Promise<unknown> = pause,
+): Promise<void> {
   const end = Date.now() + ms;
   for (;;) {
     try {
@@ -32,7 +44,7 @@ export async function untilPasses(check: () => void, ms = 30000): Promise<void> 
     } catch (e) {
       if (Date.now() > end) throw e;
     }
-    await act(async () => new Promise((r) => setTimeout(r, 20)));
+    await between();
   }
 }
 

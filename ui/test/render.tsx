@@ -2,6 +2,7 @@
 // measures (matchMedia, ResizeObserver) stood in; also small helpers to drive the UI kit's selects.
 import { act, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach } from 'vitest';
 
 /** The page features the UI kit measures (matchMedia, ResizeObserver), stood in where missing, and act(). */
 export function installPageFeatures(): void {
@@ -30,6 +31,25 @@ export interface Rendered {
   root: Root;
   rerender(node: ReactNode): Promise<void>;
   unmount(): Promise<void>;
+}
+
+/**
+ * A page node and React root made before each test and unmounted, with the page emptied, after it. Call
+ * it after the file's own hooks so that the unmount runs before them.
+ */
+export function rootPerTest(): { readonly root: Root; readonly container: HTMLElement } {
+  const slot = {} as { root: Root; container: HTMLElement };
+  beforeEach(() => {
+    slot.container = document.createElement('div');
+    document.body.appendChild(slot.container);
+    slot.root = createRoot(slot.container);
+  });
+  afterEach(() => {
+    act(() => slot.root.unmount());
+    slot.container.remove();
+    document.body.innerHTML = '';
+  });
+  return slot;
 }
 
 export async function render(node: ReactNode): Promise<Rendered> {

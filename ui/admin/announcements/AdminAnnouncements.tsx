@@ -25,6 +25,7 @@ import {
   type SortKey,
 } from './announcementAdmin';
 import { SwitchField } from '../shared/SwitchField';
+import { opsColumn } from '../shared/columns';
 
 type Progress = { done: number; total: number } | null;
 
@@ -153,11 +154,7 @@ export default function AdminAnnouncements() {
       render: (_, a) => <Switch checked={!!a.active} onChange={() => void toggleActive(a)} />,
     },
     { title: header('创建时间', 'createdAt'), key: 'createdAt', render: (_, a) => localTime(a.createdAt) },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, a) => <DeleteButton title="确定删除此公告？" onConfirm={() => removeOne(a)} />,
-    },
+    opsColumn((a) => <DeleteButton title="确定删除此公告？" onConfirm={() => removeOne(a)} />),
   ];
 
   return (

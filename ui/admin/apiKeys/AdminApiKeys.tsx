@@ -19,7 +19,6 @@ import {
 import type { ColumnsType } from 'antd/es/table';
 import { EyeInvisibleOutlined, EyeOutlined } from '@ant-design/icons';
 import { adminApi } from '@core/service/api/admin';
-import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { getModelIcon } from '@kit/controls';
 import {
   addKeyBody,
@@ -36,6 +35,7 @@ import {
   type KeyGroup,
 } from './apiKeysModel';
 import { DeleteButton } from '../shared/DeleteButton';
+import { opsColumn, timeColumn } from '../shared/columns';
 
 type Rec = Record<string, any>;
 type KeyEdit = { id: unknown; name: string; keyValue: string; groupId: string };
@@ -253,35 +253,27 @@ export default function AdminApiKeys() {
         </Tag>
       ),
     },
-    {
-      title: '创建时间',
-      key: 'createdAt',
-      render: (_, k) => formatDate(k.createdAt, ZH_DATE_TIME, '-'),
-    },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, k) => (
-        <Space>
-          {editingKey(k) ? (
-            <Button size="small" type="primary" onClick={saveKey}>
-              保存
-            </Button>
-          ) : (
-            <Button
-              size="small"
-              onClick={() =>
-                // The key box starts empty: the stored key is replaced only by what is typed.
-                setEdit({ id: k.id, name: k.name ?? '', keyValue: '', groupId: k.groupId ?? '' })
-              }
-            >
-              编辑
-            </Button>
-          )}
-          <DeleteButton title="确认删除？" onConfirm={() => removeKey(k)} />
-        </Space>
-      ),
-    },
+    timeColumn('创建时间', 'createdAt'),
+    opsColumn((k) => (
+      <Space>
+        {editingKey(k) ? (
+          <Button size="small" type="primary" onClick={saveKey}>
+            保存
+          </Button>
+        ) : (
+          <Button
+            size="small"
+            onClick={() =>
+              // The key box starts empty: the stored key is replaced only by what is typed.
+              setEdit({ id: k.id, name: k.name ?? '', keyValue: '', groupId: k.groupId ?? '' })
+            }
+          >
+            编辑
+          </Button>
+        )}
+        <DeleteButton title="确认删除？" onConfirm={() => removeKey(k)} />
+      </Space>
+    )),
   ];
 
   const text = (m: Rec, field: string, shown: React.ReactNode) =>
@@ -415,29 +407,26 @@ export default function AdminApiKeys() {
         </Tag>
       ),
     },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, m) =>
-        editingModel(m) ? (
-          <Space>
-            <Button size="small" type="primary" onClick={saveModel}>
-              保存
-            </Button>
-            <Button size="small" onClick={() => setModelEdit(null)}>
-              取消
-            </Button>
-          </Space>
-        ) : (
-          <Button
-            size="small"
-            data-testid={`model-edit-${m.id}`}
-            onClick={() => setModelEdit({ id: m.id, draft: modelDraft(m) })}
-          >
-            编辑
+    opsColumn((m) =>
+      editingModel(m) ? (
+        <Space>
+          <Button size="small" type="primary" onClick={saveModel}>
+            保存
           </Button>
-        ),
-    },
+          <Button size="small" onClick={() => setModelEdit(null)}>
+            取消
+          </Button>
+        </Space>
+      ) : (
+        <Button
+          size="small"
+          data-testid={`model-edit-${m.id}`}
+          onClick={() => setModelEdit({ id: m.id, draft: modelDraft(m) })}
+        >
+          编辑
+        </Button>
+      ),
+    ),
   ];
 
   return (

@@ -17,9 +17,11 @@ import {
 import { errorMessageText } from '@core/service/errors';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
-import { useEditorForm } from '../shared/useEditorForm';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
+import { SwitchField } from '../shared/SwitchField';
 import { usePageLoad } from '../shared/usePageLoad';
 import type { Rec } from '../shared/useRecordEditor';
+import { opsColumn } from '../shared/columns';
 
 export default function FunctionEntryManager() {
   const { message } = AntApp.useApp();
@@ -81,13 +83,9 @@ export default function FunctionEntryManager() {
         />
       ),
     },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, e) => (
-        <DeleteButton title="确认删除" description="删除后不可恢复" dangerOk onConfirm={() => remove(e)} />
-      ),
-    },
+    opsColumn((e) => (
+      <DeleteButton title="确认删除" description="删除后不可恢复" dangerOk onConfirm={() => remove(e)} />
+    )),
   ];
 
   return (
@@ -168,11 +166,7 @@ function AddEntryDialog({
   };
 
   const create = async () => {
-    try {
-      await form.validateFields();
-    } catch {
-      return;
-    }
+    if (!(await readForm(form))) return;
     setBusy(true);
     try {
       await adminApi.createFunctionEntry(createBody({ ...initial, ...form.getFieldsValue(true) }));
@@ -224,9 +218,7 @@ function AddEntryDialog({
             options={Object.entries(LOCATION_LABELS).map(([value, label]) => ({ value, label }))}
           />
         </Form.Item>
-        <Form.Item name="is_open_to_users" label="开放给普通用户" valuePropName="checked">
-          <Switch checkedChildren="已开放" unCheckedChildren="待开放" />
-        </Form.Item>
+        <SwitchField name="is_open_to_users" label="开放给普通用户" on="已开放" off="待开放" />
         <Form.Item name="model_type" label="模型类型" rules={[{ required: true, message: '请选择模型类型' }]}>
           <Select
             disabled
@@ -236,12 +228,8 @@ function AddEntryDialog({
         <Form.Item name="capability" label="能力标识" rules={[{ required: true, message: '请输入能力标识' }]}>
           <Input readOnly />
         </Form.Item>
-        <Form.Item name="allow_user_select" hidden valuePropName="checked">
-          <Switch />
-        </Form.Item>
-        <Form.Item name="is_active" label="启用状态" valuePropName="checked">
-          <Switch checkedChildren="启用" unCheckedChildren="禁用" />
-        </Form.Item>
+        <SwitchField name="allow_user_select" hidden />
+        <SwitchField name="is_active" label="启用状态" on="启用" off="禁用" />
       </Form>
     </EditorModal>
   );

@@ -15,7 +15,6 @@ import {
   Input,
   InputNumber,
   Modal,
-  Popconfirm,
   Select,
   Space,
   Switch,
@@ -58,6 +57,9 @@ import { probeModel } from './api';
 import { ModelEditor, type EditorStart } from './ModelEditor';
 import './modelConfig.css';
 import { readForm, useEditorForm } from '../shared/useEditorForm';
+import { DeleteButton } from '../shared/DeleteButton';
+import { ViewModal } from '../shared/ViewModal';
+import { serviceFailure } from '../shared/failure';
 
 type Rec = ModelConfig & Record<string, any>;
 
@@ -94,7 +96,7 @@ export default function ModelConfigManager() {
     } catch (e) {
       const cached = cachedList();
       if (cached.length > 0) setModels(cached as Rec[]);
-      message.error('加载模型列表失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('加载模型列表失败', e));
     } finally {
       setLoading(false);
     }
@@ -118,9 +120,7 @@ export default function ModelConfigManager() {
           void loadModels();
         }
       })
-      .catch((e) =>
-        message.error('加载供应商失败: ' + serviceErrorText(e, '未知错误', { useMessage: true })),
-      );
+      .catch((e) => message.error(serviceFailure('加载供应商失败', e)));
     void adminApi
       .getParamTypes()
       .then((r) => r?.success && setParamTypes(r.types ?? []))
@@ -169,7 +169,7 @@ export default function ModelConfigManager() {
       message.success('删除成功');
       void loadModels();
     } catch (e) {
-      message.error('删除失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('删除失败', e));
     }
   };
 
@@ -183,7 +183,7 @@ export default function ModelConfigManager() {
         void loadModels();
       } else message.error('测试失败: ' + (result?.error || '未知错误'));
     } catch (e) {
-      message.error('测试出错: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('测试出错', e));
     } finally {
       setTesting(null);
     }
@@ -195,7 +195,7 @@ export default function ModelConfigManager() {
       message.success(`导入完成：新增 ${r?.created ?? 0} 个，跳过 ${r?.skipped ?? 0} 个`);
       void loadModels();
     } catch (e) {
-      message.error('导入失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('导入失败', e));
     }
   };
 
@@ -418,15 +418,12 @@ export default function ModelConfigManager() {
           <Button size="small" loading={testing === String(m.id)} onClick={() => test(m)}>
             连通测试
           </Button>
-          <Popconfirm
+          <DeleteButton
             title="确认删除"
             description={`删除模型「${modelDisplayName(m)}」？`}
+            okText="确定"
             onConfirm={() => remove(m)}
-          >
-            <Button size="small" danger>
-              删除
-            </Button>
-          </Popconfirm>
+          />
         </Space>
       ),
     },
@@ -522,45 +519,37 @@ export default function ModelConfigManager() {
         />
       )}
 
-      <Modal open={!!detail} title="模型详情" width={800} footer={null} onCancel={() => setDetail(null)}>
-        {detail && <ModelDetail model={detail} />}
-      </Modal>
+      <ViewModal value={detail} title="模型详情" width={800} onClose={() => setDetail(null)}>
+        {(shown) => <ModelDetail model={shown} />}
+      </ViewModal>
 
-      <Modal
-        open={!!testResult}
-        title="连通性测试结果"
-        width={700}
-        footer={null}
-        onCancel={() => setTestResult(null)}
-      >
-        {testResult && <TestResultView result={testResult} />}
-      </Modal>
+      <ViewModal value={testResult} title="连通性测试结果" width={700} onClose={() => setTestResult(null)}>
+        {(shown) => <TestResultView result={shown} />}
+      </ViewModal>
 
-      <Modal
-        open={examples !== null}
-        title="已验证的模型配置案例"
-        width={800}
-        footer={null}
-        onCancel={() => setExamples(null)}
-      >
-        {(examples ?? []).map((e) => (
-          <Card key={String(e.id ?? e.model_name)} size="small" style={{ marginBottom: 8 }}>
-            <Space>
-              <b>{modelDisplayName(e)}</b>
-              <Tag color={typeMeta(e.model_type).color}>{typeMeta(e.model_type).label}</Tag>
-              {e.is_verified && <Tag color="green">已验证</Tag>}
-            </Space>
-            <div>{e.description}</div>
-            <div style={{ fontSize: 12, color: '#888' }}>
-              供应商: {e.provider} | 端点: {e.api_endpoint}
-            </div>
-            <Collapse
-              size="small"
-              items={[{ key: 'p', label: '查看示例请求', children: <pre>{pretty(e.example_payload)}</pre> }]}
-            />
-          </Card>
-        ))}
-      </Modal>
+      <ViewModal value={examples} title="已验证的模型配置案例" width={800} onClose={() => setExamples(null)}>
+        {(list) =>
+          list.map((e) => (
+            <Card key={String(e.id ?? e.model_name)} size="small" style={{ marginBottom: 8 }}>
+              <Space>
+                <b>{modelDisplayName(e)}</b>
+                <Tag color={typeMeta(e.model_type).color}>{typeMeta(e.model_type).label}</Tag>
+                {e.is_verified && <Tag color="green">已验证</Tag>}
+              </Space>
+              <div>{e.description}</div>
+              <div style={{ fontSize: 12, color: '#888' }}>
+                供应商: {e.provider} | 端点: {e.api_endpoint}
+              </div>
+              <Collapse
+                size="small"
+                items={[
+                  { key: 'p', label: '查看示例请求', children: <pre>{pretty(e.example_payload)}</pre> },
+                ]}
+              />
+            </Card>
+          ))
+        }
+      </ViewModal>
 
       {autoOpen && (
         <AutoConfigureDialog

@@ -22,7 +22,7 @@ import {
 } from 'antd';
 import { EyeInvisibleOutlined, EyeOutlined } from '@ant-design/icons';
 import { adminApi, type CapabilityQueryResult, type LabelledValue } from '@core/service/api/admin';
-import { errorMessageText, serviceErrorText } from '@core/service/errors';
+import { serviceErrorText } from '@core/service/errors';
 import { CAPABILITY_LABELS, type ModelConfig } from '@core/catalogue/models-config';
 import { modelDisplayName } from '@core/catalogue/costEstimator';
 import { getModelIcon } from '@kit/controls';
@@ -44,6 +44,10 @@ import {
 } from './editorPayload';
 import { probeModel } from './api';
 import { readForm, useEditorForm } from '../shared/useEditorForm';
+import { EditorModal } from '../shared/EditorModal';
+import { SwitchField } from '../shared/SwitchField';
+import { TextField } from '../shared/TextField';
+import { errorFailure, serviceFailure } from '../shared/failure';
 
 type Rec = Record<string, any>;
 
@@ -73,8 +77,7 @@ export function ModelEditor({
   onSaved,
   onReload,
 }: ModelEditorProps) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
+  const { message, form, busy: saving, setBusy: setSaving } = useEditorForm();
   const record = start.kind === 'edit' ? start.record : undefined;
   const savedId = record?.id as number | undefined;
   const suggestedForm = useMemo(
@@ -84,7 +87,6 @@ export function ModelEditor({
   const [params, setParams] = useState<Rec[]>(
     record?.param_definitions ?? suggestedForm?.param_definitions ?? [],
   );
-  const [saving, setSaving] = useState(false);
   const [keyShown, setKeyShown] = useState(false);
   const [groups, setGroups] = useState<{ name: string; key_count: number }[]>([]);
   const [capResult, setCapResult] = useState<CapabilityQueryResult | null>(null);
@@ -125,11 +127,7 @@ export function ModelEditor({
   };
 
   const submit = async () => {
-    try {
-      await form.validateFields();
-    } catch {
-      return;
-    }
+    if (!(await readForm(form))) return;
     const values = { ...initial, ...form.getFieldsValue(true), param_definitions: params };
     const built = buildPayload(values);
     if (built.error !== undefined) {
@@ -153,9 +151,29 @@ export function ModelEditor({
       }
       onSaved();
     } catch (e) {
-      message.error('操作失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('操作失败', e));
     } finally {
       setSaving(false);
+    }
+  };
+
+  /** A read about the saved model: refused with `unsaved` before its first save, `failed` when it fails. */
+  const askSaved = async <R extends { success?: boolean }>(
+    unsaved: string,
+    failed: string,
+    call: (id: number) => Promise<R>,
+    onReply: (reply: R) => void,
+  ) => {
+    if (savedId === undefined) {
+      message.warning(unsaved);
+      return;
+    }
+    try {
+      const r = await call(savedId);
+      if (r?.success) onReply(r);
+      else message.error(failed);
+    } catch (e) {
+      message.error(errorFailure(failed, e));
     }
   };
 
@@ -165,39 +183,28 @@ export function ModelEditor({
       setKeyShown(false);
       return;
     }
-    if (savedId === undefined) {
-      message.warning('模型未保存，无法获取 API Key');
-      return;
-    }
-    try {
-      const r = await adminApi.getModelApiKey(savedId);
-      if (r?.success) {
+    await askSaved(
+      '模型未保存，无法获取 API Key',
+      '获取 API Key 失败',
+      (id) => adminApi.getModelApiKey(id),
+      (r) => {
         // The clear key lives only in this field while it is shown.
         form.setFieldValue('api_key', r.api_key ?? '');
         setKeyShown(true);
-      } else message.error('获取 API Key 失败');
-    } catch (e) {
-      message.error(
-        '获取 API Key 失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }),
-      );
-    }
+      },
+    );
   };
 
-  const queryCaps = async () => {
-    if (savedId === undefined) {
-      message.warning('请先保存模型后再查询能力');
-      return;
-    }
-    try {
-      const r = await adminApi.queryModelCapabilities(savedId);
-      if (r?.success) {
+  const queryCaps = () =>
+    askSaved(
+      '请先保存模型后再查询能力',
+      '查询能力失败',
+      (id) => adminApi.queryModelCapabilities(id),
+      (r) => {
         setCapResult(r);
         message.success(r.message ?? '');
-      } else message.error('查询能力失败');
-    } catch (e) {
-      message.error('查询能力失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
-    }
-  };
+      },
+    );
 
   const saveCaps = async () => {
     const caps = form.getFieldValue('capabilities') ?? [];
@@ -211,7 +218,7 @@ export function ModelEditor({
       message.success('能力配置已更新');
       onReload();
     } catch (e) {
-      message.error('保存能力失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('保存能力失败', e));
     }
   };
 
@@ -271,15 +278,9 @@ export function ModelEditor({
               }
             />
           )}
-          <Form.Item name="model_name" label="模型标识" rules={[{ required: true }]}>
-            <Input placeholder="如: nano-banana-2" />
-          </Form.Item>
-          <Form.Item name="display_name" label="显示名称" rules={[{ required: true }]}>
-            <Input placeholder="如: Nano Banana 2" />
-          </Form.Item>
-          <Form.Item name="brand_alias" label="品牌别名">
-            <Input placeholder="如: 霁翎楼10层" />
-          </Form.Item>
+          <TextField name="model_name" label="模型标识" required placeholder="如: nano-banana-2" />
+          <TextField name="display_name" label="显示名称" required placeholder="如: Nano Banana 2" />
+          <TextField name="brand_alias" label="品牌别名" placeholder="如: 霁翎楼10层" />
           <Form.Item name="icon_type" label="模型图标">
             <Select
               allowClear
@@ -295,9 +296,7 @@ export function ModelEditor({
               }))}
             />
           </Form.Item>
-          <Form.Item name="alias" label="用户可见别名">
-            <Input placeholder="如: 高级绘图模型A" />
-          </Form.Item>
+          <TextField name="alias" label="用户可见别名" placeholder="如: 高级绘图模型A" />
           <Form.Item name="visibility_mode" label="可见性模式">
             <Select
               placeholder="选择可见性"
@@ -349,16 +348,10 @@ export function ModelEditor({
               </>
             )}
           </Space>
-          <Form.Item name="description" label="描述">
-            <Input.TextArea rows={2} placeholder="模型功能描述" />
-          </Form.Item>
+          <TextField name="description" label="描述" rows={2} placeholder="模型功能描述" />
           <Space size="large">
-            <Form.Item name="is_active" label="启用" valuePropName="checked">
-              <Switch checkedChildren="启用" unCheckedChildren="禁用" />
-            </Form.Item>
-            <Form.Item name="is_default" label="默认" valuePropName="checked">
-              <Switch checkedChildren="默认" unCheckedChildren="非默认" />
-            </Form.Item>
+            <SwitchField name="is_active" label="启用" on="启用" off="禁用" />
+            <SwitchField name="is_default" label="默认" on="默认" off="非默认" />
             <Form.Item name="sort_order" label="排序">
               <InputNumber min={0} />
             </Form.Item>
@@ -387,18 +380,17 @@ export function ModelEditor({
       forceRender: true,
       children: (
         <>
-          <Form.Item name="base_url" label="Base URL">
-            <Input placeholder="https://api.provider.example" />
-          </Form.Item>
-          <Form.Item name="api_endpoint" label="API 端点">
-            <Input placeholder="/v1/draw/nano-banana" />
-          </Form.Item>
+          <TextField name="base_url" label="Base URL" placeholder="https://api.provider.example" />
+          <TextField name="api_endpoint" label="API 端点" placeholder="/v1/draw/nano-banana" />
           <Form.Item name="api_method" label="请求方法">
             <Select options={[{ value: 'POST' }, { value: 'GET' }]} />
           </Form.Item>
-          <Form.Item name="api_headers" label="自定义 Headers (JSON)">
-            <Input.TextArea rows={3} placeholder={'{"Authorization": "Bearer {{apiKey}}"}'} />
-          </Form.Item>
+          <TextField
+            name="api_headers"
+            label="自定义 Headers (JSON)"
+            rows={3}
+            placeholder={'{"Authorization": "Bearer {{apiKey}}"}'}
+          />
           {start.kind === 'copy' && (
             <Alert
               data-testid="copy-key-note"
@@ -424,14 +416,13 @@ export function ModelEditor({
               </Tooltip>
             </Space.Compact>
           </Form.Item>
-          <Form.Item
+          <SwitchField
             name="direct_download"
             label="客户端直链下载"
-            valuePropName="checked"
+            on="直链"
+            off="云端"
             extra="开启后客户端直接下载 Provider 返回的图片 URL；关闭则由云端中转（base64），适用于 Provider CDN 需要鉴权的场景。"
-          >
-            <Switch checkedChildren="直链" unCheckedChildren="云端" />
-          </Form.Item>
+          />
         </>
       ),
     },
@@ -463,15 +454,7 @@ export function ModelEditor({
               '将前端参数名映射为 API 实际字段名。例如 {"prompt": "prompt", "aspectRatio": "aspectRatio"} 表示前端的 prompt 和 aspectRatio 原样传递。'
             }
           />
-          <Form.Item name="request_mapping" label="请求参数映射 (JSON)">
-            <Input.TextArea rows={5} />
-          </Form.Item>
-          <Form.Item name="response_mapping" label="响应字段映射 (JSON)">
-            <Input.TextArea rows={5} />
-          </Form.Item>
-          <Form.Item name="result_query_config" label="结果查询配置 (JSON)">
-            <Input.TextArea rows={5} />
-          </Form.Item>
+          <JsonFields fields={MAPPING_FIELDS} />
         </>
       ),
     },
@@ -509,26 +492,21 @@ export function ModelEditor({
       children: (
         <>
           <Alert type="info" style={{ marginBottom: 12 }} title="示例数据用于测试和文档参考" />
-          <Form.Item name="example_payload" label="示例请求 (JSON)">
-            <Input.TextArea rows={5} />
-          </Form.Item>
-          <Form.Item name="example_response" label="示例响应 (JSON)">
-            <Input.TextArea rows={5} />
-          </Form.Item>
+          <JsonFields fields={EXAMPLE_FIELDS} />
         </>
       ),
     },
   ];
 
   return (
-    <Modal
-      open
-      destroyOnHidden
+    <EditorModal
+      isNew={savedId === undefined}
       width={900}
       title={title}
-      onCancel={onClose}
-      onOk={submit}
-      confirmLoading={saving}
+      okText="确定"
+      busy={saving}
+      onSave={submit}
+      onClose={onClose}
     >
       <Form form={form} layout="vertical" initialValues={initial} data-testid="model-editor">
         <Tabs items={tabs} />
@@ -541,8 +519,23 @@ export function ModelEditor({
           onFill={(values) => fill(values)}
         />
       )}
-    </Modal>
+    </EditorModal>
   );
+}
+
+/** The JSON boxes of a tab, five lines each. */
+const MAPPING_FIELDS = [
+  ['request_mapping', '请求参数映射 (JSON)'],
+  ['response_mapping', '响应字段映射 (JSON)'],
+  ['result_query_config', '结果查询配置 (JSON)'],
+] as const;
+const EXAMPLE_FIELDS = [
+  ['example_payload', '示例请求 (JSON)'],
+  ['example_response', '示例响应 (JSON)'],
+] as const;
+
+function JsonFields({ fields }: { fields: readonly (readonly [string, string])[] }) {
+  return fields.map(([name, label]) => <TextField key={name} name={name} label={label} rows={5} />);
 }
 
 /** The key box: hidden text unless shown or typed without "•". */
@@ -582,12 +575,8 @@ function ParamEditor({
   const type = Form.useWatch('type', pform);
 
   const save = async () => {
-    let values: ParamForm;
-    try {
-      values = await pform.validateFields();
-    } catch {
-      return;
-    }
+    const values = await readForm(pform);
+    if (!values) return;
     const built = buildParamDefinition(values);
     if ('error' in built && built.error) {
       message.error(built.error);
@@ -628,58 +617,39 @@ function ParamEditor({
             children: (
               <Form form={pform} layout="vertical" component="div" initialValues={{ supported: true }}>
                 <Space wrap>
-                  <Form.Item name="name" label="字段名" rules={[{ required: true }]}>
-                    <Input placeholder="aspectRatio" />
-                  </Form.Item>
-                  <Form.Item name="label" label="显示标签" rules={[{ required: true }]}>
-                    <Input placeholder="比例" />
-                  </Form.Item>
+                  <TextField name="name" label="字段名" required placeholder="aspectRatio" />
+                  <TextField name="label" label="显示标签" required placeholder="比例" />
                   <Form.Item name="type" label="类型" rules={[{ required: true }]}>
                     <Select style={{ width: 140 }} options={paramTypes} />
                   </Form.Item>
-                  <Form.Item name="required" label="必填" valuePropName="checked">
-                    <Switch checkedChildren="必填" unCheckedChildren="可选" />
-                  </Form.Item>
-                  <Form.Item name="supported" label="模型支持" valuePropName="checked">
-                    <Switch checkedChildren="支持" unCheckedChildren="不支持" />
-                  </Form.Item>
+                  <SwitchField name="required" label="必填" on="必填" off="可选" />
+                  <SwitchField name="supported" label="模型支持" on="支持" off="不支持" />
                 </Space>
                 <Space wrap>
-                  <Form.Item name="default" label="默认值">
-                    <Input />
-                  </Form.Item>
-                  <Form.Item name="placeholder" label="占位符">
-                    <Input />
-                  </Form.Item>
-                  <Form.Item name="description" label="描述">
-                    <Input placeholder="参数说明" />
-                  </Form.Item>
+                  <TextField name="default" label="默认值" />
+                  <TextField name="placeholder" label="占位符" />
+                  <TextField name="description" label="描述" placeholder="参数说明" />
                 </Space>
                 {(type === 'number' || type === 'integer') && (
                   <div>
                     <div>数值范围 (number/integer)</div>
                     <Space>
-                      <Form.Item name="min" label="最小值">
-                        <Input placeholder="0" />
-                      </Form.Item>
-                      <Form.Item name="max" label="最大值">
-                        <Input placeholder="1" />
-                      </Form.Item>
-                      <Form.Item name="step" label="步进值">
-                        <Input placeholder="0.1" />
-                      </Form.Item>
+                      <TextField name="min" label="最小值" placeholder="0" />
+                      <TextField name="max" label="最大值" placeholder="1" />
+                      <TextField name="step" label="步进值" placeholder="0.1" />
                     </Space>
                   </div>
                 )}
                 {type === 'enum' && (
-                  <Form.Item name="options_json" label="选项列表 (JSON)" extra="下拉选项 (enum)">
-                    <Input.TextArea rows={3} />
-                  </Form.Item>
+                  <TextField name="options_json" label="选项列表 (JSON)" rows={3} extra="下拉选项 (enum)" />
                 )}
                 {type === 'file' && (
-                  <Form.Item name="accept" label="accept 属性 (文件MIME类型)" extra="文件限制 (file)">
-                    <Input placeholder="image/*,.jpg,.png" />
-                  </Form.Item>
+                  <TextField
+                    name="accept"
+                    label="accept 属性 (文件MIME类型)"
+                    placeholder="image/*,.jpg,.png"
+                    extra="文件限制 (file)"
+                  />
                 )}
                 {type === 'array' && (
                   <Form.Item name="item_type" label="元素类型" extra="数组元素 (array)">
@@ -694,9 +664,12 @@ function ParamEditor({
                   </Form.Item>
                 )}
                 {type === 'json' && (
-                  <Form.Item name="json_schema" label="JSON Schema (可选)" extra="JSON 配置 (json)">
-                    <Input.TextArea rows={3} />
-                  </Form.Item>
+                  <TextField
+                    name="json_schema"
+                    label="JSON Schema (可选)"
+                    rows={3}
+                    extra="JSON 配置 (json)"
+                  />
                 )}
                 <Button type="primary" onClick={save}>
                   {editingIndex !== null ? '保存修改' : '添加参数'}
@@ -806,7 +779,7 @@ function AutoDetectDialog({
         `探测完成，发现 ${(r?.suggested?.param_definitions as unknown[] | undefined)?.length ?? 0} 个参数`,
       );
     } catch (e) {
-      message.error('探测失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
+      message.error(errorFailure('探测失败', e));
     } finally {
       setBusy(false);
     }
@@ -850,22 +823,22 @@ function AutoDetectDialog({
         description="基于模型已保存的 Base URL、API Key、模型名等配置，自动探测模型支持的参数集。"
       />
       <Form form={form} layout="vertical">
-        <Form.Item
+        <TextField
           name="base_url"
           label="Base URL"
-          rules={[{ required: true, message: '请输入 API Base URL' }]}
-        >
-          <Input placeholder="https://api.provider.example" />
-        </Form.Item>
+          required="请输入 API Base URL"
+          placeholder="https://api.provider.example"
+        />
         <Form.Item name="api_key" label="API Key" rules={[{ required: true, message: '请输入 API Key' }]}>
           <Input.Password autoComplete="off" placeholder="xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" />
         </Form.Item>
-        <Form.Item name="model_name" label="模型名" rules={[{ required: true, message: '请输入模型名' }]}>
-          <Input placeholder="doubao-seedream-4-5-251128" />
-        </Form.Item>
-        <Form.Item name="api_endpoint" label="API 端点（可选）">
-          <Input placeholder="/v1/chat/completions" />
-        </Form.Item>
+        <TextField
+          name="model_name"
+          label="模型名"
+          required="请输入模型名"
+          placeholder="doubao-seedream-4-5-251128"
+        />
+        <TextField name="api_endpoint" label="API 端点（可选）" placeholder="/v1/chat/completions" />
         <Form.Item name="model_type_hint" hidden>
           <Input />
         </Form.Item>

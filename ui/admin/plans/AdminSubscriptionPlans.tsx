@@ -9,7 +9,6 @@ import {
   Form,
   Input,
   InputNumber,
-  Modal,
   Popconfirm,
   Select,
   Space,
@@ -36,10 +35,12 @@ import {
   seedText,
 } from './plansAdmin';
 import { EditorModal } from '../shared/EditorModal';
+import { ViewModal } from '../shared/ViewModal';
 import { useEditorForm } from '../shared/useEditorForm';
 import { usePageLoad } from '../shared/usePageLoad';
 import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
 import { SwitchField } from '../shared/SwitchField';
+import { opsColumn } from '../shared/columns';
 
 export default function AdminSubscriptionPlans() {
   const { message, modal } = AntApp.useApp();
@@ -139,41 +140,37 @@ export default function AdminSubscriptionPlans() {
       key: 'active',
       render: (_, p) => <Tag color={p.isActive ? 'green' : 'default'}>{p.isActive ? '上架' : '下架'}</Tag>,
     },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, p) => (
-        <Space data-testid={`plan-ops-${p.id}`}>
-          <Button size="small" onClick={() => setEditing(p)}>
-            编辑
+    opsColumn((p) => (
+      <Space data-testid={`plan-ops-${p.id}`}>
+        <Button size="small" onClick={() => setEditing(p)}>
+          编辑
+        </Button>
+        <Popconfirm
+          title={`${p.isActive ? '下架' : '上架'}套餐 [${p.name}]?`}
+          okText={p.isActive ? '下架' : '上架'}
+          cancelText="取消"
+          onConfirm={() => toggleSale(p)}
+        >
+          <Button size="small" danger={!!p.isActive}>
+            {p.isActive ? '下架' : '上架'}
           </Button>
-          <Popconfirm
-            title={`${p.isActive ? '下架' : '上架'}套餐 [${p.name}]?`}
-            okText={p.isActive ? '下架' : '上架'}
-            cancelText="取消"
-            onConfirm={() => toggleSale(p)}
-          >
-            <Button size="small" danger={!!p.isActive}>
-              {p.isActive ? '下架' : '上架'}
+        </Popconfirm>
+        <Popconfirm
+          title={`物理删除 [${p.name}] 将从数据库中彻底移除。`}
+          description="已被订单引用的套餐无法删除。"
+          okText="强制删除"
+          okButtonProps={{ danger: true }}
+          cancelText="取消"
+          onConfirm={() => hardDelete(p)}
+        >
+          <Tooltip title="已被订单引用时无法删除">
+            <Button size="small" type="link" danger>
+              物理删除
             </Button>
-          </Popconfirm>
-          <Popconfirm
-            title={`物理删除 [${p.name}] 将从数据库中彻底移除。`}
-            description="已被订单引用的套餐无法删除。"
-            okText="强制删除"
-            okButtonProps={{ danger: true }}
-            cancelText="取消"
-            onConfirm={() => hardDelete(p)}
-          >
-            <Tooltip title="已被订单引用时无法删除">
-              <Button size="small" type="link" danger>
-                物理删除
-              </Button>
-            </Tooltip>
-          </Popconfirm>
-        </Space>
-      ),
-    },
+          </Tooltip>
+        </Popconfirm>
+      </Space>
+    )),
   ];
 
   return (
@@ -229,9 +226,9 @@ export default function AdminSubscriptionPlans() {
           locale={{ emptyText: '无套餐' }}
         />
       </Card>
-      <Modal open={!!qr} title={qr?.title} footer={null} onCancel={() => setQr(null)}>
-        {qr && <img src={qr.src} alt={qr.title} style={{ maxWidth: 320 }} />}
-      </Modal>
+      <ViewModal value={qr} title={qr?.title} onClose={() => setQr(null)}>
+        {(shown) => <img src={shown.src} alt={shown.title} style={{ maxWidth: 320 }} />}
+      </ViewModal>
       {editor && <PlanEditor {...editor} />}
     </div>
   );

@@ -46,6 +46,7 @@ import {
   type Period,
   type StatusAction,
 } from './pointsAdmin';
+import { opsColumn } from '../shared/columns';
 
 type Rec = Record<string, any>;
 type Progress = { done: number; total: number } | null;
@@ -288,39 +289,35 @@ function AccountsTab({
       },
     },
     { title: '注册时间', key: 'createdAt', render: (_, a) => dateTime(a.createdAt) },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, a) => {
-        const acts = statusActions(String(a.status ?? 'active'));
-        const busy = busyUser !== null && String(busyUser) === String(a.userId);
-        return (
-          <Space data-testid={`account-ops-${a.userId}`}>
-            <Button size="small" type="primary" onClick={() => setRecharging(a)}>
-              充值
-            </Button>
-            <Button
-              size="small"
-              danger={acts.status.danger}
-              loading={busy}
-              onClick={() => changeStatus(a, acts.status)}
-            >
-              {acts.status.label}
-            </Button>
-            <Button size="small" danger loading={busy} onClick={() => changeStatus(a, acts.deactivation)}>
-              {acts.deactivation.label}
-            </Button>
-            <Button
-              size="small"
-              danger
-              onClick={() => (a.status === 'archived' ? hardDelete(a) : setArchiving(a))}
-            >
-              {acts.remove}
-            </Button>
-          </Space>
-        );
-      },
-    },
+    opsColumn((a) => {
+      const acts = statusActions(String(a.status ?? 'active'));
+      const busy = busyUser !== null && String(busyUser) === String(a.userId);
+      return (
+        <Space data-testid={`account-ops-${a.userId}`}>
+          <Button size="small" type="primary" onClick={() => setRecharging(a)}>
+            充值
+          </Button>
+          <Button
+            size="small"
+            danger={acts.status.danger}
+            loading={busy}
+            onClick={() => changeStatus(a, acts.status)}
+          >
+            {acts.status.label}
+          </Button>
+          <Button size="small" danger loading={busy} onClick={() => changeStatus(a, acts.deactivation)}>
+            {acts.deactivation.label}
+          </Button>
+          <Button
+            size="small"
+            danger
+            onClick={() => (a.status === 'archived' ? hardDelete(a) : setArchiving(a))}
+          >
+            {acts.remove}
+          </Button>
+        </Space>
+      );
+    }),
   ];
 
   return (

@@ -12,9 +12,10 @@ import {
   todayUtc,
   type PublishResult,
 } from './releaseModel';
-import { errorMessageText } from '@core/service/errors';
 import { DeleteButton } from '../shared/DeleteButton';
 import { readForm } from '../shared/useEditorForm';
+import { errorFailure } from '../shared/failure';
+import { opsColumn } from '../shared/columns';
 
 type Rec = Record<string, any>;
 
@@ -62,7 +63,7 @@ export default function AdminPublishUpdate() {
       else message.error(`版本 v${v.version} 发布失败`);
       void loadFiles();
     } catch (e) {
-      message.error('发布失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
+      message.error(errorFailure('发布失败', e));
     } finally {
       setBusy(false);
     }
@@ -93,7 +94,7 @@ export default function AdminPublishUpdate() {
         void loadFiles();
       } else message.error(r?.message || '删除失败');
     } catch (e) {
-      message.error('删除失败: ' + errorMessageText(e, '未知错误', { objects: true, strings: false }));
+      message.error(errorFailure('删除失败', e));
     }
   };
 
@@ -188,18 +189,14 @@ export default function AdminPublishUpdate() {
               ),
             },
             { title: '大小', key: 'size', render: (_, f) => sizeText(f.size) },
-            {
-              title: '操作',
-              key: 'ops',
-              render: (_, f) => (
-                <DeleteButton
-                  title="确认删除"
-                  description={`删除 ${f.name}？`}
-                  dangerOk
-                  onConfirm={() => removeFile(f)}
-                />
-              ),
-            },
+            opsColumn((f: Rec) => (
+              <DeleteButton
+                title="确认删除"
+                description={`删除 ${f.name}？`}
+                dangerOk
+                onConfirm={() => removeFile(f)}
+              />
+            )),
           ]}
         />
       </Card>

@@ -6,6 +6,7 @@ export function DeleteButton({
   title,
   description,
   dangerOk,
+  okText = '删除',
   loading,
   onConfirm,
 }: {
@@ -13,6 +14,8 @@ export function DeleteButton({
   description?: ReactNode;
   /** The confirming button is red as well. */
   dangerOk?: boolean;
+  /** The confirming button's text ("删除" unless a page asks plainly "确定"). */
+  okText?: string;
   loading?: boolean;
   onConfirm(): unknown;
 }) {
@@ -20,7 +23,7 @@ export function DeleteButton({
     <Popconfirm
       title={title}
       description={description}
-      okText="删除"
+      okText={okText}
       okButtonProps={dangerOk ? { danger: true } : undefined}
       cancelText="取消"
       onConfirm={onConfirm}

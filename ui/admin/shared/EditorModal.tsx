@@ -1,6 +1,6 @@
 // The dialog of a record's editor: "创建" for a new record, "保存" for one being edited, busy while saving.
 import type { ReactNode } from 'react';
-import { Modal } from 'antd';
+import { Modal, type ModalProps } from 'antd';
 
 export function EditorModal({
   isNew,
@@ -8,6 +8,7 @@ export function EditorModal({
   width,
   okText,
   busy,
+  styles,
   onSave,
   onClose,
   children,
@@ -16,7 +17,9 @@ export function EditorModal({
   title: ReactNode;
   width?: number;
   okText?: string;
-  busy: boolean;
+  /** Omitted where a page's save shows no busy button. */
+  busy?: boolean;
+  styles?: ModalProps['styles'];
   onSave(): unknown;
   onClose(): void;
   children: ReactNode;
@@ -30,6 +33,7 @@ export function EditorModal({
       okText={okText ?? (isNew ? '创建' : '保存')}
       cancelText="取消"
       confirmLoading={busy}
+      styles={styles}
       onOk={onSave}
       onCancel={onClose}
     >

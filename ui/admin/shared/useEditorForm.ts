@@ -2,15 +2,15 @@
 import { useState } from 'react';
 import { App as AntApp, Form, type FormInstance } from 'antd';
 
-export function useEditorForm() {
+export function useEditorForm<T = any>() {
   const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
+  const [form] = Form.useForm<T>();
   const [busy, setBusy] = useState(false);
   return { message, form, busy, setBusy };
 }
 
 /** The form's values once its checks pass; null when a check fails (the form shows why). */
-export async function readForm(form: FormInstance): Promise<Record<string, any> | null> {
+export async function readForm<T = Record<string, any>>(form: FormInstance<T>): Promise<T | null> {
   try {
     return await form.validateFields();
   } catch {

@@ -14,10 +14,8 @@ import {
   Input,
   InputNumber,
   Modal,
-  Popconfirm,
   Select,
   Space,
-  Switch,
   Table,
   Tag,
 } from 'antd';
@@ -47,9 +45,18 @@ import {
   type ModelSummary,
   type TaskTypeForm,
 } from './taskTypeModel';
-import { readForm } from '../shared/useEditorForm';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
+import { DeleteButton } from '../shared/DeleteButton';
+import { EditorModal } from '../shared/EditorModal';
+import { SwitchField } from '../shared/SwitchField';
+import { usePageLoad } from '../shared/usePageLoad';
+import { ViewModal } from '../shared/ViewModal';
+import { serviceFailure } from '../shared/failure';
+import { opsColumn } from '../shared/columns';
 
 type Rec = TaskTypeConfig & Record<string, any>;
+
+const loadFailure = (e: unknown) => serviceFailure('加载失败', e);
 
 function lockedModelCell(rec: Rec, models: ModelSummary[]) {
   const m = findSummary(models, rec.llm_model_id);
@@ -61,24 +68,16 @@ export default function AdminTaskTypes() {
   const setTaskTypeConfigs = useStore((s) => s.setTaskTypeConfigs);
   const [items, setItems] = useState<Rec[]>([]);
   const [models, setModels] = useState<ModelSummary[]>([]);
-  const [loading, setLoading] = useState(false);
   const [editing, setEditing] = useState<{ rec?: Rec } | null>(null);
   const [detail, setDetail] = useState<Rec | null>(null);
   const [detected, setDetected] = useState<DetectedCommand[] | null>(null);
   const [selected, setSelected] = useState<string[]>([]);
   const [batchBusy, setBatchBusy] = useState(false);
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const reply = await adminApi.getTaskTypeConfigs();
-      if (reply?.success) setItems((reply.items ?? []) as Rec[]);
-    } catch (e) {
-      message.error('加载失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
+  const { loading, load } = usePageLoad(async () => {
+    const reply = await adminApi.getTaskTypeConfigs();
+    if (reply?.success) setItems((reply.items ?? []) as Rec[]);
+  }, loadFailure);
 
   const loadModels = useCallback(async () => {
     try {
@@ -95,8 +94,8 @@ export default function AdminTaskTypes() {
   }, []);
 
   useEffect(() => {
-    void Promise.resolve().then(() => Promise.all([load(), loadModels()]));
-  }, [load, loadModels]);
+    void Promise.resolve().then(loadModels);
+  }, [loadModels]);
 
   const remove = async (rec: Rec) => {
     try {
@@ -105,7 +104,7 @@ export default function AdminTaskTypes() {
       setTaskTypeConfigs(listAfterDelete(items, rec.id as number));
       void load();
     } catch (e) {
-      message.error('删除失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('删除失败', e));
     }
   };
 
@@ -117,7 +116,7 @@ export default function AdminTaskTypes() {
         setDetected(reply.detected ?? []);
       }
     } catch (e) {
-      message.error('探测失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('探测失败', e));
     }
   };
 
@@ -135,7 +134,7 @@ export default function AdminTaskTypes() {
         void load();
       }
     } catch (e) {
-      message.error('批量添加失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('批量添加失败', e));
     } finally {
       setBatchBusy(false);
     }
@@ -177,10 +176,8 @@ export default function AdminTaskTypes() {
           '用户可选'
         ),
     },
-    {
-      title: '操作',
-      key: 'actions',
-      render: (_, r) => (
+    opsColumn(
+      (r) => (
         <Space>
           <Button size="small" onClick={() => setDetail(r)}>
             查看详情
@@ -188,18 +185,16 @@ export default function AdminTaskTypes() {
           <Button size="small" onClick={() => setEditing({ rec: r })}>
             编辑
           </Button>
-          <Popconfirm
+          <DeleteButton
             title="确认删除"
             description={`删除任务类型「${r.task_name}」？`}
+            okText="确定"
             onConfirm={() => remove(r)}
-          >
-            <Button size="small" danger>
-              删除
-            </Button>
-          </Popconfirm>
+          />
         </Space>
       ),
-    },
+      'actions',
+    ),
   ];
 
   const allDetected = (detected ?? []).map((d) => d.commandId);
@@ -258,9 +253,9 @@ export default function AdminTaskTypes() {
         />
       )}
 
-      <Modal open={!!detail} title="任务类型详情" width={600} footer={null} onCancel={() => setDetail(null)}>
-        {detail && <TaskTypeDetail rec={detail} models={models} />}
-      </Modal>
+      <ViewModal value={detail} title="任务类型详情" width={600} onClose={() => setDetail(null)}>
+        {(rec) => <TaskTypeDetail rec={rec} models={models} />}
+      </ViewModal>
 
       <Modal
         open={detected !== null}
@@ -401,9 +396,7 @@ function TaskTypeEditor({
   onClose(): void;
   onSaved(saved: TaskTypeConfig | undefined): void;
 }) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm<TaskTypeForm>();
-  const [saving, setSaving] = useState(false);
+  const { message, form, busy, setBusy } = useEditorForm<TaskTypeForm>();
   const primaryType = Form.useWatch('primary_model_type', form);
   const modelId = Form.useWatch('llm_model_id', form);
   const locked = Form.useWatch('lock_model', form);
@@ -413,7 +406,7 @@ function TaskTypeEditor({
   const submit = async () => {
     const values = await readForm(form);
     if (!values) return;
-    setSaving(true);
+    setBusy(true);
     try {
       const body = taskTypePayload({ ...initial, ...values, task_id: rec?.task_id ?? values.task_id }, rec);
       const reply = rec
@@ -422,9 +415,9 @@ function TaskTypeEditor({
       message.success(rec ? '更新成功' : '创建成功');
       onSaved(reply?.task_type);
     } catch (e) {
-      message.error('操作失败: ' + serviceErrorText(e, '未知错误', { useMessage: true }));
+      message.error(serviceFailure('操作失败', e));
     } finally {
-      setSaving(false);
+      setBusy(false);
     }
   };
 
@@ -435,14 +428,14 @@ function TaskTypeEditor({
   const nameOptions = TASK_ID_CHOICES.map((id) => ({ value: displayNameOf(id)!, label: displayNameOf(id) }));
 
   return (
-    <Modal
-      open
-      destroyOnHidden
+    <EditorModal
+      isNew={!rec}
       width={700}
       title={rec ? `编辑: ${rec.task_name}` : '新增任务类型'}
-      onCancel={onClose}
-      onOk={submit}
-      confirmLoading={saving}
+      okText="确定"
+      busy={busy}
+      onSave={submit}
+      onClose={onClose}
     >
       <Form form={form} layout="vertical" initialValues={initial} data-testid="task-type-editor">
         <Divider titlePlacement="start">基本信息</Divider>
@@ -524,14 +517,13 @@ function TaskTypeEditor({
         </div>
 
         <Divider titlePlacement="start">高级配置（可选）</Divider>
-        <Form.Item
+        <SwitchField
           name="lock_model"
           label="锁定模型"
-          valuePropName="checked"
+          on="锁定"
+          off="不锁定"
           extra="开启后强制使用主模型配置中指定的模型，用户不可更改"
-        >
-          <Switch checkedChildren="锁定" unCheckedChildren="不锁定" />
-        </Form.Item>
+        />
         <Form.Item name="billing_rule_id" label="计费规则ID" extra="关联分辨率阶梯规则（可选）">
           <Select
             allowClear
@@ -544,6 +536,6 @@ function TaskTypeEditor({
           />
         </Form.Item>
       </Form>
-    </Modal>
+    </EditorModal>
   );
 }

@@ -21,6 +21,15 @@ const row = (
   taskType?: string,
 ): CommandEntry => ({ id, label, group, location, parent, taskType });
 
+/** The buttons inside one page's command: same group, that command as their parent. */
+const buttonsOf =
+  (group: string, parent: string) =>
+  (id: string, label: string, taskType: string): CommandEntry =>
+    row(id, label, group, 'button', parent, taskType);
+const mainPosterButton = buttonsOf('ecommerce', 'ecommerce-main-poster');
+const buyerShowButton = buttonsOf('ecommerce', 'ecommerce-feature-image');
+const imageToVideoButton = buttonsOf('media', 'media-image-to-video');
+
 export const commandRegistry: readonly CommandEntry[] = Object.freeze([
   row('send-reference', '发送到参考图', 'gallery-context', 'context_menu'),
   row('send-whitebg', '生成白底图', 'gallery-context', 'context_menu', undefined, 'white_background'),
@@ -36,44 +45,16 @@ export const commandRegistry: readonly CommandEntry[] = Object.freeze([
   row('ecommerce-product-fusion', '智能融图', 'ecommerce', 'workflow', undefined, 'product_fusion'),
   row('ecommerce-main-image', '超能主图', 'ecommerce', 'workflow', undefined, 'main_image'),
   row('ecommerce-main-poster', '主图海报', 'ecommerce', 'workflow', undefined, 'main_poster'),
-  row(
-    'main-poster-analyze-product',
-    '图片分析',
-    'ecommerce',
-    'button',
-    'ecommerce-main-poster',
-    'image_analysis',
-  ),
-  row('main-poster-generate', '生成主图海报', 'ecommerce', 'button', 'ecommerce-main-poster', 'main_poster'),
+  mainPosterButton('main-poster-analyze-product', '图片分析', 'image_analysis'),
+  mainPosterButton('main-poster-generate', '生成主图海报', 'main_poster'),
   row('ecommerce-model-library', '生成模特', 'ecommerce', 'workflow', undefined, 'model_library'),
   row('ecommerce-white-background', '白底图生成', 'ecommerce', 'workflow', undefined, 'white_background'),
   row('ecommerce-detail-page', '详情页制作', 'ecommerce', 'workflow', undefined, 'detail_page'),
-  row(
-    'buyer-show-analyze-product',
-    '分析商品',
-    'ecommerce',
-    'button',
-    'ecommerce-feature-image',
-    'image_analysis',
-  ),
-  row('buyer-show-generate', '生成买家秀', 'ecommerce', 'button', 'ecommerce-feature-image', 'drawing'),
+  buyerShowButton('buyer-show-analyze-product', '分析商品', 'image_analysis'),
+  buyerShowButton('buyer-show-generate', '生成买家秀', 'drawing'),
   row('media-image-to-video', '图生视频', 'media', 'workflow', undefined, 'image_to_video'),
-  row(
-    'media-vclone-storyboard',
-    '复刻分镜关键帧图生成',
-    'media',
-    'button',
-    'media-image-to-video',
-    'video_clone_storyboard',
-  ),
-  row(
-    'media-vclone-shot',
-    '复刻镜头图生视频生成',
-    'media',
-    'button',
-    'media-image-to-video',
-    'video_clone_shot',
-  ),
+  imageToVideoButton('media-vclone-storyboard', '复刻分镜关键帧图生成', 'video_clone_storyboard'),
+  imageToVideoButton('media-vclone-shot', '复刻镜头图生视频生成', 'video_clone_shot'),
 ]);
 
 export const COMMAND_GROUP_LABELS: Readonly<Record<string, string>> = Object.freeze({

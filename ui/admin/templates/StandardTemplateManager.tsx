@@ -14,7 +14,6 @@ import {
   Form,
   Input,
   InputNumber,
-  Modal,
   Popconfirm,
   Row,
   Select,
@@ -25,7 +24,6 @@ import {
 } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { CheckCircleFilled } from '@ant-design/icons';
-import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { adminPromptTemplateApi as api } from '@core/service/promptTemplates';
 import {
   ENTRY_LABELS,
@@ -37,7 +35,10 @@ import {
 } from './templateModel';
 import { SwitchField } from '../shared/SwitchField';
 import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
-import { readForm } from '../shared/useEditorForm';
+import { readForm, useEditorForm } from '../shared/useEditorForm';
+import { DeleteButton } from '../shared/DeleteButton';
+import { EditorModal } from '../shared/EditorModal';
+import { opsColumn, timeColumn } from '../shared/columns';
 
 const mono = { fontFamily: 'monospace' };
 
@@ -135,69 +136,55 @@ export default function StandardTemplateManager() {
     },
     { title: '版本', dataIndex: 'version', key: 'version' },
     { title: '状态', key: 'active', render: (_, t) => (t.isActive ? '启用' : '停用') },
-    {
-      title: '更新时间',
-      key: 'updatedAt',
-      render: (_, t) => formatDate(t.updatedAt, ZH_DATE_TIME, '-'),
-    },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, t) => (
-        <Space data-testid={`template-ops-${t.id}`}>
-          <Button size="small" onClick={() => openTemplate(t)}>
-            编辑
-          </Button>
-          {!t.isDefault && (
-            <Button
-              size="small"
-              onClick={() =>
-                write(
-                  () => api.setDefaultTemplate(t.id),
-                  () => `'${t.name}' 已设为默认模板`,
-                  () => void loadTemplates(),
-                )
-              }
-            >
-              设默认
-            </Button>
-          )}
+    timeColumn('更新时间', 'updatedAt'),
+    opsColumn((t) => (
+      <Space data-testid={`template-ops-${t.id}`}>
+        <Button size="small" onClick={() => openTemplate(t)}>
+          编辑
+        </Button>
+        {!t.isDefault && (
           <Button
             size="small"
             onClick={() =>
               write(
-                () => api.cloneTemplate(t.id),
-                (r) => `已克隆模板为 '${r.data?.name ?? ''}'`,
+                () => api.setDefaultTemplate(t.id),
+                () => `'${t.name}' 已设为默认模板`,
                 () => void loadTemplates(),
               )
             }
           >
-            克隆
+            设默认
           </Button>
-          <Popconfirm
-            title="确定要删除此模板吗？"
-            description={
-              t.isDefault
-                ? '这是该功能块的默认模板：删除后该功能块没有默认模板，请再把另一个模板设为默认。'
-                : undefined
-            }
-            okText="删除"
-            cancelText="取消"
-            onConfirm={() =>
-              write(
-                () => api.deleteTemplate(t.id),
-                () => `已删除模板 '${t.name}'`,
-                () => void loadTemplates(),
-              )
-            }
-          >
-            <Button size="small" danger>
-              删除
-            </Button>
-          </Popconfirm>
-        </Space>
-      ),
-    },
+        )}
+        <Button
+          size="small"
+          onClick={() =>
+            write(
+              () => api.cloneTemplate(t.id),
+              (r) => `已克隆模板为 '${r.data?.name ?? ''}'`,
+              () => void loadTemplates(),
+            )
+          }
+        >
+          克隆
+        </Button>
+        <DeleteButton
+          title="确定要删除此模板吗？"
+          description={
+            t.isDefault
+              ? '这是该功能块的默认模板：删除后该功能块没有默认模板，请再把另一个模板设为默认。'
+              : undefined
+          }
+          onConfirm={() =>
+            write(
+              () => api.deleteTemplate(t.id),
+              () => `已删除模板 '${t.name}'`,
+              () => void loadTemplates(),
+            )
+          }
+        />
+      </Space>
+    )),
   ];
 
   return (
@@ -358,8 +345,7 @@ export default function StandardTemplateManager() {
 }
 
 function BlockEditor({ record, onClose, onSaved }: EditorProps) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
+  const { message, form } = useEditorForm();
   const save = async () => {
     const v = await readForm(form);
     if (!v) return;
@@ -378,7 +364,14 @@ function BlockEditor({ record, onClose, onSaved }: EditorProps) {
     }
   };
   return (
-    <Modal open width={600} title={record ? '编辑功能块' : '新增功能块'} onOk={save} onCancel={onClose}>
+    <EditorModal
+      isNew={!record}
+      width={600}
+      title={record ? '编辑功能块' : '新增功能块'}
+      okText="确定"
+      onSave={save}
+      onClose={onClose}
+    >
       <Form
         form={form}
         layout="vertical"
@@ -432,13 +425,12 @@ function BlockEditor({ record, onClose, onSaved }: EditorProps) {
           <SwitchField name="isActive" label="启用" />
         </Space>
       </Form>
-    </Modal>
+    </EditorModal>
   );
 }
 
 function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & { functionId: unknown }) {
-  const { message } = AntApp.useApp();
-  const [form] = Form.useForm();
+  const { message, form } = useEditorForm();
   const save = async () => {
     try {
       await form.validateFields();
@@ -468,13 +460,14 @@ function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & 
     }
   };
   return (
-    <Modal
-      open
+    <EditorModal
+      isNew={!record}
       width={800}
       title={record ? '编辑提示词模板' : '新增提示词模板'}
+      okText="确定"
       styles={{ body: { maxHeight: '70vh', overflowY: 'auto' } }}
-      onOk={save}
-      onCancel={onClose}
+      onSave={save}
+      onClose={onClose}
     >
       <Form
         form={form}
@@ -544,6 +537,6 @@ function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & 
           <Input.TextArea rows={4} style={mono} />
         </Form.Item>
       </Form>
-    </Modal>
+    </EditorModal>
   );
 }

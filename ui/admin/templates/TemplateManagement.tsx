@@ -11,6 +11,7 @@ import { useEditorForm } from '../shared/useEditorForm';
 import { usePageLoad } from '../shared/usePageLoad';
 import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
 import { SwitchField } from '../shared/SwitchField';
+import { opsColumn } from '../shared/columns';
 
 export default function TemplateManagement() {
   const { message } = AntApp.useApp();
@@ -42,20 +43,16 @@ export default function TemplateManagement() {
     { title: '宽度', key: 'w', render: (_, p) => p.width ?? '-' },
     { title: '高度', key: 'h', render: (_, p) => p.height ?? '-' },
     { title: '系统', key: 'sys', render: (_, p) => (p.isSystem ? '是' : '否') },
-    {
-      title: '操作',
-      key: 'ops',
-      render: (_, p) => (
-        <Space data-testid={`preset-ops-${p.id}`}>
-          <Button size="small" disabled={!!p.isSystem} onClick={() => setEditing(p)}>
-            编辑
-          </Button>
-          {!p.isSystem && (
-            <DeleteButton title="确认删除？" loading={deleting === p.id} onConfirm={() => remove(p)} />
-          )}
-        </Space>
-      ),
-    },
+    opsColumn((p) => (
+      <Space data-testid={`preset-ops-${p.id}`}>
+        <Button size="small" disabled={!!p.isSystem} onClick={() => setEditing(p)}>
+          编辑
+        </Button>
+        {!p.isSystem && (
+          <DeleteButton title="确认删除？" loading={deleting === p.id} onConfirm={() => remove(p)} />
+        )}
+      </Space>
+    )),
   ];
 
   return (
@@ -137,29 +134,27 @@ function PresetEditor({ record, onClose, onSaved }: EditorProps) {
         {text('promptTemplate', '提示词模板', 'AI生成使用的提示词模板')}
         {text('negativePrompt', '负面提示词', '不希望出现的元素')}
         <Space>
-          <Form.Item
-            name="width"
-            label="宽度"
-            rules={[
-              { required: true, message: '请输入宽度' },
-              { type: 'number', min: 256, max: 4096, message: '宽度需在 256 到 4096 之间' },
-            ]}
-          >
-            <InputNumber />
-          </Form.Item>
-          <Form.Item
-            name="height"
-            label="高度"
-            rules={[
-              { required: true, message: '请输入高度' },
-              { type: 'number', min: 256, max: 4096, message: '高度需在 256 到 4096 之间' },
-            ]}
-          >
-            <InputNumber />
-          </Form.Item>
+          <SideField name="width" label="宽度" />
+          <SideField name="height" label="高度" />
           <SwitchField name="enabled" label="启用" />
         </Space>
       </Form>
     </Drawer>
+  );
+}
+
+/** A side of the picture in pixels, 256 to 4096. */
+function SideField({ name, label }: { name: string; label: string }) {
+  return (
+    <Form.Item
+      name={name}
+      label={label}
+      rules={[
+        { required: true, message: `请输入${label}` },
+        { type: 'number', min: 256, max: 4096, message: `${label}需在 256 到 4096 之间` },
+      ]}
+    >
+      <InputNumber />
+    </Form.Item>
   );
 }

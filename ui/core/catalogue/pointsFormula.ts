@@ -80,16 +80,22 @@ export function points(base: number, perK: number, nk: number, level: number, qu
  * own base cost (and its own per-K cost where the resolution adds steps) and a usable level multiplier. So a
  * 0 of a model whose prices are explicitly 0 (`priced`) is told apart from a 0 that means "no estimate".
  */
-export function estimatePoints(
-  lists: CatalogueLists,
+/** What a points estimate is asked about: the task type, its primary model and the task's size, length and count. */
+export type EstimateQuery = [
   taskType: string,
   primaryModelId: unknown,
   width?: number,
   height?: number,
   resolution?: string,
   duration?: number,
-  count = 1,
+  count?: number,
+];
+
+export function estimatePoints(
+  lists: CatalogueLists,
+  ...query: EstimateQuery
 ): { points: number; priced: boolean } {
+  const [taskType, primaryModelId, width, height, resolution, duration, count = 1] = query;
   const none = { points: 0, priced: false };
   const { taskTypeConfigs, modelConfigs, billingConfig } = lists;
   if (!Array.isArray(taskTypeConfigs) || taskTypeConfigs.length === 0) {
@@ -156,15 +162,6 @@ export function estimatePoints(
 }
 
 /** The store's `calculateEstimatedPoints`: whole points, never negative; 0 when nothing can be estimated. */
-export function computeEstimatedPoints(
-  lists: CatalogueLists,
-  taskType: string,
-  primaryModelId: unknown,
-  width?: number,
-  height?: number,
-  resolution?: string,
-  duration?: number,
-  count = 1,
-): number {
-  return estimatePoints(lists, taskType, primaryModelId, width, height, resolution, duration, count).points;
+export function computeEstimatedPoints(lists: CatalogueLists, ...query: EstimateQuery): number {
+  return estimatePoints(lists, ...query).points;
 }

@@ -24,7 +24,11 @@ import {
   type SystemConfig,
   type TaskTypeConfig,
 } from '@core/catalogue/models-config';
-import { computeEstimatedPoints, type BillingConfig } from '@core/catalogue/pointsFormula';
+import {
+  computeEstimatedPoints,
+  type BillingConfig,
+  type EstimateQuery,
+} from '@core/catalogue/pointsFormula';
 import { type RunningTask } from '@core/tasks/runningTask';
 import { ledgerKeyOf, removeLedgerTask, writeLedgerIndex, writeLedgerTask } from '@core/tasks/ledgerStorage';
 import type {
@@ -148,15 +152,7 @@ export interface AppState {
   getModelCapabilities(modelName: string): string[];
   fullSystemInit(): Promise<boolean>;
   reloadTaskTypeConfigs(): Promise<boolean>;
-  calculateEstimatedPoints(
-    taskType: string,
-    primaryModelId: unknown,
-    width?: number,
-    height?: number,
-    resolution?: string,
-    duration?: number,
-    count?: number,
-  ): number;
+  calculateEstimatedPoints(...query: EstimateQuery): number;
   // shop
   currentProject: CurrentShop | null;
   setCurrentProject(shop: CurrentShop | null): void;
@@ -178,6 +174,16 @@ export function createAppStore() {
     const functionEntries = readJson(FUNCTION_ENTRIES_KEY);
 
     const api = { getState: get, setState: (p: Record<string, unknown>) => set(p as Partial<AppState>) };
+    /** The setter of a text preference: stored under its key, then set. */
+    const keptIn =
+      (
+        key: string,
+        field: 'outputLanguage' | 'selectedLanguageModel' | 'selectedDrawingModel' | 'selectedVideoModel',
+      ) =>
+      (value: string) => {
+        write(key, value);
+        set({ [field]: value });
+      };
 
     return {
       // account
@@ -263,22 +269,10 @@ export function createAppStore() {
       ),
       selectedDrawingModel: readSelected(STORAGE_KEYS.SELECTED_DRAWING_MODEL, LEGACY_SELECTED_KEYS.drawing),
       selectedVideoModel: readSelected(STORAGE_KEYS.SELECTED_VIDEO_MODEL, LEGACY_SELECTED_KEYS.video),
-      setOutputLanguage: (code) => {
-        write(STORAGE_KEYS.OUTPUT_LANGUAGE, code);
-        set({ outputLanguage: code });
-      },
-      setSelectedLanguageModel: (value) => {
-        write(STORAGE_KEYS.SELECTED_LANGUAGE_MODEL, value);
-        set({ selectedLanguageModel: value });
-      },
-      setSelectedDrawingModel: (value) => {
-        write(STORAGE_KEYS.SELECTED_DRAWING_MODEL, value);
-        set({ selectedDrawingModel: value });
-      },
-      setSelectedVideoModel: (value) => {
-        write(STORAGE_KEYS.SELECTED_VIDEO_MODEL, value);
-        set({ selectedVideoModel: value });
-      },
+      setOutputLanguage: keptIn(STORAGE_KEYS.OUTPUT_LANGUAGE, 'outputLanguage'),
+      setSelectedLanguageModel: keptIn(STORAGE_KEYS.SELECTED_LANGUAGE_MODEL, 'selectedLanguageModel'),
+      setSelectedDrawingModel: keptIn(STORAGE_KEYS.SELECTED_DRAWING_MODEL, 'selectedDrawingModel'),
+      setSelectedVideoModel: keptIn(STORAGE_KEYS.SELECTED_VIDEO_MODEL, 'selectedVideoModel'),
       // catalogue
       taskTypeConfigs: catalogue.taskTypeConfigs,
       modelConfigs: catalogue.modelConfigs,
@@ -327,15 +321,7 @@ export function createAppStore() {
       },
       fullSystemInit: () => runSystemInit(api),
       reloadTaskTypeConfigs: () => runReload(api),
-      calculateEstimatedPoints: (
-        taskType,
-        primaryModelId,
-        width,
-        height,
-        resolution,
-        duration,
-        count = 1,
-      ) => {
+      calculateEstimatedPoints: (...query) => {
         const s = get();
         return computeEstimatedPoints(
           {
@@ -343,13 +329,7 @@ export function createAppStore() {
             modelConfigs: s.modelConfigs,
             billingConfig: s.billingConfig,
           },
-          taskType,
-          primaryModelId,
-          width,
-          height,
-          resolution,
-          duration,
-          count,
+          ...query,
         );
       },
       // shop

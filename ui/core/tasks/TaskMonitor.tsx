@@ -23,18 +23,9 @@ import {
 } from './taskRecords';
 import { taskStream } from './taskStream';
 import { TIMEOUT_FLAG_MS } from './taskPoller';
+import { statusTagOr } from './statusTags';
 
 export const MONITOR_POLL_MS = 10000;
-
-export const STATUS_LABELS: Record<string, { label: string; color: string }> = {
-  queued: { label: '等待中', color: 'gold' },
-  pending: { label: '等待中', color: 'gold' },
-  unconfirmed: { label: '确认中', color: 'default' },
-  running: { label: '处理中', color: 'blue' },
-  success: { label: '已完成', color: 'green' },
-  failed: { label: '失败', color: 'red' },
-  cancelled: { label: '已取消', color: 'default' },
-};
 
 export const TASK_TYPE_LABELS: Record<string, string> = {
   drawing: '绘图',
@@ -257,7 +248,7 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
           rowKey={(t) => String(t.id)}
           renderItem={(t) => {
             const status = String(t.status ?? '');
-            const label = STATUS_LABELS[status] ?? { label: status, color: 'default' };
+            const label = statusTagOr('monitor', status);
             const waiting = status === 'queued' || status === 'running';
             const actions = [
               waiting && (

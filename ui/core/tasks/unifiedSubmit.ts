@@ -274,6 +274,25 @@ async function submitBatch(
 }
 
 /** The input's plan as the ledger records it: the shop root of now when the plan names none. */
+/** The running task that stands for a submission until the service's reply names the real task. */
+function placeholderTask(
+  taskType: string,
+  prompt: string | undefined,
+  plan: SavePlan | undefined,
+): RunningTask & { id: string } {
+  const now = Date.now();
+  placeholderCounter += 1;
+  return {
+    id: 'pending-' + now + '-' + placeholderCounter,
+    taskNo: taskType.toUpperCase() + '-' + now,
+    taskType,
+    status: 'pending',
+    prompt: prompt ?? '',
+    submittedAt: now,
+    ...(plan ? { savePlan: plan } : {}),
+  };
+}
+
 function planOfInput(input: SubmitTaskInput): SavePlan | undefined {
   if (!input.savePlan) return undefined;
   const rootPath = input.savePlan.rootPath || useStore.getState().currentProject?.rootPath || undefined;
@@ -297,19 +316,8 @@ export async function submitTask(input: SubmitTaskInput): Promise<SubmitTaskResu
   }
 
   const store = useStore.getState();
-  const now = Date.now();
-  placeholderCounter += 1;
-  const placeholderId = 'pending-' + now + '-' + placeholderCounter;
-  const placeholder: RunningTask = {
-    id: placeholderId,
-    taskNo: input.taskType.toUpperCase() + '-' + now,
-    taskType: input.taskType,
-    status: 'pending',
-    prompt: input.prompt ?? '',
-    submittedAt: now,
-  };
-  const plan = planOfInput(input);
-  if (plan) placeholder.savePlan = plan;
+  const placeholder = placeholderTask(input.taskType, input.prompt, planOfInput(input));
+  const placeholderId = placeholder.id;
   store.addRunningTask(placeholder);
   input.claims?.claim(placeholderId);
   // This document settles the placeholder itself (by its reply or its failure), from now on: while its
@@ -399,19 +407,10 @@ export async function submitRecorded(
   record: { taskType: string; prompt?: string; savePlan?: SavePlan; claims?: SaveClaims },
   post: () => Promise<{ task_id?: unknown; points_consumed?: unknown } | null | undefined>,
 ): Promise<SubmitTaskResult> {
-  const now = Date.now();
-  placeholderCounter += 1;
-  const placeholderId = 'pending-' + now + '-' + placeholderCounter;
   const plan = planOfInput({ taskType: record.taskType, savePlan: record.savePlan, claims: record.claims });
-  useStore.getState().addRunningTask({
-    id: placeholderId,
-    taskNo: record.taskType.toUpperCase() + '-' + now,
-    taskType: record.taskType,
-    status: 'pending',
-    prompt: record.prompt ?? '',
-    submittedAt: now,
-    ...(plan ? { savePlan: plan } : {}),
-  });
+  const placeholder = placeholderTask(record.taskType, record.prompt, plan);
+  const placeholderId = placeholder.id;
+  useStore.getState().addRunningTask(placeholder);
   record.claims?.claim(placeholderId);
   setSubmissionInFlight(placeholderId, true);
   try {

@@ -8,6 +8,7 @@ import { useStore } from '@core/session/store';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { render, type Rendered } from '@test/render';
+import { nextTurn, untilPasses } from '@test/finders';
 import { SELLER_TOKEN, keepSignedIn, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
 import BatchTasks from './BatchTasks';
 import Tasks from '../records/Tasks';
@@ -30,18 +31,7 @@ afterEach(async () => {
 });
 
 /** Waits in real time (a fake clock stands still) until a check passes. */
-async function until(check: () => void, ms = 15000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (performance.now() > end) throw e;
-    }
-    await act(async () => void (await new Promise((r) => setImmediate(r))));
-  }
-}
+const until = (check: () => void, ms = 15000) => untilPasses(check, ms, nextTurn);
 
 const text = () => document.body.textContent ?? '';
 const wrap = (node: React.ReactNode) => (

@@ -597,20 +597,21 @@ export default function ModelLibrary() {
           value={model || undefined}
           onChange={(v) => setSelectedModel(v)}
         />
-        <Select
-          className={s.sizeSelect}
-          data-testid="model-ratio"
-          value={form.aspectRatio}
-          onChange={(v: string) => setters.aspectRatio(v)}
-          options={sizeOptions.ratioOptions}
-        />
-        <Select
-          className={s.sizeSelect}
-          data-testid="model-size"
-          value={form.size}
-          onChange={(v: string) => setters.size(v)}
-          options={sizeOptions.resolutionOptions}
-        />
+        {(
+          [
+            ['model-ratio', 'aspectRatio', sizeOptions.ratioOptions],
+            ['model-size', 'size', sizeOptions.resolutionOptions],
+          ] as const
+        ).map(([testId, field, choices]) => (
+          <Select
+            key={field}
+            className={s.sizeSelect}
+            data-testid={testId}
+            value={form[field]}
+            onChange={(v: string) => setters[field](v)}
+            options={choices}
+          />
+        ))}
         <Button
           type="primary"
           className={s.generateBtn}

@@ -11,6 +11,7 @@ import { emitTaskCancelled } from '@core/tasks/pollTask';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { render, settle, type Rendered } from '@test/render';
+import { untilPasses } from '@test/finders';
 import {
   keepSignedIn,
   pointClientAt,
@@ -96,19 +97,12 @@ const saved = () => (existsSync(folder()) ? readdirSync(folder()) : []);
 const finishAll = () => {
   for (const t of entries()) service.state.tasks.get(Number(t.taskId))?.finishNow();
 };
-async function until(check: () => void, ms = 20000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (Date.now() > end) throw e;
-    }
+/** Retries the check, letting the poller run between tries. */
+const until = (check: () => void, ms = 20000) =>
+  untilPasses(check, ms, async () => {
     await pollRunningTasks();
     await settle(50);
-  }
-}
+  });
 
 describe('submission', { timeout: 60000 }, () => {
   it('submits six entries at once with one upload of their reference; a refused one fails alone', async () => {

@@ -89,20 +89,8 @@ export type Recommendation = Pick<ModelPersonForm, RecommendedField>;
 
 type Preset = Partial<Recommendation>;
 
-const BASE: Recommendation = {
-  region: 'east_asia',
-  skin: 'natural',
-  body: 'standard',
-  faceFeatures: ['oval'],
-  hairLength: 'auto',
-  hairStyle: 'auto',
-  temperaments: ['friendly'],
-  identities: ['fashion'],
-  expression: 'confident',
-  photographyStyle: 'catalog',
-  lighting: 'commercial',
-  commercialStyle: 'premium',
-};
+/** What every recommendation starts from: the form's starting values of the recommended fields. */
+const BASE = Object.fromEntries(RECOMMENDED_FIELDS.map((f) => [f, DEFAULT_FORM[f]])) as Recommendation;
 
 const MARKET_PRESETS: Record<string, Preset> = {
   western: {

@@ -3,6 +3,7 @@
 import { TASK_DISPLAY_NAMES } from '@core/catalogue/costEstimator';
 import { formatDate } from '@core/app/dates';
 import type { TaskHistoryRecord } from '@core/tasks/taskRecords';
+import { statusTagOr } from '@core/tasks/statusTags';
 
 export { callDuration } from '@core/account/usage/usageModel';
 
@@ -42,18 +43,8 @@ export function taskNameLabel(key: string | undefined | null): string {
   return PAGE_TASK_NAMES[key] ?? key;
 }
 
-const RECORD_STATUS: Record<string, { label: string; color: string }> = {
-  queued: { label: '排队中', color: 'blue' },
-  running: { label: '生成中', color: 'processing' },
-  processing: { label: '生成中', color: 'processing' },
-  success: { label: '已完成', color: 'success' },
-  failed: { label: '失败', color: 'error' },
-  cancelled: { label: '已取消', color: 'default' },
-  pending: { label: '待处理', color: 'blue' },
-};
-
 export function recordStatus(status: string | undefined): { label: string; color: string } {
-  return RECORD_STATUS[String(status)] ?? { label: String(status ?? ''), color: 'default' };
+  return statusTagOr('records', status);
 }
 
 export interface TaskHistoryGroup {

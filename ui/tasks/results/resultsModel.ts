@@ -2,6 +2,7 @@
 // the comparison pairs, the status and media tags, and the drawing engine's address.
 import { normalizeResultPaths } from '@core/tasks/taskRecords';
 import type { ResultTask } from './entryKinds';
+import { statusTagOr } from '@core/tasks/statusTags';
 
 export { isImageData, isRemote, type ResultTask } from './entryKinds';
 
@@ -72,16 +73,7 @@ export function comparisonPairs(
   return pairs;
 }
 
-const TASK_STATUS: Record<string, { label: string; color: string }> = {
-  queued: { label: '排队中', color: 'blue' },
-  running: { label: '生成中', color: 'processing' },
-  success: { label: '已完成', color: 'success' },
-  failed: { label: '失败', color: 'error' },
-  cancelled: { label: '已取消', color: 'default' },
-};
-
-export const resultStatus = (s: string | undefined) =>
-  TASK_STATUS[String(s)] ?? { label: String(s ?? ''), color: 'default' };
+export const resultStatus = (s: string | undefined) => statusTagOr('results', s);
 
 export function mediaKind(taskType: string | undefined): string {
   if (!taskType) return '通用媒体';

@@ -8,14 +8,7 @@ import { localStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { getTasks, type TaskRecord } from '@core/tasks/taskRecords';
 import type { ModelConfig } from '@core/catalogue/models-config';
-
-const STATUS_TAGS: Record<string, { color: string; label: string }> = {
-  success: { color: 'green', label: '成功' },
-  running: { color: 'blue', label: '生成中' },
-  queued: { color: 'orange', label: '排队中' },
-  failed: { color: 'red', label: '失败' },
-  cancelled: { color: 'default', label: '已取消' },
-};
+import { statusTagOr } from '@core/tasks/statusTags';
 
 /** What a task cost: `pointsConsumed`, else `costPoints`, else 0. */
 export function taskPoints(task: { pointsConsumed?: unknown; costPoints?: unknown }): number {
@@ -131,7 +124,7 @@ export default function Home() {
             <Spin spinning={loading}>
               <div data-testid="recent-tasks" style={{ minHeight: 40 }}>
                 {tasks.map((t) => {
-                  const tag = STATUS_TAGS[t.status] ?? { color: 'default', label: t.status };
+                  const tag = statusTagOr('home', t.status);
                   return (
                     <div key={String(t.id)} style={{ padding: '6px 0' }}>
                       <Tag color={tag.color}>{tag.label}</Tag>任务 #{t.id}

@@ -1,17 +1,15 @@
 // The notification centre against the stand-in, with fake timers: banners pop in turn, the drawer stops
 // later pops, alerts are asked for by administrators only, and nothing is sent without a stored token.
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { App as AntApp, ConfigProvider } from 'antd';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
 import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
 import { NotificationCenter } from '@core/account/notifications/NotificationCenter';
-import { installPageFeatures } from '@test/render';
+import { installPageFeatures, rootPerTest } from '@test/render';
+import { untilPasses } from '@test/finders';
 
 let service: StandIn & { seed(lists: unknown): void };
-let root: Root | null = null;
-let container: HTMLDivElement;
 
 beforeAll(async () => {
   installPageFeatures();
@@ -20,9 +18,6 @@ beforeAll(async () => {
 afterAll(() => service.close());
 
 beforeEach(() => {
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
   service.state.requests.length = 0;
   service.seed({
     announcements: [
@@ -47,13 +42,10 @@ beforeEach(() => {
   });
 });
 afterEach(() => {
-  act(() => root?.unmount());
-  root = null;
-  container.remove();
-  document.body.innerHTML = '';
   vi.useRealTimers();
   useStore.setState({ userInfo: null });
 });
+const page = rootPerTest();
 
 const bannerText = () => document.querySelector('[data-testid="announcement-banner"]')?.textContent ?? null;
 const paths = () => service.state.requests.map((r: { path: string }) => r.path);
@@ -69,7 +61,7 @@ async function mount(username: string, password: string, isAdmin: boolean, withT
   // Cleared before the first load goes out, so every request of the centre is counted.
   service.state.requests.length = 0;
   await act(async () =>
-    root!.render(
+    page.root.render(
       <ConfigProvider>
         <AntApp>
           <NotificationCenter />
@@ -85,18 +77,7 @@ const publicLoads = () => paths().filter((p: string) => p === '/admin/announceme
  * Waits in real time (the fake clock stands still) until a check passes; slow replies on a busy machine
  * must not move the page's timers.
  */
-async function until(check: () => void, ms = 15000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (performance.now() > end) throw e;
-    }
-    await settle();
-  }
-}
+const until = (check: () => void, ms = 15000) => untilPasses(check, ms, settle);
 
 describe('notification centre', { timeout: 60000 }, () => {
   it('pops two announcements in turn, each once; a seller never asks for alerts', async () => {

@@ -1,7 +1,6 @@
 // The recharge dialog against the stand-in: a top-up ordered, its code shown, paid through the code's
 // link and heard on the payment socket; closing the dialog ends the socket and the polling.
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { App as AntApp, ConfigProvider } from 'antd';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
@@ -18,11 +17,10 @@ vi.mock('@core/service/env', async (importOriginal) => {
 });
 
 import { PAID_TEXT, RechargeModal } from '@core/account/recharge/RechargeModal';
-import { installPageFeatures } from '@test/render';
+import { installPageFeatures, rootPerTest } from '@test/render';
+import { nextTurn, untilPasses } from '@test/finders';
 
 let service: StandIn;
-let root: Root | null = null;
-let container: HTMLDivElement;
 
 beforeAll(async () => {
   installPageFeatures();
@@ -32,37 +30,20 @@ beforeAll(async () => {
 afterAll(() => service.close());
 
 beforeEach(async () => {
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
   localStorage.setItem('amq_token', await tokenFor(service));
   vi.spyOn(console, 'log').mockImplementation(() => undefined);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 afterEach(() => {
-  act(() => root?.unmount());
-  root = null;
-  container.remove();
-  document.body.innerHTML = '';
   service.state.settings.paymentSocket = 'open';
   vi.restoreAllMocks();
 });
+const page = rootPerTest();
 
 const text = () => document.body.textContent ?? '';
 
 /** Waits in real time until a check passes, without moving a fake clock (replies are slow on a busy machine). */
-async function until(check: () => void, ms = 15000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (performance.now() > end) throw e;
-    }
-    await act(async () => void (await new Promise((r) => setImmediate(r))));
-  }
-}
+const until = (check: () => void, ms = 15000) => untilPasses(check, ms, nextTurn);
 
 /** Notes whether a text ever shows in the page, however briefly. */
 function watchFor(wanted: string) {
@@ -80,7 +61,7 @@ const button = (label: string) =>
 
 function render(visible: boolean, onClose: () => void, onSuccess: () => void) {
   return act(async () =>
-    root!.render(
+    page.root.render(
       <ConfigProvider>
         <AntApp>
           <RechargeModal visible={visible} onClose={onClose} onSuccess={onSuccess} />

@@ -203,37 +203,21 @@ export default function AccountSettings() {
           >
             <Input placeholder="请输入昵称（2-50个字符）" maxLength={50} />
           </Form.Item>
-          {hasPhone ? (
-            <Form.Item label="手机号（账户号，已确认不可更改）" name="phone">
-              <Input disabled />
-            </Form.Item>
-          ) : (
-            <Form.Item label="手机号（建议完善，方便找回密码）">
-              <Form.Item name="phone" noStyle>
-                <Input
-                  placeholder="请输入11位手机号(只能填一次,确认后不可更改)"
-                  maxLength={11}
-                  onChange={(e) => phone.run(e.target.value)}
-                />
-              </Form.Item>
-              {phone.check.state === 'taken' && <div style={hint}>{phone.check.message}</div>}
-            </Form.Item>
-          )}
-          {hasEmail ? (
-            <Form.Item label="邮箱（账户号，已确认不可更改）" name="email">
-              <Input disabled />
-            </Form.Item>
-          ) : (
-            <Form.Item label="邮箱（建议完善，方便找回密码）">
-              <Form.Item name="email" noStyle>
-                <Input
-                  placeholder="请输入邮箱地址(只能填一次,确认后不可更改)"
-                  onChange={(e) => email.run(e.target.value)}
-                />
-              </Form.Item>
-              {email.check.state === 'taken' && <div style={hint}>{email.check.message}</div>}
-            </Form.Item>
-          )}
+          <OnceField
+            name="phone"
+            what="手机号"
+            confirmed={hasPhone}
+            placeholder="请输入11位手机号(只能填一次,确认后不可更改)"
+            maxLength={11}
+            availability={phone}
+          />
+          <OnceField
+            name="email"
+            what="邮箱"
+            confirmed={hasEmail}
+            placeholder="请输入邮箱地址(只能填一次,确认后不可更改)"
+            availability={email}
+          />
           <Button
             type="primary"
             htmlType="submit"
@@ -292,5 +276,41 @@ export default function AccountSettings() {
         </Form>
       </Card>
     </div>
+  );
+}
+
+/** An account name filled in once: shown fixed once confirmed, else a box that checks it is not taken. */
+function OnceField({
+  name,
+  what,
+  confirmed,
+  placeholder,
+  maxLength,
+  availability,
+}: {
+  name: string;
+  what: string;
+  confirmed: boolean;
+  placeholder: string;
+  maxLength?: number;
+  availability: ReturnType<typeof useAvailabilityCheck>;
+}) {
+  if (confirmed)
+    return (
+      <Form.Item label={`${what}（账户号，已确认不可更改）`} name={name}>
+        <Input disabled />
+      </Form.Item>
+    );
+  return (
+    <Form.Item label={`${what}（建议完善，方便找回密码）`}>
+      <Form.Item name={name} noStyle>
+        <Input
+          placeholder={placeholder}
+          maxLength={maxLength}
+          onChange={(e) => availability.run(e.target.value)}
+        />
+      </Form.Item>
+      {availability.check.state === 'taken' && <div style={hint}>{availability.check.message}</div>}
+    </Form.Item>
   );
 }

@@ -1,7 +1,7 @@
 // The shop list's three dialogs: create a shop folder, add an existing one, edit an entry. The list loads
 // this module when a dialog first opens, so its first screen does without the forms, inputs and selects.
-import { useLayoutEffect } from 'react';
-import { App as AntApp, Button, Form, Input, Modal, Select, Space } from 'antd';
+import { useLayoutEffect, type ReactNode } from 'react';
+import { App as AntApp, Button, Form, type FormInstance, Input, Modal, Select, Space } from 'antd';
 import { errorMessageText, serviceErrorText } from '@core/service/errors';
 import {
   PLATFORM_OPTIONS,
@@ -27,6 +27,51 @@ export interface Option {
 
 const categoryFilter = (input: string, option?: Option) =>
   (option?.label ?? '').toLowerCase().includes(input.toLowerCase());
+
+/** The shop's product category: one of the list, searched by its label. */
+function CategoryField({ categories }: { categories: Option[] }) {
+  return (
+    <Form.Item label="商品分类" name="category">
+      <Select
+        placeholder="请选择商品分类"
+        allowClear
+        showSearch={{ filterOption: categoryFilter }}
+        options={categories}
+      />
+    </Form.Item>
+  );
+}
+
+/** A dialog around a form: its button sends the form, which calls the form's own finish. */
+function FormDialog({
+  title,
+  open,
+  okText,
+  form,
+  onClose,
+  children,
+}: {
+  title: ReactNode;
+  open: boolean;
+  okText: string;
+  form: FormInstance;
+  onClose(): void;
+  children: ReactNode;
+}) {
+  return (
+    <Modal
+      title={title}
+      open={open}
+      okText={okText}
+      cancelText="取消"
+      onOk={() => form.submit()}
+      onCancel={onClose}
+      forceRender
+    >
+      {children}
+    </Modal>
+  );
+}
 
 /** A path field with the button "选择" that fills it from the folder picker. */
 function FolderField({
@@ -186,55 +231,67 @@ export function ShopDialogs({
     await addShop(path);
   };
 
-  const addShop = async (path: string) => {
+  /** A change of the list from a dialog: on success its text, the dialog closed and the list read again. */
+  const changeList = async (run: () => Promise<unknown>, done: string, failed: string, close: () => void) => {
     try {
-      const entry = await localProjects.addByPath(path);
-      // The current shop, when its entry is gone and this is its folder again, is this entry now.
-      const current = useStore.getState().currentProject;
-      const listed = (await localProjects.list()).some((p) => p.id === current?.id);
-      if (current && !listed && current.rootPath === entry.rootPath)
-        setCurrentProject({ id: entry.id, name: entry.name, rootPath: entry.rootPath ?? '' });
-      message.success('店铺加载成功！');
-      setAddOpen(false);
-      addForm.resetFields();
+      await run();
+      message.success(done);
+      close();
       reload();
     } catch (e) {
-      message.error(serviceErrorText(e, '加载失败', { validation: 'none', useMessage: true }));
+      message.error(serviceErrorText(e, failed, { validation: 'none', useMessage: true }));
     }
   };
+
+  const addShop = (path: string) =>
+    changeList(
+      async () => {
+        const entry = await localProjects.addByPath(path);
+        // The current shop, when its entry is gone and this is its folder again, is this entry now.
+        const current = useStore.getState().currentProject;
+        const listed = (await localProjects.list()).some((p) => p.id === current?.id);
+        if (current && !listed && current.rootPath === entry.rootPath)
+          setCurrentProject({ id: entry.id, name: entry.name, rootPath: entry.rootPath ?? '' });
+      },
+      '店铺加载成功！',
+      '加载失败',
+      () => {
+        setAddOpen(false);
+        addForm.resetFields();
+      },
+    );
 
   const handleEdit = async (values: Record<string, string | undefined>) => {
     if (!editing) return;
     const orAbsent = (v: string | undefined) => (v === undefined || v === null || v === '' ? undefined : v);
-    try {
-      await localProjects.update(editing.id, {
-        name: orAbsent(values.name),
-        description: orAbsent(values.description),
-        platform: orAbsent(values.platform),
-        category: orAbsent(values.category),
-        rootPath: orAbsent(values.rootPath),
-      });
-      message.success('店铺信息已更新');
-      setEditing(null);
-      editForm.resetFields();
-      reload();
-    } catch (e) {
-      message.error(serviceErrorText(e, '更新失败', { validation: 'none', useMessage: true }));
-    }
+    await changeList(
+      () =>
+        localProjects.update(editing.id, {
+          name: orAbsent(values.name),
+          description: orAbsent(values.description),
+          platform: orAbsent(values.platform),
+          category: orAbsent(values.category),
+          rootPath: orAbsent(values.rootPath),
+        }),
+      '店铺信息已更新',
+      '更新失败',
+      () => {
+        setEditing(null);
+        editForm.resetFields();
+      },
+    );
   };
 
   const previewRoot = parent && newName ? buildShopRoot(parent, newName, newCategory || undefined) : '';
 
   return (
     <>
-      <Modal
+      <FormDialog
         title="新建店铺"
         open={createOpen}
         okText="创建"
-        cancelText="取消"
-        onOk={() => createForm.submit()}
-        onCancel={() => setCreateOpen(false)}
-        forceRender
+        form={createForm}
+        onClose={() => setCreateOpen(false)}
       >
         <Form
           form={createForm}
@@ -267,25 +324,16 @@ export function ShopDialogs({
           <Form.Item label="目标平台" name="platform" rules={[{ required: true, message: '请选择目标平台' }]}>
             <Select placeholder="请选择目标平台" options={[...PLATFORM_OPTIONS]} />
           </Form.Item>
-          <Form.Item label="商品分类" name="category">
-            <Select
-              placeholder="请选择商品分类"
-              allowClear
-              showSearch={{ filterOption: categoryFilter }}
-              options={categories}
-            />
-          </Form.Item>
+          <CategoryField categories={categories} />
         </Form>
-      </Modal>
+      </FormDialog>
 
-      <Modal
+      <FormDialog
         title="加载现存店铺"
         open={addOpen}
         okText="加载"
-        cancelText="取消"
-        onOk={() => addForm.submit()}
-        onCancel={() => setAddOpen(false)}
-        forceRender
+        form={addForm}
+        onClose={() => setAddOpen(false)}
       >
         <Form form={addForm} layout="vertical" onFinish={handleAdd}>
           <Form.Item
@@ -297,16 +345,14 @@ export function ShopDialogs({
             <FolderField placeholder="点击「选择」或手工输入店铺根目录的完整路径" />
           </Form.Item>
         </Form>
-      </Modal>
+      </FormDialog>
 
-      <Modal
+      <FormDialog
         title={`编辑店铺 - ${editing?.name ?? ''}`}
         open={editing !== null}
         okText="保存"
-        cancelText="取消"
-        onOk={() => editForm.submit()}
-        onCancel={() => setEditing(null)}
-        forceRender
+        form={editForm}
+        onClose={() => setEditing(null)}
       >
         <Form form={editForm} layout="vertical" onFinish={handleEdit}>
           <Form.Item label="店铺名称" name="name" rules={[{ required: true, message: '请输入店铺名称' }]}>
@@ -318,19 +364,12 @@ export function ShopDialogs({
           <Form.Item label="目标平台" name="platform">
             <Select allowClear placeholder="请选择目标平台" options={[...PLATFORM_OPTIONS]} />
           </Form.Item>
-          <Form.Item label="商品分类" name="category">
-            <Select
-              placeholder="请选择商品分类"
-              allowClear
-              showSearch={{ filterOption: categoryFilter }}
-              options={categories}
-            />
-          </Form.Item>
+          <CategoryField categories={categories} />
           <Form.Item label="店铺根目录" name="rootPath" extra="修改路径不会移动文件，仅更新数据库记录">
             <Input placeholder="店铺根目录的完整路径" />
           </Form.Item>
         </Form>
-      </Modal>
+      </FormDialog>
     </>
   );
 }

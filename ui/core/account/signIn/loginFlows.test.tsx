@@ -1,6 +1,5 @@
 // The sign-in lockout and the slider captcha on the real page and view, with the service calls replaced.
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { App as AntApp, ConfigProvider } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -18,27 +17,19 @@ vi.mock('@core/service/api/auth', async (importOriginal) => ({
 import { Login } from './Login';
 import { SliderCaptchaView } from './SliderCaptchaView';
 import { useSliderCaptcha, type SliderCaptcha } from './useSliderCaptcha';
-import { installPageFeatures } from '@test/render';
+import { installPageFeatures, rootPerTest } from '@test/render';
 
 beforeAll(installPageFeatures);
 
-let root: Root | null = null;
-let container: HTMLDivElement;
 beforeEach(() => {
-  container = document.createElement('div');
-  document.body.appendChild(container);
-  root = createRoot(container);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 afterEach(() => {
-  act(() => root?.unmount());
-  root = null;
-  container.remove();
-  document.body.innerHTML = '';
   vi.useRealTimers();
   vi.restoreAllMocks();
   Object.values(auth).forEach((f) => f.mockReset());
 });
+const page = rootPerTest();
 
 const flush = () => act(async () => void (await Promise.resolve()));
 const text = () => document.body.textContent ?? '';
@@ -49,24 +40,29 @@ function setInput(el: HTMLInputElement, value: string) {
   el.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
+/** The sign-in page with "seller" and password "x" typed in. */
+async function showFilledLogin() {
+  await act(async () =>
+    page.root.render(
+      <ConfigProvider button={{ autoInsertSpace: false }}>
+        <AntApp>
+          <MemoryRouter initialEntries={['/login']}>
+            <Login />
+          </MemoryRouter>
+        </AntApp>
+      </ConfigProvider>,
+    ),
+  );
+  setInput(page.container.querySelector('input[placeholder="手机号或邮箱"]')!, 'seller');
+  setInput(page.container.querySelector('input[placeholder="请输入密码"]')!, 'x');
+}
+
 describe('sign-in lockout', () => {
   it('counts a 429 retry-after down second by second, then unlocks with a notice', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: false });
     auth.login.mockRejectedValue({ response: { status: 429, headers: { 'retry-after': '3' }, data: {} } });
-    await act(async () =>
-      root!.render(
-        <ConfigProvider button={{ autoInsertSpace: false }}>
-          <AntApp>
-            <MemoryRouter initialEntries={['/login']}>
-              <Login />
-            </MemoryRouter>
-          </AntApp>
-        </ConfigProvider>,
-      ),
-    );
-    setInput(container.querySelector('input[placeholder="手机号或邮箱"]')!, 'seller');
-    setInput(container.querySelector('input[placeholder="请输入密码"]')!, 'x');
-    const button = () => container.querySelector<HTMLButtonElement>('[data-testid="login-submit"]')!;
+    await showFilledLogin();
+    const button = () => page.container.querySelector<HTMLButtonElement>('[data-testid="login-submit"]')!;
     await act(async () => {
       button().click();
       await vi.advanceTimersByTimeAsync(50);
@@ -74,7 +70,9 @@ describe('sign-in lockout', () => {
     expect(auth.login).toHaveBeenCalledWith('seller', 'x');
     expect(button().textContent).toBe('已锁定 (3s)');
     expect(button().disabled).toBe(true);
-    expect(container.querySelector<HTMLInputElement>('input[placeholder="请输入密码"]')!.disabled).toBe(true);
+    expect(page.container.querySelector<HTMLInputElement>('input[placeholder="请输入密码"]')!.disabled).toBe(
+      true,
+    );
     expect(text()).toContain('账号已临时锁定');
     expect(text()).toContain('登录失败次数过多,请 3 秒后重试');
 
@@ -92,21 +90,9 @@ describe('sign-in lockout', () => {
 
   it('shows a 429 without a usable retry-after like any other failure', async () => {
     auth.login.mockRejectedValue({ response: { status: 429, headers: {}, data: { detail: '太频繁' } } });
+    await showFilledLogin();
     await act(async () =>
-      root!.render(
-        <ConfigProvider button={{ autoInsertSpace: false }}>
-          <AntApp>
-            <MemoryRouter initialEntries={['/login']}>
-              <Login />
-            </MemoryRouter>
-          </AntApp>
-        </ConfigProvider>,
-      ),
-    );
-    setInput(container.querySelector('input[placeholder="手机号或邮箱"]')!, 'seller');
-    setInput(container.querySelector('input[placeholder="请输入密码"]')!, 'x');
-    await act(async () =>
-      container.querySelector<HTMLButtonElement>('[data-testid="login-submit"]')!.click(),
+      page.container.querySelector<HTMLButtonElement>('[data-testid="login-submit"]')!.click(),
     );
     await vi.waitFor(
       async () => {
@@ -115,7 +101,7 @@ describe('sign-in lockout', () => {
       },
       { timeout: 20000, interval: 20 },
     );
-    expect(container.querySelector('[data-testid="login-submit"]')!.textContent).toBe('登录');
+    expect(page.container.querySelector('[data-testid="login-submit"]')!.textContent).toBe('登录');
   });
 });
 
@@ -127,7 +113,7 @@ describe('slider captcha', () => {
   }
   async function mountWith(challenge: object) {
     auth.getCaptcha.mockResolvedValue(challenge);
-    await act(async () => root!.render(<Harness />));
+    await act(async () => page.root.render(<Harness />));
     await act(async () => void (await captcha.load()));
     // The track sits at x = 100 and is 320 pixels wide.
     vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({
@@ -137,8 +123,8 @@ describe('slider captcha', () => {
       height: 160,
     } as DOMRect);
   }
-  const rail = () => container.querySelector('[data-testid="captcha-rail"]')!;
-  const piece = () => container.querySelector<HTMLElement>('[data-testid="captcha-piece"]')!;
+  const rail = () => page.container.querySelector('[data-testid="captcha-rail"]')!;
+  const piece = () => page.container.querySelector<HTMLElement>('[data-testid="captcha-piece"]')!;
   const mouse = (target: EventTarget, type: string, clientX: number) =>
     act(async () => void target.dispatchEvent(new MouseEvent(type, { bubbles: true, clientX })));
 
@@ -170,8 +156,8 @@ describe('slider captcha', () => {
     expect(auth.verifyCaptcha).toHaveBeenLastCalledWith('k2', 80);
     expect(captcha.passed).toBe(false);
     expect(piece().style.left).toBe('0px');
-    expect(container.textContent).toContain('验证失败，请重试');
-    expect(container.textContent).toContain('换一张');
+    expect(page.container.textContent).toContain('验证失败，请重试');
+    expect(page.container.textContent).toContain('换一张');
 
     auth.verifyCaptcha.mockRejectedValueOnce(new Error('network'));
     await mouse(rail(), 'mousedown', 160);
@@ -184,7 +170,7 @@ describe('slider captcha', () => {
     await mountWith({ captcha_key: 'w1', whitelisted: true });
     expect(captcha.passed).toBe(true);
     expect(captcha.challenge?.captcha_key).toBe('w1');
-    expect(container.textContent).toContain('✓ 已通过环境校验');
+    expect(page.container.textContent).toContain('✓ 已通过环境校验');
     expect(auth.verifyCaptcha).not.toHaveBeenCalled();
   });
 
@@ -194,9 +180,9 @@ describe('slider captcha', () => {
     [{ response: { data: { detail: [{ msg: 'x' }] } } }, '加载滑块失败'],
   ])('a failed load shows its text with a retry link (%#)', async (error, want) => {
     auth.getCaptcha.mockRejectedValue(error);
-    await act(async () => root!.render(<Harness />));
+    await act(async () => page.root.render(<Harness />));
     await act(async () => void (await captcha.load()));
-    expect(container.textContent).toContain(want);
-    expect(container.textContent).toContain('重试');
+    expect(page.container.textContent).toContain(want);
+    expect(page.container.textContent).toContain('重试');
   });
 });

@@ -20,6 +20,7 @@ import { listTasks } from '@core/service/api/tasks';
 import { formatDate } from '@core/app/dates';
 import { normalizeTaskStatus } from '@core/tasks/taskRecords';
 import { taskStatistics, type ServiceTask } from './usageModel';
+import { statusTag } from '@core/tasks/statusTags';
 
 export const STATISTICS_TYPE_OPTIONS = [
   { value: 'ecommerce_image', label: '电商图片' },
@@ -28,14 +29,6 @@ export const STATISTICS_TYPE_OPTIONS = [
   { value: 'media_video', label: '媒体视频' },
   { value: 'media_character', label: '角色' },
 ];
-
-const STATUS_TAGS: Record<string, { color: string; label: string }> = {
-  queued: { color: 'blue', label: '排队中' },
-  running: { color: 'processing', label: '生成中' },
-  success: { color: 'green', label: '已完成' },
-  failed: { color: 'red', label: '失败' },
-  cancelled: { color: 'default', label: '已取消' },
-};
 
 export default function Statistics() {
   const { message } = AntApp.useApp();
@@ -169,7 +162,7 @@ export default function Statistics() {
               title: '状态',
               dataIndex: 'status',
               render: (s: string) => {
-                const tag = STATUS_TAGS[normalizeTaskStatus(s)];
+                const tag = statusTag('statistics', normalizeTaskStatus(s))!;
                 return <Tag color={tag.color}>{tag.label}</Tag>;
               },
             },

@@ -7,6 +7,7 @@ import { formatDate } from '@core/app/dates';
 import { useStore } from '@core/session/store';
 import { getTaskRecords } from '@core/tasks/taskRecords';
 import { callDuration, chargedPoints, expiryText, planLabel, quotaFigures } from './usageModel';
+import { statusTag } from '@core/tasks/statusTags';
 
 export const TASK_TYPE_FILTER_OPTIONS: Array<[string, string]> = [
   ['drawing', '绘图'],
@@ -31,16 +32,6 @@ export const TASK_TYPE_FILTER_OPTIONS: Array<[string, string]> = [
   ['video_clone_analysis', '视频复刻分析'],
   ['video_clone_shot', '视频复刻镜头'],
 ];
-
-const RECORD_STATUS: Record<string, { color: string; label: string }> = {
-  queued: { color: 'blue', label: '排队中' },
-  running: { color: 'processing', label: '生成中' },
-  processing: { color: 'processing', label: '生成中' },
-  success: { color: 'green', label: '成功' },
-  failed: { color: 'red', label: '失败' },
-  cancelled: { color: 'default', label: '已取消' },
-  pending: { color: 'blue', label: '待处理' },
-};
 
 interface CallRecord {
   id: number | string;
@@ -162,7 +153,7 @@ export default function UsageStats() {
       title: '状态',
       dataIndex: 'status',
       render: (s: string) => {
-        const tag = RECORD_STATUS[s];
+        const tag = statusTag('calls', s);
         return tag ? <Tag color={tag.color}>{tag.label}</Tag> : s || '-';
       },
     },
@@ -213,26 +204,18 @@ export default function UsageStats() {
           />
         )}
         <Row gutter={16}>
-          <Col span={6}>
-            <Statistic
-              title="翎币余额"
-              value={reply ? reply.points_balance : store.pointsBalance}
-              suffix="翎币"
-            />
-          </Col>
-          <Col span={6}>
-            <Statistic
-              title="资源包余额"
-              value={reply ? reply.resource_pack : store.resourcePack}
-              suffix="翎币"
-            />
-          </Col>
-          <Col span={6}>
-            <Statistic title="月度额度" value={quota.remaining} suffix={'/ ' + quota.quota} />
-          </Col>
-          <Col span={6}>
-            <Statistic title="累计获得" value={reply ? (reply.total_earned ?? 0) : 0} suffix="翎币" />
-          </Col>
+          {(
+            [
+              ['翎币余额', reply ? reply.points_balance : store.pointsBalance, '翎币'],
+              ['资源包余额', reply ? reply.resource_pack : store.resourcePack, '翎币'],
+              ['月度额度', quota.remaining, '/ ' + quota.quota],
+              ['累计获得', reply ? (reply.total_earned ?? 0) : 0, '翎币'],
+            ] as const
+          ).map(([title, value, suffix]) => (
+            <Col span={6} key={title}>
+              <Statistic title={title} value={value} suffix={suffix} />
+            </Col>
+          ))}
         </Row>
         <Row gutter={16} style={{ marginTop: 16 }}>
           <Col span={8}>
