@@ -160,10 +160,14 @@ describe('choice tables', () => {
   // rewritten in another form must read back to the same values, texts and order.
   it('read back to the recorded values and prompts', async () => {
     const tables = await import('./buyerShowPrompts');
-    const entries = Object.entries(tables.CHOICE_TABLES);
+    const keys = Object.keys(tables.CHOICE_TABLES) as (keyof BuyerShowChoices)[];
     const prompts = Array.from({ length: 10 }, (_, i) => {
-      const choices = Object.fromEntries(entries.map(([key, rows]) => [key, rows[i % rows.length].key]));
-      return buildBuyerShowPrompt(i, input({ choices: choices as BuyerShowChoices, referenceCount: 1 }));
+      const choices = { ...DEFAULT_CHOICES };
+      for (const key of keys) {
+        const rows = tables.CHOICE_TABLES[key];
+        choices[key] = rows[i % rows.length].key;
+      }
+      return buildBuyerShowPrompt(i, input({ choices, referenceCount: 1 }));
     });
     const recorded = JSON.stringify({ ...tables, prompts }, null, 2) + '\n';
     await expect(recorded).toMatchFileSnapshot('./__snapshots__/choiceTables.json');
