@@ -1,11 +1,11 @@
 // The super detail page's analysis: the analysis templates and the drawer's active choice, one analysis of
 // the pictures that fills the form and writes a brief per direction, clearing it, and editing the active
 // direction's brief.
+import { errorMessageText } from '@core/service/errors';
 import { useEffect, useState } from 'react';
 import { looksLikeStructuredAnalysis } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
 import type { FeatureTemplate } from '@kit/drawing/templateStore';
-import { errorText } from '../sets/kit/pageHelpers';
 import {
   DEFAULT_SUPPLEMENT,
   SUPER_DETAIL_ANALYST_PROMPT,
@@ -80,7 +80,7 @@ export function useDetailAnalysis(
       if (!form.structure.includes(activeStored)) state.setActiveKey(form.structure[0] ?? 'kv');
       showToast('success', 'AI 分析完成，已应用：' + labels.join('、'));
     } catch (e) {
-      showToast('error', errorText(e, 'AI 分析失败'));
+      showToast('error', errorMessageText(e, 'AI 分析失败', { detail: 'any', strings: false }));
     } finally {
       setAnalyzing(false);
     }
