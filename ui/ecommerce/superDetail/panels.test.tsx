@@ -313,6 +313,13 @@ describe('the set grid', () => {
     expect(g.spies.onRegenerate).toHaveBeenCalledWith(expect.objectContaining({ positionId: 'brand' }));
   });
 
+  it('shows a position whose submission is not yet confirmed as "提交确认中", not running or failed', async () => {
+    await mountGrid([position({ taskId: '', status: 'unconfirmed' })]).mount();
+    expect(card('kv').textContent).toContain('提交确认中正在与后端核对，请勿重试');
+    expect(card('kv').textContent).not.toMatch(/生成中|生成失败/);
+    expect(byId('set-grid')!.textContent).not.toContain('进行中');
+  });
+
   it('offers the menu of a success, of a failure, and acts on the chosen item', async () => {
     const g = mountGrid([
       position({ status: 'success', versions: [version('https://r/kv.png')], videoUrl: 'https://r/kv.mp4' }),
