@@ -19,7 +19,9 @@ import { DEFAULT_FONT_SETTINGS } from '@kit/controls/fontPrompt';
 import { DEFAULT_PRODUCT_FIDELITY } from '@kit/controls/productFidelity';
 import { GALLERY_UPDATED_EVENT } from '@media/fileSystem';
 import { createSetEngine, type SetEngine } from '../sets/setEngine';
-import { buildSuperPagePrompt, parseSuperAnalysis, type SuperDetailAnalysis } from './analysis';
+import { buildSuperPagePrompt } from './pagePrompt';
+import { parseSuperAnalysis } from './analysisReading';
+import { type SuperDetailAnalysis } from './analysis';
 import {
   detailGuard,
   detailHeader,

@@ -1,20 +1,19 @@
 // The super detail page's analysis: the analysis templates and the drawer's active choice, one analysis of
 // the pictures that fills the form and writes a brief per direction, clearing it, and editing the active
 // direction's brief.
-import { errorMessageText } from '@core/service/errors';
 import { useEffect, useState } from 'react';
+import { errorMessageText } from '@core/service/errors';
 import { looksLikeStructuredAnalysis } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
 import type { FeatureTemplate } from '@kit/drawing/templateStore';
+import { DEFAULT_SUPPLEMENT } from './analysis';
 import {
-  DEFAULT_SUPPLEMENT,
   SUPER_DETAIL_ANALYST_PROMPT,
   buildAnalysisUserPrompt,
-  emptyBrief,
   formUpdateFromAnalysis,
-  parseDirectionEdit,
-  parseSuperAnalysis,
-} from './analysis';
+} from './analysisRequest';
+import { emptyBrief, parseSuperAnalysis } from './analysisReading';
+import { parseDirectionEdit } from './briefText';
 import { analysisAnswer } from './api';
 import type { SuperDetailParams } from './params';
 import { applyDrawerTemplate, chosenContent, loadAnalysisTemplates } from './templates';
