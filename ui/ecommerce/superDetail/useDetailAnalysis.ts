@@ -16,7 +16,7 @@ import { emptyBrief, parseSuperAnalysis } from './analysisReading';
 import { parseDirectionEdit } from './briefText';
 import { analysisAnswer } from './api';
 import type { SuperDetailParams } from './params';
-import { applyDrawerTemplate, chosenContent, loadAnalysisTemplates } from './templates';
+import { applyDrawerTemplate, chosenContent, loadAnalysisTemplates } from './analysisTemplates';
 import type { DetailPageState, useDetailState } from './useDetailState';
 
 /** The analysis templates, with the one chosen at mount or by the drawer. */
