@@ -21,7 +21,7 @@ import { taskStream } from '@core/tasks/taskStream';
 import { readPngMetadata } from '@media/fileSystem';
 import { DEFAULT_PRODUCT_FIDELITY, buildTextFidelityNegatives } from '@kit/controls/productFidelity';
 import { DETAIL_STRUCTURE_PRESETS } from '../sets/detailStructurePresets';
-import { loadSetFromManifest } from '../sets/kit/setPageState';
+import { loadSetFromManifest } from '../sets/kit/setHistory';
 import { createSetEngine, type SetEngine, type SetRunRequest } from '../sets/setEngine';
 import { planSetLayouts } from '../sets/setLayoutPlan';
 import {

@@ -348,7 +348,7 @@ describe('reload in the middle of a run', () => {
     const b = engine();
     b.resumeOpenSets();
     expect(b.board.get().tasks).toEqual([]);
-    const { loadSetFromManifest } = await import('./kit/setPageState');
+    const { loadSetFromManifest } = await import('./kit/setHistory');
     const loaded = await loadSetFromManifest(root, 'zhutu-haibao', groupId, () => undefined);
     expect(loaded.tasks.map((t) => t.status)).toEqual(['success', 'success', 'queued', 'queued', 'queued']);
     b.board.set({ tasks: loaded.tasks, groupId: loaded.groupId });

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { Button, Dropdown, Empty, Input, Modal, Spin, Tag, Tooltip, type MenuProps } from 'antd';
 import { CheckCircleFilled, DeleteOutlined } from '@ant-design/icons';
 import type { SetPositionTask } from '../setEngine';
-import { cardAspect } from './setPageState';
+import { cardAspect } from './cardTexts';
 import { UnconfirmedSign } from './UnconfirmedSign';
 import { VersionButtons, VersionDots } from './VersionPicks';
 

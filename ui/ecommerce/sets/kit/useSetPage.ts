@@ -25,7 +25,8 @@ import type { InpaintTarget } from './SetPageFrame';
 import { isInsufficientPoints } from './SetDialogs';
 import { persistableImage, promptOfSavedPng } from './pageHelpers';
 import { usePointsEvent, useSetFromAddress, useSetHistory, useStoredState, type SetHistory } from './hooks';
-import { readJsonKey, restoredTasks, writeTaskRecord, type LoadedSet } from './setPageState';
+import { readJsonKey, restoredTasks, writeTaskRecord } from './setPageState';
+import { type LoadedSet } from './setHistory';
 import {
   useSetPageBoard,
   useSetPageStart,
