@@ -43,7 +43,13 @@ export function tableSections(text: string): TableSection[] {
   for (const line of text.split('\n')) {
     const trimmed = line.trim();
     if (trimmed.startsWith('#')) {
-      sections.push({ head: trimmed.slice(1).split('|').map((cell) => cell.trim()), body: '' });
+      sections.push({
+        head: trimmed
+          .slice(1)
+          .split('|')
+          .map((cell) => cell.trim()),
+        body: '',
+      });
     } else if (trimmed !== '') {
       const section = sections.at(-1);
       if (!section) throw new Error(`table row before any section head: ${trimmed}`);
