@@ -4,7 +4,7 @@ import { Button, Input, Select, Space, Tooltip } from 'antd';
 import { DeleteOutlined } from '@ant-design/icons';
 import { FONT_STRATEGIES } from '../sets/styleTables';
 import { PageSizeSelects } from '../sets/kit/SetControls';
-import { costText } from '../sets/kit/setPageState';
+import { costText } from '../sets/kit/cardTexts';
 import { OUTPUT_LANGUAGE_OPTIONS } from './analysis';
 import type { DetailSetConfig } from './config';
 import type { WorkbenchActions } from './useWorkbenchActions';

@@ -7,7 +7,7 @@ import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
 import { OutputLanguageSelect, PositionChecks, StyleModeSwitch } from '../sets/kit/BriefControls';
 import type { StyleMode } from '../sets/kit/briefSetPage';
 import { AnalyzeButton, FontPlatformSelects, PageSizeSelects } from '../sets/kit/SetControls';
-import { costText } from '../sets/kit/setPageState';
+import { costText } from '../sets/kit/cardTexts';
 import type { InspirationPage } from './inspirationPage';
 import type { InspirationActions } from './useInspirationActions';
 

@@ -4,26 +4,19 @@
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { type FakeHost } from '@test/fakeHost';
 import type { StandIn } from '@test/standIn';
-import {
-  keepSignedIn,
-  pointClientAt,
-  requestsTo,
-  startSignedIn,
-  waitFor,
-  type Toast,
-} from '@test/taskHarness';
+import { requestsTo, waitFor, type Toast } from '@test/taskHarness';
 import { loadRunningTasks, useStore } from '@core/session/store';
 import { clearPagePersistence } from '@core/shop/usePageMemory';
 import { pollRunningTasks } from '@core/tasks/taskPoller';
-import { taskStream } from '@core/tasks/taskStream';
 import { readPngMetadata } from '@media/fileSystem';
 import { DEFAULT_PRODUCT_FIDELITY, buildTextFidelityNegatives } from '@kit/controls/productFidelity';
 import { DETAIL_STRUCTURE_PRESETS } from '../sets/detailStructurePresets';
-import { loadSetFromManifest } from '../sets/kit/setPageState';
-import { createSetEngine, type SetEngine, type SetRunRequest } from '../sets/setEngine';
+import { loadSetFromManifest } from '../sets/kit/setHistory';
+import { createSetEngine, type SetRunRequest } from '../sets/setEngine';
 import { planSetLayouts } from '../sets/setLayoutPlan';
+import { setEngineRig } from '../sets/engineRig';
 import {
   GALLERY_DIR,
   INSPIRATION_PROFILE,
@@ -37,31 +30,8 @@ let service: StandIn;
 let host: FakeHost;
 let root: string;
 let toasts: Toast[];
-let shop = 0;
-keepSignedIn();
-
-beforeAll(async () => {
-  service = await startSignedIn();
-  host = installFakeHost();
-});
-afterAll(async () => {
-  taskStream.disconnect();
-  host.dispose();
-  await service.close();
-});
-beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  service.state.requests.length = 0;
-  service.switches.reset();
-  service.state.positionBehaviour.clear();
-  service.state.taskBehaviour.durationMs = 200;
-  root = join(host.dir, `shop${++shop}`);
-  useStore.setState({ runningTasks: [], currentProject: { id: 's', name: '小店', rootPath: root } as any });
-});
-let engines: SetEngine[] = [];
-afterEach(() => {
-  for (const e of engines) e.dispose();
-  engines = [];
+const engines = setEngineRig({ beforeAll, afterAll, beforeEach, afterEach }, 'shop', (rig) => {
+  ({ service, host, root, toasts } = rig);
 });
 
 const fast = { timeoutMs: 300000, intervalMs: 100, preferWebSocket: false };

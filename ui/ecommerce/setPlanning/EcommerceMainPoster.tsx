@@ -3,7 +3,7 @@
 // saved into "zhutu-haibao" as it arrives; regeneration, prompt editing, inpainting, history and reset.
 import { showToast } from '@core/tasks/taskToast';
 import { SetPage } from '../sets/kit/SetPage';
-import { cardAspect } from '../sets/kit/setPageState';
+import { cardAspect } from '../sets/kit/cardTexts';
 import { useSetPage } from '../sets/kit/useSetPage';
 import { MAIN_POSTER_GUIDE } from './guide';
 import { MainPosterControls } from './MainPosterControls';

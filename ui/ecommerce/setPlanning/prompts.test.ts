@@ -15,8 +15,14 @@ import {
   renderDirectionBrief,
   parseDirectionBrief,
 } from './analysis';
-import { buildPositionPrompt, type PositionPromptInput } from './positionPrompt';
-import { DEFAULT_CREATIVE_CONTROLS, MAIN_POSTER_PRESETS, emptyBrief, type DirectionBrief } from './positions';
+import { buildPositionPrompt, positionProductInfo, type PositionPromptInput } from './positionPrompt';
+import {
+  DEFAULT_CREATIVE_CONTROLS,
+  MAIN_POSTER_PRESETS,
+  emptyBrief,
+  type CreativeControlKey,
+  type DirectionBrief,
+} from './positions';
 
 const { damagedAnswers, sampleBrief, sampleProduct, sampleStyle } = answers;
 
@@ -298,5 +304,33 @@ describe('editable texts', () => {
       consumerIntent: brief.consumerIntent,
       lightingStrategy: '',
     });
+  });
+});
+
+describe('position tables', () => {
+  // Every table of the page, and each position's product facts and creative lines with its options, as
+  // recorded: a table rewritten in another form must read back to the same values, texts and order.
+  it('read back to the recorded values and prompt parts', async () => {
+    const positions = await import('./positions');
+    const keys = Object.keys(positions.CREATIVE_CONTROL_OPTIONS) as CreativeControlKey[];
+    const titles = positions.CREATIVE_CONTROL_FIELDS.map(([, , title]) => title);
+    const parts = [shop, poster].flatMap((preset) =>
+      preset.positions.map((p, i) => {
+        const controls = { ...DEFAULT_CREATIVE_CONTROLS };
+        for (const key of keys) {
+          const options = positions.CREATIVE_CONTROL_OPTIONS[key];
+          controls[key] = options[i % options.length].value;
+        }
+        const prompt = buildPositionPrompt(input({ preset, positionKey: p.key, controls }));
+        const creative = prompt.split('\n').filter((line) => titles.some((t) => line.startsWith(t)));
+        return {
+          key: p.key,
+          productInfo: positionProductInfo(input({ preset, positionKey: p.key })),
+          creative,
+        };
+      }),
+    );
+    const recorded = JSON.stringify({ ...positions, parts }, null, 2) + '\n';
+    await expect(recorded).toMatchFileSnapshot('./__snapshots__/positionTables.json');
   });
 });

@@ -4,20 +4,12 @@
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { type FakeHost } from '@test/fakeHost';
 import type { StandIn } from '@test/standIn';
-import {
-  keepSignedIn,
-  pointClientAt,
-  requestsTo,
-  startSignedIn,
-  waitFor,
-  type Toast,
-} from '@test/taskHarness';
+import { requestsTo, waitFor, type Toast } from '@test/taskHarness';
 import { useStore, loadRunningTasks } from '@core/session/store';
 import { clearPagePersistence } from '@core/shop/usePageMemory';
 import { pollRunningTasks, reconcileOrphanTasks } from '@core/tasks/taskPoller';
-import { taskStream } from '@core/tasks/taskStream';
 import {
   createSetEngine,
   OPEN_SETS_PREFIX,
@@ -26,36 +18,15 @@ import {
   type SetPosition,
   type SetRunRequest,
 } from './setEngine';
+import { setEngineRig } from './engineRig';
 
 let service: StandIn;
 let host: FakeHost;
 let root: string;
+let shop: number;
 let toasts: Toast[];
-let shop = 0;
-keepSignedIn();
-
-beforeAll(async () => {
-  service = await startSignedIn();
-  host = installFakeHost();
-});
-afterAll(async () => {
-  taskStream.disconnect();
-  host.dispose();
-  await service.close();
-});
-beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  service.state.requests.length = 0;
-  service.switches.reset();
-  service.state.positionBehaviour.clear();
-  service.state.taskBehaviour.durationMs = 200;
-  root = join(host.dir, `shop${++shop}`);
-  useStore.setState({ runningTasks: [], currentProject: { id: 's', name: '小店', rootPath: root } as any });
-});
-let engines: SetEngine[] = [];
-afterEach(() => {
-  for (const e of engines) e.dispose();
-  engines = [];
+const engines = setEngineRig({ beforeAll, afterAll, beforeEach, afterEach }, 'shop', (rig) => {
+  ({ service, host, root, shop, toasts } = rig);
 });
 
 const PROFILE: SetEngineProfile = {
@@ -348,7 +319,7 @@ describe('reload in the middle of a run', () => {
     const b = engine();
     b.resumeOpenSets();
     expect(b.board.get().tasks).toEqual([]);
-    const { loadSetFromManifest } = await import('./kit/setPageState');
+    const { loadSetFromManifest } = await import('./kit/setHistory');
     const loaded = await loadSetFromManifest(root, 'zhutu-haibao', groupId, () => undefined);
     expect(loaded.tasks.map((t) => t.status)).toEqual(['success', 'success', 'queued', 'queued', 'queued']);
     b.board.set({ tasks: loaded.tasks, groupId: loaded.groupId });

@@ -419,3 +419,18 @@ describe('relativeSubPath', () => {
     ['a.png', '', ''],
   ])('%s below %s is %j', (path, root, expected) => expect(relativeSubPath(path, root)).toBe(expected));
 });
+
+describe('layout tables', () => {
+  // Every table of the plan and the layout blocks of a set over every planned position, as recorded: a table
+  // rewritten in another form must read back to the same values, texts and order.
+  it('read back to the recorded values and blocks', async () => {
+    const tables = await import('./setLayoutPlan');
+    const ids = [...Object.keys(tables.LAYOUT_POLICIES), 'hero_scene'];
+    const blocks = ['g1', 'g2', 'g3'].map((group) => {
+      const plan = [...planSetLayouts(ids, 'classic', group).values()];
+      return plan.map((a, i) => renderLayoutBlock(a, plan[i - 1]) || a.signature);
+    });
+    const recorded = JSON.stringify({ ...tables, blocks }, null, 2) + '\n';
+    await expect(recorded).toMatchFileSnapshot('./__snapshots__/layoutTables.json');
+  });
+});

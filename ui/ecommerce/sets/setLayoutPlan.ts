@@ -2,6 +2,7 @@
 // uses, and the Chinese prompt blocks that carry these decisions into every position's drawing prompt.
 // Pure functions: no storage, network or host calls. The only chance in here is the sports-and-music
 // region draw, which comes from an injected source (see `seededRandom`).
+import { tableRecords, tableRows, tableSections } from '@kit/textTable';
 
 // ---------------------------------------------------------------------------------------------
 // Regions
@@ -31,47 +32,30 @@ export const REGION_LABELS: Record<RegionId, string> = {
 
 const REGION_IDS = Object.keys(REGION_LABELS) as RegionId[];
 
-/** Output-language code to the region a set defaults to. */
-export const LANGUAGE_REGION: Record<string, RegionId> = {
-  'zh-CN': 'east_asian',
-  'zh-TW': 'east_asian',
-  zh: 'east_asian',
-  ja: 'east_asian',
-  'ja-JP': 'east_asian',
-  ko: 'east_asian',
-  'ko-KR': 'east_asian',
-  hi: 'south_asian',
-  bn: 'south_asian',
-  ar: 'middle_eastern',
-  'ar-SA': 'middle_eastern',
-  'ar-AE': 'middle_eastern',
-  fa: 'middle_eastern',
-  'fa-IR': 'middle_eastern',
-  'ru-RU': 'european_white',
-  'en-US': 'european_white',
-  'en-GB': 'european_white',
-  'fr-FR': 'european_white',
-  'de-DE': 'european_white',
-  'es-ES': 'european_white',
-  'it-IT': 'european_white',
-  'en-SEA': 'southeast_asian',
-  'id-ID': 'southeast_asian',
-  'th-TH': 'southeast_asian',
-  'vi-VN': 'southeast_asian',
-  'pt-BR': 'latino_hispanic',
-};
+/** A table of a region and its keys a line, as key to region in the order written. */
+const regionTable = (text: string): Record<string, RegionId> =>
+  Object.fromEntries(
+    tableRows(text, 2).flatMap(([region, keys]) => keys.split(' ').map((key) => [key, region as RegionId])),
+  );
 
-/** Target-market id to the region a set defaults to. */
-export const MARKET_REGION: Record<string, RegionId> = {
-  cn: 'east_asian',
-  japan: 'east_asian',
-  korea: 'east_asian',
-  sea: 'southeast_asian',
-  'middle-east': 'middle_eastern',
-  'north-america': 'european_white',
-  europe: 'european_white',
-  'latin-america': 'latino_hispanic',
-};
+/** Output-language codes to the region a set defaults to: a region and its codes a line. */
+export const LANGUAGE_REGION: Record<string, RegionId> = regionTable(`
+  east_asian | zh-CN zh-TW zh ja ja-JP ko ko-KR
+  south_asian | hi bn
+  middle_eastern | ar ar-SA ar-AE fa fa-IR
+  european_white | ru-RU en-US en-GB fr-FR de-DE es-ES it-IT
+  southeast_asian | en-SEA id-ID th-TH vi-VN
+  latino_hispanic | pt-BR
+`);
+
+/** Target-market ids to the region a set defaults to: a region and its markets a line. */
+export const MARKET_REGION: Record<string, RegionId> = regionTable(`
+  east_asian | cn japan korea
+  southeast_asian | sea
+  middle_eastern | middle-east
+  european_white | north-america europe
+  latino_hispanic | latin-america
+`);
 
 // ---------------------------------------------------------------------------------------------
 // Model identity and cast: types
@@ -656,30 +640,44 @@ const policy = (
   ...(forbiddenFamilies ? { forbiddenFamilies } : {}),
 });
 
-/** The positions whose layout the set plans; every other position id is unmanaged. */
-export const LAYOUT_POLICIES: Record<string, LayoutPolicy> = {
-  overview: policy(['modular-evidence'], 5, true),
-  core: policy(['hero-inset', 'split-evidence'], 2, true),
-  design: policy(['hero-inset', 'circle-cluster', 'split-evidence', 'magnifier'], 4, true),
-  material_craft: policy(['split-evidence', 'hero-inset', 'circle-cluster', 'grid-evidence'], 4, true),
-  deconstruct: policy(['split-evidence', 'grid-evidence', 'circle-cluster'], 4, false, ['exploded']),
-  detail: policy(['exploded', 'grid-evidence', 'magnifier', 'circle-cluster'], 5, false),
-  value: policy(['value-ladder', 'modular-evidence', 'split-evidence'], 4, true),
-  compare: policy(['split-evidence', 'modular-evidence'], 2, true),
-  trust: policy(['modular-evidence', 'split-evidence'], 5, false),
-  params: policy(['axis-info'], 0, true),
-  instructions: policy(['sequence'], 0, false),
-  package: policy(['catalog-flatlay'], 0, true),
-  after_sale: policy(['modular-evidence'], 5, false),
-  brand_kv: policy(['hero-inset', 'split-evidence'], 2, true),
-  comparison: policy(['split-evidence', 'grid-evidence'], 2, false),
-  function: policy(['exploded', 'sequence', 'magnifier'], 4, false),
-  combo: policy(['catalog-flatlay', 'exploded', 'split-evidence'], 3, true),
-  hot_ctr: policy(['hero-inset', 'split-evidence'], 1, true),
-  poster_material: policy(['hero-inset', 'split-evidence'], 1, false),
-  poster_params: policy(['axis-info'], 0, true),
-  poster_promo: policy(['hero-inset', 'split-evidence'], 1, true),
-};
+/** The positions whose layout the set plans, a line each: id, families (the first the default), most insets,
+ *  whether the whole product may show (full / no-full) and families forbidden; every other id is unmanaged. */
+export const LAYOUT_POLICIES: Record<string, LayoutPolicy> = Object.fromEntries(
+  tableRows(
+    `
+  overview | modular-evidence | 5 | full
+  core | hero-inset split-evidence | 2 | full
+  design | hero-inset circle-cluster split-evidence magnifier | 4 | full
+  material_craft | split-evidence hero-inset circle-cluster grid-evidence | 4 | full
+  deconstruct | split-evidence grid-evidence circle-cluster | 4 | no-full | exploded
+  detail | exploded grid-evidence magnifier circle-cluster | 5 | no-full
+  value | value-ladder modular-evidence split-evidence | 4 | full
+  compare | split-evidence modular-evidence | 2 | full
+  trust | modular-evidence split-evidence | 5 | no-full
+  params | axis-info | 0 | full
+  instructions | sequence | 0 | no-full
+  package | catalog-flatlay | 0 | full
+  after_sale | modular-evidence | 5 | no-full
+  brand_kv | hero-inset split-evidence | 2 | full
+  comparison | split-evidence grid-evidence | 2 | no-full
+  function | exploded sequence magnifier | 4 | no-full
+  combo | catalog-flatlay exploded split-evidence | 3 | full
+  hot_ctr | hero-inset split-evidence | 1 | full
+  poster_material | hero-inset split-evidence | 1 | no-full
+  poster_params | axis-info | 0 | full
+  poster_promo | hero-inset split-evidence | 1 | full
+`,
+    5,
+  ).map(([id, families, maxInsetCount, full, forbidden]) => [
+    id,
+    policy(
+      families.split(' ') as LayoutFamily[],
+      Number(maxInsetCount),
+      full === 'full',
+      forbidden ? (forbidden.split(' ') as LayoutFamily[]) : undefined,
+    ),
+  ]),
+);
 
 export interface LayoutVariant {
   id: string;
@@ -694,118 +692,65 @@ export interface LayoutVariant {
   productFacing: string;
 }
 
-type VariantRow = [string, string, string, string, string, number, string, string, string];
-
-const VARIANT_ROWS: [LayoutFamily, VariantRow[]][] = [
-  [
-    'hero-inset',
-    [
-      ['hero-left-right-insets', 'left', 'ltr', 'large', 'magnifier', 2, 'one-main', 'numbered-lines', 'right'],
-      ['hero-right-left-insets', 'right', 'rtl', 'large', 'rounded-card', 1, 'two-level', 'labels', 'left'],
-      ['hero-top-bottom-strip', 'top', 'top-down', 'full', 'square', 3, 'one-main', 'bottom-strip', 'front'],
-    ],
-  ],
-  [
-    'circle-cluster',
-    [
-      ['circle-left-main-right-stack', 'left', 'ltr', 'large', 'circle', 3, 'two-level', 'labels', 'right'],
-      ['circle-right-main-left-stack', 'right', 'rtl', 'medium', 'circle', 2, 'one-main', 'numbered-lines', 'left'],
-      ['circle-diagonal-two-large', 'center', 'diagonal', 'partial', 'circle', 2, 'two-level', 'labels', 'three-quarter'],
-      ['circle-top-main-bottom-strip', 'top', 'top-down', 'large', 'circle', 4, 'equal', 'bottom-strip', 'front'],
-    ],
-  ],
-  [
-    'split-evidence',
-    [
-      ['split-left-main-right-proof', 'left', 'ltr', 'medium', 'square', 2, 'two-level', 'numbered-lines', 'right'],
-      ['split-right-main-left-proof', 'right', 'rtl', 'large', 'rounded-card', 2, 'one-main', 'labels', 'left'],
-      ['split-top-main-bottom-proof', 'top', 'top-down', 'large', 'freeform', 1, 'one-main', 'bottom-strip', 'front'],
-    ],
-  ],
-  [
-    'grid-evidence',
-    [
-      ['grid-unequal-left-heavy', 'left', 'ltr', 'partial', 'square', 4, 'two-level', 'numbered-lines', 'detail'],
-      ['grid-top-heavy', 'top', 'top-down', 'detail-only', 'rounded-card', 3, 'equal', 'labels', 'detail'],
-    ],
-  ],
-  [
-    'exploded',
-    [
-      ['exploded-horizontal', 'center', 'ltr', 'partial', 'none', 0, 'equal', 'numbered-lines', 'three-quarter'],
-      ['exploded-vertical', 'center', 'top-down', 'partial', 'none', 0, 'equal', 'labels', 'front'],
-    ],
-  ],
-  [
-    'magnifier',
-    [
-      ['magnifier-left', 'left', 'ltr', 'medium', 'magnifier', 2, 'one-main', 'numbered-lines', 'right'],
-      ['magnifier-right', 'right', 'rtl', 'medium', 'magnifier', 1, 'one-main', 'labels', 'left'],
-    ],
-  ],
-  [
-    'sequence',
-    [
-      ['sequence-horizontal', 'center', 'ltr', 'partial', 'rounded-card', 0, 'equal', 'step-cards', 'front'],
-      ['sequence-vertical', 'center', 'top-down', 'partial', 'square', 0, 'equal', 'step-cards', 'front'],
-    ],
-  ],
-  [
-    'axis-info',
-    [
-      ['axis-left-product-right', 'left', 'ltr', 'large', 'none', 0, 'one-main', 'labels', 'front'],
-      ['axis-top-product-bottom', 'top', 'top-down', 'large', 'none', 0, 'one-main', 'labels', 'three-quarter'],
-    ],
-  ],
-  [
-    'catalog-flatlay',
-    [
-      ['catalog-horizontal', 'left', 'ltr', 'medium', 'rounded-card', 0, 'one-main', 'labels', 'top-down'],
-      ['catalog-grouped-top-bottom', 'top', 'top-down', 'medium', 'square', 0, 'two-level', 'labels', 'top-down'],
-    ],
-  ],
-  [
-    'modular-evidence',
-    [
-      ['modules-asymmetric', 'left', 'ltr', 'medium', 'rounded-card', 3, 'two-level', 'labels', 'front'],
-      ['modules-stacked', 'right', 'rtl', 'partial', 'square', 4, 'equal', 'labels', 'three-quarter'],
-    ],
-  ],
-  [
-    'value-ladder',
-    [
-      ['value-vertical-ladder', 'left', 'top-down', 'medium', 'none', 0, 'two-level', 'labels', 'front'],
-      ['value-horizontal-steps', 'top', 'ltr', 'partial', 'rounded-card', 0, 'equal', 'step-cards', 'three-quarter'],
-    ],
-  ],
-]; // prettier-ignore
+/** The fields of a layout variant's row, after its family. */
+const VARIANT_FIELDS = [
+  'id',
+  'mainRegion',
+  'readingDirection',
+  'productScale',
+  'insetShape',
+  'insetCount',
+  'hierarchy',
+  'annotation',
+  'productFacing',
+] as const;
 
 /** Every layout variant, grouped by family; within a family the order decides the seeded pick. */
-export const LAYOUT_VARIANTS: LayoutVariant[] = VARIANT_ROWS.flatMap(([family, rows]) =>
-  rows.map(
-    ([
-      id,
-      mainRegion,
-      readingDirection,
-      productScale,
-      insetShape,
-      insetCount,
-      hierarchy,
-      annotation,
-      productFacing,
-    ]) => ({
-      id,
-      family,
-      mainRegion,
-      readingDirection,
-      productScale,
-      insetShape,
-      insetCount,
-      hierarchy,
-      annotation,
-      productFacing,
-    }),
-  ),
+export const LAYOUT_VARIANTS: LayoutVariant[] = tableSections(`
+# hero-inset
+  hero-left-right-insets | left | ltr | large | magnifier | 2 | one-main | numbered-lines | right
+  hero-right-left-insets | right | rtl | large | rounded-card | 1 | two-level | labels | left
+  hero-top-bottom-strip | top | top-down | full | square | 3 | one-main | bottom-strip | front
+# circle-cluster
+  circle-left-main-right-stack | left | ltr | large | circle | 3 | two-level | labels | right
+  circle-right-main-left-stack | right | rtl | medium | circle | 2 | one-main | numbered-lines | left
+  circle-diagonal-two-large | center | diagonal | partial | circle | 2 | two-level | labels | three-quarter
+  circle-top-main-bottom-strip | top | top-down | large | circle | 4 | equal | bottom-strip | front
+# split-evidence
+  split-left-main-right-proof | left | ltr | medium | square | 2 | two-level | numbered-lines | right
+  split-right-main-left-proof | right | rtl | large | rounded-card | 2 | one-main | labels | left
+  split-top-main-bottom-proof | top | top-down | large | freeform | 1 | one-main | bottom-strip | front
+# grid-evidence
+  grid-unequal-left-heavy | left | ltr | partial | square | 4 | two-level | numbered-lines | detail
+  grid-top-heavy | top | top-down | detail-only | rounded-card | 3 | equal | labels | detail
+# exploded
+  exploded-horizontal | center | ltr | partial | none | 0 | equal | numbered-lines | three-quarter
+  exploded-vertical | center | top-down | partial | none | 0 | equal | labels | front
+# magnifier
+  magnifier-left | left | ltr | medium | magnifier | 2 | one-main | numbered-lines | right
+  magnifier-right | right | rtl | medium | magnifier | 1 | one-main | labels | left
+# sequence
+  sequence-horizontal | center | ltr | partial | rounded-card | 0 | equal | step-cards | front
+  sequence-vertical | center | top-down | partial | square | 0 | equal | step-cards | front
+# axis-info
+  axis-left-product-right | left | ltr | large | none | 0 | one-main | labels | front
+  axis-top-product-bottom | top | top-down | large | none | 0 | one-main | labels | three-quarter
+# catalog-flatlay
+  catalog-horizontal | left | ltr | medium | rounded-card | 0 | one-main | labels | top-down
+  catalog-grouped-top-bottom | top | top-down | medium | square | 0 | two-level | labels | top-down
+# modular-evidence
+  modules-asymmetric | left | ltr | medium | rounded-card | 3 | two-level | labels | front
+  modules-stacked | right | rtl | partial | square | 4 | equal | labels | three-quarter
+# value-ladder
+  value-vertical-ladder | left | top-down | medium | none | 0 | two-level | labels | front
+  value-horizontal-steps | top | ltr | partial | rounded-card | 0 | equal | step-cards | three-quarter
+`).flatMap(({ head: [family], body }) =>
+  tableRecords(VARIANT_FIELDS, body).map(({ id, ...row }) => ({
+    id,
+    family: family as LayoutFamily,
+    ...row,
+    insetCount: Number(row.insetCount),
+  })),
 );
 
 export interface LayoutAssignment extends LayoutVariant {
@@ -838,17 +783,7 @@ function unmanagedAssignment(positionId: string): LayoutAssignment {
 }
 
 const variantSignature = (v: LayoutVariant) =>
-  [
-    v.family,
-    v.mainRegion,
-    v.readingDirection,
-    v.productScale,
-    v.insetShape,
-    v.insetCount,
-    v.hierarchy,
-    v.annotation,
-    v.productFacing,
-  ].join('|');
+  [v.family, ...VARIANT_FIELDS.slice(1).map((field) => v[field])].join('|');
 
 /** A layout for every position of a set: seeded by group, preset, position and variation, so the same
  *  set always gets the same layouts, while neighbouring positions avoid repeating a layout family. */

@@ -9,7 +9,8 @@ import type { SizeValue } from '@core/tasks/unifiedSubmit';
 import { FontTemplateSelector, GlobalSizeSelector, ModelSelect, ProductFidelityPanel } from '@kit/controls';
 import type { FontSettings } from '@kit/controls/fontPrompt';
 import type { ProductFidelityOptions } from '@kit/controls/productFidelity';
-import { renderDirectionBrief, type SuperDetailAnalysis } from './analysis';
+import { renderDirectionBrief } from './briefText';
+import type { SuperDetailAnalysis } from './analysis';
 import {
   AUDIENCES,
   LANGUAGES,

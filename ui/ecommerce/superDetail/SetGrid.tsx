@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { Button, Dropdown, Spin, Tag, Tooltip, type MenuProps } from 'antd';
 import { CheckCircleFilled, PictureOutlined } from '@ant-design/icons';
 import type { SetPositionTask } from '../sets/setEngine';
+import { UnconfirmedSign } from '../sets/kit/UnconfirmedSign';
 import { VersionDots } from '../sets/kit/VersionPicks';
 
 /** A position of this page: the engine's, with its video. */
@@ -146,6 +147,7 @@ function Card({ p, props }: { p: SuitePosition; props: SetGridProps }) {
               </>,
             )
           : null}
+        <UnconfirmedSign task={p} />
         {p.status === 'failed' && !p.regenerating
           ? overlay(
               <>

@@ -6,13 +6,15 @@ import { logoUrl } from '@core/app/assets';
 import { showToast } from '@core/tasks/taskToast';
 import {
   chooseRows,
-  colorFallback,
   createCustomTemplate,
   deleteCustomTemplate,
   drawerList,
   readActiveId,
   storeActiveId,
   updateCustomTemplate,
+} from './drawerTemplates';
+import {
+  colorFallback,
   type DetailPromptTemplate,
   type TemplateFunction,
   type TemplateOption,

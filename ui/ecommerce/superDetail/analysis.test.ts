@@ -1,18 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_FONT_SETTINGS } from '@kit/controls/fontPrompt';
-import {
-  ANALYSIS_LAYER_MARKERS,
-  assertNoAnalysisClauses,
-  buildAnalysisUserPrompt,
-  buildSuperPagePrompt,
-  directionTextOrFallback,
-  formUpdateFromAnalysis,
-  matchCandidate,
-  parseDirectionEdit,
-  parseSuperAnalysis,
-  renderDirectionBrief,
-  type DirectionBrief,
-} from './analysis';
+import { ANALYSIS_LAYER_MARKERS, assertNoAnalysisClauses, type DirectionBrief } from './analysis';
+import { buildAnalysisUserPrompt, formUpdateFromAnalysis, matchCandidate } from './analysisRequest';
+import { buildSuperPagePrompt } from './pagePrompt';
+import { directionTextOrFallback, parseDirectionEdit, renderDirectionBrief } from './briefText';
+import { parseSuperAnalysis } from './analysisReading';
 import { STYLES, SUPER_KEYS, freshParams } from './params';
 
 const answer = {

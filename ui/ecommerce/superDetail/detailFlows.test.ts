@@ -3,23 +3,16 @@
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import type { StandIn } from '@test/standIn';
-import {
-  keepSignedIn,
-  pointClientAt,
-  requestsTo,
-  startSignedIn,
-  waitFor,
-  type Toast,
-} from '@test/taskHarness';
-import { useStore } from '@core/session/store';
-import { taskStream } from '@core/tasks/taskStream';
+import { requestsTo, waitFor, type Toast } from '@test/taskHarness';
 import { DEFAULT_FONT_SETTINGS } from '@kit/controls/fontPrompt';
 import { DEFAULT_PRODUCT_FIDELITY } from '@kit/controls/productFidelity';
 import { GALLERY_UPDATED_EVENT } from '@media/fileSystem';
-import { createSetEngine, type SetEngine } from '../sets/setEngine';
-import { buildSuperPagePrompt, parseSuperAnalysis, type SuperDetailAnalysis } from './analysis';
+import { createSetEngine } from '../sets/setEngine';
+import { setEngineRig } from '../sets/engineRig';
+import { buildSuperPagePrompt } from './pagePrompt';
+import { parseSuperAnalysis } from './analysisReading';
+import type { SuperDetailAnalysis } from './analysis';
 import {
   detailGuard,
   detailHeader,
@@ -34,34 +27,11 @@ import { fetchableAddress } from './detailSetFile';
 import { DEFAULT_STRUCTURE, directionLabel, freshParams } from './params';
 
 let service: StandIn;
-let host: FakeHost;
 let root: string;
+let shop: number;
 let toasts: Toast[];
-let shop = 0;
-let engines: SetEngine[] = [];
-keepSignedIn();
-
-beforeAll(async () => {
-  service = await startSignedIn();
-  host = installFakeHost();
-});
-afterAll(async () => {
-  taskStream.disconnect();
-  host.dispose();
-  await service.close();
-});
-beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  service.state.requests.length = 0;
-  service.switches.reset();
-  service.state.positionBehaviour.clear();
-  service.state.taskBehaviour.durationMs = 200;
-  root = join(host.dir, `detail${++shop}`);
-  useStore.setState({ runningTasks: [], currentProject: { id: 's', name: '小店', rootPath: root } as any });
-});
-afterEach(() => {
-  for (const e of engines) e.dispose();
-  engines = [];
+const engines = setEngineRig({ beforeAll, afterAll, beforeEach, afterEach }, 'detail', (rig) => {
+  ({ service, root, shop, toasts } = rig);
 });
 
 const engine = () => {

@@ -5,7 +5,7 @@ import { prepareSubmitImage } from '@core/tasks/unifiedSubmit';
 import { saveImageMetadata } from '@core/image/metadataStore';
 import { readPngMetadata } from '@media/fileSystem';
 import { baseName, isSafeGroupId, type ResultVersion, type SetPositionTask } from '../sets/setEngine';
-import { loadSetFromManifest } from '../sets/kit/setPageState';
+import { loadSetFromManifest } from '../sets/kit/setHistory';
 import { toPhysicalPath } from '@core/shop/featureRegistry';
 import { CATEGORY, GALLERY_DIR } from './params';
 

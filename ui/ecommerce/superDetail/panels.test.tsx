@@ -6,7 +6,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { click, render, settle, typeInto, type Rendered } from '@test/render';
 import { DEFAULT_FONT_SETTINGS } from '@kit/controls/fontPrompt';
 import { DEFAULT_PRODUCT_FIDELITY } from '@kit/controls/productFidelity';
-import { emptyBrief, type SuperDetailAnalysis } from './analysis';
+import { emptyBrief } from './analysisReading';
+import { type SuperDetailAnalysis } from './analysis';
 import { InputPanel, type InputPanelProps } from './InputPanel';
 import { SUPER_KEYS, freshParams, type SuperDetailParams } from './params';
 import { SetGrid, type SetGridProps, type SuitePosition } from './SetGrid';
@@ -311,6 +312,13 @@ describe('the set grid', () => {
     expect(g.spies.onPreview).toHaveBeenCalledTimes(1);
     await click(byText('重试'));
     expect(g.spies.onRegenerate).toHaveBeenCalledWith(expect.objectContaining({ positionId: 'brand' }));
+  });
+
+  it('shows a position whose submission is not yet confirmed as "提交确认中", not running or failed', async () => {
+    await mountGrid([position({ taskId: '', status: 'unconfirmed' })]).mount();
+    expect(card('kv').textContent).toContain('提交确认中正在与后端核对，请勿重试');
+    expect(card('kv').textContent).not.toMatch(/生成中|生成失败/);
+    expect(byId('set-grid')!.textContent).not.toContain('进行中');
   });
 
   it('offers the menu of a success, of a failure, and acts on the chosen item', async () => {

@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render, settle, type Rendered } from '@test/render';
 import { TemplateDrawer } from './TemplateDrawer';
 import { templateService } from './api';
-import { storeActiveId, type DetailPromptTemplate } from './templates';
+import { storeActiveId } from './drawerTemplates';
+import type { DetailPromptTemplate } from './templates';
 
 const row = (id: number, prompt: string, isDefault: boolean): DetailPromptTemplate => ({
   id,

@@ -1,15 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import {
-  COMPOSITE_SEPARATOR,
-  DRAWER_ID,
-  applyDrawerTemplate,
-  chooseRows,
-  createCustomTemplate,
-  drawerList,
-  readCustomTemplates,
-  withComposite,
-  type DetailPromptTemplate,
-} from './templates';
+import { COMPOSITE_SEPARATOR, DRAWER_ID, type DetailPromptTemplate } from './templates';
+import { applyDrawerTemplate, withComposite } from './analysisTemplates';
+import { chooseRows, createCustomTemplate, drawerList, readCustomTemplates } from './drawerTemplates';
 
 beforeEach(() => localStorage.clear());
 

@@ -2,22 +2,21 @@
 // the pictures that fills the form and writes a brief per direction, clearing it, and editing the active
 // direction's brief.
 import { useEffect, useState } from 'react';
+import { errorMessageText } from '@core/service/errors';
 import { looksLikeStructuredAnalysis } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
 import type { FeatureTemplate } from '@kit/drawing/templateStore';
-import { errorText } from '../sets/kit/pageHelpers';
+import { DEFAULT_SUPPLEMENT } from './analysis';
 import {
-  DEFAULT_SUPPLEMENT,
   SUPER_DETAIL_ANALYST_PROMPT,
   buildAnalysisUserPrompt,
-  emptyBrief,
   formUpdateFromAnalysis,
-  parseDirectionEdit,
-  parseSuperAnalysis,
-} from './analysis';
+} from './analysisRequest';
+import { emptyBrief, parseSuperAnalysis } from './analysisReading';
+import { parseDirectionEdit } from './briefText';
 import { analysisAnswer } from './api';
 import type { SuperDetailParams } from './params';
-import { applyDrawerTemplate, chosenContent, loadAnalysisTemplates } from './templates';
+import { applyDrawerTemplate, chosenContent, loadAnalysisTemplates } from './analysisTemplates';
 import type { DetailPageState, useDetailState } from './useDetailState';
 
 /** The analysis templates, with the one chosen at mount or by the drawer. */
@@ -80,7 +79,7 @@ export function useDetailAnalysis(
       if (!form.structure.includes(activeStored)) state.setActiveKey(form.structure[0] ?? 'kv');
       showToast('success', 'AI 分析完成，已应用：' + labels.join('、'));
     } catch (e) {
-      showToast('error', errorText(e, 'AI 分析失败'));
+      showToast('error', errorMessageText(e, 'AI 分析失败', { detail: 'any', strings: false }));
     } finally {
       setAnalyzing(false);
     }

@@ -9,12 +9,10 @@ import {
   buildTextFidelityRule,
   type ProductFidelityOptions,
 } from '@kit/controls/productFidelity';
-import {
-  buildSuperPagePrompt,
-  directionTextOrFallback,
-  parseSuperAnalysis,
-  type SuperDetailAnalysis,
-} from './analysis';
+import { buildSuperPagePrompt } from './pagePrompt';
+import { directionTextOrFallback } from './briefText';
+import { parseSuperAnalysis } from './analysisReading';
+import type { SuperDetailAnalysis } from './analysis';
 import {
   detailEngine as engine,
   detailGuard,

@@ -1,13 +1,13 @@
 // The super detail page's actions on a result card and their dialogs: versions and the video toggle, a
 // position's video, deleting a picture (after asking), inpainting into the set, the prompt editor filled from
 // the saved PNG, the metadata and the large previews.
+import { errorMessageText } from '@core/service/errors';
 import { useState } from 'react';
 import { App as AntApp } from 'antd';
 import { deleteFile, readFile } from '@core/shop/projectFs';
 import { showToast } from '@core/tasks/taskToast';
 import { readPngMetadata, type PngMetadata } from '@media/fileSystem';
 import { baseName } from '../sets/setEngine';
-import { errorText } from '../sets/kit/pageHelpers';
 import { requestVideo } from './api';
 import { detailEngine as engine } from './detailEngine';
 import { fetchableAddress } from './detailSetFile';
@@ -68,7 +68,7 @@ export function useResultActions(o: {
       }
     } catch (e) {
       patchPosition(p.positionId, (x) => ({ ...x, generatingVideo: false }));
-      showToast('error', errorText(e, '视频生成失败'));
+      showToast('error', errorMessageText(e, '视频生成失败', { detail: 'any', strings: false }));
     }
   };
 
@@ -78,7 +78,10 @@ export function useResultActions(o: {
       try {
         await deleteFile(rootPath, CATEGORY, name);
       } catch (e) {
-        return void showToast('error', '删除文件失败: ' + errorText(e, ''));
+        return void showToast(
+          'error',
+          '删除文件失败: ' + errorMessageText(e, '', { detail: 'any', strings: false }),
+        );
       }
     }
     if (rootPath && groupId) {

@@ -5,10 +5,10 @@ import {
   batchSummary,
   progressLine,
   runFolderBatch,
-  scanBrowserFiles,
   settleBatchTasks,
   type SubmitAnswer,
 } from './folderBatch';
+import { scanBrowserFiles } from './folderScan';
 
 const items = (n: number) => Array.from({ length: n }, (_, i) => ({ name: 'p' + (i + 1) + '.png' }));
 

@@ -15,14 +15,8 @@ import {
   takeCutBatch,
 } from './batchRecord';
 import { useTryonSession } from './batchSession';
-import {
-  batchMessage,
-  batchSummary,
-  productAddress,
-  runFolderBatch,
-  settleBatchTasks,
-  type ScannedProduct,
-} from './folderBatch';
+import { batchMessage, batchSummary, runFolderBatch, settleBatchTasks } from './folderBatch';
+import { productAddress, type ScannedProduct } from './folderScan';
 import { submitTryonPicture } from './tryonFlow';
 import { FOLDER_BATCH_MAX, batchTaskId, placeholderModel } from './tryonPlan';
 import { buildTryonPrompt, type TryonPromptContext } from './tryonPrompts';

@@ -6,7 +6,7 @@ import { isDesktopShell } from '@core/host';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import { errorMessageText } from '@core/service/errors';
 import { useTryonSession } from './batchSession';
-import { scanProductFolder, scanTypedFolder, type FolderScan } from './folderBatch';
+import { scanProductFolder, scanTypedFolder, type FolderScan } from './folderScan';
 import { FOLDER_BATCH_MAX } from './tryonPlan';
 import { hasTaskId, useTryonStore } from './tryonState';
 

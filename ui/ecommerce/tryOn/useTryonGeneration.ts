@@ -3,7 +3,7 @@
 // one (a browser batch photo read again from its file).
 import { useState } from 'react';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { productAddress } from './folderBatch';
+import { productAddress } from './folderScan';
 import { submitTryonPicture } from './tryonFlow';
 import { planTryonTasks, tryonAssets } from './tryonPlan';
 import { buildTryonPrompt, type TryonPromptContext } from './tryonPrompts';

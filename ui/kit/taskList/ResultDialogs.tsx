@@ -32,8 +32,12 @@ export function ResultDialogs<T>(props: {
   dialogs: ResultDialogState<T>;
   /** The large view of a result: its dialog title and address. */
   previewOf: (task: T) => { title: string; url: string };
+  /** What the large view shows below the picture (a page's version buttons). */
+  previewFooter?: (task: T) => ReactNode;
   /** The dialog of the prompt being edited is titled "编辑提示词 - " and this. */
   editTitle: string;
+  /** A page's own editor: its whole title, its confirm text, rows and width. */
+  editor?: { title?: string; okText?: string; rows?: number; width?: number };
   /** The editor's placeholder (null: none). */
   editPlaceholder?: string | null;
   /** Regenerates the edited card with its new prompt (never an empty one). */
@@ -45,6 +49,7 @@ export function ResultDialogs<T>(props: {
 }) {
   const { dialogs } = props;
   const { editing, setEditing } = dialogs;
+  const editor = props.editor ?? {};
   const preview = dialogs.preview === null ? null : props.previewOf(dialogs.preview);
   const placeholder =
     props.editPlaceholder === undefined ? '编辑当前图提示词，确认后仅重生成这一张' : props.editPlaceholder;
@@ -60,12 +65,13 @@ export function ResultDialogs<T>(props: {
         destroyOnHidden
       >
         {preview && <img src={preview.url} alt="" style={{ width: '100%' }} />}
+        {dialogs.preview !== null && props.previewFooter?.(dialogs.preview)}
       </Modal>
       <Modal
         open={editing !== null}
-        title={'编辑提示词 - ' + props.editTitle}
-        width={760}
-        okText="确认重生成"
+        title={editor.title ?? '编辑提示词 - ' + props.editTitle}
+        width={editor.width ?? 760}
+        okText={editor.okText ?? '确认重生成'}
         onCancel={() => setEditing(null)}
         onOk={() => {
           if (!editing) return;
@@ -77,7 +83,7 @@ export function ResultDialogs<T>(props: {
         destroyOnHidden
       >
         <Input.TextArea
-          rows={12}
+          rows={editor.rows ?? 12}
           value={editing?.text ?? ''}
           placeholder={placeholder ?? undefined}
           onChange={(e) => setEditing((cur) => (cur ? { ...cur, text: e.target.value } : cur))}

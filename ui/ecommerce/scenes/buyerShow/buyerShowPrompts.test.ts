@@ -15,6 +15,7 @@ import {
   buildBuyerShowPrompt,
   buyerShowNegativePrompt,
   formatBuyerShowAnalysis,
+  type BuyerShowChoices,
   type BuyerShowPromptInput,
 } from './buyerShowPrompts';
 
@@ -151,5 +152,24 @@ describe('analysis', () => {
     expect(text).not.toContain('商品基础：');
     expect(text).toContain('商品品类：水杯');
     expect(text).toContain('主色：透明、蓝');
+  });
+});
+
+describe('choice tables', () => {
+  // Every table of the page and the prompt with every option of every choice, as recorded: a table
+  // rewritten in another form must read back to the same values, texts and order.
+  it('read back to the recorded values and prompts', async () => {
+    const tables = await import('./buyerShowPrompts');
+    const keys = Object.keys(tables.CHOICE_TABLES) as (keyof BuyerShowChoices)[];
+    const prompts = Array.from({ length: 10 }, (_, i) => {
+      const choices = { ...DEFAULT_CHOICES };
+      for (const key of keys) {
+        const rows = tables.CHOICE_TABLES[key];
+        choices[key] = rows[i % rows.length].key;
+      }
+      return buildBuyerShowPrompt(i, input({ choices, referenceCount: 1 }));
+    });
+    const recorded = JSON.stringify({ ...tables, prompts }, null, 2) + '\n';
+    await expect(recorded).toMatchFileSnapshot('./__snapshots__/choiceTables.json');
   });
 });

@@ -2,7 +2,9 @@
 // describes the product and pre-fills twelve fusion controls, and a batch of fused images saved into the
 // gallery folder with a set manifest that "加载历史" reads back.
 import { costLabel } from '@kit/taskList/usePageModels';
-import { FusionDialogs } from './FusionDialogs';
+import { FusionDialogs, FusionVersions } from './FusionDialogs';
+import { FUSION_GUIDE } from './fusionGuide';
+import { ResultDialogs, TitleButtons } from '@kit/taskList/ResultDialogs';
 import { useFusionState } from './useFusionState';
 import { useFusionResults } from './useFusionResults';
 import { useFusionAnalysis } from './useFusionAnalysis';
@@ -10,7 +12,7 @@ import { useFusionGeneration } from './useFusionGeneration';
 import { useFusionActions } from './useFusionActions';
 import { MAX_PRODUCTS, MAX_BACKGROUNDS, RATIOS } from './fusionStart';
 import { Badge, Button, Collapse, Input, Segmented, Select, Space, Tag, Tooltip } from 'antd';
-import { CheckCircleFilled, ClearOutlined, QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+import { CheckCircleFilled, ClearOutlined } from '@ant-design/icons';
 import { ModelSelect } from '@kit/controls';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
@@ -25,7 +27,7 @@ import {
   type AnalysisSection,
   type FusionMode,
 } from './fusionPrompts';
-import { FUSION_FOLDER } from './fusionState';
+import { FUSION_FOLDER, useFusionStore } from './fusionState';
 
 export default function EcommerceFusion() {
   const state = useFusionState();
@@ -69,18 +71,11 @@ export default function EcommerceFusion() {
     setResolution,
     analyzing,
     lastError,
-    helpOpen,
-    setHelpOpen,
-    preview,
-    setPreview,
-    editing,
-    setEditing,
+    dialogs,
     metadata,
     setMetadata,
     history,
     setHistory,
-    menu,
-    setMenu,
     galleryKey,
     shownUrl,
     analyze,
@@ -113,17 +108,7 @@ export default function EcommerceFusion() {
         <div style={{ width: 420, flexShrink: 0, display: 'flex', flexDirection: 'column', gap: 12 }}>
           <Space>
             <h2 style={{ margin: 0 }}>智能融图</h2>
-            <Tooltip title="刷新重置">
-              <Button size="small" icon={<ReloadOutlined />} aria-label="刷新重置" onClick={reset} />
-            </Tooltip>
-            <Tooltip title="查看帮助">
-              <Button
-                size="small"
-                icon={<QuestionCircleOutlined />}
-                aria-label="查看帮助"
-                onClick={() => setHelpOpen(true)}
-              />
-            </Tooltip>
+            <TitleButtons refreshTip="刷新重置" onRefresh={reset} onHelp={dialogs.openHelp} />
           </Space>
           <div data-testid="fusion-products">
             <div>{'商品图（' + productImages.length + '/8）'}</div>
@@ -333,7 +318,7 @@ export default function EcommerceFusion() {
                     key={task.positionId}
                     data-testid="fusion-card"
                     data-status={task.status}
-                    onClick={() => url && setPreview(task)}
+                    onClick={() => url && dialogs.setPreview(task)}
                     onContextMenu={(e) => openMenu(e, task)}
                     style={{ border: '1px solid #eee', borderRadius: 8, padding: 6, cursor: 'pointer' }}
                   >
@@ -386,22 +371,28 @@ export default function EcommerceFusion() {
           onEditImage={importResult}
         />
       </div>
+      <ResultDialogs
+        dialogs={dialogs}
+        previewOf={(task) => ({
+          title: task.positionLabel,
+          url: shownUrl(
+            useFusionStore.getState().tasks.find((t) => t.positionId === task.positionId) ?? task,
+          ),
+        })}
+        previewFooter={(task) => <FusionVersions task={task} setPreview={dialogs.setPreview} />}
+        editTitle=""
+        editor={{ title: '编辑提示词', okText: '以新提示词重新生成', rows: 10, width: 520 }}
+        editPlaceholder="修改提示词后点击确认重新生成..."
+        onRegenerate={(task, text) => void regenerate(task, text)}
+        helpWidth={520}
+        helpText={FUSION_GUIDE}
+      />
       <FusionDialogs
-        menu={menu}
-        setMenu={setMenu}
-        preview={preview}
-        setPreview={setPreview}
-        shownUrl={shownUrl}
-        editing={editing}
-        setEditing={setEditing}
-        regenerate={regenerate}
         metadata={metadata}
         setMetadata={setMetadata}
         history={history}
         setHistory={setHistory}
         loadSet={loadSet}
-        helpOpen={helpOpen}
-        setHelpOpen={setHelpOpen}
       />
     </div>
   );

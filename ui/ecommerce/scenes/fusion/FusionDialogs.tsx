@@ -1,93 +1,48 @@
-// The dialogs of the fusion page: the card menu, the large view with its versions, the prompt editor that
-// regenerates one position, a card's metadata, the history of saved sets and the help.
+// The fusion page's own dialogs beside the result list's (kit/taskList): the version buttons of the large
+// view, a card's metadata and the history of saved sets.
 import type { Dispatch, SetStateAction } from 'react';
-import { Button, Input, Modal, Space } from 'antd';
-import { PointerMenu, type PointerMenuState } from '@media/gallery/PointerMenu';
-import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { FUSION_GUIDE } from './fusionGuide';
+import { Button, Modal, Space } from 'antd';
 import { currentVersionOf, useFusionStore, type FusionTask, type HistoryEntry } from './fusionState';
 
 type Setter<T> = Dispatch<SetStateAction<T>>;
 
-export function FusionDialogs(props: {
-  menu: PointerMenuState | null;
-  setMenu: Setter<PointerMenuState | null>;
-  preview: FusionTask | null;
+/** The versions of the task shown large, one button each; a single version shows none. */
+export function FusionVersions({
+  task,
+  setPreview,
+}: {
+  task: FusionTask;
   setPreview: Setter<FusionTask | null>;
-  shownUrl: (task: FusionTask) => string;
-  editing: { task: FusionTask; text: string } | null;
-  setEditing: Setter<{ task: FusionTask; text: string } | null>;
-  regenerate: (task: FusionTask, edited?: string) => Promise<void>;
+}) {
+  if (task.versions.length <= 1) return null;
+  return (
+    <Space style={{ marginTop: 8 }}>
+      {task.versions.map((_, i) => (
+        <Button
+          key={i}
+          size="small"
+          onClick={() => {
+            useFusionStore.getState().updateTask(task.positionId, { currentVersion: i });
+            setPreview({ ...task, currentVersion: i });
+          }}
+        >
+          {'版本 ' + (i + 1)}
+        </Button>
+      ))}
+    </Space>
+  );
+}
+
+export function FusionDialogs(props: {
   metadata: FusionTask | null;
   setMetadata: Setter<FusionTask | null>;
   history: HistoryEntry[] | null;
   setHistory: Setter<HistoryEntry[] | null>;
   loadSet: (entry: HistoryEntry) => Promise<void>;
-  helpOpen: boolean;
-  setHelpOpen: Setter<boolean>;
 }) {
-  const { menu, setMenu, preview, setPreview, shownUrl, editing, setEditing, regenerate } = props;
-  const { metadata, setMetadata, history, setHistory, loadSet, helpOpen, setHelpOpen } = props;
+  const { metadata, setMetadata, history, setHistory, loadSet } = props;
   return (
     <>
-      <PointerMenu state={menu} onClose={() => setMenu(null)} />
-      <Modal
-        open={preview !== null}
-        title={preview?.positionLabel}
-        width={900}
-        footer={null}
-        onCancel={() => setPreview(null)}
-        destroyOnHidden
-      >
-        {preview && (
-          <>
-            <img
-              src={shownUrl(
-                useFusionStore.getState().tasks.find((t) => t.positionId === preview.positionId) ?? preview,
-              )}
-              alt=""
-              style={{ width: '100%' }}
-            />
-            {preview.versions.length > 1 && (
-              <Space style={{ marginTop: 8 }}>
-                {preview.versions.map((_, i) => (
-                  <Button
-                    key={i}
-                    size="small"
-                    onClick={() => {
-                      useFusionStore.getState().updateTask(preview.positionId, { currentVersion: i });
-                      setPreview({ ...preview, currentVersion: i });
-                    }}
-                  >
-                    {'版本 ' + (i + 1)}
-                  </Button>
-                ))}
-              </Space>
-            )}
-          </>
-        )}
-      </Modal>
-      <Modal
-        open={editing !== null}
-        title="编辑提示词"
-        okText="以新提示词重新生成"
-        onCancel={() => setEditing(null)}
-        onOk={() => {
-          if (!editing) return;
-          if (!editing.text.trim()) return void message.warning('提示词不能为空');
-          const { task, text } = editing;
-          setEditing(null);
-          void regenerate(task, text);
-        }}
-        destroyOnHidden
-      >
-        <Input.TextArea
-          rows={10}
-          value={editing?.text ?? ''}
-          placeholder="修改提示词后点击确认重新生成..."
-          onChange={(e) => setEditing((cur) => (cur ? { ...cur, text: e.target.value } : cur))}
-        />
-      </Modal>
       <Modal
         open={metadata !== null}
         title={'元数据 - ' + (metadata?.positionLabel ?? '')}
@@ -133,9 +88,6 @@ export function FusionDialogs(props: {
             </Button>
           </div>
         ))}
-      </Modal>
-      <Modal open={helpOpen} title="帮助" footer={null} onCancel={() => setHelpOpen(false)}>
-        <pre style={{ whiteSpace: 'pre-wrap', fontFamily: 'inherit' }}>{FUSION_GUIDE}</pre>
       </Modal>
     </>
   );

@@ -299,3 +299,28 @@ describe('positions', () => {
     expect(fusionPositions('pure_ai', 1)[0].positionLabel).toBe('纯AI场景');
   });
 });
+
+describe('fusion tables', () => {
+  // Every table of the page, each mode's starting controls and the prompt of each mode with every control
+  // option, as recorded: a table rewritten in another form must read back to the same values and texts.
+  it('read back to the recorded values and prompts', async () => {
+    const tables = await import('./fusionPrompts');
+    const modes = [...tables.FUSION_MODES.map((m) => m.value), 'unknown'];
+    const starts = Object.fromEntries(modes.map((m) => [m, defaultControlsForMode(m)]));
+    const prompts = Array.from({ length: 8 }, (_, i) =>
+      buildFusionPrompt({
+        mode: modes[i % 3],
+        productAnalysis: '保温杯',
+        controls: Object.fromEntries(
+          FUSION_CONTROLS.map((c) => [c.key, c.options[i % c.options.length].value]),
+        ),
+        theme: tables.SCENE_THEMES[i * 2].value,
+        quantity: '4',
+        productRefCount: 1,
+        bgRefCount: i % 2,
+      }),
+    );
+    const recorded = JSON.stringify({ ...tables, starts, prompts }, null, 2) + '\n';
+    await expect(recorded).toMatchFileSnapshot('./__snapshots__/fusionTables.json');
+  });
+});

@@ -10,6 +10,7 @@ import {
   scanBalancedObject,
   swapSingleQuotes,
 } from '@kit/json';
+import { tableRecords, tableRows, tableSections } from '@kit/textTable';
 
 // Modes.
 export type FusionMode = 'reuse' | 'style' | 'pure_ai';
@@ -68,205 +69,111 @@ export interface FusionControls {
   strength: string;
 }
 
-const o = (value: string, label: string, sentence = ''): ControlOption => ({ value, label, sentence });
-
-/** The twelve controls in their display order. */
-export const FUSION_CONTROLS: readonly ControlInfo[] = [
-  {
-    key: 'preservation',
-    label: '保真度',
-    options: [
-      o('absolute_lock', '极强锁定(推荐)'),
-      o('commercial_enhance', '商业增强'),
-      o('creative', '创意模式'),
-    ],
-  },
-  {
-    key: 'angle',
-    label: '视角',
-    heading: '【产品视角】',
-    options: [
-      o('auto', '自动', '根据场景自动匹配最合理的拍摄角度。确保产品与环境视角一致。'),
-      o(
-        'lock_original',
-        '锁定原视角',
-        '严格锁定产品的原始拍摄角度。不得旋转、改变拍摄角度、修改透视或改变观察方向。场景必须主动适应产品角度。',
-      ),
-      o('lock_front', '锁定正面', '以产品正面为核心展示。主体正对镜头，突出品牌和核心卖点。'),
-      o('lock_45', '锁定45°', '将产品保持在45度商业展示角度。平衡结构展示和立体感，适合高端商业广告构图。'),
-      o('lock_top', '锁定俯视', '保持俯拍角度，适合平面布置展示，突出整体造型和排列美感。'),
-    ],
-  },
-  {
-    key: 'position',
-    label: '位置',
-    heading: '【产品位置】',
-    options: [
-      o('auto', '自适应', '自适应调整产品位置，使其自然融入场景布局。'),
-      o('center', '中间', '将产品置于画面中央，作为视觉锚点。'),
-      o('left', '左侧', '将产品置于画面左侧（三分法构图）。'),
-      o('right', '右侧', '将产品置于画面右侧（三分法构图）。'),
-    ],
-  },
-  {
-    key: 'scale',
-    label: '占比',
-    heading: '【产品占比】',
-    options: [
-      o('auto', '自动', '根据场景上下文和构图自适应调整产品大小。'),
-      o('small', '小(15-25%)', '产品占画面15%-25%，侧重环境氛围和生活场景感。'),
-      o('medium', '中(30-50%)', '产品占画面30%-50%，平衡产品展示与场景表达。适合推荐/种子图。'),
-      o('large', '大(60-80%)', '产品占画面60%-80%，突出产品细节和视觉冲击力。'),
-      o('extreme', '特写(80%+)', '产品占画面80%以上，聚焦材质、工艺、质感和结构细节。高端商业微距摄影。'),
-    ],
-  },
-  {
-    key: 'placement',
-    label: '摆放',
-    heading: '【产品摆放】',
-    options: [
-      o('flat', '平放', '将产品平放，产生自然的接触阴影。'),
-      o('standing', '立放', '将产品直立放置。'),
-      o('floating', '悬浮', '将产品悬浮在空间中，配以自然阴影投影。传达高端设计和未来科技感。'),
-      o('handheld', '手持', '人物自然手持产品，模拟真实手部动作，突出使用场景。'),
-      o('desktop', '桌面', '将产品自然放置在桌面上，产生真实的接触阴影，适合商业摄影。'),
-      o('ground', '地面', '将产品放置在地面上，产生真实的接触关系和空间透视。'),
-      o('wall', '墙面', '将产品挂或展示在墙上。'),
-      o('auto', '自动', 'AI根据产品类型和场景选择最合适的摆放方式。'),
-    ],
-  },
-  {
-    key: 'realism',
-    label: '场景真实度',
-    heading: '【场景真实度】',
-    options: [
-      o('studio', '电商棚拍', '专业影棚摄影，干净背景，层次化布光。'),
-      o('commercial_ad', '商业广告', '高级广告摄影，精致打磨，高端品牌视觉。'),
-      o('ultra_photorealistic', '超写实', '超写实场景，与真实摄影无法区分。'),
-      o('lifestyle', '生活化', '生活化摄影，自然亲切，现场使用情境。'),
-    ],
-  },
-  {
-    key: 'lighting',
-    label: '光照',
-    heading: '【光照】',
-    options: [
-      o('auto', '自动', 'AI根据场景匹配最合适的光照。'),
-      o('soft', '柔光', '柔和的自然光线，高端质感，自然精致。'),
-      o('hard', '硬光', '硬光，强对比，戏剧性效果。'),
-      o('backlight', '逆光', '逆光，轮廓光，剪影感。'),
-      o('window', '窗光', '窗光，柔和的阴影，真实生活氛围。'),
-      o('daylight', '日光', '真实自然日光，色彩真实。'),
-      o('night', '夜景', '夜间城市灯光，高端氛围，层次感光影。'),
-      o('golden_hour', '黄金时刻', '黄金时刻光线，温暖精致，电影感。'),
-    ],
-  },
-  {
-    key: 'shadow',
-    label: '阴影',
-    heading: '【阴影融合】',
-    options: [
-      o('auto', '自动', '自动计算遵循环境光方向和物理规律的逼真接触阴影。'),
-      o('weak', '弱', '浅阴影，适合高端极简风格。'),
-      o('medium', '中', '平衡的接触阴影，产品与周围光线自然互动。'),
-      o('strong', '强', '增强阴影，突出空间层次，提升真实感。'),
-    ],
-  },
-  {
-    key: 'reflection',
-    label: '反射',
-    heading: '【反射融合】',
-    options: [
-      o('auto', '自动', '根据环境自动生成反射。反射内容匹配真实空间和材质属性。'),
-      o('metal_enhanced', '金属强化', '增强金属反射效果，高端工业质感，保留真实反射规律。'),
-      o('glass_enhanced', '玻璃强化', '增强透明材质折射和反射，展现高端通透感。'),
-    ],
-  },
-  {
-    key: 'dof',
-    label: '景深',
-    heading: '【景深】',
-    options: [
-      o('none', '无景深', '无景深，全画面清晰。'),
-      o('shallow', '浅景深', '浅景深，产品前景突出，背景虚化。'),
-      o('medium', '中景深', '中景深，前景和背景平衡。'),
-      o('deep', '深景深', '深景深，全画面清晰锐利。'),
-    ],
-  },
-  {
-    key: 'tone',
-    label: '色调',
-    heading: '【色调】',
-    options: [
-      o('auto', '自动', 'AI根据场景和产品匹配色调。'),
-      o('warm', '暖色', '暖色调，温馨舒适。'),
-      o('cool', '冷色', '冷色调，清新干净。'),
-      o('high_gray', '高级灰', '高级灰调，精致优雅。'),
-      o('morandi', '莫兰迪', '莫兰迪色系，温柔和谐。'),
-      o('brand', '品牌色', '跟随产品品牌色调。'),
-    ],
-  },
-  {
-    key: 'strength',
-    label: '融合强度',
-    heading: '【融合强度】',
-    options: [
-      o(
-        'full_fusion',
-        '完全融合(无痕迹)',
-        '产品与场景必须形成真实摄影效果。统一光照、阴影、反射、透视、景深、色温。不可察觉的合成。',
-      ),
-      o('product_dominant', '强商品突出', '产品保持视觉主体地位。背景适度弱化。突出产品展示效果。'),
-      o('balanced', '平衡融合', '产品与环境权重平衡。兼顾产品展示和场景表达。'),
-    ],
-  },
-];
+/** The twelve controls in their display order: key, label and prompt heading (none for the fidelity
+ *  control), then their options a line: value, label and prompt sentence. */
+export const FUSION_CONTROLS: readonly ControlInfo[] = tableSections(`
+# preservation | 保真度
+  absolute_lock | 极强锁定(推荐)
+  commercial_enhance | 商业增强
+  creative | 创意模式
+# angle | 视角 | 【产品视角】
+  auto | 自动 | 根据场景自动匹配最合理的拍摄角度。确保产品与环境视角一致。
+  lock_original | 锁定原视角 | 严格锁定产品的原始拍摄角度。不得旋转、改变拍摄角度、修改透视或改变观察方向。场景必须主动适应产品角度。
+  lock_front | 锁定正面 | 以产品正面为核心展示。主体正对镜头，突出品牌和核心卖点。
+  lock_45 | 锁定45° | 将产品保持在45度商业展示角度。平衡结构展示和立体感，适合高端商业广告构图。
+  lock_top | 锁定俯视 | 保持俯拍角度，适合平面布置展示，突出整体造型和排列美感。
+# position | 位置 | 【产品位置】
+  auto | 自适应 | 自适应调整产品位置，使其自然融入场景布局。
+  center | 中间 | 将产品置于画面中央，作为视觉锚点。
+  left | 左侧 | 将产品置于画面左侧（三分法构图）。
+  right | 右侧 | 将产品置于画面右侧（三分法构图）。
+# scale | 占比 | 【产品占比】
+  auto | 自动 | 根据场景上下文和构图自适应调整产品大小。
+  small | 小(15-25%) | 产品占画面15%-25%，侧重环境氛围和生活场景感。
+  medium | 中(30-50%) | 产品占画面30%-50%，平衡产品展示与场景表达。适合推荐/种子图。
+  large | 大(60-80%) | 产品占画面60%-80%，突出产品细节和视觉冲击力。
+  extreme | 特写(80%+) | 产品占画面80%以上，聚焦材质、工艺、质感和结构细节。高端商业微距摄影。
+# placement | 摆放 | 【产品摆放】
+  flat | 平放 | 将产品平放，产生自然的接触阴影。
+  standing | 立放 | 将产品直立放置。
+  floating | 悬浮 | 将产品悬浮在空间中，配以自然阴影投影。传达高端设计和未来科技感。
+  handheld | 手持 | 人物自然手持产品，模拟真实手部动作，突出使用场景。
+  desktop | 桌面 | 将产品自然放置在桌面上，产生真实的接触阴影，适合商业摄影。
+  ground | 地面 | 将产品放置在地面上，产生真实的接触关系和空间透视。
+  wall | 墙面 | 将产品挂或展示在墙上。
+  auto | 自动 | AI根据产品类型和场景选择最合适的摆放方式。
+# realism | 场景真实度 | 【场景真实度】
+  studio | 电商棚拍 | 专业影棚摄影，干净背景，层次化布光。
+  commercial_ad | 商业广告 | 高级广告摄影，精致打磨，高端品牌视觉。
+  ultra_photorealistic | 超写实 | 超写实场景，与真实摄影无法区分。
+  lifestyle | 生活化 | 生活化摄影，自然亲切，现场使用情境。
+# lighting | 光照 | 【光照】
+  auto | 自动 | AI根据场景匹配最合适的光照。
+  soft | 柔光 | 柔和的自然光线，高端质感，自然精致。
+  hard | 硬光 | 硬光，强对比，戏剧性效果。
+  backlight | 逆光 | 逆光，轮廓光，剪影感。
+  window | 窗光 | 窗光，柔和的阴影，真实生活氛围。
+  daylight | 日光 | 真实自然日光，色彩真实。
+  night | 夜景 | 夜间城市灯光，高端氛围，层次感光影。
+  golden_hour | 黄金时刻 | 黄金时刻光线，温暖精致，电影感。
+# shadow | 阴影 | 【阴影融合】
+  auto | 自动 | 自动计算遵循环境光方向和物理规律的逼真接触阴影。
+  weak | 弱 | 浅阴影，适合高端极简风格。
+  medium | 中 | 平衡的接触阴影，产品与周围光线自然互动。
+  strong | 强 | 增强阴影，突出空间层次，提升真实感。
+# reflection | 反射 | 【反射融合】
+  auto | 自动 | 根据环境自动生成反射。反射内容匹配真实空间和材质属性。
+  metal_enhanced | 金属强化 | 增强金属反射效果，高端工业质感，保留真实反射规律。
+  glass_enhanced | 玻璃强化 | 增强透明材质折射和反射，展现高端通透感。
+# dof | 景深 | 【景深】
+  none | 无景深 | 无景深，全画面清晰。
+  shallow | 浅景深 | 浅景深，产品前景突出，背景虚化。
+  medium | 中景深 | 中景深，前景和背景平衡。
+  deep | 深景深 | 深景深，全画面清晰锐利。
+# tone | 色调 | 【色调】
+  auto | 自动 | AI根据场景和产品匹配色调。
+  warm | 暖色 | 暖色调，温馨舒适。
+  cool | 冷色 | 冷色调，清新干净。
+  high_gray | 高级灰 | 高级灰调，精致优雅。
+  morandi | 莫兰迪 | 莫兰迪色系，温柔和谐。
+  brand | 品牌色 | 跟随产品品牌色调。
+# strength | 融合强度 | 【融合强度】
+  full_fusion | 完全融合(无痕迹) | 产品与场景必须形成真实摄影效果。统一光照、阴影、反射、透视、景深、色温。不可察觉的合成。
+  product_dominant | 强商品突出 | 产品保持视觉主体地位。背景适度弱化。突出产品展示效果。
+  balanced | 平衡融合 | 产品与环境权重平衡。兼顾产品展示和场景表达。
+`).map(({ head: [key, label, heading], body }) => ({
+  key: key as keyof FusionControls,
+  label,
+  ...(heading ? { heading } : {}),
+  options: tableRecords(['value', 'label', 'sentence'], body),
+}));
 
 export const CONTROL_KEYS = FUSION_CONTROLS.map((c) => c.key);
 
+/** The controls each mode starts with: a control's key and its value for reuse, style and every other mode. */
+const DEFAULT_ROWS = tableRows(
+  `
+  preservation | absolute_lock | absolute_lock | commercial_enhance
+  angle | lock_original | lock_original | auto
+  position | auto | center | center
+  scale | medium | medium | auto
+  placement | desktop | desktop | auto
+  realism | commercial_ad | ultra_photorealistic | commercial_ad
+  lighting | auto | auto | auto
+  shadow | strong | medium | auto
+  reflection | auto | auto | auto
+  dof | medium | shallow | medium
+  tone | auto | auto | auto
+  strength | full_fusion | balanced | full_fusion
+`,
+  4,
+);
+const defaultsColumn = (column: number) =>
+  Object.fromEntries(DEFAULT_ROWS.map((row) => [row[0], row[column]])) as unknown as FusionControls;
 const DEFAULTS: Record<'reuse' | 'style' | 'other', FusionControls> = {
-  reuse: {
-    preservation: 'absolute_lock',
-    angle: 'lock_original',
-    position: 'auto',
-    scale: 'medium',
-    placement: 'desktop',
-    realism: 'commercial_ad',
-    lighting: 'auto',
-    shadow: 'strong',
-    reflection: 'auto',
-    dof: 'medium',
-    tone: 'auto',
-    strength: 'full_fusion',
-  },
-  style: {
-    preservation: 'absolute_lock',
-    angle: 'lock_original',
-    position: 'center',
-    scale: 'medium',
-    placement: 'desktop',
-    realism: 'ultra_photorealistic',
-    lighting: 'auto',
-    shadow: 'medium',
-    reflection: 'auto',
-    dof: 'shallow',
-    tone: 'auto',
-    strength: 'balanced',
-  },
-  other: {
-    preservation: 'commercial_enhance',
-    angle: 'auto',
-    position: 'center',
-    scale: 'auto',
-    placement: 'auto',
-    realism: 'commercial_ad',
-    lighting: 'auto',
-    shadow: 'auto',
-    reflection: 'auto',
-    dof: 'medium',
-    tone: 'auto',
-    strength: 'full_fusion',
-  },
+  reuse: defaultsColumn(1),
+  style: defaultsColumn(2),
+  other: defaultsColumn(3),
 };
 
 /** The controls a mode starts with; `pure_ai` and any unknown mode share one column. */
@@ -287,37 +194,44 @@ export function mergeControls(base: FusionControls, over: unknown): FusionContro
 }
 
 // Themes and quantities.
-export const SCENE_THEMES: readonly ControlOption[] = [
-  o('home', '家居', '现代家居室内，优雅家具配柔和环境光'),
-  o('kitchen', '厨房', '专业厨房场景，自然光搭配精致台面'),
-  o('living_room', '客厅', '时尚客厅，舒适沙发配温馨氛围'),
-  o('bedroom', '卧室', '舒适卧室，柔软床品配柔和光线'),
-  o('bathroom', '浴室', '高端浴室，大理石台面配干净反射'),
-  o('office', '办公', '现代办公室，整齐桌面配专业照明'),
-  o('outdoor', '户外', '自然户外环境，天空配自然日光'),
-  o('camping', '露营', '露营场景，帐篷配篝火和金色黄昏氛围'),
-  o('fitness', '健身', '健身环境，活力照明配动感构图'),
-  o('beauty', '美妆', '美妆工作室，柔和灯光配奢华质感'),
-  o('fashion', '时尚', '时尚街景，高端精品店风格'),
-  o('tech', '科技', '科技环境，冷光配极简设计'),
-  o('luxury', '奢侈品', '奢华场景，高级材质配丰富氛围'),
-  o('minimalist', '极简', '极简干净背景，柔和光线配精致色彩'),
-  o('nordic', '北欧', '北欧风格，白色调配木材和自然光'),
-  o('industrial', '工业风', '工业空间，混凝土配金属和戏剧性照明'),
-];
+/** The scene themes of the pure-AI mode: value, label and prompt sentence a line. */
+export const SCENE_THEMES: readonly ControlOption[] = tableRecords(
+  ['value', 'label', 'sentence'],
+  `
+  home | 家居 | 现代家居室内，优雅家具配柔和环境光
+  kitchen | 厨房 | 专业厨房场景，自然光搭配精致台面
+  living_room | 客厅 | 时尚客厅，舒适沙发配温馨氛围
+  bedroom | 卧室 | 舒适卧室，柔软床品配柔和光线
+  bathroom | 浴室 | 高端浴室，大理石台面配干净反射
+  office | 办公 | 现代办公室，整齐桌面配专业照明
+  outdoor | 户外 | 自然户外环境，天空配自然日光
+  camping | 露营 | 露营场景，帐篷配篝火和金色黄昏氛围
+  fitness | 健身 | 健身环境，活力照明配动感构图
+  beauty | 美妆 | 美妆工作室，柔和灯光配奢华质感
+  fashion | 时尚 | 时尚街景，高端精品店风格
+  tech | 科技 | 科技环境，冷光配极简设计
+  luxury | 奢侈品 | 奢华场景，高级材质配丰富氛围
+  minimalist | 极简 | 极简干净背景，柔和光线配精致色彩
+  nordic | 北欧 | 北欧风格，白色调配木材和自然光
+  industrial | 工业风 | 工业空间，混凝土配金属和戏剧性照明
+`,
+);
 
 export function themeSentence(theme: string): string {
   return (SCENE_THEMES.find((t) => t.value === theme) ?? SCENE_THEMES[0]).sentence;
 }
 
-export const QUANTITY_OPTIONS: ReadonlyArray<{ value: string; label: string }> = [
-  { value: 'auto', label: '自动推荐' },
-  { value: '1', label: '1张' },
-  { value: '4', label: '4张' },
-  { value: '8', label: '8张' },
-  { value: '12', label: '12张' },
-  { value: '20', label: '20张' },
-];
+export const QUANTITY_OPTIONS: ReadonlyArray<{ value: string; label: string }> = tableRecords(
+  ['value', 'label'],
+  `
+  auto | 自动推荐
+  1 | 1张
+  4 | 4张
+  8 | 8张
+  12 | 12张
+  20 | 20张
+`,
+);
 
 /** Positions of a batch: one per background image when there are any, else the quantity ("auto" is 4). */
 export function positionCount(backgroundCount: number, quantity: string): number {
@@ -568,13 +482,16 @@ export function fusionSetName(analysisText: string, mode: string): string {
 // Section texts.
 export type AnalysisSection = 'overview' | 'product' | 'styleDNA' | 'fusionPlan' | 'fusionControls';
 
-export const ANALYSIS_SECTIONS: ReadonlyArray<{ value: AnalysisSection; label: string }> = [
-  { value: 'overview', label: '总览' },
-  { value: 'product', label: '商品信息' },
-  { value: 'styleDNA', label: '风格DNA' },
-  { value: 'fusionPlan', label: '融合计划' },
-  { value: 'fusionControls', label: '融合参数' },
-];
+export const ANALYSIS_SECTIONS = tableRecords(
+  ['value', 'label'],
+  `
+  overview | 总览
+  product | 商品信息
+  styleDNA | 风格DNA
+  fusionPlan | 融合计划
+  fusionControls | 融合参数
+`,
+) as ReadonlyArray<{ value: AnalysisSection; label: string }>;
 
 const joined = (value: unknown, sep = '、') =>
   Array.isArray(value) ? normalizeList(value).join(sep) : value == null ? '' : String(value).trim();

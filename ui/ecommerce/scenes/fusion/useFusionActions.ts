@@ -13,7 +13,7 @@ import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import { downloadToMaterial, downloadToWork } from '@media/fileSystem';
 import { REMOVED_TEXT } from '@kit/taskList';
-import { fileNameOf, pointerAt, resultMenuEntries, resultRecord } from '@kit/taskList/resultMenu';
+import { fileNameOf, resultMenuEntries, resultRecord } from '@kit/taskList/resultMenu';
 import { defaultControlsForMode } from './fusionPrompts';
 import {
   FALLBACK_ROOT,
@@ -63,11 +63,9 @@ export function useFusionActions(
     setAspectRatio,
     setResolution,
     setLastError,
-    setPreview,
-    setEditing,
+    dialogs,
     setMetadata,
     setHistory,
-    setMenu,
     setGalleryKey,
     shownUrl,
     regenerate,
@@ -146,7 +144,6 @@ export function useFusionActions(
   };
 
   const openMenu = (e: MouseEvent, task: FusionTask) => {
-    e.preventDefault();
     const version = currentVersionOf(task);
     const record = resultRecord({
       id: task.positionId,
@@ -156,32 +153,29 @@ export function useFusionActions(
       url: version?.url,
     });
     const own = [
-      { key: 'fusion-preview', label: '预览', onClick: () => setPreview(task) },
+      { key: 'fusion-preview', label: '预览', onClick: () => dialogs.setPreview(task) },
       { key: 'fusion-regenerate', label: '重新生成', onClick: () => void regenerate(task) },
       {
         key: 'fusion-edit',
         label: '编辑提示词',
-        onClick: () => setEditing({ task, text: version?.prompt ?? task.prompt }),
+        onClick: () => dialogs.edit(task, version?.prompt ?? task.prompt),
       },
       { key: 'fusion-metadata', label: '查看元数据', onClick: () => setMetadata(task) },
       { type: 'divider' as const, key: 'fusion-divider' },
     ];
-    setMenu({
-      ...pointerAt(e),
-      items: [
-        ...own,
-        ...resultMenuEntries({
-          record,
-          rootPath: root,
-          shownUrl: shownUrl(task),
-          sendToMaterial: downloadToMaterial,
-          sendToWork: downloadToWork,
-          onPreview: () => setPreview(task),
-          onEditPrompt: () => setEditing({ task, text: version?.prompt ?? task.prompt }),
-          onDelete: () => removeTask(task),
-        }),
-      ],
-    });
+    dialogs.openMenu(e, [
+      ...own,
+      ...resultMenuEntries({
+        record,
+        rootPath: root,
+        shownUrl: shownUrl(task),
+        sendToMaterial: downloadToMaterial,
+        sendToWork: downloadToWork,
+        onPreview: () => dialogs.setPreview(task),
+        onEditPrompt: () => dialogs.edit(task, version?.prompt ?? task.prompt),
+        onDelete: () => removeTask(task),
+      }),
+    ]);
   };
 
   // Images.
@@ -201,8 +195,7 @@ export function useFusionActions(
     setResolution('1k');
     setPrompt('');
     setLastError('');
-    setPreview(null);
-    setEditing(null);
+    dialogs.clear();
     setMetadata(null);
     setHistory(null);
     useFusionStore.getState().clearTasks();

@@ -7,7 +7,6 @@ import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
 import { usePageModels } from '@kit/taskList/usePageModels';
 import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
-import { type PointerMenuState } from '@media/gallery/PointerMenu';
 import {
   defaultControlsForMode,
   formatAnalysisSection,
@@ -28,6 +27,7 @@ import {
   type HistoryEntry,
 } from './fusionState';
 import { pageMessage } from '@kit/taskList/pageMessage';
+import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 
 function useTimer() {
   const t = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -73,12 +73,9 @@ export function useFusionState() {
   const [chosenResolution, setResolution] = useState(start.params.resolution ?? '1k');
   const [analyzing, setAnalyzing] = useState(pendingAnalysis.id !== null);
   const [lastError, setLastError] = useState('');
-  const [helpOpen, setHelpOpen] = useState(false);
-  const [preview, setPreview] = useState<FusionTask | null>(null);
-  const [editing, setEditing] = useState<{ task: FusionTask; text: string } | null>(null);
+  const dialogs = useResultDialogs<FusionTask>();
   const [metadata, setMetadata] = useState<FusionTask | null>(null);
   const [history, setHistory] = useState<HistoryEntry[] | null>(null);
-  const [menu, setMenu] = useState<PointerMenuState | null>(null);
   const [galleryKey, setGalleryKey] = useState(0);
   // A drawing model limited to 1K forces the resolution as soon as it is selected.
   const resolution = drawingModel && isOneKOnlyModel(drawingModel) ? '1k' : chosenResolution;
@@ -194,18 +191,11 @@ export function useFusionState() {
     setAnalyzing,
     lastError,
     setLastError,
-    helpOpen,
-    setHelpOpen,
-    preview,
-    setPreview,
-    editing,
-    setEditing,
+    dialogs,
     metadata,
     setMetadata,
     history,
     setHistory,
-    menu,
-    setMenu,
     galleryKey,
     setGalleryKey,
     bind,

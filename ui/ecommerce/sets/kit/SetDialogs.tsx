@@ -2,7 +2,7 @@
 import { Fragment, type ReactNode } from 'react';
 import { Button, List, Modal, Spin, Typography } from 'antd';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
-import type { HistoryEntry } from './setPageState';
+import type { HistoryEntry } from './setHistory';
 
 export interface HistoryDialogProps {
   open: boolean;

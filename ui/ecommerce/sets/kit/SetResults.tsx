@@ -4,7 +4,8 @@ import { useState } from 'react';
 import { Button, Dropdown, Empty, Input, Modal, Spin, Tag, Tooltip, type MenuProps } from 'antd';
 import { CheckCircleFilled, DeleteOutlined } from '@ant-design/icons';
 import type { SetPositionTask } from '../setEngine';
-import { cardAspect } from './setPageState';
+import { cardAspect } from './cardTexts';
+import { UnconfirmedSign } from './UnconfirmedSign';
 import { VersionButtons, VersionDots } from './VersionPicks';
 
 export interface SetResultsProps {
@@ -178,20 +179,7 @@ export function SetResults(props: SetResultsProps) {
                       <span>{task.regenerating ? '重新生成中...' : '生成中...'}</span>
                     </div>
                   ) : null}
-                  {task.status === 'unconfirmed' ? (
-                    <div
-                      style={{
-                        position: 'absolute',
-                        inset: 0,
-                        display: 'flex',
-                        alignItems: 'center',
-                        justifyContent: 'center',
-                      }}
-                    >
-                      <Spin /> <span>提交确认中</span>
-                      <span style={{ fontSize: 12 }}>正在与后端核对，请勿重试</span>
-                    </div>
-                  ) : null}
+                  <UnconfirmedSign task={task} />
                   {task.status === 'failed' && !task.regenerating ? (
                     <div
                       style={{

@@ -29,7 +29,8 @@ import {
 } from './briefSetRuns';
 import { useDraft } from './hooks';
 import { isInsufficientPoints } from './SetDialogs';
-import { briefEditRefusal, loadSetFromManifest, type BriefRefusalRule } from './setPageState';
+import { briefEditRefusal, type BriefRefusalRule } from './briefRefusal';
+import { loadSetFromManifest } from './setHistory';
 import type { OwnState, SetPageCore, SetPageProfile, SetPageStart } from './useSetPage';
 import { errorMessageText } from '@core/service/errors';
 

@@ -11,7 +11,8 @@ import { showToast } from '@core/tasks/taskToast';
 import { isSafeGroupId, type BoardState, type SetBoard, type SetPositionTask } from '../setEngine';
 import { relativeSubPath } from '../setLayoutPlan';
 import type { HistoryDialogProps } from './SetDialogs';
-import { restoredTasks, scanSetHistory, storableTasks, type HistoryEntry } from './setPageState';
+import { restoredTasks, storableTasks } from './setPageState';
+import { scanSetHistory, type HistoryEntry } from './setHistory';
 
 export function useBoard(board: SetBoard): BoardState {
   return useSyncExternalStore(board.subscribe, board.get, board.get);

@@ -1,4 +1,4 @@
-// Small actions of the set pages: the text of a failure, a picked picture made storable, the prompt kept in
+// Small actions of the set pages: a picked picture made storable, the prompt kept in
 // a result's saved PNG, the result edits that only change the board, and one image analysis awaited.
 import { fileToPngDataUrl } from '@core/image/imageExif';
 import { readFile } from '@core/shop/projectFs';
@@ -7,11 +7,6 @@ import { pollTask } from '@core/tasks/pollTask';
 import { submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { readPngMetadata } from '@media/fileSystem';
 import { baseName, type SetBoard, type SetPositionTask } from '../setEngine';
-import { errorMessageText } from '@core/service/errors';
-
-/** The service's "detail" of a failed request, else the error's message, else `fallback` (super detail's). */
-export const errorText = (e: unknown, fallback: string): string =>
-  errorMessageText(e, fallback, { detail: 'any', strings: false });
 
 /** A picked picture as a PNG address that survives a reload (staged under `stagingKey`). */
 export async function persistableImage(file: File, rootPath: string, stagingKey: string): Promise<string> {

@@ -2,14 +2,10 @@
 import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import {
-  briefEditRefusal,
-  cardAspect,
-  loadSetFromManifest,
-  restoredTasks,
-  scanSetHistory,
-  storableTasks,
-} from './setPageState';
+import { briefEditRefusal } from './briefRefusal';
+import { cardAspect } from './cardTexts';
+import { loadSetFromManifest, scanSetHistory } from './setHistory';
+import { restoredTasks, storableTasks } from './setPageState';
 import type { SetPositionTask } from '../setEngine';
 
 let host: FakeHost;

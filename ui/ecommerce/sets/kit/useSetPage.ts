@@ -25,7 +25,8 @@ import type { InpaintTarget } from './SetPageFrame';
 import { isInsufficientPoints } from './SetDialogs';
 import { persistableImage, promptOfSavedPng } from './pageHelpers';
 import { usePointsEvent, useSetFromAddress, useSetHistory, useStoredState, type SetHistory } from './hooks';
-import { readJsonKey, restoredTasks, writeTaskRecord, type LoadedSet } from './setPageState';
+import { readJsonKey, restoredTasks, writeTaskRecord } from './setPageState';
+import { type LoadedSet } from './setHistory';
 import {
   useSetPageBoard,
   useSetPageStart,
@@ -241,7 +242,7 @@ export interface SetPageCore<Own> {
 }
 
 export function useSetPage<Own>(profile: SetPageProfile<Own>): SetPageCore<Own> {
-  // ---- state, read once at mount, and the board started from it ----
+  // State, read once at mount, and the board started from it.
   const { engine, rootPath, storeName, start, board, tasks } = useSetPageStart(profile);
   const [p0] = useState(() => profile.readParams(start));
   const s0 = start.stored;
@@ -266,7 +267,7 @@ export function useSetPage<Own>(profile: SetPageProfile<Own>): SetPageCore<Own> 
   const [inpaint, setInpaint] = useState<InpaintTarget | null>(null);
   const { own, record, params } = profile.useOwnState(start, p0);
 
-  // ---- models and sizes ----
+  // Models and sizes.
   const models = useSetModels(profile.models);
   const sizeOptions = useModelSizeOptions(models.drawModel);
   const oneKOnly = isOneKOnlyModel(models.drawModel);
@@ -278,7 +279,7 @@ export function useSetPage<Own>(profile: SetPageProfile<Own>): SetPageCore<Own> 
     height: 1024,
   });
 
-  // ---- persistence ----
+  // Persistence.
   const pageState: Record<string, unknown> & { productImages: string[] } = {
     productImages,
     [profile.secondImages]: secondImages,
@@ -334,10 +335,10 @@ export function useSetPage<Own>(profile: SetPageProfile<Own>): SetPageCore<Own> 
 
   usePointsEvent(profile.pointsEvent, () => setPointsOpen(true));
 
-  // ---- other instances, resume and display addresses ----
+  // Other instances, resume and display addresses.
   const { displayUrls, changeUrls } = useSetPageBoard(profile, tasks, rootPath);
 
-  // ---- saved sets and the set named by the address ----
+  // Saved sets and the set named by the address.
   const { history: h } = profile;
   const history = useSetHistory(rootPath, h.folders, h.noShopWarning);
   const loadSet = useCallback(

@@ -1,0 +1,63 @@
+// What the set engine's flow tests share: the stand-in signed in and the fake host, started once per test
+// file; before each test the client pointed at the stand-in with its requests, switches and position
+// behaviours cleared and a fresh shop folder; after it, the engines the test made disposed. The hooks are
+// the test file's own (vitest's), handed in.
+import { join } from 'node:path';
+import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import type { StandIn } from '@test/standIn';
+import { keepSignedIn, pointClientAt, startSignedIn, type Toast } from '@test/taskHarness';
+import { useStore } from '@core/session/store';
+import { taskStream } from '@core/tasks/taskStream';
+import type { SetEngine } from './setEngine';
+
+type Hook = (fn: () => unknown) => void;
+
+export interface EngineRig {
+  service: StandIn;
+  host: FakeHost;
+  /** The shop folder of the running test, and its number (the tests' count so far). */
+  root: string;
+  shop: number;
+  toasts: Toast[];
+}
+
+/**
+ * Installs the shared hooks; `bind` is called with the rig whenever a part of it changes, so that a test
+ * file keeps its own names for them. Returns the list of the running test's engines, disposed after it.
+ */
+export function setEngineRig(
+  hooks: { beforeAll: Hook; afterAll: Hook; beforeEach: Hook; afterEach: Hook },
+  folder: string,
+  bind: (rig: EngineRig) => void,
+): SetEngine[] {
+  const rig = { shop: 0 } as EngineRig;
+  const engines: SetEngine[] = [];
+  keepSignedIn();
+  hooks.beforeAll(async () => {
+    rig.service = await startSignedIn();
+    rig.host = installFakeHost();
+    bind(rig);
+  });
+  hooks.afterAll(async () => {
+    taskStream.disconnect();
+    rig.host.dispose();
+    await rig.service.close();
+  });
+  hooks.beforeEach(async () => {
+    ({ toasts: rig.toasts } = await pointClientAt(rig.service));
+    rig.service.state.requests.length = 0;
+    rig.service.switches.reset();
+    rig.service.state.positionBehaviour.clear();
+    rig.service.state.taskBehaviour.durationMs = 200;
+    rig.root = join(rig.host.dir, `${folder}${++rig.shop}`);
+    useStore.setState({
+      runningTasks: [],
+      currentProject: { id: 's', name: '小店', rootPath: rig.root } as any,
+    });
+    bind(rig);
+  });
+  hooks.afterEach(() => {
+    for (const e of engines.splice(0)) e.dispose();
+  });
+  return engines;
+}
