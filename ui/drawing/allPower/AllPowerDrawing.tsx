@@ -23,7 +23,6 @@ import { ReloadOutlined } from '@ant-design/icons';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { canonicalModelName, getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
-import { getMe } from '@core/service/api/auth';
 import { creativeExpand, optimizePrompt } from '@core/service/prompts';
 import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
@@ -43,6 +42,7 @@ import {
 } from '@kit/controls';
 import {
   loadImageSize,
+  refreshBalance,
   resolveAssetReferences,
   resolveModelSizeWithFallback,
   submitDrawing,
@@ -430,13 +430,7 @@ export default function AllPowerDrawing() {
       if (next) {
         setPrompt(next);
         message.success('创意拓展完成');
-        try {
-          const me: any = await getMe();
-          const p = me?.points;
-          useStore.getState().setPointsDetail?.(typeof p === 'object' && p ? p : Number(p) || 0);
-        } catch {
-          // the balance refreshes with the next poll
-        }
+        await refreshBalance();
       } else {
         message.warning('创意拓展未返回有效内容，请重试（已保留你的原始输入）');
       }

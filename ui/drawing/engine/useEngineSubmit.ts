@@ -2,13 +2,12 @@
 // switches), one request a batch size or one task a picture, the platform-rule check before it, and the
 // creative polish of the prompt.
 import type { App as AntApp } from 'antd';
-import { getMe } from '@core/service/api/auth';
 import { validatePlatformRules } from '@core/service/platformRules';
 import { checkForbiddenWords, optimizePrompt } from '@core/service/prompts';
-import { useStore } from '@core/session/store';
 import { mapSizeToSubmitFields } from '@kit/controls';
 import {
   buildDrawingRequest,
+  refreshBalance,
   resolveAtReferences,
   resolveModelSize,
   resolveModelSizeWithFallback,
@@ -245,13 +244,7 @@ export function useEngineSubmit(st: EngineState, inputs: SubmitInputs) {
         setPrompt(reply.optimized_prompt);
         setCreativeResult(reply.optimized_prompt);
         message.success('创意润饰完成');
-        try {
-          const me: any = await getMe();
-          const p = me?.points;
-          useStore.getState().setPointsDetail?.(typeof p === 'object' && p ? p : Number(p) || 0);
-        } catch {
-          // the balance refreshes with the next poll
-        }
+        await refreshBalance();
       } else {
         message.error('创意润饰失败');
       }
