@@ -14,7 +14,7 @@ import {
   type GalleryItem,
 } from '../fileSystem/listImages';
 import { readPngMetadata } from '../fileSystem/pngText';
-import { saveToMaterial, saveToWork } from '../fileSystem/saveImage';
+import { saveToMaterial, saveToWork } from '../fileSystem/worksAndMaterials';
 import {
   deleteImageSet,
   deleteRecordFile,

@@ -1,0 +1,48 @@
+// Pictures of an address saved into the works and materials categories of the shop.
+import type { PngMetadata } from '@core/image/metadataStore';
+import { materialFileName, workFileName } from '@core/shop/fileNames';
+import { saveMaterial, saveWork } from '@core/shop/projectFs';
+import { downloadFile } from './download';
+import { extensionOfBytes } from './formats';
+import { asPng, recordedMetadata, withMetadata } from './prepareImage';
+
+const categoryWithSub = (category: string, subFolder?: string) =>
+  subFolder ? `${category.replace(/\/+$/, '')}/${subFolder.replace(/^\/+/, '')}` : category;
+
+/** Saves the picture of an address unchanged into a materials category (or its sub-folder). */
+export async function saveToMaterial(
+  root: string,
+  address: string,
+  category: string,
+  subFolder?: string,
+): Promise<string> {
+  const bytes = await downloadFile(address);
+  const target = categoryWithSub(category, subFolder);
+  return saveMaterial(root, target, materialFileName(extensionOfBytes(bytes)), bytes);
+}
+
+/** Saves the picture of an address as PNG (with its metadata when given) into a works category. */
+export async function saveToWork(
+  root: string,
+  address: string,
+  category: string,
+  subFolder?: string,
+  metadata?: PngMetadata,
+): Promise<string> {
+  const prepared = await asPng(await downloadFile(address), 'saveToWork');
+  const bytes = withMetadata(prepared, recordedMetadata(metadata));
+  const target = categoryWithSub(category, subFolder);
+  return saveWork(root, target, workFileName(extensionOfBytes(bytes)), bytes);
+}
+
+/** The picture of an address unchanged into a materials category. */
+export async function downloadToMaterial(root: string, address: string, category: string): Promise<string> {
+  const bytes = await downloadFile(address);
+  return saveMaterial(root, category, materialFileName(extensionOfBytes(bytes)), bytes);
+}
+
+/** The picture of an address unchanged into a works category. */
+export async function downloadToWork(root: string, address: string, category: string): Promise<string> {
+  const bytes = await downloadFile(address);
+  return saveWork(root, category, workFileName(extensionOfBytes(bytes)), bytes);
+}
