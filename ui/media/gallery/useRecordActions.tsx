@@ -20,11 +20,11 @@ import {
   deleteRecordFile,
   deleteVideoSet,
   fileOfRecord,
-  sendToGalleryFolder,
   setDeleteMessage,
   setPageRoute,
   type DeleteResult,
 } from './galleryActions';
+import { sendToGalleryFolder } from './galleryMoves';
 import {
   buildGalleryContextMenu,
   recordUrl,
