@@ -42,7 +42,6 @@ import {
 } from '@kit/controls';
 import {
   loadImageSize,
-  refreshBalance,
   resolveAssetReferences,
   resolveModelSizeWithFallback,
   submitDrawing,
@@ -73,6 +72,7 @@ import {
 } from '@drawing/vocab';
 import { DrawingPostProcess } from '../postProcessEditor/DrawingPostProcess';
 import { PageGallery } from '../shared/PageGallery';
+import { rewritePrompt } from '../shared/rewritePrompt';
 import {
   ASSETS_KEY,
   GALLERY_DIR,
@@ -415,30 +415,26 @@ export default function AllPowerDrawing() {
       message.warning('翎币不足：需要 ' + creativeCost.total + ' 翎币，当前余额 ' + balance);
       return;
     }
-    setExpanding(true);
-    try {
-      const id = resolveModelId(selectedLanguage, 'language');
-      const reply = await creativeExpand({
-        prompt,
-        ...(id !== undefined ? { model_id: id } : { model: selectedLanguage }),
-        style_guidance: creativeStyleGuidance(styleKey),
-        output_language: outputLanguage,
-      } as any);
-      const r = await pollTask(reply.task_id, { timeoutMs: 120000, intervalMs: 3000 });
-      if (!r.success) throw new Error(r.error || '创意拓展失败');
-      const next = String(r.resultText ?? r.imageUrls?.[0] ?? '').trim();
-      if (next) {
-        setPrompt(next);
-        message.success('创意拓展完成');
-        await refreshBalance();
-      } else {
-        message.warning('创意拓展未返回有效内容，请重试（已保留你的原始输入）');
-      }
-    } catch (e) {
-      message.error(errorMessageText(e, '创意拓展失败', { detail: 'text', strings: false }));
-    } finally {
-      setExpanding(false);
-    }
+    await rewritePrompt({
+      message,
+      setBusy: setExpanding,
+      ask: async () => {
+        const id = resolveModelId(selectedLanguage, 'language');
+        const reply = await creativeExpand({
+          prompt,
+          ...(id !== undefined ? { model_id: id } : { model: selectedLanguage }),
+          style_guidance: creativeStyleGuidance(styleKey),
+          output_language: outputLanguage,
+        } as any);
+        const r = await pollTask(reply.task_id, { timeoutMs: 120000, intervalMs: 3000 });
+        if (!r.success) throw new Error(r.error || '创意拓展失败');
+        return String(r.resultText ?? r.imageUrls?.[0] ?? '').trim();
+      },
+      apply: setPrompt,
+      doneText: '创意拓展完成',
+      empty: { kind: 'warning', text: '创意拓展未返回有效内容，请重试（已保留你的原始输入）' },
+      failText: '创意拓展失败',
+    });
   };
 
   const refresh = () => {
