@@ -4,11 +4,11 @@
 import { saveMaterial, saveWork } from '@core/shop/projectFs';
 import {
   DOWNLOAD_FAILED_PREFIX,
+  attempt,
   fetchBytes,
   isHttpAddress,
   isSameOrigin,
-  proxyBytes,
-  replyStatus,
+  proxyAttempt,
 } from './fileSystem/download';
 import { extensionOfBytes } from './fileSystem/formats';
 import { redrawShownImage } from './fileSystem/toPng';
@@ -21,29 +21,18 @@ export async function downloadFile(address: string, allowProxy = true): Promise<
   const url = String(address ?? '');
   const http = isHttpAddress(url);
   if (!http || isSameOrigin(url)) {
-    try {
-      return await fetchBytes(url);
-    } catch {
-      // the next way
-    }
+    const bytes = await attempt(() => fetchBytes(url));
+    if (bytes) return bytes;
   }
   if (allowProxy && http) {
-    try {
-      return await proxyBytes('/proxy/proxy-image-url', url);
-    } catch (e) {
-      const status = replyStatus(e);
-      if (status !== undefined) console.warn('[downloadFile] 代理返回非200:', status, url.slice(0, 60));
-      else console.warn('[downloadFile] 代理下载异常:', e);
-    }
+    const bytes = await proxyAttempt('/proxy/proxy-image-url', url);
+    if (bytes) return bytes;
   }
   const shown = await redrawShownImage(url);
   if (shown) return shown;
   if (!allowProxy && http) {
-    try {
-      return await fetchBytes(url);
-    } catch {
-      // nothing left
-    }
+    const bytes = await attempt(() => fetchBytes(url));
+    if (bytes) return bytes;
   }
   throw new Error(DOWNLOAD_FAILED_PREFIX + url.slice(0, 80));
 }
