@@ -1,7 +1,6 @@
 // The older download chain that the buyer-show, white-background and model-system pages use: a same-origin
 // fetch, the service's proxy "/proxy/proxy-image-url", a picture the page already shows, a direct fetch (only
 // without the proxy). No limiters. `saveUrlToMaterial` and `saveUrlToWork` save what it fetches.
-import { saveMaterial, saveWork } from '@core/shop/projectFs';
 import {
   DOWNLOAD_FAILED_PREFIX,
   attempt,
@@ -10,9 +9,8 @@ import {
   isSameOrigin,
   proxyAttempt,
 } from './fileSystem/download';
-import { extensionOfBytes } from './fileSystem/formats';
 import { redrawShownImage } from './fileSystem/toPng';
-import { materialFileName, workFileName } from '@core/shop/fileNames';
+import { storeMaterial, storeWork } from './fileSystem/worksAndMaterials';
 
 export { DOWNLOAD_FAILED_PREFIX };
 
@@ -39,12 +37,10 @@ export async function downloadFile(address: string, allowProxy = true): Promise<
 
 /** Saves the picture of an address unchanged into a materials category as "material_" + milliseconds. */
 export async function saveUrlToMaterial(root: string, address: string, category: string): Promise<string> {
-  const bytes = await downloadFile(address);
-  return saveMaterial(root, category, materialFileName(extensionOfBytes(bytes)), bytes);
+  return storeMaterial(root, category, await downloadFile(address));
 }
 
 /** Saves the picture of an address unchanged into a works category as "work_" + milliseconds. */
 export async function saveUrlToWork(root: string, address: string, category: string): Promise<string> {
-  const bytes = await downloadFile(address);
-  return saveWork(root, category, workFileName(extensionOfBytes(bytes)), bytes);
+  return storeWork(root, category, await downloadFile(address));
 }

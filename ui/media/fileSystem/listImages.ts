@@ -16,8 +16,7 @@ import {
   type ListImagesQuery,
 } from './galleryRecords';
 import { type Source, joinPath, Listing } from './listing';
-import { videoSets } from './listVideoSets';
-import { imageSetFolder } from './listImageSets';
+import { imageSetFolder, videoSets } from './listSets';
 import { folderItem, plainFolder } from './listFolders';
 
 export * from './galleryRecords';

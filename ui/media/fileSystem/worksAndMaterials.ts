@@ -6,6 +6,14 @@ import { downloadFile } from './download';
 import { extensionOfBytes } from './formats';
 import { asPng, recordedMetadata, withMetadata } from './prepareImage';
 
+/** Bytes stored unchanged in a materials category as "material_" + milliseconds. */
+export const storeMaterial = (root: string, category: string, bytes: Uint8Array) =>
+  saveMaterial(root, category, materialFileName(extensionOfBytes(bytes)), bytes);
+
+/** Bytes stored unchanged in a works category as "work_" + milliseconds. */
+export const storeWork = (root: string, category: string, bytes: Uint8Array) =>
+  saveWork(root, category, workFileName(extensionOfBytes(bytes)), bytes);
+
 const categoryWithSub = (category: string, subFolder?: string) =>
   subFolder ? `${category.replace(/\/+$/, '')}/${subFolder.replace(/^\/+/, '')}` : category;
 
@@ -16,9 +24,7 @@ export async function saveToMaterial(
   category: string,
   subFolder?: string,
 ): Promise<string> {
-  const bytes = await downloadFile(address);
-  const target = categoryWithSub(category, subFolder);
-  return saveMaterial(root, target, materialFileName(extensionOfBytes(bytes)), bytes);
+  return storeMaterial(root, categoryWithSub(category, subFolder), await downloadFile(address));
 }
 
 /** Saves the picture of an address as PNG (with its metadata when given) into a works category. */
@@ -31,18 +37,15 @@ export async function saveToWork(
 ): Promise<string> {
   const prepared = await asPng(await downloadFile(address), 'saveToWork');
   const bytes = withMetadata(prepared, recordedMetadata(metadata));
-  const target = categoryWithSub(category, subFolder);
-  return saveWork(root, target, workFileName(extensionOfBytes(bytes)), bytes);
+  return storeWork(root, categoryWithSub(category, subFolder), bytes);
 }
 
 /** The picture of an address unchanged into a materials category. */
 export async function downloadToMaterial(root: string, address: string, category: string): Promise<string> {
-  const bytes = await downloadFile(address);
-  return saveMaterial(root, category, materialFileName(extensionOfBytes(bytes)), bytes);
+  return storeMaterial(root, category, await downloadFile(address));
 }
 
 /** The picture of an address unchanged into a works category. */
 export async function downloadToWork(root: string, address: string, category: string): Promise<string> {
-  const bytes = await downloadFile(address);
-  return saveWork(root, category, workFileName(extensionOfBytes(bytes)), bytes);
+  return storeWork(root, category, await downloadFile(address));
 }
