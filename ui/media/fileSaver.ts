@@ -1,18 +1,16 @@
 // The older download chain that the buyer-show, white-background and model-system pages use: a same-origin
 // fetch, the service's proxy "/proxy/proxy-image-url", a picture the page already shows, a direct fetch (only
 // without the proxy). No limiters. `saveUrlToMaterial` and `saveUrlToWork` save what it fetches.
-import { saveMaterial, saveWork } from '@core/shop/projectFs';
 import {
   DOWNLOAD_FAILED_PREFIX,
+  attempt,
   fetchBytes,
   isHttpAddress,
   isSameOrigin,
-  proxyBytes,
-  replyStatus,
+  proxyAttempt,
 } from './fileSystem/download';
-import { extensionOfBytes } from './fileSystem/formats';
 import { redrawShownImage } from './fileSystem/toPng';
-import { materialFileName, workFileName } from '@core/shop/fileNames';
+import { storeMaterial, storeWork } from './fileSystem/worksAndMaterials';
 
 export { DOWNLOAD_FAILED_PREFIX };
 
@@ -21,41 +19,28 @@ export async function downloadFile(address: string, allowProxy = true): Promise<
   const url = String(address ?? '');
   const http = isHttpAddress(url);
   if (!http || isSameOrigin(url)) {
-    try {
-      return await fetchBytes(url);
-    } catch {
-      // the next way
-    }
+    const bytes = await attempt(() => fetchBytes(url));
+    if (bytes) return bytes;
   }
   if (allowProxy && http) {
-    try {
-      return await proxyBytes('/proxy/proxy-image-url', url);
-    } catch (e) {
-      const status = replyStatus(e);
-      if (status !== undefined) console.warn('[downloadFile] 代理返回非200:', status, url.slice(0, 60));
-      else console.warn('[downloadFile] 代理下载异常:', e);
-    }
+    const bytes = await proxyAttempt('/proxy/proxy-image-url', url);
+    if (bytes) return bytes;
   }
   const shown = await redrawShownImage(url);
   if (shown) return shown;
   if (!allowProxy && http) {
-    try {
-      return await fetchBytes(url);
-    } catch {
-      // nothing left
-    }
+    const bytes = await attempt(() => fetchBytes(url));
+    if (bytes) return bytes;
   }
   throw new Error(DOWNLOAD_FAILED_PREFIX + url.slice(0, 80));
 }
 
 /** Saves the picture of an address unchanged into a materials category as "material_" + milliseconds. */
 export async function saveUrlToMaterial(root: string, address: string, category: string): Promise<string> {
-  const bytes = await downloadFile(address);
-  return saveMaterial(root, category, materialFileName(extensionOfBytes(bytes)), bytes);
+  return storeMaterial(root, category, await downloadFile(address));
 }
 
 /** Saves the picture of an address unchanged into a works category as "work_" + milliseconds. */
 export async function saveUrlToWork(root: string, address: string, category: string): Promise<string> {
-  const bytes = await downloadFile(address);
-  return saveWork(root, category, workFileName(extensionOfBytes(bytes)), bytes);
+  return storeWork(root, category, await downloadFile(address));
 }

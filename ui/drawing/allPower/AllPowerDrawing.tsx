@@ -23,7 +23,6 @@ import { ReloadOutlined } from '@ant-design/icons';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { canonicalModelName, getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
-import { getMe } from '@core/service/api/auth';
 import { creativeExpand, optimizePrompt } from '@core/service/prompts';
 import { localStore, sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
@@ -73,6 +72,7 @@ import {
 } from '@drawing/vocab';
 import { DrawingPostProcess } from '../postProcessEditor/DrawingPostProcess';
 import { PageGallery } from '../shared/PageGallery';
+import { rewritePrompt } from '../shared/rewritePrompt';
 import {
   ASSETS_KEY,
   GALLERY_DIR,
@@ -415,36 +415,26 @@ export default function AllPowerDrawing() {
       message.warning('翎币不足：需要 ' + creativeCost.total + ' 翎币，当前余额 ' + balance);
       return;
     }
-    setExpanding(true);
-    try {
-      const id = resolveModelId(selectedLanguage, 'language');
-      const reply = await creativeExpand({
-        prompt,
-        ...(id !== undefined ? { model_id: id } : { model: selectedLanguage }),
-        style_guidance: creativeStyleGuidance(styleKey),
-        output_language: outputLanguage,
-      } as any);
-      const r = await pollTask(reply.task_id, { timeoutMs: 120000, intervalMs: 3000 });
-      if (!r.success) throw new Error(r.error || '创意拓展失败');
-      const next = String(r.resultText ?? r.imageUrls?.[0] ?? '').trim();
-      if (next) {
-        setPrompt(next);
-        message.success('创意拓展完成');
-        try {
-          const me: any = await getMe();
-          const p = me?.points;
-          useStore.getState().setPointsDetail?.(typeof p === 'object' && p ? p : Number(p) || 0);
-        } catch {
-          // the balance refreshes with the next poll
-        }
-      } else {
-        message.warning('创意拓展未返回有效内容，请重试（已保留你的原始输入）');
-      }
-    } catch (e) {
-      message.error(errorMessageText(e, '创意拓展失败', { detail: 'text', strings: false }));
-    } finally {
-      setExpanding(false);
-    }
+    await rewritePrompt({
+      message,
+      setBusy: setExpanding,
+      ask: async () => {
+        const id = resolveModelId(selectedLanguage, 'language');
+        const reply = await creativeExpand({
+          prompt,
+          ...(id !== undefined ? { model_id: id } : { model: selectedLanguage }),
+          style_guidance: creativeStyleGuidance(styleKey),
+          output_language: outputLanguage,
+        } as any);
+        const r = await pollTask(reply.task_id, { timeoutMs: 120000, intervalMs: 3000 });
+        if (!r.success) throw new Error(r.error || '创意拓展失败');
+        return String(r.resultText ?? r.imageUrls?.[0] ?? '').trim();
+      },
+      apply: setPrompt,
+      doneText: '创意拓展完成',
+      empty: { kind: 'warning', text: '创意拓展未返回有效内容，请重试（已保留你的原始输入）' },
+      failText: '创意拓展失败',
+    });
   };
 
   const refresh = () => {

@@ -2,10 +2,8 @@
 // switches), one request a batch size or one task a picture, the platform-rule check before it, and the
 // creative polish of the prompt.
 import type { App as AntApp } from 'antd';
-import { getMe } from '@core/service/api/auth';
 import { validatePlatformRules } from '@core/service/platformRules';
 import { checkForbiddenWords, optimizePrompt } from '@core/service/prompts';
-import { useStore } from '@core/session/store';
 import { mapSizeToSubmitFields } from '@kit/controls';
 import {
   buildDrawingRequest,
@@ -27,6 +25,7 @@ import {
 import { makeReferencesSendable, releaseHold, submitBatchSizes, submitSingle } from './engineRun';
 import type { EngineState } from './useEngineState';
 import { errorMessageText } from '@core/service/errors';
+import { rewritePrompt } from '../shared/rewritePrompt';
 
 export interface SubmitInputs {
   references: StripReference[];
@@ -234,32 +233,25 @@ export function useEngineSubmit(st: EngineState, inputs: SubmitInputs) {
       message.warning('请先输入提示词');
       return;
     }
-    setPolishing(true);
-    try {
-      const reply: any = await optimizePrompt({
-        prompt,
-        output_language: outputLanguage,
-        model: languageModel,
-      } as any);
-      if (reply?.success && reply.optimized_prompt) {
-        setPrompt(reply.optimized_prompt);
-        setCreativeResult(reply.optimized_prompt);
-        message.success('创意润饰完成');
-        try {
-          const me: any = await getMe();
-          const p = me?.points;
-          useStore.getState().setPointsDetail?.(typeof p === 'object' && p ? p : Number(p) || 0);
-        } catch {
-          // the balance refreshes with the next poll
-        }
-      } else {
-        message.error('创意润饰失败');
-      }
-    } catch (e) {
-      message.error(errorMessageText(e, '创意润饰失败', { detail: 'text', strings: false }));
-    } finally {
-      setPolishing(false);
-    }
+    await rewritePrompt({
+      message,
+      setBusy: setPolishing,
+      ask: async () => {
+        const reply: any = await optimizePrompt({
+          prompt,
+          output_language: outputLanguage,
+          model: languageModel,
+        } as any);
+        return reply?.success && reply.optimized_prompt ? reply.optimized_prompt : '';
+      },
+      apply: (text) => {
+        setPrompt(text);
+        setCreativeResult(text);
+      },
+      doneText: '创意润饰完成',
+      empty: { kind: 'error', text: '创意润饰失败' },
+      failText: '创意润饰失败',
+    });
   };
 
   return { submitNow, submit, creativePolish };

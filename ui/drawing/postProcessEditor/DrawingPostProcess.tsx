@@ -5,13 +5,12 @@
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { App as AntApp, Button, Input, Modal, Select, Slider, Space, Tabs, Typography } from 'antd';
 import { saveFile } from '@core/shop/projectFs';
-import { MATERIAL_CATEGORIES } from '@media/fileSystem';
+import { MATERIAL_CATEGORIES, WORK_CATEGORIES } from '@media/fileSystem';
 import {
   CROP_RATIOS,
   GRID_PRESETS,
   MIN_CROP,
   NEUTRAL_ADJUST,
-  WORK_CATEGORIES,
   allTiles,
   clampRect,
   cssFilterOf,

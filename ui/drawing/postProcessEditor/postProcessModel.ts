@@ -187,17 +187,3 @@ export function tileAt(x: number, y: number, cols: number, rows: number, W: numb
     row: Math.min(rows, Math.floor(y / (H / rows)) + 1),
   };
 }
-
-export const WORK_CATEGORIES: readonly string[] = [
-  '服装',
-  '家居',
-  '家电',
-  '3C',
-  '母婴',
-  '其它',
-  '详情页套图',
-  '节日图',
-  '海报图',
-  '应用场景图',
-  '主图',
-];

@@ -116,3 +116,10 @@ describe('creative style presets', () => {
     for (const p of ALL_CREATIVE_STYLES) expect(p.prompt.length).toBeGreaterThan(10);
   });
 });
+
+describe('fixed vocabulary', () => {
+  // Every preset pinned: a reshaped table must read back exactly as before.
+  it('reads back every creative style category and preset unchanged', () => {
+    expect(CREATIVE_STYLE_PRESETS).toMatchSnapshot();
+  });
+});

@@ -1,5 +1,6 @@
 // The drawing helpers every production page shares: submission and waiting, the reference syntaxes, pixel
-// sizes, and the prompt-template store with its selector.
+// sizes, the prompt-template store with its selector, and the balance read again after a paid step.
+export { refreshBalance } from './balance';
 export {
   DEFAULT_POLL_INTERVAL_MS,
   DEFAULT_SOFT_LIMIT_MS,

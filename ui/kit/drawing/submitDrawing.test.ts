@@ -21,6 +21,7 @@ import {
   submitDrawingOutcome,
   waitTaskResult,
 } from './submitDrawing';
+import { refreshBalance } from './balance';
 
 let service: StandIn;
 keepSignedIn();
@@ -316,5 +317,20 @@ describe('pollWithRetry', () => {
       service.state.taskBehaviour.fail = false;
       service.state.taskBehaviour.errorMessage = '生成失败';
     }
+  });
+});
+
+describe('the balance after a paid step', () => {
+  it('shows the points the service reads back and keeps the shown ones when the read fails', async () => {
+    const seller = service.state.users.find((u: { id: number }) => u.id === 1);
+    seller.points = { ...seller.points, balance: 4321, resourcePack: 5 };
+    useStore.setState({ pointsBalance: 1, resourcePack: 0 });
+    await refreshBalance();
+    expect(useStore.getState()).toMatchObject({ pointsBalance: 4321, resourcePack: 5 });
+
+    seller.points = { ...seller.points, balance: 7 };
+    service.switches.set({ path: '/auth/me', status: 500 });
+    await expect(refreshBalance()).resolves.toBeUndefined();
+    expect(useStore.getState().pointsBalance).toBe(4321);
   });
 });

@@ -36,11 +36,18 @@ export function repairListSlips(text: string): string {
   return text.replace(/\}(\s*),(\s*)name"(\s*):/g, '}$1,$2{"name"$3:').replace(/","(\s*)\}/g, '"$1}');
 }
 
+/** An edit at a closing bracket: the text up to `cut` is copied, `insert` follows, copying goes on at `resume`. */
+type CloserEdit = { cut: number; insert: string; resume: number };
+
 /**
- * Copies the text and mends crossed brackets outside strings: a "}" while "[" is open becomes "]}", a "]"
- * while "{" is open becomes "}]"; every bracket still open at the end is closed, innermost first.
+ * Copies the text with edits at its closing brackets outside strings: each opening bracket goes on the
+ * stack; at each closing one `onClose` sees the stack (and keeps it: it pops what closes) and may answer an
+ * edit. Every bracket still open at the end is closed, innermost first.
  */
-export function balanceBrackets(text: string): string {
+function editAtClosers(
+  text: string,
+  onClose: (c: number, at: number, stack: number[]) => CloserEdit | void,
+): string {
   const stack: number[] = [];
   let out = '';
   let copied = 0;
@@ -50,17 +57,29 @@ export function balanceBrackets(text: string): string {
       return;
     }
     if (c !== CLOSE_BRACE && c !== CLOSE_BRACKET) return;
+    const edit = onClose(c, at, stack);
+    if (!edit) return;
+    out += text.slice(copied, edit.cut) + edit.insert;
+    copied = edit.resume;
+  });
+  return out + text.slice(copied) + closersOf(stack);
+}
+
+/**
+ * Copies the text and mends crossed brackets outside strings: a "}" while "[" is open becomes "]}", a "]"
+ * while "{" is open becomes "}]"; every bracket still open at the end is closed, innermost first.
+ */
+export function balanceBrackets(text: string): string {
+  return editAtClosers(text, (c, at, stack) => {
     const top = stack[stack.length - 1];
     if (top === undefined || (c === CLOSE_BRACE ? top === OPEN_BRACE : top === OPEN_BRACKET)) {
       stack.pop();
       return;
     }
-    out += text.slice(copied, at) + (c === CLOSE_BRACE ? ']}' : '}]');
-    copied = at + 1;
     stack.pop();
     stack.pop();
+    return { cut: at, insert: c === CLOSE_BRACE ? ']}' : '}]', resume: at + 1 };
   });
-  return out + text.slice(copied) + closersOf(stack);
 }
 
 /**
@@ -68,15 +87,7 @@ export function balanceBrackets(text: string): string {
  * "[" open, a following `, "key":` gets a "]" in front of it. Every bracket still open at the end is closed.
  */
 export function closeArraysBeforeKeys(text: string): string {
-  const stack: number[] = [];
-  let out = '';
-  let copied = 0;
-  walkJson(text, 0, (c, at) => {
-    if (c === OPEN_BRACE || c === OPEN_BRACKET) {
-      stack.push(c);
-      return;
-    }
-    if (c !== CLOSE_BRACE && c !== CLOSE_BRACKET) return;
+  return editAtClosers(text, (c, at, stack) => {
     stack.pop();
     if (c !== CLOSE_BRACE || stack[stack.length - 1] !== OPEN_BRACKET) return;
     const comma = skipBlanks(text, at + 1);
@@ -85,11 +96,9 @@ export function closeArraysBeforeKeys(text: string): string {
     if (text.charCodeAt(open) !== QUOTE) return;
     const close = text.indexOf('"', open + 1);
     if (close < 0 || text.charCodeAt(skipBlanks(text, close + 1)) !== COLON) return;
-    out += text.slice(copied, at + 1) + ']';
-    copied = at + 1;
     stack.pop();
+    return { cut: at + 1, insert: ']', resume: at + 1 };
   });
-  return out + text.slice(copied) + closersOf(stack);
 }
 
 /**

@@ -1,5 +1,6 @@
-// Writing a tool's result into the shop folder and announcing it to the open gallery panels.
-import { saveFile } from '@core/shop/projectFs';
+// Writing a tool's result into the shop folder and announcing it to the open gallery panels, and checking
+// that written files are still there.
+import { fileExists, saveFile } from '@core/shop/projectFs';
 import { normalizeCategory } from '@core/shop/featureRegistry';
 import { emitGalleryUpdated } from '@media/fileSystem';
 
@@ -35,3 +36,16 @@ export function dataUrlBytes(dataUrl: string): Uint8Array {
 }
 
 export const fileNameOf = (path: string) => String(path).replace(/\\/g, '/').split('/').pop() || path;
+
+/** Whether every shop path ("folder/name") is still on disk; a path without a folder or a failed look is not. */
+export async function allOnDisk(root: string, paths: readonly string[]): Promise<boolean> {
+  for (const t of paths) {
+    const slash = t.lastIndexOf('/');
+    try {
+      if (slash <= 0 || !(await fileExists(root, t.slice(0, slash), t.slice(slash + 1)))) return false;
+    } catch {
+      return false;
+    }
+  }
+  return true;
+}

@@ -80,13 +80,30 @@ export async function proxyBytes(path: string, address: string): Promise<Uint8Ar
 /** The proxy status of a failed request, when the service answered. */
 export const replyStatus = (e: unknown) => (e as { response?: { status?: number } })?.response?.status;
 
-const attempt = async (run: () => Promise<Uint8Array | null>): Promise<Uint8Array | null> => {
+/** The bytes a way of fetching gives, or null when it fails. */
+export const attempt = async (run: () => Promise<Uint8Array | null>): Promise<Uint8Array | null> => {
   try {
     return await run();
   } catch {
     return null;
   }
 };
+
+/** The service proxy's bytes of an address (through `run`, a limiter say), or null after a warning. */
+export async function proxyAttempt(
+  path: string,
+  url: string,
+  run: (fetch: () => Promise<Uint8Array>) => Promise<Uint8Array> = (fetch) => fetch(),
+): Promise<Uint8Array | null> {
+  try {
+    return await run(() => proxyBytes(path, url));
+  } catch (e) {
+    const status = replyStatus(e);
+    if (status !== undefined) console.warn('[downloadFile] 代理返回非200:', status, url.slice(0, 60));
+    else console.warn('[downloadFile] 代理下载异常:', e);
+    return null;
+  }
+}
 
 /** The image bytes behind an address; throws "图片下载失败（所有方式均不可用）: " and its beginning. */
 export async function downloadFile(address: string, allowProxy = true): Promise<Uint8Array> {
@@ -116,13 +133,8 @@ export async function downloadFile(address: string, allowProxy = true): Promise<
     }
   }
   if (allowProxy && http) {
-    try {
-      return await downloadLimiter.run(() => proxyBytes('/proxy/proxy-image', url));
-    } catch (e) {
-      const status = replyStatus(e);
-      if (status !== undefined) console.warn('[downloadFile] 代理返回非200:', status, url.slice(0, 60));
-      else console.warn('[downloadFile] 代理下载异常:', e);
-    }
+    const bytes = await proxyAttempt('/proxy/proxy-image', url, (fetch) => downloadLimiter.run(fetch));
+    if (bytes) return bytes;
   }
   const shown = await redrawShownImage(url);
   if (shown) return shown;

@@ -11,13 +11,12 @@ import { readPngMetadata } from './pngText';
 import {
   batchSaveImages,
   GALLERY_UPDATED_EVENT,
-  resetPageNameCounter,
   saveImage,
   saveLimiter,
-  saveToMaterial,
-  saveToWork,
   type GalleryUpdatedDetail,
 } from './saveImage';
+import { resetPageNameCounter } from './freeNames';
+import { saveToMaterial, saveToWork } from './worksAndMaterials';
 
 // The web view's decoder: JPEG bytes decode (to a fixed PNG), anything else does not.
 const CONVERTED = greyPng([[9, 8, 7]]);

@@ -8,11 +8,10 @@ import {
   deleteImageSet,
   deleteRecordFile,
   deleteVideoSet,
-  moveMessages,
-  moveToFolder,
   setDeleteMessage,
   setPageRoute,
 } from './galleryActions';
+import { moveMessages, moveToFolder } from './galleryMoves';
 
 let host: FakeHost;
 let root: string;

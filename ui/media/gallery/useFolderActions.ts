@@ -2,7 +2,7 @@
 import { createDirectory, deleteDirectoryRecursive, renameDirectory } from '@core/shop/projectFs';
 import { showToast } from '@core/tasks/taskToast';
 import { ALL_CATEGORIES, type GalleryItem } from '../fileSystem/listImages';
-import { folderCardCategory, moveMessages, moveToFolder } from './galleryActions';
+import { folderCardCategory, moveMessages, moveToFolder } from './galleryMoves';
 import type { GalleryMenuEntry } from './galleryContextMenu';
 import { folderNameError } from './panelDialogs';
 import { joinPath } from './panelModel';

@@ -61,7 +61,7 @@ export function usePanelNavigation(
     return WORKS_OPTIONS.map((c) => ({ label: c, value: c }));
   }, [tab, props.enableVideoSetVirtualCategory, props.currentFunctionDir]);
 
-  // ---------- selection ----------
+  // Selection.
 
   const toggle = (_e: unknown, record: GalleryItem) =>
     setSelectedIds((prev) => {

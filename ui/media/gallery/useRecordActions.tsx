@@ -14,17 +14,17 @@ import {
   type GalleryItem,
 } from '../fileSystem/listImages';
 import { readPngMetadata } from '../fileSystem/pngText';
-import { saveToMaterial, saveToWork } from '../fileSystem/saveImage';
+import { saveToMaterial, saveToWork } from '../fileSystem/worksAndMaterials';
 import {
   deleteImageSet,
   deleteRecordFile,
   deleteVideoSet,
   fileOfRecord,
-  sendToGalleryFolder,
   setDeleteMessage,
   setPageRoute,
   type DeleteResult,
 } from './galleryActions';
+import { sendToGalleryFolder } from './galleryMoves';
 import {
   buildGalleryContextMenu,
   recordUrl,

@@ -68,6 +68,40 @@ const afterNextPaint = () =>
     });
   });
 
+/** The replace and remove buttons on a picked image or video tile. */
+function TileActions(props: { titles?: [string, string]; onReplace: () => void; onRemove: () => void }) {
+  return (
+    <>
+      <Button
+        size="small"
+        title={props.titles?.[0]}
+        style={{ position: 'absolute', left: 0, bottom: 0 }}
+        onClick={props.onReplace}
+      >
+        换
+      </Button>
+      <Button
+        size="small"
+        danger
+        title={props.titles?.[1]}
+        style={{ position: 'absolute', right: 0, top: 0 }}
+        onClick={props.onRemove}
+      >
+        ×
+      </Button>
+    </>
+  );
+}
+
+/** A picked picture or video shown large. */
+function PreviewModal(props: { open: boolean; onClose: () => void; children: ReactNode }) {
+  return (
+    <Modal open={props.open} footer={null} onCancel={props.onClose} width="70%">
+      {props.children}
+    </Modal>
+  );
+}
+
 function PictureGrid(props: {
   title: string;
   urls: string[];
@@ -128,24 +162,13 @@ function PictureGrid(props: {
               style={{ width: '100%', height: '100%', objectFit: 'cover' }}
               onClick={() => setLarge(u)}
             />
-            <Button
-              size="small"
-              style={{ position: 'absolute', left: 0, bottom: 0 }}
-              onClick={() => {
+            <TileActions
+              onReplace={() => {
                 setReplacing(i);
                 input.current?.click();
               }}
-            >
-              换
-            </Button>
-            <Button
-              size="small"
-              danger
-              style={{ position: 'absolute', right: 0, top: 0 }}
-              onClick={() => props.onRemove(i)}
-            >
-              ×
-            </Button>
+              onRemove={() => props.onRemove(i)}
+            />
           </div>
         ))}
         {props.urls.length < 4 && (
@@ -179,9 +202,9 @@ function PictureGrid(props: {
           e.target.value = '';
         }}
       />
-      <Modal open={!!large} footer={null} onCancel={() => setLarge('')} width="70%">
+      <PreviewModal open={!!large} onClose={() => setLarge('')}>
         <img src={large} alt="" style={{ maxWidth: '100%' }} />
-      </Modal>
+      </PreviewModal>
     </Card>
   );
 }
@@ -218,26 +241,14 @@ function ReferenceVideos({ c }: { c: ProductVideoController }) {
                 主
               </span>
             )}
-            <Button
-              size="small"
-              title="替换此视频"
-              style={{ position: 'absolute', left: 0, bottom: 0 }}
-              onClick={() => {
+            <TileActions
+              titles={['替换此视频', '删除']}
+              onReplace={() => {
                 setReplacing(i);
                 input.current?.click();
               }}
-            >
-              换
-            </Button>
-            <Button
-              size="small"
-              danger
-              title="删除"
-              style={{ position: 'absolute', right: 0, top: 0 }}
-              onClick={() => c.setReferenceVideos(c.referenceVideos.filter((_, j) => j !== i))}
-            >
-              ×
-            </Button>
+              onRemove={() => c.setReferenceVideos(c.referenceVideos.filter((_, j) => j !== i))}
+            />
           </div>
         ))}
         {c.referenceVideos.length < 3 && (
@@ -269,9 +280,9 @@ function ReferenceVideos({ c }: { c: ProductVideoController }) {
           await c.addReferenceVideo(file);
         }}
       />
-      <Modal open={!!playing} footer={null} onCancel={() => setPlaying('')} width="70%">
+      <PreviewModal open={!!playing} onClose={() => setPlaying('')}>
         <video src={playing} controls autoPlay style={{ width: '100%' }} />
-      </Modal>
+      </PreviewModal>
     </Card>
   );
 }
@@ -285,39 +296,25 @@ function ModelCard({ c }: { c: ProductVideoController }) {
   return (
     <Card size="small" title="模型与参数">
       <Space direction="vertical" style={{ width: '100%' }}>
-        <Labeled label="图片分析">
-          <ModelSelect
-            style={{ width: '100%' }}
-            options={c.options.imageAnalysis}
-            value={c.selectedImageAnalysisModel || undefined}
-            onChange={(v) => c.set({ selectedImageAnalysisModel: v })}
-          />
-        </Labeled>
-        <Labeled label="视频分析">
-          <ModelSelect
-            style={{ width: '100%' }}
-            options={c.options.videoAnalysis}
-            value={c.selectedVideoAnalysisModel || undefined}
-            onChange={(v) => c.set({ selectedVideoAnalysisModel: v })}
-          />
-        </Labeled>
-        <Labeled label="绘图模型">
-          <ModelSelect
-            style={{ width: '100%' }}
-            options={c.options.drawing}
-            value={c.selectedDrawingModel || undefined}
-            onChange={(v) => c.set({ selectedDrawingModel: v })}
-          />
-        </Labeled>
-        <Labeled label="视频模型">
-          <ModelSelect
-            style={{ width: '100%' }}
-            data-testid="video-model-select"
-            options={c.options.video}
-            value={c.selectedVideoModel || undefined}
-            onChange={(v) => c.syncModelDefaults(v)}
-          />
-        </Labeled>
+        {(
+          [
+            ['图片分析', c.options.imageAnalysis, c.selectedImageAnalysisModel, 'selectedImageAnalysisModel'],
+            ['视频分析', c.options.videoAnalysis, c.selectedVideoAnalysisModel, 'selectedVideoAnalysisModel'],
+            ['绘图模型', c.options.drawing, c.selectedDrawingModel, 'selectedDrawingModel'],
+            ['视频模型', c.options.video, c.selectedVideoModel, null, 'video-model-select'],
+          ] as const
+        ).map(([label, options, value, field, testId]) => (
+          <Labeled key={label} label={label}>
+            <ModelSelect
+              style={{ width: '100%' }}
+              data-testid={testId}
+              options={options}
+              value={value || undefined}
+              // The video model also fits duration, ratio and resolution to what it accepts.
+              onChange={(v) => (field ? c.set({ [field]: v }) : c.syncModelDefaults(v))}
+            />
+          </Labeled>
+        ))}
         {(
           [
             ['克隆 (暂不开放)', c.options.clone, c.selectedCloneModel],

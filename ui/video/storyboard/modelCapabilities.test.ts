@@ -248,3 +248,18 @@ describe('directions', () => {
     }
   });
 });
+
+describe('fixed vocabulary', () => {
+  // Every value of the page's tables, pinned: a reshaped table must read back exactly as before.
+  it('reads back every model row, direction, director setting and voice unchanged', async () => {
+    const m = await import('./modelCapabilities');
+    expect({
+      capabilities: m.VIDEO_MODEL_CAPABILITIES,
+      permissive: m.PERMISSIVE_VIDEO_CAPABILITY,
+      all: [m.ALL_VIDEO_DURATIONS, m.ALL_VIDEO_RATIOS, m.ALL_VIDEO_RESOLUTIONS],
+      directions: m.VIDEO_DIRECTIONS,
+      director: [m.DIRECTOR_SETTINGS, m.DEFAULT_DIRECTOR_SETTINGS],
+      speech: [m.TTS_VOICES, m.TTS_EMOTIONS, m.TTS_DEFAULTS],
+    }).toMatchSnapshot();
+  });
+});

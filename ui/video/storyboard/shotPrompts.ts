@@ -6,6 +6,19 @@ import { rescaleTimeRanges } from './merging';
 import { isObj, parseDuration } from './readers';
 import type { StoryboardShot, VideoDirection } from './types';
 
+/** The strategy texts of a shot that no answer filled in. */
+export const NO_SHOT_STRATEGIES = {
+  categoryStrategy: '',
+  visualStyleStrategy: '',
+  lightingStrategy: '',
+  cameraStrategy: '',
+  rhythmStrategy: '',
+  audioStrategy: '',
+  drawingModelStrategy: '',
+  videoModelStrategy: '',
+  timelineStrategy: '',
+} satisfies Partial<StoryboardShot>;
+
 const KEYFRAME_REFERENCE_NOTE =
   '参考图说明：第一张商品图是商品外观的唯一视觉真源；商品结构、颜色、材质、LOGO/文字、比例和关键部件必须与商品图完全一致，不得改换商品；商品图之后的参考图同样有效参与绘图——其中人物参考图决定人物形象（外貌/服饰/发型/姿态），道具/场景参考图决定道具与场景布置，全部作为视觉基准保持一致。';
 const KEYFRAME_PRIORITY =
@@ -222,15 +235,7 @@ export function buildDirectionQuickShot(
       visibleProof: (contract?.requiredEvidence ?? []).join('、'),
       unsupportedClaims: [],
     },
-    categoryStrategy: '',
-    visualStyleStrategy: '',
-    lightingStrategy: '',
-    cameraStrategy: '',
-    rhythmStrategy: '',
-    audioStrategy: '',
-    drawingModelStrategy: '',
-    videoModelStrategy: '',
-    timelineStrategy: '',
+    ...NO_SHOT_STRATEGIES,
     timeline: { start: '0s', end: `${s}s`, duration: `${s}s`, transition: '' },
     modelRouting: { shotClass: 'C_complex_scene', reason: '方向级快速生成' },
     qualitySummary: '',

@@ -1,4 +1,5 @@
 // A storyboard shot for the tests of this folder: every field empty unless given.
+import { NO_SHOT_STRATEGIES } from './shotPrompts';
 import type { StoryboardShot } from './types';
 
 export function makeShot(fields: Partial<StoryboardShot> = {}): StoryboardShot {
@@ -21,15 +22,7 @@ export function makeShot(fields: Partial<StoryboardShot> = {}): StoryboardShot {
     directorModes: [],
     isWearable: false,
     categoryGroup: 'other',
-    categoryStrategy: '',
-    visualStyleStrategy: '',
-    lightingStrategy: '',
-    cameraStrategy: '',
-    rhythmStrategy: '',
-    audioStrategy: '',
-    drawingModelStrategy: '',
-    videoModelStrategy: '',
-    timelineStrategy: '',
+    ...NO_SHOT_STRATEGIES,
     globalAudioMaster: '',
     timeline: { start: '00:00', end: '', duration: fields.duration ?? '6', transition: '' },
     modelRouting: { shotClass: 'A_simple', reason: '' },

@@ -84,6 +84,26 @@ function share(extra: number, first: boolean, second: boolean): [number, number]
   return [first ? extra : 0, second ? extra : 0];
 }
 
+/** The pads with the canvas they make: the source grown by them, or the source's own size when `keepSize`. */
+function pads(
+  sides: { top: number; bottom: number; left: number; right: number },
+  width: number,
+  height: number,
+  keepSize: boolean,
+  fixedSize: boolean,
+): OutpaintPadding {
+  const { top, bottom, left, right } = sides;
+  return {
+    top,
+    bottom,
+    left,
+    right,
+    maxWidth: keepSize ? width : width + left + right,
+    maxHeight: keepSize ? height : height + top + bottom,
+    fixedSize,
+  };
+}
+
 /** The pads for a source of `width` × `height`, or null without a size or a direction. */
 export function computeOutpaintPadding(
   width: number | undefined,
@@ -105,15 +125,7 @@ export function computeOutpaintPadding(
     } else {
       [top, bottom] = split(Math.round((width * b) / a) - height);
     }
-    return {
-      top,
-      bottom,
-      left,
-      right,
-      maxWidth: width + left + right,
-      maxHeight: height + top + bottom,
-      fixedSize,
-    };
+    return pads({ top, bottom, left, right }, width, height, false, fixedSize);
   }
   if (dirs.size === 0) return null;
   if (settings.mode === 'targetSize') {
@@ -121,15 +133,7 @@ export function computeOutpaintPadding(
     const extraH = Math.max(0, (settings.targetHeight || 0) - height);
     const [left, right] = share(extraW, dirs.has('left'), dirs.has('right'));
     const [top, bottom] = share(extraH, dirs.has('up'), dirs.has('down'));
-    return {
-      top,
-      bottom,
-      left,
-      right,
-      maxWidth: width + left + right,
-      maxHeight: height + top + bottom,
-      fixedSize,
-    };
+    return pads({ top, bottom, left, right }, width, height, false, fixedSize);
   }
   const pct = Math.min(100, Math.max(10, settings.expandRatio || 0));
   const h = Math.round((width * pct) / 100);
@@ -138,15 +142,7 @@ export function computeOutpaintPadding(
   const bottom = dirs.has('down') ? v : 0;
   const left = dirs.has('left') ? h : 0;
   const right = dirs.has('right') ? h : 0;
-  return {
-    top,
-    bottom,
-    left,
-    right,
-    maxWidth: fixedSize ? width : width + left + right,
-    maxHeight: fixedSize ? height : height + top + bottom,
-    fixedSize,
-  };
+  return pads({ top, bottom, left, right }, width, height, fixedSize, fixedSize);
 }
 
 const MIN_AREA = 1_000_000;

@@ -1,8 +1,9 @@
 // The task ledger's "analysis-log" saver: an image analysis whose page is gone (left, or the window
 // reloaded) is written into the page's log folder as a one-conversation log, as the page would have
 // written it. The page, while open, writes its own conversation log instead and marks the task saved.
-import { fileExists, saveFile } from '@core/shop/projectFs';
+import { saveFile } from '@core/shop/projectFs';
 import type { TaskSaveContext, TaskSaver } from '@core/tasks/taskLedger';
+import { allOnDisk } from '../toolFiles';
 import { LOG_FOLDER, conversationLogText, conversationOf } from './analysisModel';
 import { analysisLogFileName } from '@core/shop/fileNames';
 
@@ -24,14 +25,7 @@ async function save(ctx: TaskSaveContext): Promise<string[]> {
 }
 
 async function verify(ctx: TaskSaveContext, targets: string[]): Promise<string[] | null> {
-  for (const t of targets) {
-    const slash = t.lastIndexOf('/');
-    try {
-      if (slash <= 0 || !(await fileExists(ctx.rootPath, t.slice(0, slash), t.slice(slash + 1)))) return null;
-    } catch {
-      return null;
-    }
-  }
+  if (!(await allOnDisk(ctx.rootPath, targets))) return null;
   return targets;
 }
 

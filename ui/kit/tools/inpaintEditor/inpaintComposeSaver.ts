@@ -2,11 +2,11 @@
 // is composed as the editor would have done it (the source put back outside the mask, then brought back
 // to the source's size) and saved beside its source under the next "_inpaint_<n>" name. The editor stages
 // the submitted source and the mask as files in the shop before the task goes out; the plan names them.
-import { readFile, deleteFile, fileExists, listProjectFiles, saveFile } from '@core/shop/projectFs';
+import { readFile, deleteFile, listProjectFiles, saveFile } from '@core/shop/projectFs';
 import { STAGING_FOLDER } from '@core/shop/stagingImageStore';
 import type { TaskSaveContext, TaskSaver } from '@core/tasks/taskLedger';
 import { downloadFile } from '@media/fileSystem';
-import { saveToolFile } from '../toolFiles';
+import { allOnDisk, saveToolFile } from '../toolFiles';
 import { saveInpaintResult } from './inpaintPlan';
 import { composeInpaintResult, resizeTo } from './maskCanvas';
 import { inpaintStageNames } from '@core/shop/fileNames';
@@ -93,14 +93,7 @@ async function save(ctx: TaskSaveContext): Promise<string[]> {
 }
 
 async function verify(ctx: TaskSaveContext, targets: string[]): Promise<string[] | null> {
-  for (const t of targets) {
-    const slash = t.lastIndexOf('/');
-    try {
-      if (slash <= 0 || !(await fileExists(ctx.rootPath, t.slice(0, slash), t.slice(slash + 1)))) return null;
-    } catch {
-      return null;
-    }
-  }
+  if (!(await allOnDisk(ctx.rootPath, targets))) return null;
   await unstageInpaintInputs(ctx.rootPath, (ctx.plan.data ?? {}) as Partial<InpaintComposeData>);
   return targets;
 }

@@ -4,7 +4,6 @@ import { useEffect, useRef, useState } from 'react';
 import { App as AntApp, Button, Carousel, Modal, Progress, Spin, Tag } from 'antd';
 import { formatCostShort, useCostEstimate } from '@core/catalogue/costEstimator';
 import { trackTask } from '@core/catalogue/costEstimator';
-import { getMe } from '@core/service/api/auth';
 import { useStore } from '@core/session/store';
 import { saveToMaterial } from '@media/fileSystem';
 import {
@@ -28,6 +27,7 @@ import {
   type PanelResult,
   type WhiteBgImage,
 } from './whiteBgModel';
+import { refreshBalance } from '../../drawing/balance';
 import { submitWhiteBg, waitResult } from './whiteBgSubmit';
 
 /** A gallery record as far as the tool reads it. */
@@ -188,12 +188,7 @@ export function WhiteBgResultPanel({ visible, images, rootPath, onClose }: White
     // The list and the balance arrive from the service; state is set when they come.
     // eslint-disable-next-line react-hooks/set-state-in-effect
     void loadTemplates();
-    void getMe()
-      .then((me) => {
-        const p = me.points;
-        useStore.getState().setPointsDetail(typeof p === 'object' && p ? (p as never) : Number(p) || 0);
-      })
-      .catch(() => undefined);
+    void refreshBalance();
   }, [visible]);
 
   const update = (i: number, patch: Partial<PanelResult>) => {
