@@ -1,68 +1,28 @@
 // The first image tools inside the real desktop host under Xvfb: outpainting, inpainting (on its page and
 // from the gallery) and image analysis against the stand-in, their results checked on disk in the shop
 // folder.
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { PAGE_ORIGIN, waitFor } from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
 import { solidPng } from './support/png';
-import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '工具店');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  state().functionEntries = { ...state().functionEntries, expand: { is_open_to_users: true } };
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 3, name: '工具店', rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 3, name: '工具店' },
+  configure: (state) =>
+    (state.functionEntries = { ...state.functionEntries, expand: { is_open_to_users: true } }),
 });
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const setValue = (el, value) => {
-       const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-       el.dispatchEvent(new Event('input', { bubbles: true }));
-     };
-     const putFile = (id, name, b64) => {
-       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-       const dt = new DataTransfer();
-       dt.items.add(new File([bytes], name, { type: 'image/png' }));
-       const input = byId(id);
-       input.files = dt.files;
-       input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     ${body}`,
-    args,
-  );
+const { shopRoot, state, filesIn } = host;
 
 // A page's condition gets a minute, as in the other desktop suites: a full navigation in the host loads the
 // page's chunk and its first listing, which takes tens of seconds on a loaded machine.
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 60000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
+const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.setValue, IN_PAGE.putFile], 60000);
 
 /** A 1000×1000 picture: red on the left half, blue on the right. */
 function twoColourPng(): Buffer {
@@ -73,14 +33,9 @@ function twoColourPng(): Buffer {
   return encodePng({ width: w, height: w, channels: 3, data });
 }
 
-const filesIn = (folder: string) => {
-  const dir = join(shopRoot, folder);
-  return existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : [];
-};
-
 describe('image tools inside the desktop host', () => {
   it('outpaints an 800×800 picture to 16:9 and saves one copy into 功能图/智能拓图', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/expand`);
     await until(s, 'the outpainting page', "return byId('expand-file')");
     await run(s, "putFile('expand-file', 'cup.png', arguments[0])", [
@@ -135,7 +90,7 @@ describe('image tools inside the desktop host', () => {
   });
 
   it('repaints a boxed corner with a black-and-white mask and saves the composed result beside its name', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/inpaint`);
     await until(s, 'the inpainting page', "return byId('inpaint-file')");
     await run(s, "putFile('inpaint-file', 'two.png', arguments[0])", [twoColourPng().toString('base64')]);
@@ -173,7 +128,7 @@ describe('image tools inside the desktop host', () => {
   });
 
   it('repaints a gallery picture opened for editing and saves the result beside its source', async () => {
-    const s = session!;
+    const s = host.session;
     const folder = join(shopRoot, '功能图', '全能绘图');
     mkdirSync(folder, { recursive: true });
     writeFileSync(join(folder, 'shelf.png'), twoColourPng());
@@ -238,7 +193,7 @@ describe('image tools inside the desktop host', () => {
   }, 300000);
 
   it('analyses a picture without running the script in its report and logs it into 功能图/image-analysis', async () => {
-    const s = session!;
+    const s = host.session;
     state().answerQueues.set('image_analysis', [
       '引言\n\n## 外观\n杯身<script>window.__ran = 1</script><img src="x" onerror="window.__ran = 2">\n## 配色\n暖色',
     ]);

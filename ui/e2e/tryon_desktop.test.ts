@@ -3,73 +3,49 @@
 // stop in the first pause, twenty PNGs named after their photos, and a reload that loses none of them and
 // saves none twice; then short batches whose window reloads, or whose page is left, mid-batch: every paid
 // picture saved once, named after its photo, and what the page shows when it is back.
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { PAGE_ORIGIN, waitFor } from './support/host';
 import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
+import { IN_PAGE, pageScript } from './support/pageScript';
 import { solidPng } from './support/png';
 import { ageEarlierTasks } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '换装店');
-const folder = join(user.home, '夏季新品');
-const saved = join(shopRoot, '功能图', '模特与展示');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-let pickFolderBefore: string | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  mkdirSync(folder, { recursive: true });
-  for (let i = 1; i <= 25; i++)
-    writeFileSync(
-      join(folder, '商品' + String(i).padStart(2, '0') + '.png'),
-      solidPng(16, 16, [i * 9, 80, 160]),
-    );
-  writeFileSync(join(folder, '说明.txt'), '不是图片');
-  writeFileSync(join(folder, '超大.png'), Buffer.alloc(11 * 1024 * 1024, 1));
-  // The host inherits the driver's environment, which is read when the driver starts.
-  pickFolderBefore = process.env.AMBERMOOR_TEST_PICK_FOLDER;
-  process.env.AMBERMOOR_TEST_PICK_FOLDER = folder;
-  service = await startService({ port: STAND_IN_PORT });
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 4, name: '换装店', rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 4, name: '换装店' },
+  before: () => {
+    mkdirSync(folder, { recursive: true });
+    for (let i = 1; i <= 25; i++)
+      writeFileSync(
+        join(folder, '商品' + String(i).padStart(2, '0') + '.png'),
+        solidPng(16, 16, [i * 9, 80, 160]),
+      );
+    writeFileSync(join(folder, '说明.txt'), '不是图片');
+    writeFileSync(join(folder, '超大.png'), Buffer.alloc(11 * 1024 * 1024, 1));
+  },
+  pickFolder: () => folder,
 });
+const { state, filesIn } = host;
+const folder = join(host.user.home, '夏季新品');
+const savedFolder = '功能图/模特与展示';
+const saved = join(host.shopRoot, savedFolder);
 
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-  if (pickFolderBefore === undefined) delete process.env.AMBERMOOR_TEST_PICK_FOLDER;
-  else process.env.AMBERMOOR_TEST_PICK_FOLDER = pickFolderBefore;
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const all = (id) => [...document.querySelectorAll('[data-testid="' + id + '"]')];
-     const flat = (t) => (t || '').replace(/\\s/g, '');
-     const button = (label) => [...document.querySelectorAll('button')].find((b) => flat(b.textContent).startsWith(label));
-     const choose = (group, label) => [...byId(group).querySelectorAll('label')].find((l) => flat(l.textContent) === label).click();
-     const text = () => document.body.textContent || '';
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 60000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
-const pngs = () => (existsSync(saved) ? readdirSync(saved).filter((n) => n.endsWith('.png')) : []);
+const { run, until } = pageScript(
+  [
+    IN_PAGE.byId,
+    IN_PAGE.all,
+    IN_PAGE.flat,
+    IN_PAGE.button,
+    `const choose = (group, label) => [...byId(group).querySelectorAll('label')].find((l) => flat(l.textContent) === label).click();`,
+    `const text = () => document.body.textContent || '';`,
+  ],
+  60000,
+);
+const pngs = () => filesIn(savedFolder).filter((n) => n.endsWith('.png'));
 const tryonDrawings = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon');
 
 /** The PNGs saved since `known` with their metadata. */
@@ -102,7 +78,7 @@ async function prepareShortBatch(s: WebDriverSession, on: number) {
   await until(s, `the ${on}-photo button`, 'return !!button(arguments[0])', [`批量提交${on}张`]);
   ageEarlierTasks(state());
   state().taskBehaviour.durationMs = 600000;
-  service.switches.set({ path: '/tasks/drawing', method: 'POST', hold: true });
+  host.service.switches.set({ path: '/tasks/drawing', method: 'POST', hold: true });
   await run(s, 'button(arguments[0]).click()', [`批量提交${on}张`]);
   await until(s, 'the confirmation', "return !!button('开始批量')");
   await run(s, "button('开始批量').click()");
@@ -110,20 +86,22 @@ async function prepareShortBatch(s: WebDriverSession, on: number) {
 
 /** Lets the held submission through and waits until the stand-in has `n` try-on drawings. */
 async function letOneThrough(n: number) {
-  await waitFor('a held submission', async () => (service.switches.heldCount() === 1 ? true : undefined));
-  service.switches.release();
+  await waitFor('a held submission', async () =>
+    host.service.switches.heldCount() === 1 ? true : undefined,
+  );
+  host.service.switches.release();
   await waitFor(`${n} try-on drawings`, async () => (tryonDrawings().length === n ? true : undefined));
 }
 
 function endHolds() {
-  service.switches.reset();
+  host.service.switches.reset();
   state().taskBehaviour.durationMs = 300;
 }
 
 describe('try-on folder batch inside the desktop host', () => {
   // Its waits alone may take four minutes on a loaded machine, beyond the suites' two.
   it('scans the picked folder, stops in the first pause, saves twenty named PNGs and keeps them over a reload', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/model-tryon`);
     await until(s, 'the try-on page', "return byId('tryon-pairing')");
     await run(s, "choose('tryon-pairing', '多商品')");
@@ -196,7 +174,7 @@ describe('try-on folder batch inside the desktop host', () => {
   }, 360000);
 
   it('a batch of four reloaded after two submissions and a third in flight: the three paid saved once, the page says what was cut', async () => {
-    const s = session!;
+    const s = host.session;
     const known = new Set(pngs());
     const before = tryonDrawings().length;
     try {
@@ -204,12 +182,12 @@ describe('try-on folder batch inside the desktop host', () => {
       await letOneThrough(before + 1);
       await letOneThrough(before + 2);
       await waitFor('the third submission in flight', async () =>
-        service.switches.heldCount() === 1 ? true : undefined,
+        host.service.switches.heldCount() === 1 ? true : undefined,
       );
       await reloadWindow(s);
       await until(s, 'the page after the reload', "return byId('tryon-pairing')");
       // The third reaches the service after its page is gone: taken and paid, its reply lost.
-      service.switches.reset();
+      host.service.switches.reset();
       await waitFor('three try-on drawings', async () =>
         tryonDrawings().length === before + 3 ? true : undefined,
       );
@@ -261,7 +239,7 @@ describe('try-on folder batch inside the desktop host', () => {
   }, 240000);
 
   it('a batch of three left after its first submission: the rest submitted and all saved once while away, shown finished on return', async () => {
-    const s = session!;
+    const s = host.session;
     const known = new Set(pngs());
     const before = tryonDrawings().length;
     try {
@@ -269,7 +247,7 @@ describe('try-on folder batch inside the desktop host', () => {
       await letOneThrough(before + 1);
       await run(s, "history.pushState({}, '', '/home'); dispatchEvent(new PopStateEvent('popstate'))");
       await until(s, 'the home page', "return location.pathname === '/home' && !byId('tryon-pairing')");
-      service.switches.reset();
+      host.service.switches.reset();
       await waitFor(
         'three try-on drawings',
         async () => (tryonDrawings().length === before + 3 ? true : undefined),

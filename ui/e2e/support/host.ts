@@ -192,6 +192,13 @@ export async function waitFor<T>(
   }
 }
 
+/** Waits until the interface has drawn its first page into the window. */
+export async function waitForEntryPage(session: WebDriverSession): Promise<void> {
+  await waitFor('the entry page', async () =>
+    (await session.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+}
+
 /** A shop folder opened as the current project. */
 export interface SignedInShop {
   id: number;
@@ -215,9 +222,7 @@ export async function signInSeller(
   });
   const { access_token: token, user: who } = await login.json();
   await session.navigate(`${PAGE_ORIGIN}/login`);
-  await waitFor('the entry page', async () =>
-    (await session.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
-  );
+  await waitForEntryPage(session);
   await session.execute(
     `localStorage.setItem('amq_token', arguments[0]);
      localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));
