@@ -1,4 +1,5 @@
-// PNG files for tests: a solid-colour RGB picture of a given size, and the text chunks of a saved file.
+// PNG files for tests: a solid-colour RGB picture of a given size, a picture of two colours side by side,
+// and the text chunks of a saved file.
 import { readFileSync } from 'node:fs';
 import { crc32, deflateSync } from 'node:zlib';
 
@@ -11,14 +12,19 @@ function chunk(type: string, data: Buffer): Buffer {
   return Buffer.concat([len, body, crc]);
 }
 
-export function solidPng(width: number, height: number, rgb: [number, number, number]): Buffer {
+/** An RGB picture whose rows are alike: `colourAt(x)` is the colour of column `x`. */
+function columnsPng(
+  width: number,
+  height: number,
+  colourAt: (x: number) => [number, number, number],
+): Buffer {
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(width, 0);
   ihdr.writeUInt32BE(height, 4);
   ihdr[8] = 8; // bit depth
   ihdr[9] = 2; // colour type RGB
   const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x++) row.set(rgb, 1 + x * 3);
+  for (let x = 0; x < width; x++) row.set(colourAt(x), 1 + x * 3);
   const raw = Buffer.concat(Array.from({ length: height }, () => row));
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
@@ -26,6 +32,15 @@ export function solidPng(width: number, height: number, rgb: [number, number, nu
     chunk('IDAT', deflateSync(raw)),
     chunk('IEND', Buffer.alloc(0)),
   ]);
+}
+
+export function solidPng(width: number, height: number, rgb: [number, number, number]): Buffer {
+  return columnsPng(width, height, () => rgb);
+}
+
+/** A 1000×1000 picture: red on the left half, blue on the right. */
+export function twoColourPng(): Buffer {
+  return columnsPng(1000, 1000, (x) => (x < 500 ? [220, 30, 30] : [30, 30, 220]));
 }
 
 /**
