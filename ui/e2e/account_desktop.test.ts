@@ -13,6 +13,8 @@ import {
   REPO_ROOT,
   invokeInPage,
   launchAgain,
+  openSignInForm,
+  submitSignInForm,
   waitFor,
 } from './support/host';
 import { IN_PAGE, pageScript } from './support/pageScript';
@@ -64,16 +66,10 @@ async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> 
 describe('the account side inside the desktop host', () => {
   it('signs in and opens the home page of a shop', async () => {
     const s = host.session;
-    await s.navigate(`${PAGE_ORIGIN}/login`);
-    await until(s, 'the sign-in form', 'return document.querySelector(\'input[placeholder="请输入密码"]\')');
+    await openSignInForm(s);
     // A click that lands before the page is ready is sent again.
     for (let attempt = 0; attempt < 3; attempt++) {
-      await run(
-        s,
-        `setValue(document.querySelector('input[placeholder="手机号或邮箱"]'), 'seller');
-         setValue(document.querySelector('input[placeholder="请输入密码"]'), 'seller123');
-         document.querySelector('[data-testid="login-submit"]').click();`,
-      );
+      await submitSignInForm(s);
       const done = await waitFor(
         'the shop list',
         async () =>

@@ -6,7 +6,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { ARTIFACTS_DIR, PAGE_ORIGIN, waitFor } from './support/host';
+import { ARTIFACTS_DIR, PAGE_ORIGIN, openSignInForm, submitSignInForm, waitFor } from './support/host';
 import { IN_PAGE, pageScript } from './support/pageScript';
 import { desktopHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
@@ -32,21 +32,10 @@ const { run, until } = pageScript(
 const pathname = (s: WebDriverSession) => s.execute<string>('return location.pathname');
 
 async function signIn(s: WebDriverSession, username: string, password: string): Promise<void> {
-  await s.navigate(`${PAGE_ORIGIN}/login`);
-  await until(
-    s,
-    'the sign-in form',
-    "return byPlaceholder(document, '请输入密码') && byPlaceholder(document, '手机号或邮箱')",
-  );
+  await openSignInForm(s);
   // A click that lands before the page is ready is sent again.
   for (let attempt = 0; attempt < 3; attempt++) {
-    await run(
-      s,
-      `setValue(byPlaceholder(document, '手机号或邮箱'), arguments[0]);
-       setValue(byPlaceholder(document, '请输入密码'), arguments[1]);
-       document.querySelector('[data-testid="login-submit"]').click();`,
-      [username, password],
-    );
+    await submitSignInForm(s, username, password);
     // Signed in: the token is kept and the page has left the sign-in form (for the shop list, or the page
     // a sign-out left behind).
     const done = await waitFor(

@@ -8,7 +8,14 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '@media/fileSystem/pngText';
-import { ARTIFACTS_DIR, PAGE_ORIGIN, invokeInPage, waitFor } from './support/host';
+import {
+  ARTIFACTS_DIR,
+  PAGE_ORIGIN,
+  invokeInPage,
+  openSignInForm,
+  submitSignInForm,
+  waitFor,
+} from './support/host';
 import { IN_PAGE, pageScript } from './support/pageScript';
 import { solidPng } from './support/png';
 import { desktopHost } from './support/signedInHost';
@@ -42,14 +49,8 @@ const pngsIn = (dir: string) => (existsSync(dir) ? readdirSync(dir).filter((n) =
 describe('the media library inside the desktop host', () => {
   it('saves a finished drawing through the poller and shows it with its metadata in "功能库"', async () => {
     const s = host.session;
-    await s.navigate(`${PAGE_ORIGIN}/login`);
-    await until(s, 'the sign-in form', "return byPlaceholder(document, '请输入密码')");
-    await run(
-      s,
-      `setValue(byPlaceholder(document, '手机号或邮箱'), 'seller');
-       setValue(byPlaceholder(document, '请输入密码'), 'seller123');
-       document.querySelector('[data-testid="login-submit"]').click();`,
-    );
+    await openSignInForm(s);
+    await submitSignInForm(s);
     await until(s, 'the shop list', "return location.pathname === '/projects'");
     expect(await invokeInPage(s, 'create_project_structure', { root_path: shopRoot })).toEqual({ ok: null });
     mkdirSync(join(drawingFolder(), '归档'), { recursive: true });

@@ -4,7 +4,14 @@
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { ARTIFACTS_DIR, PAGE_ORIGIN, invokeInPage, waitFor } from './support/host';
+import {
+  ARTIFACTS_DIR,
+  PAGE_ORIGIN,
+  invokeInPage,
+  openSignInForm,
+  submitSignInForm,
+  waitFor,
+} from './support/host';
 import { IN_PAGE, pageScript } from './support/pageScript';
 import { desktopHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
@@ -48,14 +55,8 @@ async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> 
 describe('the shell inside the desktop host', () => {
   it('signs in against the stand-in service', async () => {
     const s = host.session;
-    await s.navigate(`${PAGE_ORIGIN}/login`);
-    await until(s, 'the sign-in form', "return byPlaceholder(document, '请输入密码')");
-    await run(
-      s,
-      `setValue(byPlaceholder(document, '手机号或邮箱'), 'seller');
-       setValue(byPlaceholder(document, '请输入密码'), 'seller123');
-       document.querySelector('[data-testid="login-submit"]').click();`,
-    );
+    await openSignInForm(s);
+    await submitSignInForm(s);
     await waitForPath(s, '/projects');
     expect(await s.execute("return typeof localStorage.getItem('amq_token')")).toBe('string');
     expect(host.service.state.requests.some((r) => r.path === '/auth/login')).toBe(true);

@@ -5,13 +5,14 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+import { decodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
 import { PAGE_ORIGIN, waitFor } from './support/host';
 import { IN_PAGE, pageScript } from './support/pageScript';
-import { solidPng } from './support/png';
+import { solidPng, twoColourPng } from './support/png';
 import { signedInHost } from './support/signedInHost';
+import type { WebDriverSession } from './support/webdriver';
 
 const host = signedInHost({
   shop: { id: 3, name: '工具店' },
@@ -24,13 +25,31 @@ const { shopRoot, state, filesIn } = host;
 // page's chunk and its first listing, which takes tens of seconds on a loaded machine.
 const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.setValue, IN_PAGE.putFile], 60000);
 
-/** A 1000×1000 picture: red on the left half, blue on the right. */
-function twoColourPng(): Buffer {
-  const w = 1000;
-  const data = Buffer.alloc(w * w * 3);
-  for (let y = 0; y < w; y++)
-    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
-  return encodePng({ width: w, height: w, channels: 3, data });
+/**
+ * Draws a box over the top-left corner of the picture in the inpainting editor, asks for a repaint and waits
+ * until the stand-in has the request; the mask it was sent.
+ */
+async function inpaintCorner(s: WebDriverSession): Promise<any> {
+  await run(
+    s,
+    `const layer = byId('inpaint-layer');
+     const img = byId('inpaint-image').getBoundingClientRect();
+     const at = (type, dx, dy) => layer.dispatchEvent(new PointerEvent(type, {
+       bubbles: true, clientX: img.left + dx, clientY: img.top + dy, pointerId: 1 }));
+     at('pointerdown', 10, 10); at('pointermove', 60, 60); at('pointermove', 110, 110); at('pointerup', 110, 110);
+     setValue(byId('inpaint-prompt'), 'replace the corner');`,
+  );
+  const before = state().inpaints.length;
+  await run(s, "byId('inpaint-submit').click()");
+  await waitFor('the inpainting', async () => (state().inpaints.length > before ? true : undefined), 60000);
+  return state().inpaints.at(-1);
+}
+
+/** The RGB colour at (x, y) of a saved picture, once it is checked to be 1000×1000. */
+function thousandSquare(file: string): (x: number, y: number) => number[] {
+  const png = decodePng(readFileSync(file));
+  expect([png.width, png.height]).toEqual([1000, 1000]);
+  return (x, y) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
 }
 
 describe('image tools inside the desktop host', () => {
@@ -99,19 +118,7 @@ describe('image tools inside the desktop host', () => {
       'the picture',
       "const i = byId('inpaint-image'); return i && i.complete && i.naturalWidth === 1000",
     );
-    await run(
-      s,
-      `const layer = byId('inpaint-layer');
-       const img = byId('inpaint-image').getBoundingClientRect();
-       const at = (type, dx, dy) => layer.dispatchEvent(new PointerEvent(type, {
-         bubbles: true, clientX: img.left + dx, clientY: img.top + dy, pointerId: 1 }));
-       at('pointerdown', 10, 10); at('pointermove', 60, 60); at('pointermove', 110, 110); at('pointerup', 110, 110);
-       setValue(byId('inpaint-prompt'), 'replace the corner');`,
-    );
-    const before = state().inpaints.length;
-    await run(s, "byId('inpaint-submit').click()");
-    await waitFor('the inpainting', async () => (state().inpaints.length > before ? true : undefined), 60000);
-    const mask = state().inpaints.at(-1);
+    const mask = await inpaintCorner(s);
     expect(mask).toMatchObject({ width: 1008, height: 1008, grey: 0 });
     expect(mask.box.x1).toBeLessThan(260);
     await waitFor(
@@ -119,9 +126,7 @@ describe('image tools inside the desktop host', () => {
       async () => (filesIn('功能图/局部修复').includes('two_inpaint_1.png') ? true : undefined),
       60000,
     );
-    const png = decodePng(readFileSync(join(shopRoot, '功能图/局部修复/two_inpaint_1.png')));
-    expect([png.width, png.height]).toEqual([1000, 1000]);
-    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    const at = thousandSquare(join(shopRoot, '功能图/局部修复/two_inpaint_1.png'));
     expect(at(100, 100)).toEqual(INPAINT_COLOUR);
     expect(at(400, 100)).toEqual([220, 30, 30]);
     expect(at(900, 900)).toEqual([30, 30, 220]);
@@ -167,26 +172,13 @@ describe('image tools inside the desktop host', () => {
       "return !document.querySelector('.ant-zoom-appear, .ant-zoom-enter, .ant-zoom-appear-active, .ant-zoom-enter-active')",
     );
     await new Promise((r) => setTimeout(r, 300));
-    await run(
-      s,
-      `const layer = byId('inpaint-layer');
-       const img = byId('inpaint-image').getBoundingClientRect();
-       const at = (type, dx, dy) => layer.dispatchEvent(new PointerEvent(type, {
-         bubbles: true, clientX: img.left + dx, clientY: img.top + dy, pointerId: 1 }));
-       at('pointerdown', 10, 10); at('pointermove', 60, 60); at('pointermove', 110, 110); at('pointerup', 110, 110);
-       setValue(byId('inpaint-prompt'), 'replace the corner');`,
-    );
-    const before = state().inpaints.length;
-    await run(s, "byId('inpaint-submit').click()");
-    await waitFor('the inpainting', async () => (state().inpaints.length > before ? true : undefined), 60000);
+    await inpaintCorner(s);
     await waitFor(
       'the repaint beside its source',
       async () => (filesIn('功能图/全能绘图').includes('shelf_inpaint_1.png') ? true : undefined),
       60000,
     );
-    const png = decodePng(readFileSync(join(folder, 'shelf_inpaint_1.png')));
-    expect([png.width, png.height]).toEqual([1000, 1000]);
-    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    const at = thousandSquare(join(folder, 'shelf_inpaint_1.png'));
     expect(at(100, 100)).toEqual(INPAINT_COLOUR);
     expect(at(900, 900)).toEqual([30, 30, 220]);
     expect(filesIn('功能图/局部修复')).not.toContain('shelf_inpaint_1.png');

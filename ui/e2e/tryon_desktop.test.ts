@@ -93,6 +93,28 @@ async function letOneThrough(n: number) {
   await waitFor(`${n} try-on drawings`, async () => (tryonDrawings().length === n ? true : undefined));
 }
 
+/** Ends the three paid drawings since `before` and waits until the page has saved them and noted them saved. */
+async function finishThreePaid(s: WebDriverSession, known: Set<string>, before: number, what: string) {
+  const paid = tryonDrawings().slice(before);
+  for (const d of paid) state().tasks.get(d.taskId)?.finishNow();
+  await waitFor(what, async () => (savedSince(known).length === 3 ? true : undefined), 60000);
+  await ledgerSaved(
+    s,
+    paid.map((d: any) => d.taskId),
+  );
+}
+
+/** The try-on folder stays as it is, with the first three photos' pictures once each and no other drawing. */
+async function expectThreeSavedOnce(known: Set<string>, before: number) {
+  await staysUnchanged('the try-on folder', () => pngs().sort());
+  expect(
+    savedSince(known)
+      .map((m) => m.product_name)
+      .sort(),
+  ).toEqual(['商品01.png', '商品02.png', '商品03.png']);
+  expect(tryonDrawings()).toHaveLength(before + 3);
+}
+
 function endHolds() {
   host.service.switches.reset();
   state().taskBehaviour.durationMs = 300;
@@ -207,25 +229,9 @@ describe('try-on folder batch inside the desktop host', () => {
         `const tasks = JSON.parse(localStorage.getItem('amq_tryon_page_state') || '{}').tasks || [];
          return tasks.find((t) => t.productName === '商品04.png')?.error === '提交未完成（页面已重载），请重生成';`,
       );
-      const paid = tryonDrawings().slice(before);
-      for (const d of paid) state().tasks.get(d.taskId)?.finishNow();
-      await waitFor(
-        'three saved PNGs',
-        async () => (savedSince(known).length === 3 ? true : undefined),
-        60000,
-      );
-      await ledgerSaved(
-        s,
-        paid.map((d: any) => d.taskId),
-      );
-      await staysUnchanged('the try-on folder', () => pngs().sort());
+      await finishThreePaid(s, known, before, 'three saved PNGs');
       // Each paid picture once, named after its own photo; the fourth photo never went out.
-      expect(
-        savedSince(known)
-          .map((m) => m.product_name)
-          .sort(),
-      ).toEqual(['商品01.png', '商品02.png', '商品03.png']);
-      expect(tryonDrawings()).toHaveLength(before + 3);
+      await expectThreeSavedOnce(known, before);
       // The reloaded page shows the three pictures finished.
       await until(
         s,
@@ -253,17 +259,7 @@ describe('try-on folder batch inside the desktop host', () => {
         async () => (tryonDrawings().length === before + 3 ? true : undefined),
         60000,
       );
-      const paid = tryonDrawings().slice(before);
-      for (const d of paid) state().tasks.get(d.taskId)?.finishNow();
-      await waitFor(
-        'three saved while away',
-        async () => (savedSince(known).length === 3 ? true : undefined),
-        60000,
-      );
-      await ledgerSaved(
-        s,
-        paid.map((d: any) => d.taskId),
-      );
+      await finishThreePaid(s, known, before, 'three saved while away');
       await run(
         s,
         "history.pushState({}, '', '/ecommerce/model-tryon'); dispatchEvent(new PopStateEvent('popstate'))",
@@ -273,14 +269,8 @@ describe('try-on folder batch inside the desktop host', () => {
         'three finished rows on return',
         `return document.querySelectorAll('[data-testid="tryon-batch-row"][data-status="success"]').length === 3`,
       );
-      await staysUnchanged('the try-on folder', () => pngs().sort());
-      expect(
-        savedSince(known)
-          .map((m) => m.product_name)
-          .sort(),
-      ).toEqual(['商品01.png', '商品02.png', '商品03.png']);
+      await expectThreeSavedOnce(known, before);
       for (const m of savedSince(known)) expect(m).toMatchObject({ taskType: 'model_tryon' });
-      expect(tryonDrawings()).toHaveLength(before + 3);
     } finally {
       endHolds();
     }
