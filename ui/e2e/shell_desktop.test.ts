@@ -117,6 +117,8 @@ describe('the shell inside the desktop host', () => {
 
     // Entering a shop repairs its gallery folders.
     rmSync(join(root, '功能图', '超能主图'), { recursive: true });
+    // The list shows the new shop's card a moment after the message.
+    await until(s, 'the shop card', "return buttonByText(document, '进入店铺')");
     await run(s, "buttonByText(document, '进入店铺').click()");
     await waitForPath(s, '/home');
     await waitFor('the repaired gallery folder', async () =>
