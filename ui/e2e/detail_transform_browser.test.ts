@@ -59,6 +59,18 @@ async function open(page: Page, route: string, products: number, references: num
   );
 }
 
+/** Opens 详情页-复刻 with one product photo and two reference pages, analysed into a plan of two pages. */
+async function openAnalysedReplica(page: Page) {
+  await open(page, '/ecommerce/detail-replica', 1, 2);
+  state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
+  await page.getByTestId('analyze').click();
+  await page
+    .locator('.ant-message-notice')
+    .filter({ hasText: '复刻分析完成，已识别 2 张参考详情页' })
+    .first()
+    .waitFor({ timeout: 60000 });
+}
+
 describe('the detail-set transform pages', () => {
   it('详情页-替换 with two products, three templates and an empty prompt: ✓3 and a sorted set file', async () => {
     const page = await shopPage();
@@ -86,14 +98,7 @@ describe('the detail-set transform pages', () => {
 
   it('详情页-复刻: analyse, edit page 2, generate: the edited text reaches page 2 only', async () => {
     const page = await shopPage();
-    await open(page, '/ecommerce/detail-replica', 1, 2);
-    state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
-    await page.getByTestId('analyze').click();
-    await page
-      .locator('.ant-message-notice')
-      .filter({ hasText: '复刻分析完成，已识别 2 张参考详情页' })
-      .first()
-      .waitFor({ timeout: 60000 });
+    await openAnalysedReplica(page);
     await page.getByTestId('page-select').click();
     await page.locator('.ant-select-item-option').filter({ hasText: '第2页 Page2' }).first().click();
     const box = page.getByTestId('prompt-box');
@@ -165,14 +170,7 @@ describe('详情页-复刻: every paid page saved once in its set', () => {
     async prepare(page) {
       // The photos and the analysis stay on the page across runs; a fresh page takes them anew.
       if ((await page.getByText('商品图（1/8）').count()) === 0) {
-        await open(page, '/ecommerce/detail-replica', 1, 2);
-        state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
-        await page.getByTestId('analyze').click();
-        await page
-          .locator('.ant-message-notice')
-          .filter({ hasText: '复刻分析完成，已识别 2 张参考详情页' })
-          .first()
-          .waitFor({ timeout: 60000 });
+        await openAnalysedReplica(page);
         ageEarlierTasks(state());
       }
       // A run still going ends first (its running count gone or at nought).

@@ -52,23 +52,29 @@ function finish(positionId: string) {
   }
 }
 
+/** Opens the page with its eight default directions, takes these product photos and analyses them. */
+async function openAnalysed(photos: Array<{ name: string; mimeType: string; buffer: Buffer }>) {
+  const page = await shopPage();
+  await page.goto(`${suite.service.url}/ecommerce/detail-inspiration`);
+  await page.getByTestId('detail-inspiration-page').waitFor();
+  await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 8');
+  await page.getByTestId('product-images-input').setInputFiles(photos);
+  await page.getByText(`商品图（${photos.length}/8）`).waitFor();
+  await page.getByTestId('analyze').click();
+  await page
+    .locator('.ant-message-notice')
+    .filter({ hasText: '灵感分析完成' })
+    .first()
+    .waitFor({ timeout: 30000 });
+  return page;
+}
+
 describe('the inspiration detail-set page', () => {
   it('makes twenty pages one by one; a reload at eight loses none and the set reopened receives the rest', async () => {
-    const page = await shopPage();
-    await page.goto(`${suite.service.url}/ecommerce/detail-inspiration`);
-    await page.getByTestId('detail-inspiration-page').waitFor();
-    await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 8');
-    await page.getByTestId('product-images-input').setInputFiles([
+    const page = await openAnalysed([
       { name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 60, 60]) },
       { name: 'b.png', mimeType: 'image/png', buffer: solidPng(64, 64, [60, 60, 200]) },
     ]);
-    await page.getByText('商品图（2/8）').waitFor();
-    await page.getByTestId('analyze').click();
-    await page
-      .locator('.ant-message-notice')
-      .filter({ hasText: '灵感分析完成' })
-      .first()
-      .waitFor({ timeout: 30000 });
     // The first enabled direction with a brief becomes the active item of the prompt box.
     await poll(() => page.getByTestId('prompt-box').inputValue()).toContain('消费目标：hero 的消费目标');
     await page.getByTestId('select-all-directions').click();
@@ -124,20 +130,9 @@ describe('the inspiration detail-set page', () => {
     emptyText: '生成结果将显示在这里',
     backgroundText: '已完成 0/3',
     async open() {
-      const page = await shopPage();
-      await page.goto(`${suite.service.url}/ecommerce/detail-inspiration`);
-      await page.getByTestId('detail-inspiration-page').waitFor();
-      await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 8');
-      await page
-        .getByTestId('product-images-input')
-        .setInputFiles([{ name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 60, 60]) }]);
-      await page.getByText('商品图（1/8）').waitFor();
-      await page.getByTestId('analyze').click();
-      await page
-        .locator('.ant-message-notice')
-        .filter({ hasText: '灵感分析完成' })
-        .first()
-        .waitFor({ timeout: 30000 });
+      const page = await openAnalysed([
+        { name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 60, 60]) },
+      ]);
       ageEarlierTasks(state());
       return page;
     },
