@@ -7,18 +7,14 @@ import { type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { ACCESS_TABLE, isAdministrativePath } from '../../tests/service/lib/access.mjs';
-import { chromiumSuite, toast } from './support/browserPage';
+import { chromiumSuite, signInWithForm, toast } from './support/browserPage';
 
 const suite = chromiumSuite('admin', { closeContexts: 'all', resetSwitches: false });
 
 async function signedIn(username: string, password: string): Promise<Page> {
   const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
   const page = await context.newPage();
-  await page.goto(`${suite.service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill(username);
-  await page.getByPlaceholder('请输入密码').fill(password);
-  await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${suite.service.url}/projects`);
+  await signInWithForm(page, suite.service, username, password);
   await page.evaluate(() =>
     localStorage.setItem(
       'amq_current_project',

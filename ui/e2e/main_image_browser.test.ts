@@ -11,6 +11,7 @@ import {
   chromiumSuite,
   grantShopFolder,
   shopFileBytes,
+  signInWithForm,
   signInWithToken,
   toast,
 } from './support/browserPage';
@@ -29,11 +30,7 @@ async function queueAnswer(answer: string): Promise<void> {
 }
 
 async function enterShop(page: Page): Promise<void> {
-  await page.goto(`${suite.service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill('seller');
-  await page.getByPlaceholder('请输入密码').fill('seller123');
-  await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${suite.service.url}/projects`);
+  await signInWithForm(page, suite.service);
   await page.getByRole('button', { name: '新建店铺' }).click();
   const dialog = page.getByRole('dialog', { name: '新建店铺' });
   await dialog.getByPlaceholder('例如：苹果 iPhone 15 主图').fill('主图店');

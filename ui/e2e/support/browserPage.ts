@@ -234,6 +234,17 @@ export async function signInWithToken(
   );
 }
 
+/** Fills the login page's form and presses its button. */
+export async function submitSignInForm(
+  page: Page,
+  username = 'seller',
+  password = 'seller123',
+): Promise<void> {
+  await page.getByPlaceholder('手机号或邮箱').fill(username);
+  await page.getByPlaceholder('请输入密码').fill(password);
+  await page.getByTestId('login-submit').click();
+}
+
 /** Signs in through the login page's form and waits for the shop list. */
 export async function signInWithForm(
   page: Page,
@@ -242,9 +253,7 @@ export async function signInWithForm(
   password = 'seller123',
 ): Promise<void> {
   await page.goto(`${service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill(username);
-  await page.getByPlaceholder('请输入密码').fill(password);
-  await page.getByTestId('login-submit').click();
+  await submitSignInForm(page, username, password);
   await page.waitForURL(`${service.url}/projects`);
 }
 
