@@ -9,18 +9,13 @@ import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
 import { toast } from './support/browserPage';
 import { poll } from './support/browserShop';
 import { ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
-import { pngText, solidPng } from './support/png';
+import { pngFile, pngText } from './support/png';
 import { expectSlotsOfPaid } from './support/setRows';
 
 const SHOP = { id: 9, name: '融图店', rootPath: 'amq-fusion-shop' };
 const { suite, table } = ledgerSuite('fusion', SHOP);
 const state = () => suite.service.state as any;
 const generate = (page: Page) => page.getByRole('button', { name: /生成智能融图/ });
-const pngFile = (name: string, rgb: [number, number, number]) => ({
-  name,
-  mimeType: 'image/png',
-  buffer: solidPng(64, 64, rgb),
-});
 const FOLDER = '功能图/智能融图';
 
 const fusion: LedgerPage = {

@@ -5,19 +5,16 @@ import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
 import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
-import { finishDrawings, heldDrawings, ageEarlierTasks, savedOnceRows } from './support/setRows';
+import {
+  ageEarlierTasks,
+  finishDrawings,
+  heldDrawings,
+  MAIN_POSTER_KEYS,
+  savedOnceRows,
+} from './support/setRows';
 
 const SHOP = { id: 9, name: '套图店', rootPath: 'amq-sets' };
-const SHOP_KEYS = [
-  'hero_scene',
-  'selling_detail',
-  'use_case',
-  'brand_kv',
-  'comparison',
-  'function',
-  'combo',
-  'hot_ctr',
-];
+const SHOP_KEYS = MAIN_POSTER_KEYS;
 
 const suite = browserShopSuite({
   shop: SHOP,

@@ -7,21 +7,12 @@ import { PAGE_ORIGIN, waitFor } from './support/host';
 import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
 import { ledgerSaved, staysUnchanged } from './support/desktopLedger';
 import { pngText } from './support/png';
-import { paidDrawings } from './support/setRows';
+import { MAIN_POSTER_KEYS, paidDrawings } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
 import { signedInHost } from './support/signedInHost';
 import { pressAnalysis, putProductPhotos } from './support/desktopSetPage';
 
-const SHOP_KEYS = [
-  'hero_scene',
-  'selling_detail',
-  'use_case',
-  'brand_kv',
-  'comparison',
-  'function',
-  'combo',
-  'hot_ctr',
-];
+const SHOP_KEYS = MAIN_POSTER_KEYS;
 const host = signedInHost({
   shop: { id: 5, name: '套图店' },
   configure: (state) => (state.taskBehaviour.durationMs = 400),

@@ -351,6 +351,10 @@ export async function shopFileNames(
   );
 }
 
+/** How many of the page's elements with this test id are in this `data-status`. */
+export const countWithStatus = (page: Page, testId: string, status: string) =>
+  page.locator(`[data-testid="${testId}"][data-status="${status}"]`).count();
+
 /** A page message holding `text`. */
 export const toast = (page: Page, text: string) =>
   page.locator('.ant-message-notice').filter({ hasText: text });

@@ -35,6 +35,13 @@ export function solidPng(width: number, height: number, rgb: [number, number, nu
   return rgbPng(width, height, () => rgb);
 }
 
+/** A 64×64 picture of one colour as a file for a page's file input. */
+export const pngFile = (name: string, rgb: [number, number, number]) => ({
+  name,
+  mimeType: 'image/png',
+  buffer: solidPng(64, 64, rgb),
+});
+
 /** A 1000×1000 picture: red on the left half, blue on the right. */
 export function twoColourPng(): Buffer {
   return rgbPng(1000, 1000, (x) => (x < 500 ? [220, 30, 30] : [30, 30, 220]));

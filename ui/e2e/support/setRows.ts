@@ -7,6 +7,18 @@ import { describe, expect, it } from 'vitest';
 import { shopFileBytes, shopFileNames } from './browserPage';
 import { pngText } from './png';
 
+/** The positions of the main-image and poster set page, in their order. */
+export const MAIN_POSTER_KEYS = [
+  'hero_scene',
+  'selling_detail',
+  'use_case',
+  'brand_kv',
+  'comparison',
+  'function',
+  'combo',
+  'hot_ctr',
+];
+
 /** The ids of the drawings (tasks with a picture) created since `since` that finished successfully. */
 export function paidDrawings(state: any, since: number): number[] {
   return [...state.tasks.values()]
