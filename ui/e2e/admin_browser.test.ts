@@ -56,6 +56,19 @@ describe('admin console', { timeout: 300000 }, () => {
       .toBe(77);
 
     const multiplier = admin.getByTestId('billing-multiplier-main_image');
+    /** Confirms the main image's multiplier row and waits until the service holds `value`. */
+    const confirmMultiplier = async (value: number) => {
+      await multiplier
+        .locator('xpath=ancestor::tr')
+        .getByRole('button', { name: /确\s*认/ })
+        .click();
+      await expect
+        .poll(
+          () =>
+            (suite.service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier,
+        )
+        .toBe(value);
+    };
     await multiplier.fill('0');
     await admin
       .getByTestId('billing-multiplier-main_image')
@@ -72,33 +85,14 @@ describe('admin console', { timeout: 300000 }, () => {
     expect(await box.inputValue()).toBe('');
     await box.pressSequentially('0.5');
     expect(await box.inputValue()).toBe('0.5');
-    await multiplier
-      .locator('xpath=ancestor::tr')
-      .getByRole('button', { name: /确\s*认/ })
-      .click();
-    await expect
-      .poll(
-        () =>
-          (suite.service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier,
-      )
-      .toBe(0.5);
+    await confirmMultiplier(0.5);
     await box.click();
     await box.press('Control+a');
     await box.press('Backspace');
     await admin.getByText('任务类型系数配置').click();
     await expect.poll(() => box.inputValue()).toBe('1.000');
     await multiplier.fill('2.5');
-    await admin
-      .getByTestId('billing-multiplier-main_image')
-      .locator('xpath=ancestor::tr')
-      .getByRole('button', { name: /确\s*认/ })
-      .click();
-    await expect
-      .poll(
-        () =>
-          (suite.service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier,
-      )
-      .toBe(2.5);
+    await confirmMultiplier(2.5);
 
     // On the catalogue page: model 1002 made private, model 1009 disabled, saved together.
     await admin.goto(`${suite.service.url}/model-config`);

@@ -5,10 +5,10 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { waitForEntryPage } from './support/host';
-import { checkKitRun } from './support/kitChecks';
+import { checkKitRun, kitInput } from './support/kitChecks';
 import { desktopHost } from './support/signedInHost';
 import { buildScenarioBundle } from './scenarios/buildScenarioBundle';
-import type { KitScenarioInput, KitScenarioReport } from './scenarios/kitScenario';
+import type { KitScenarioReport } from './scenarios/kitScenario';
 
 let built: Promise<string> | undefined;
 let bundle = '';
@@ -25,25 +25,11 @@ const host = desktopHost({
 });
 const shop = join(host.user.home, '店铺', '旗舰店');
 
-async function signIn(): Promise<string> {
-  const res = await fetch(host.service.url + '/api/v1/auth/login', {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  return ((await res.json()) as { access_token: string }).access_token;
-}
-
 describe('production page kit inside the desktop host', () => {
   it('takes a sideways photo upright into a 3:4 2K drawing and writes the result into the gallery folder', async () => {
     const s = host.session;
     if (!(await s.execute<boolean>('return !!window.__ambermoorScenarios'))) await s.execute(bundle);
-    const input: KitScenarioInput = {
-      serviceUrl: host.service.url,
-      token: await signIn(),
-      models: host.service.state.models as unknown[],
-      rootPath: shop,
-    };
+    const input = await kitInput(host.service, shop);
     const reply = await s.executeAsync<{ ok?: KitScenarioReport; err?: string }>(
       `const done = arguments[arguments.length - 1];
        window.__ambermoorScenarios.kitScenario(arguments[0]).then(
