@@ -1,20 +1,12 @@
 // The PNG conversion in real Chromium: JPEG pictures with each EXIF orientation come out upright.
 import { describe, expect, it } from 'vitest';
 import type { OrientationReport } from './scenarios/orientationScenario';
+import { QUIET_CHROMIUM_ARGS } from './support/browserPage';
 import { scenarioPage } from './support/scenarioPage';
 
 const scenarios = scenarioPage({
   title: 'scenarios',
-  args: [
-    '--headless',
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
+  args: ['--headless', ...QUIET_CHROMIUM_ARGS],
 });
 
 describe('PNG conversion in Chromium', () => {

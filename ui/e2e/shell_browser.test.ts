@@ -7,22 +7,12 @@ import { basename, join, resolve } from 'node:path';
 import { type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { setPassword } from './standIn';
-import { chromiumSuite, submitSignInForm, toast } from './support/browserPage';
+import { QUIET_CHROMIUM_ARGS, chromiumSuite, submitSignInForm, toast } from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
 
-const suite = chromiumSuite('shell', {
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+const suite = chromiumSuite('shell', { args: QUIET_CHROMIUM_ARGS });
 
 async function freshPage(): Promise<Page> {
   const context = await suite.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });

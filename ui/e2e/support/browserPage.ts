@@ -28,6 +28,9 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
+/** Chromium's command line with QUIC and component updates off too. */
+export const QUIET_CHROMIUM_ARGS = [...CHROMIUM_ARGS, '--disable-quic', '--disable-component-update'];
+
 export interface Shop {
   id: number;
   name: string;
