@@ -1,7 +1,7 @@
 // The try-on page in real Chromium against the stand-in (which serves the built interface): two model photos
 // and three scenes fill six cards model-major, saved into the shop; a folder of product photos chosen with
 // the browser's directory input runs as a paced batch that is stopped in its first pause.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
@@ -13,7 +13,8 @@ import {
   shopPage as signedInShopPage,
   toast,
 } from './support/browserPage';
-import { pngFile, solidPng } from './support/png';
+import { pngFile } from './support/png';
+import { writeTryonFolder } from './support/tryonFolder';
 
 const SHOP = { id: 9, name: '换装店', rootPath: 'amq-tryon-shop' };
 const suite = browserSuite('tryon');
@@ -22,14 +23,7 @@ let folderDir: string;
 beforeAll(() => {
   // 25 product photos, a text file and an 11 MiB picture.
   folderDir = join(mkdtempSync(join(tmpdir(), 'amq-tryon-folder-')), '夏季新品');
-  mkdirSync(folderDir);
-  for (let i = 1; i <= 25; i++)
-    writeFileSync(
-      join(folderDir, '商品' + String(i).padStart(2, '0') + '.png'),
-      solidPng(16, 16, [i * 9, 80, 160]),
-    );
-  writeFileSync(join(folderDir, '说明.txt'), '不是图片');
-  writeFileSync(join(folderDir, '超大.png'), Buffer.alloc(11 * 1024 * 1024, 1));
+  writeTryonFolder(folderDir);
 });
 
 afterAll(() => {

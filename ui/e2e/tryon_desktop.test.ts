@@ -3,30 +3,21 @@
 // stop in the first pause, twenty PNGs named after their photos, and a reload that loses none of them and
 // saves none twice; then short batches whose window reloads, or whose page is left, mid-batch: every paid
 // picture saved once, named after its photo, and what the page shows when it is back.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
 import { PAGE_ORIGIN, waitFor } from './support/host';
 import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
 import { IN_PAGE, pageScript } from './support/pageScript';
-import { solidPng } from './support/png';
 import { ageEarlierTasks } from './support/setRows';
+import { writeTryonFolder } from './support/tryonFolder';
 import type { WebDriverSession } from './support/webdriver';
 import { signedInHost } from './support/signedInHost';
 
 const host = signedInHost({
   shop: { id: 4, name: '换装店' },
-  before: () => {
-    mkdirSync(folder, { recursive: true });
-    for (let i = 1; i <= 25; i++)
-      writeFileSync(
-        join(folder, '商品' + String(i).padStart(2, '0') + '.png'),
-        solidPng(16, 16, [i * 9, 80, 160]),
-      );
-    writeFileSync(join(folder, '说明.txt'), '不是图片');
-    writeFileSync(join(folder, '超大.png'), Buffer.alloc(11 * 1024 * 1024, 1));
-  },
+  before: () => writeTryonFolder(folder),
   pickFolder: () => folder,
 });
 const { state, filesIn } = host;
