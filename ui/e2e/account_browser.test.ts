@@ -10,7 +10,7 @@ import { describe, expect, it } from 'vitest';
 import { decodePng } from '../../tests/service/lib/png.mjs';
 import { type StandInService } from './standIn';
 import { seedResultsTask } from './support/zipChecks';
-import { chromiumSuite, toast } from './support/browserPage';
+import { chromiumSuite, signInWithForm, toast } from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
@@ -24,11 +24,7 @@ const settings = () => suite.service.state.settings as Record<string, unknown>;
 async function signIn(username: string, password: string): Promise<Page> {
   const context = await suite.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
   const page = await context.newPage();
-  await page.goto(`${suite.service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill(username);
-  await page.getByPlaceholder('请输入密码').fill(password);
-  await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${suite.service.url}/projects`);
+  await signInWithForm(page, suite.service, username, password);
   return page;
 }
 

@@ -5,72 +5,47 @@
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import {
   ARTIFACTS_DIR,
   CLIENT_BINARY,
-  HostDriver,
-  HostUser,
   PAGE_ORIGIN,
   REPO_ROOT,
   invokeInPage,
   launchAgain,
+  openSignInForm,
+  submitSignInForm,
   waitFor,
 } from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
+import { desktopHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const DAY_MS = 86400000;
 
-const user = new HostUser();
-const driver = new HostDriver(user);
+const host = desktopHost({
+  before: () => {
+    mkdirSync(stagingDir, { recursive: true });
+    // The host runs under a wrapper that keeps its exit code, since WebKitWebDriver is the host's parent.
+    writeFileSync(wrapper, `#!/bin/sh\n"${CLIENT_BINARY}" "$@"\necho $? > "${exitFile}"\n`);
+    chmodSync(wrapper, 0o755);
+    execFileSync('cc', ['-O1', '-o', xClient, join(REPO_ROOT, 'ui/e2e/support/wmDelete.c'), '-lX11']);
+  },
+  // The desktop has a tray, so the close dialog offers hiding to it.
+  trayHost: true,
+  binary: () => wrapper,
+});
+const { user } = host;
 const shopRoot = join(user.home, 'shops', '桌面店');
 const stagingDir = join(shopRoot, '用户数据', 'staging', 'main-poster');
 const exitFile = join(user.root, 'host-exit-code');
 const wrapper = join(user.root, 'host-wrapper.sh');
 const xClient = join(user.root, 'wm_delete');
-let service: StandInService;
-let session: WebDriverSession | undefined;
 
-beforeAll(async () => {
-  mkdirSync(stagingDir, { recursive: true });
-  // The host runs under a wrapper that keeps its exit code, since WebKitWebDriver is the host's parent.
-  writeFileSync(wrapper, `#!/bin/sh\n"${CLIENT_BINARY}" "$@"\necho $? > "${exitFile}"\n`);
-  chmodSync(wrapper, 0o755);
-  execFileSync('cc', ['-O1', '-o', xClient, join(REPO_ROOT, 'ui/e2e/support/wmDelete.c'), '-lX11']);
-  service = await startService({ port: STAND_IN_PORT });
-  await user.startBus();
-  // The desktop has a tray, so the close dialog offers hiding to it.
-  await user.startTrayHost();
-  await driver.start();
-  session = await driver.openSession(wrapper);
-});
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const setValue = (el, value) => {
-       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);
-       el.dispatchEvent(new Event('input', { bubbles: true }));
-     };
-     const buttonByText = (scope, text) =>
-       [...scope.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '') === text);
-     const dialogNamed = (title) => [...document.querySelectorAll('.ant-modal')].find(
-       (m) => m.offsetParent !== null && (m.querySelector('.ant-modal-title')?.textContent ?? '').includes(title));
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 20000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
+const { run, until } = pageScript(
+  [IN_PAGE.setValue, IN_PAGE.flat, IN_PAGE.buttonByText, IN_PAGE.dialogNamed],
+  20000,
+);
 
 /** The first host's process id, from its PID file (a later launch writes its own before handing over). */
 let firstPid = 0;
@@ -90,17 +65,11 @@ async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> 
 
 describe('the account side inside the desktop host', () => {
   it('signs in and opens the home page of a shop', async () => {
-    const s = session!;
-    await s.navigate(`${PAGE_ORIGIN}/login`);
-    await until(s, 'the sign-in form', 'return document.querySelector(\'input[placeholder="请输入密码"]\')');
+    const s = host.session;
+    await openSignInForm(s);
     // A click that lands before the page is ready is sent again.
     for (let attempt = 0; attempt < 3; attempt++) {
-      await run(
-        s,
-        `setValue(document.querySelector('input[placeholder="手机号或邮箱"]'), 'seller');
-         setValue(document.querySelector('input[placeholder="请输入密码"]'), 'seller123');
-         document.querySelector('[data-testid="login-submit"]').click();`,
-      );
+      await submitSignInForm(s);
       const done = await waitFor(
         'the shop list',
         async () =>
@@ -119,7 +88,7 @@ describe('the account side inside the desktop host', () => {
   });
 
   it('answers a close request with the dialog and sweeps the expired staged file', async () => {
-    const s = session!;
+    const s = host.session;
     // Written after the start-up sweep: only the close request can remove it.
     const expired = join(stagingDir, (Date.now() - 8 * DAY_MS).toString(36) + '-old.png');
     const fresh = join(stagingDir, Date.now().toString(36) + '-new.png');
@@ -137,7 +106,7 @@ describe('the account side inside the desktop host', () => {
   });
 
   it('writes the diagnostic dump to the desktop folder on F10', async () => {
-    const s = session!;
+    const s = host.session;
     await run(s, "window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F10' }))");
     const file = join(user.home, 'Desktop', 'debug_log.txt');
     await waitFor('debug_log.txt', async () => (existsSync(file) ? true : undefined));
@@ -155,8 +124,8 @@ describe('the account side inside the desktop host', () => {
   });
 
   it('hides to the tray while a running task finishes, and the hand-over shows the window again', async () => {
-    const s = session!;
-    await fetch(`${service.url}/__stand-in/task-behaviour`, {
+    const s = host.session;
+    await fetch(`${host.service.url}/__stand-in/task-behaviour`, {
       method: 'POST',
       body: JSON.stringify({ durationMs: 8000 }),
     });
@@ -172,7 +141,7 @@ describe('the account side inside the desktop host', () => {
              resultData: { saved: true } }]));
          done(b.task_id);
        });`,
-      [service.url],
+      [host.service.url],
     );
     await s.navigate(`${PAGE_ORIGIN}/home`);
     await until(s, 'the home page', 'return document.querySelector(\'[data-testid="home-page"]\')');
@@ -203,7 +172,7 @@ describe('the account side inside the desktop host', () => {
   });
 
   it('pays a top-up through the payment socket from the host origin', async () => {
-    const s = session!;
+    const s = host.session;
     await run(s, 'document.querySelector(\'[data-testid="recharge-chip"]\').click()');
     await until(
       s,
@@ -214,12 +183,12 @@ describe('the account side inside the desktop host', () => {
     await until(s, 'the buy button', "return buttonByText(document, '立即购买')");
     await run(s, "buttonByText(document, '立即购买').click()");
     await until(s, 'the QR code', 'return document.querySelector(\'img[alt="pay-qr"]\')?.naturalWidth > 0');
-    const order = (service.state.orders as Array<{ orderNo: string }>).at(-1)!;
-    const events = service.state.events as { listenerCount(e: string): number };
+    const order = (host.service.state.orders as Array<{ orderNo: string }>).at(-1)!;
+    const events = host.service.state.events as { listenerCount(e: string): number };
     await waitFor('the payment socket', async () =>
       events.listenerCount(`payment:${order.orderNo}`) === 1 ? true : undefined,
     );
-    await fetch(`${service.url}/__stand-in/orders/${encodeURIComponent(order.orderNo)}/pay`, {
+    await fetch(`${host.service.url}/__stand-in/orders/${encodeURIComponent(order.orderNo)}/pay`, {
       method: 'POST',
     });
     await until(
@@ -231,13 +200,12 @@ describe('the account side inside the desktop host', () => {
   });
 
   it('ends the host with code 0 on "退出程序"', async () => {
-    const s = session!;
+    const s = host.session;
     requestClose();
     await until(s, 'the close dialog', "return dialogNamed('关闭霁翎楼图创')");
     await run(s, "setTimeout(() => buttonByText(dialogNamed('关闭霁翎楼图创'), '退出程序').click(), 100)");
     await waitFor('the host to end', async () => (existsSync(exitFile) ? true : undefined), 20000);
     expect(readFileSync(exitFile, 'utf8').trim()).toBe('0');
-    await session?.delete().catch(() => undefined);
-    session = undefined;
+    await host.endSession();
   });
 });

@@ -7,18 +7,14 @@ import { type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { ACCESS_TABLE, isAdministrativePath } from '../../tests/service/lib/access.mjs';
-import { chromiumSuite, toast } from './support/browserPage';
+import { chromiumSuite, signInWithForm, toast } from './support/browserPage';
 
 const suite = chromiumSuite('admin', { closeContexts: 'all', resetSwitches: false });
 
 async function signedIn(username: string, password: string): Promise<Page> {
   const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
   const page = await context.newPage();
-  await page.goto(`${suite.service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill(username);
-  await page.getByPlaceholder('请输入密码').fill(password);
-  await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${suite.service.url}/projects`);
+  await signInWithForm(page, suite.service, username, password);
   await page.evaluate(() =>
     localStorage.setItem(
       'amq_current_project',
@@ -60,6 +56,19 @@ describe('admin console', { timeout: 300000 }, () => {
       .toBe(77);
 
     const multiplier = admin.getByTestId('billing-multiplier-main_image');
+    /** Confirms the main image's multiplier row and waits until the service holds `value`. */
+    const confirmMultiplier = async (value: number) => {
+      await multiplier
+        .locator('xpath=ancestor::tr')
+        .getByRole('button', { name: /确\s*认/ })
+        .click();
+      await expect
+        .poll(
+          () =>
+            (suite.service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier,
+        )
+        .toBe(value);
+    };
     await multiplier.fill('0');
     await admin
       .getByTestId('billing-multiplier-main_image')
@@ -76,33 +85,14 @@ describe('admin console', { timeout: 300000 }, () => {
     expect(await box.inputValue()).toBe('');
     await box.pressSequentially('0.5');
     expect(await box.inputValue()).toBe('0.5');
-    await multiplier
-      .locator('xpath=ancestor::tr')
-      .getByRole('button', { name: /确\s*认/ })
-      .click();
-    await expect
-      .poll(
-        () =>
-          (suite.service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier,
-      )
-      .toBe(0.5);
+    await confirmMultiplier(0.5);
     await box.click();
     await box.press('Control+a');
     await box.press('Backspace');
     await admin.getByText('任务类型系数配置').click();
     await expect.poll(() => box.inputValue()).toBe('1.000');
     await multiplier.fill('2.5');
-    await admin
-      .getByTestId('billing-multiplier-main_image')
-      .locator('xpath=ancestor::tr')
-      .getByRole('button', { name: /确\s*认/ })
-      .click();
-    await expect
-      .poll(
-        () =>
-          (suite.service.state.taskTypes as any[]).find((t) => t.task_id === 'main_image').level_multiplier,
-      )
-      .toBe(2.5);
+    await confirmMultiplier(2.5);
 
     // On the catalogue page: model 1002 made private, model 1009 disabled, saved together.
     await admin.goto(`${suite.service.url}/model-config`);

@@ -6,7 +6,7 @@
 // seller's update page; and no page text, console line or stored value holds a provider key in clear.
 import { type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { chromiumSuite, toast } from './support/browserPage';
+import { chromiumSuite, signInWithForm, submitSignInForm, toast } from './support/browserPage';
 
 const suite = chromiumSuite('admin2', { closeContexts: 'all', resetSwitches: false });
 
@@ -18,11 +18,7 @@ async function newPage(withClock = false): Promise<Page> {
 }
 
 async function signIn(page: Page, username: string, password: string): Promise<void> {
-  await page.goto(`${suite.service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill(username);
-  await page.getByPlaceholder('请输入密码').fill(password);
-  await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${suite.service.url}/projects`);
+  await signInWithForm(page, suite.service, username, password);
   await page.evaluate(() =>
     localStorage.setItem(
       'amq_current_project',
@@ -107,9 +103,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     await seller.waitForURL(`${suite.service.url}/login`);
     const again = await newPage();
     await again.goto(`${suite.service.url}/login`);
-    await again.getByPlaceholder('手机号或邮箱').fill('seller');
-    await again.getByPlaceholder('请输入密码').fill('seller123');
-    await again.getByTestId('login-submit').click();
+    await submitSignInForm(again);
     // A disabled account is refused like a wrong password.
     await toast(again, '用户名或密码错误').waitFor();
     expect(again.url()).toBe(`${suite.service.url}/login`);

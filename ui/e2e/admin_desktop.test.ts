@@ -5,79 +5,37 @@
 // the administrator switches the white-background page off for users, and the seller's menu lacks it.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { ARTIFACTS_DIR, HostDriver, HostUser, PAGE_ORIGIN, waitFor } from './support/host';
+import { describe, expect, it } from 'vitest';
+import { ARTIFACTS_DIR, PAGE_ORIGIN, openSignInForm, submitSignInForm, waitFor } from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
+import { desktopHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
 
-/** The desktop build talks to the stand-in on this port (STAND_IN_PORT at build time, else 18600). */
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const SHOP_NAME = '桌面管理店';
 
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', SHOP_NAME);
-let service: StandInService;
-let session: WebDriverSession | undefined;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT, quiet: true });
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-});
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
+const host = desktopHost({ quiet: true, before: () => mkdirSync(shopRoot, { recursive: true }) });
+const shopRoot = join(host.user.home, 'shops', SHOP_NAME);
 
 // Page helpers run inside the web view: set a field the way typing does, press a select open, find by text.
-const PAGE_HELPERS = `
-  const setValue = (el, value) => {
-    const proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const byPlaceholder = (scope, text) => scope.querySelector('input[placeholder="' + text + '"]');
-  const flat = (s) => (s || '').replace(/\\s/g, '');
-  const buttonByText = (scope, text) =>
-    [...scope.querySelectorAll('button')].find((b) => flat(b.textContent) === text);
-  const dialogNamed = (title) => [...document.querySelectorAll('.ant-modal')].find(
-    (m) => m.offsetParent !== null && (m.querySelector('.ant-modal-title')?.textContent ?? '').includes(title));
-  const press = (el) => el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
-`;
-
-async function run<T>(s: WebDriverSession, body: string, args: unknown[] = []): Promise<T> {
-  return s.execute<T>(`${PAGE_HELPERS}\n${body}`, args);
-}
-
-/** Waits until a page script answers a truthy value (WebDriver turns undefined into null). */
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = []): Promise<void> {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), 30000);
-}
+const { run, until } = pageScript(
+  [
+    IN_PAGE.setValue,
+    IN_PAGE.byPlaceholder,
+    IN_PAGE.flat,
+    IN_PAGE.buttonByText,
+    IN_PAGE.dialogNamed,
+    `const press = (el) => el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));`,
+  ],
+  30000,
+);
 
 const pathname = (s: WebDriverSession) => s.execute<string>('return location.pathname');
 
 async function signIn(s: WebDriverSession, username: string, password: string): Promise<void> {
-  await s.navigate(`${PAGE_ORIGIN}/login`);
-  await until(
-    s,
-    'the sign-in form',
-    "return byPlaceholder(document, '请输入密码') && byPlaceholder(document, '手机号或邮箱')",
-  );
+  await openSignInForm(s);
   // A click that lands before the page is ready is sent again.
   for (let attempt = 0; attempt < 3; attempt++) {
-    await run(
-      s,
-      `setValue(byPlaceholder(document, '手机号或邮箱'), arguments[0]);
-       setValue(byPlaceholder(document, '请输入密码'), arguments[1]);
-       document.querySelector('[data-testid="login-submit"]').click();`,
-      [username, password],
-    );
+    await submitSignInForm(s, username, password);
     // Signed in: the token is kept and the page has left the sign-in form (for the shop list, or the page
     // a sign-out left behind).
     const done = await waitFor(
@@ -135,11 +93,11 @@ async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> 
   writeFileSync(join(ARTIFACTS_DIR, `admin-desktop-${name}.png`), await s.screenshot());
 }
 
-const models = () => service.state.models as Array<Record<string, any>>;
+const models = () => host.service.state.models as Array<Record<string, any>>;
 
 describe('the admin console inside the desktop host', () => {
   it('the administrator creates a model and raises a price, then signs out', async () => {
-    const s = session!;
+    const s = host.session;
     await signIn(s, 'admin', 'admin123');
     await enterShop(s);
 
@@ -198,7 +156,7 @@ describe('the admin console inside the desktop host', () => {
   });
 
   it('the seller signs in, enters the shop and sees the new model and the new estimate', async () => {
-    const s = session!;
+    const s = host.session;
     await signIn(s, 'seller', 'seller123');
     await enterShop(s);
     await waitFor('the reloaded catalogue', async () => {
@@ -229,7 +187,7 @@ describe('the admin console inside the desktop host', () => {
   });
 
   it('the administrator switches the white-background page off, and the seller menu lacks it', async () => {
-    const s = session!;
+    const s = host.session;
     await signOut(s);
     await signIn(s, 'admin', 'admin123');
     await enterShop(s);
@@ -242,7 +200,7 @@ describe('the admin console inside the desktop host', () => {
     await run(s, 'document.querySelector(\'[data-testid="entry-open-white_background"]\').click()');
     await until(s, 'the closed switch', "return document.body.innerText.includes('已关闭用户访问')");
     expect(
-      (service.state.functionEntries as Record<string, { is_open_to_users: boolean }>).white_background
+      (host.service.state.functionEntries as Record<string, { is_open_to_users: boolean }>).white_background
         .is_open_to_users,
     ).toBe(false);
     await signOut(s);

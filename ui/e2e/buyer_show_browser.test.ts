@@ -2,19 +2,12 @@
 // through the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the stand-in,
 // with the shop folder an origin-private folder granted to the browser back-end.
 import { describe, expect } from 'vitest';
-import { browserSuite, shopPage } from './support/browserPage';
-import { ledgerRowCases, type LedgerPage, type LedgerTable } from './support/ledgerRows';
+import { poll } from './support/browserShop';
+import { ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 9, name: '买家店', rootPath: 'amq-buyer-shop' };
-const suite = browserSuite('buyer-show');
-const table: LedgerTable = {
-  suite,
-  rootPath: SHOP.rootPath,
-  newPage: () => shopPage(suite, SHOP, { width: 1600, height: 1100 }),
-};
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
+const { table } = ledgerSuite('buyer-show', SHOP);
 const generate = (page: import('playwright-core').Page) => page.getByRole('button', { name: /生成买家秀/ });
 
 const buyerShow: LedgerPage = {

@@ -15,6 +15,7 @@ import {
   invokeInPage,
   launchAgain,
   waitFor,
+  waitForEntryPage,
 } from './support/host';
 import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
@@ -26,12 +27,6 @@ const DOCUMENT_TITLE = '霁翎楼图创 - AI电商美工制图';
 async function keepScreenshot(session: WebDriverSession, name: string): Promise<void> {
   mkdirSync(ARTIFACTS_DIR, { recursive: true });
   writeFileSync(join(ARTIFACTS_DIR, `desktop-${name}.png`), await session.screenshot());
-}
-
-async function waitForEntryPage(session: WebDriverSession): Promise<void> {
-  await waitFor('the entry page', async () =>
-    (await session.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
-  );
 }
 
 describe('desktop host', () => {

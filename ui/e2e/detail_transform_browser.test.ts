@@ -4,15 +4,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
 import { browserShopSuite, poll } from './support/browserShop';
-import {
-  expectSetsWhole,
-  expectSlotsOfPaid,
-  finishDrawings,
-  finishOldest,
-  heldDrawings,
-  leaveAndReturn,
-  ageEarlierTasks,
-} from './support/setRows';
+import { expectSlotsOfPaid, ageEarlierTasks, savedOnceRows } from './support/setRows';
 import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage } from './support/ledgerRows';
 import { pngText } from './support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
@@ -67,6 +59,18 @@ async function open(page: Page, route: string, products: number, references: num
   );
 }
 
+/** Opens 详情页-复刻 with one product photo and two reference pages, analysed into a plan of two pages. */
+async function openAnalysedReplica(page: Page) {
+  await open(page, '/ecommerce/detail-replica', 1, 2);
+  state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
+  await page.getByTestId('analyze').click();
+  await page
+    .locator('.ant-message-notice')
+    .filter({ hasText: '复刻分析完成，已识别 2 张参考详情页' })
+    .first()
+    .waitFor({ timeout: 60000 });
+}
+
 describe('the detail-set transform pages', () => {
   it('详情页-替换 with two products, three templates and an empty prompt: ✓3 and a sorted set file', async () => {
     const page = await shopPage();
@@ -94,14 +98,7 @@ describe('the detail-set transform pages', () => {
 
   it('详情页-复刻: analyse, edit page 2, generate: the edited text reaches page 2 only', async () => {
     const page = await shopPage();
-    await open(page, '/ecommerce/detail-replica', 1, 2);
-    state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
-    await page.getByTestId('analyze').click();
-    await page
-      .locator('.ant-message-notice')
-      .filter({ hasText: '复刻分析完成，已识别 2 张参考详情页' })
-      .first()
-      .waitFor({ timeout: 60000 });
+    await openAnalysedReplica(page);
     await page.getByTestId('page-select').click();
     await page.locator('.ant-select-item-option').filter({ hasText: '第2页 Page2' }).first().click();
     const box = page.getByTestId('prompt-box');
@@ -122,120 +119,41 @@ describe('the detail-set transform pages', () => {
 
   // Every paid page of 详情页-替换 (quick replace of three templates) lands once in its set, whatever the
   // window does meanwhile; the stand-in holds every drawing until the row lets it finish.
-  describe('every paid picture saved exactly once', () => {
-    const FOLDER = '功能图/详情页-替换';
-    const whole = (page: Page, since: number, count = 3, sets = 1) =>
-      expectSetsWhole(page, {
-        state,
-        since,
-        rootPath: SHOP.rootPath,
-        folder: FOLDER,
-        taskType: 'detail_page_replace',
-        count,
-        sets,
-      });
-    const start = async () => {
+  savedOnceRows({
+    state,
+    rootPath: SHOP.rootPath,
+    folder: '功能图/详情页-替换',
+    taskType: 'detail_page_replace',
+    count: 3,
+    pageId: 'detail-set-page',
+    successId: 'set-success',
+    runningId: 'set-running',
+    backgroundText: '已完成 0/2',
+    async open() {
       const page = await shopPage();
       await open(page, '/ecommerce/detail-replace', 1, 3);
       await page.getByText('自有详情页模板（3/20）').waitFor();
       ageEarlierTasks(state());
-      return { page, since: state().nextTaskId as number };
-    };
-    const hold = (on: boolean) => {
-      state().taskBehaviour.hold = on;
-    };
-    const reloadMidRun = async (page: Page, since: number) => {
-      await poll(() => heldDrawings(state(), since).length).toBe(3);
-      finishOldest(state(), since, 1);
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓1');
-      await page.reload();
-      await page.getByTestId('detail-set-page').waitFor();
-      await poll(() => page.getByTestId('background-sets').textContent()).toContain('已完成 0/2');
-      finishDrawings(state(), since);
-    };
-
-    it('a reload in the middle of a run', async () => {
-      const { page, since } = await start();
-      hold(true);
-      try {
-        await page.getByTestId('generate').click();
-        await reloadMidRun(page, since);
-      } finally {
-        hold(false);
-      }
-      await whole(page, since);
-      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-    }, 120000);
-
-    it('the page left and entered again in the middle of a run', async () => {
-      const { page, since } = await start();
-      hold(true);
-      try {
-        await page.getByTestId('generate').click();
-        await poll(() => heldDrawings(state(), since).length).toBe(3);
-        finishOldest(state(), since, 1);
-        await poll(() => page.getByTestId('set-success').textContent()).toBe('✓1');
-        await leaveAndReturn(page, async () => {
-          finishOldest(state(), since, 1);
-          await poll(() => heldDrawings(state(), since).length).toBe(1);
-        });
-        await page.getByTestId('detail-set-page').waitFor();
-        await poll(() => page.getByTestId('set-success').textContent()).toBe('✓2');
-        await poll(() => page.getByTestId('set-running').textContent()).toBe('1 进行中');
-        finishDrawings(state(), since);
-      } finally {
-        hold(false);
-      }
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓3');
-      await whole(page, since);
-    }, 120000);
-
-    it('a submission whose reply is lost', async () => {
-      const { page, since } = await start();
-      const after = state().taskTypeCounts.get('detail_replace') ?? 0;
-      state().taskFailures.push({ taskType: 'detail_replace', stage: 'reply', after: after + 1, times: 1 });
-      try {
-        await page.getByTestId('generate').click();
-        await expectSetsWhole(page, {
-          state,
-          since,
-          rootPath: SHOP.rootPath,
-          folder: FOLDER,
-          taskType: 'detail_page_replace',
-          count: 3,
-          sets: 1,
-          resent: true,
-        });
-      } finally {
-        state().taskFailures.length = 0;
-      }
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓3');
-      expect(drawings('detail_replace').length).toBeGreaterThanOrEqual(3);
-    }, 120000);
-
-    it('a second run, then a reload in its middle', async () => {
-      const { page, since } = await start();
-      await page.getByTestId('generate').click();
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓3');
-      const second = state().nextTaskId as number;
-      hold(true);
-      try {
-        await page.getByTestId('generate').click();
-        await reloadMidRun(page, second);
-      } finally {
-        hold(false);
-      }
-      const f = await whole(page, since, 6, 2);
-      expect(new Set(f.sets.map((m) => m.title)).size).toBe(2);
-    }, 120000);
-
-    it('the main button pressed twice', async () => {
-      const { page, since } = await start();
-      await page.getByTestId('generate').dblclick();
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓3');
-      // One run: three paid pages in one set.
-      await whole(page, since);
-    }, 120000);
+      return page;
+    },
+    hold: () => {
+      state().taskBehaviour.hold = true;
+      return () => (state().taskBehaviour.hold = false);
+    },
+    reloadAfter: 1,
+    leave: [1, 1],
+    lost: {
+      lose: () => {
+        const after = state().taskTypeCounts.get('detail_replace') ?? 0;
+        state().taskFailures.push({ taskType: 'detail_replace', stage: 'reply', after: after + 1, times: 1 });
+        return () => (state().taskFailures.length = 0);
+      },
+      check: () => expect(drawings('detail_replace').length).toBeGreaterThanOrEqual(3),
+    },
+    second: { check: (sets) => expect(new Set(sets.map((m) => m.title)).size).toBe(2) },
+    waitMs: 30000,
+    runMs: 60000,
+    caseMs: 120000,
   });
 });
 
@@ -252,14 +170,7 @@ describe('详情页-复刻: every paid page saved once in its set', () => {
     async prepare(page) {
       // The photos and the analysis stay on the page across runs; a fresh page takes them anew.
       if ((await page.getByText('商品图（1/8）').count()) === 0) {
-        await open(page, '/ecommerce/detail-replica', 1, 2);
-        state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
-        await page.getByTestId('analyze').click();
-        await page
-          .locator('.ant-message-notice')
-          .filter({ hasText: '复刻分析完成，已识别 2 张参考详情页' })
-          .first()
-          .waitFor({ timeout: 60000 });
+        await openAnalysedReplica(page);
         ageEarlierTasks(state());
       }
       // A run still going ends first (its running count gone or at nought).

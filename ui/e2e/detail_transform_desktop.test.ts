@@ -8,6 +8,7 @@ import { solidPng, pngText } from './support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswers.mjs';
 import { signedInHost } from './support/signedInHost';
+import { pressAnalysis, putProductPhotos } from './support/desktopSetPage';
 
 const host = signedInHost({
   shop: { id: 5, name: '详情店' },
@@ -15,7 +16,8 @@ const host = signedInHost({
 });
 const folder = join(host.shopRoot, '功能图', '详情页-复刻');
 const state = host.state;
-const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const script = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const { run, until } = script;
 const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
 
 describe('the replica page inside the desktop host', () => {
@@ -23,10 +25,7 @@ describe('the replica page inside the desktop host', () => {
     const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/detail-replica`);
     await until(s, 'the page', "return byId('product-images-input')");
-    await run(s, "putFiles('product-images-input', arguments[0])", [
-      [['p.png', solidPng(64, 64, [200, 60, 60]).toString('base64')]],
-    ]);
-    await until(s, 'one product photo', "return document.body.textContent.includes('商品图（1/8）')");
+    await putProductPhotos(s, script, [['p.png', [200, 60, 60]]]);
     await run(s, "putFiles('reference-images-input', arguments[0])", [
       [
         ['r1.png', solidPng(64, 96, [60, 200, 60]).toString('base64')],
@@ -35,11 +34,7 @@ describe('the replica page inside the desktop host', () => {
     ]);
     await until(s, 'two references', "return document.body.textContent.includes('参考详情页（2/20）')");
     state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
-    await until(
-      s,
-      'the analysis button',
-      "const b = byId('analyze'); if (b && !b.disabled) { b.click(); return true; }",
-    );
+    await pressAnalysis(s, script, "byId('analyze')");
     await until(
       s,
       'the analysis',

@@ -12,7 +12,7 @@ import {
   shopFileBytes,
   signInWithToken,
 } from './support/browserPage';
-import { pngText, solidPng } from './support/png';
+import { GRID_CELLS, gridPng, pngText, quadrantPng, solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const suite = browserSuite('drawing');
@@ -57,41 +57,6 @@ async function submitHeld(page: Page, n = 3): Promise<any[]> {
 
 const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
   expect.poll(probe, { timeout, interval: 100 });
-
-/** A picture of four quadrants: (100,150,200) top left, then red, green and grey. */
-function quadrantPng(w: number, h: number): Buffer {
-  const data = Buffer.alloc(w * h * 3);
-  const colours = [
-    [100, 150, 200],
-    [220, 40, 40],
-    [40, 200, 60],
-    [128, 128, 128],
-  ];
-  for (let y = 0; y < h; y++)
-    for (let x = 0; x < w; x++) data.set(colours[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)], (y * w + x) * 3);
-  return encodePng({ width: w, height: h, channels: 3, data });
-}
-
-/** 1000×500 in a 3×2 grid of colours, the columns split where the tiles are cut (333 and 666). */
-const CELL = [
-  [10, 20, 30],
-  [200, 10, 10],
-  [10, 200, 10],
-  [10, 10, 200],
-  [200, 200, 10],
-  [200, 10, 200],
-];
-function gridPng(): Buffer {
-  const w = 1000;
-  const h = 500;
-  const data = Buffer.alloc(w * h * 3);
-  for (let y = 0; y < h; y++)
-    for (let x = 0; x < w; x++) {
-      const col = x < 333 ? 0 : x < 666 ? 1 : 2;
-      data.set(CELL[(y < 250 ? 0 : 3) + col], (y * w + x) * 3);
-    }
-  return encodePng({ width: w, height: h, channels: 3, data });
-}
 
 const pixel = (png: any, x: number, y: number) => {
   const i = (y * png.width + x) * 4;
@@ -301,7 +266,7 @@ describe('the canvas post-process editor', () => {
     for (const [name, b64] of tiles) {
       const png = decoded(b64);
       expect([png.width, png.height]).toEqual([333, 250]);
-      const want = name.startsWith('宫格_2-1_') ? CELL[1] : CELL[3];
+      const want = name.startsWith('宫格_2-1_') ? GRID_CELLS[1] : GRID_CELLS[3];
       expect(name).toMatch(/^宫格_(2-1|1-2)_\d+_\d+\.png$/);
       expect(pixel(png, 0, 0)).toEqual(want);
       expect(pixel(png, 332, 249)).toEqual(want);

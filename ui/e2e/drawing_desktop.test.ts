@@ -6,11 +6,11 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+import { decodePng } from '../../tests/service/lib/png.mjs';
 import { PAGE_ORIGIN, waitFor } from './support/host';
 import { IN_PAGE, pageScript } from './support/pageScript';
 import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
-import { pngText, solidPng } from './support/png';
+import { GRID_CELLS, gridPng, pngText, quadrantPng, solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
 import { signedInHost } from './support/signedInHost';
 
@@ -68,18 +68,6 @@ const pixel = (png: any, x: number, y: number) => {
   return [png.data[i], png.data[i + 1], png.data[i + 2]];
 };
 
-function quadrantPng(w: number, h: number): Buffer {
-  const data = Buffer.alloc(w * h * 3);
-  const colours = [
-    [100, 150, 200],
-    [220, 40, 40],
-    [40, 200, 60],
-    [128, 128, 128],
-  ];
-  for (let y = 0; y < h; y++)
-    for (let x = 0; x < w; x++) data.set(colours[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)], (y * w + x) * 3);
-  return encodePng({ width: w, height: h, channels: 3, data });
-}
 /** Confirms the dialog with this title once it is fully open, and waits until it has closed. */
 async function confirm(s: WebDriverSession, what: string, title: string) {
   await until(s, what, 'return okDialog(arguments[0])', [title]);
@@ -134,25 +122,6 @@ async function openEntry(s: WebDriverSession, label: string, path: string) {
     [label],
   );
   await until(s, 'the page ' + path, 'return location.pathname === arguments[0]', [path]);
-}
-
-/** 1000×500 in a 3×2 grid of colours, the columns split where the tiles are cut (333 and 666). */
-const CELL = [
-  [10, 20, 30],
-  [200, 10, 10],
-  [10, 200, 10],
-  [10, 10, 200],
-  [200, 200, 10],
-  [200, 10, 200],
-];
-function gridPng(): Buffer {
-  const w = 1000;
-  const h = 500;
-  const data = Buffer.alloc(w * h * 3);
-  for (let y = 0; y < h; y++)
-    for (let x = 0; x < w; x++)
-      data.set(CELL[(y < 250 ? 0 : 3) + (x < 333 ? 0 : x < 666 ? 1 : 2)], (y * w + x) * 3);
-  return encodePng({ width: w, height: h, channels: 3, data });
 }
 
 describe('the drawing workbenches inside the desktop host', () => {
@@ -256,7 +225,7 @@ describe('the drawing workbenches inside the desktop host', () => {
         expect(name).toMatch(/^宫格_(2-1|1-2)_\d+_\d+\.png$/);
         const png = readPng('作品库/服装', name);
         expect([png.width, png.height]).toEqual([333, 250]);
-        const want = name.startsWith('宫格_2-1_') ? CELL[1] : CELL[3];
+        const want = name.startsWith('宫格_2-1_') ? GRID_CELLS[1] : GRID_CELLS[3];
         expect(pixel(png, 0, 0)).toEqual(want);
         expect(pixel(png, 332, 249)).toEqual(want);
       }

@@ -6,27 +6,16 @@ import type { Page } from 'playwright-core';
 import { describe, expect } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
-import { browserSuite, shopPage, toast } from './support/browserPage';
-import { ledgerRowCases, type LedgerPage, type LedgerTable } from './support/ledgerRows';
-import { pngText, solidPng } from './support/png';
+import { toast } from './support/browserPage';
+import { poll } from './support/browserShop';
+import { ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
+import { pngFile, pngText } from './support/png';
 import { expectSlotsOfPaid } from './support/setRows';
 
 const SHOP = { id: 9, name: '融图店', rootPath: 'amq-fusion-shop' };
-const suite = browserSuite('fusion');
+const { suite, table } = ledgerSuite('fusion', SHOP);
 const state = () => suite.service.state as any;
-const table: LedgerTable = {
-  suite,
-  rootPath: SHOP.rootPath,
-  newPage: () => shopPage(suite, SHOP, { width: 1600, height: 1100 }),
-};
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
 const generate = (page: Page) => page.getByRole('button', { name: /生成智能融图/ });
-const pngFile = (name: string, rgb: [number, number, number]) => ({
-  name,
-  mimeType: 'image/png',
-  buffer: solidPng(64, 64, rgb),
-});
 const FOLDER = '功能图/智能融图';
 
 const fusion: LedgerPage = {

@@ -17,7 +17,7 @@ import {
   signInWithToken,
   toast,
 } from './support/browserPage';
-import { solidPng } from './support/png';
+import { solidPng, twoColourPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const MANY = 5000;
@@ -75,15 +75,6 @@ const state = () => suite.service.state as any;
 
 /** The files of a shop folder ("功能图/全能绘图") with their bytes as Base64; empty when it does not exist. */
 const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
-
-/** A 1000×1000 picture: red on the left half, blue on the right. */
-function twoColourPng(): Buffer {
-  const w = 1000;
-  const data = Buffer.alloc(w * w * 3);
-  for (let y = 0; y < w; y++)
-    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
-  return encodePng({ width: w, height: w, channels: 3, data });
-}
 
 describe('the gallery pages in a browser', () => {
   it('imports a picture, previews it, and renders a Markdown report without running its script', async () => {

@@ -6,52 +6,37 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '@media/fileSystem/pngText';
-import { ARTIFACTS_DIR, HostDriver, HostUser, PAGE_ORIGIN, invokeInPage, waitFor } from './support/host';
+import {
+  ARTIFACTS_DIR,
+  PAGE_ORIGIN,
+  invokeInPage,
+  openSignInForm,
+  submitSignInForm,
+  waitFor,
+} from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
 import { solidPng } from './support/png';
+import { desktopHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const PROMPT = '一只白色保温杯，放在木质桌面上，柔和的晨光';
 
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.root, '桌面 店铺');
-let service: StandInService;
-let session: WebDriverSession | undefined;
+const host = desktopHost({ configure: (state) => (state.taskBehaviour.durationMs = 200) });
+const shopRoot = join(host.user.root, '桌面 店铺');
 
-beforeAll(async () => {
-  service = await startService({ port: STAND_IN_PORT });
-  (service.state as any).taskBehaviour.durationMs = 200;
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-});
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const HELPERS = `
-  const setValue = (el, value) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const byPlaceholder = (text) => document.querySelector('input[placeholder="' + text + '"]');
-  const card = (name) => document.querySelector('[data-testid="gallery-card"][data-name="' + name + '"]');
-  const cards = () => [...document.querySelectorAll('[data-testid="gallery-card"]')].map((c) => c.dataset.name);
-  const openDialog = () => [...document.querySelectorAll('.ant-modal')].find((m) => m.offsetParent !== null);
-  const buttonIn = (scope, text) => [...scope.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '') === text);
-`;
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(`${HELPERS}\n${body}`, args);
-const until = (s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) =>
-  waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
+const { run, until } = pageScript(
+  [
+    IN_PAGE.setValue,
+    IN_PAGE.byPlaceholder,
+    `const card = (name) => document.querySelector('[data-testid="gallery-card"][data-name="' + name + '"]');`,
+    `const cards = () => [...document.querySelectorAll('[data-testid="gallery-card"]')].map((c) => c.dataset.name);`,
+    IN_PAGE.openDialog,
+    `const buttonIn = (scope, text) => [...scope.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '') === text);`,
+  ],
+  30000,
+);
 
 async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
   mkdirSync(ARTIFACTS_DIR, { recursive: true });
@@ -63,22 +48,16 @@ const pngsIn = (dir: string) => (existsSync(dir) ? readdirSync(dir).filter((n) =
 
 describe('the media library inside the desktop host', () => {
   it('saves a finished drawing through the poller and shows it with its metadata in "功能库"', async () => {
-    const s = session!;
-    await s.navigate(`${PAGE_ORIGIN}/login`);
-    await until(s, 'the sign-in form', "return byPlaceholder('请输入密码')");
-    await run(
-      s,
-      `setValue(byPlaceholder('手机号或邮箱'), 'seller');
-       setValue(byPlaceholder('请输入密码'), 'seller123');
-       document.querySelector('[data-testid="login-submit"]').click();`,
-    );
+    const s = host.session;
+    await openSignInForm(s);
+    await submitSignInForm(s);
     await until(s, 'the shop list', "return location.pathname === '/projects'");
     expect(await invokeInPage(s, 'create_project_structure', { root_path: shopRoot })).toEqual({ ok: null });
     mkdirSync(join(drawingFolder(), '归档'), { recursive: true });
 
     // A drawing task of this seller, finished at the service, that no page has saved.
     const token = await s.execute<string>("return localStorage.getItem('amq_token')");
-    const submitted = await fetch(`${service.url}/api/v1/tasks/drawing`, {
+    const submitted = await fetch(`${host.service.url}/api/v1/tasks/drawing`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
       body: JSON.stringify({ prompt: PROMPT, taskType: 'drawing', width: 320, height: 240 }),
@@ -120,7 +99,7 @@ describe('the media library inside the desktop host', () => {
   });
 
   it('moves a picture on disk when its card is dropped onto a folder card', async () => {
-    const s = session!;
+    const s = host.session;
     const [saved] = pngsIn(drawingFolder());
     await run(
       s,
@@ -142,7 +121,7 @@ describe('the media library inside the desktop host', () => {
   });
 
   it('deletes an image set: its members, then its manifest', async () => {
-    const s = session!;
+    const s = host.session;
     const folder = join(shopRoot, '功能图', '主图海报');
     writeFileSync(join(folder, '套-主图-001.png'), solidPng(6, 6, [200, 10, 10]));
     mkdirSync(join(folder, '细节'), { recursive: true });

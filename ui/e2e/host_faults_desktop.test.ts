@@ -16,6 +16,7 @@ import {
   invokeInPage,
   launchAgain,
   waitFor,
+  waitForEntryPage,
 } from './support/host';
 import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
@@ -61,12 +62,6 @@ afterAll(async () => {
   user.dispose();
   images?.close();
 });
-
-async function waitForEntryPage(s: WebDriverSession): Promise<void> {
-  await waitFor('the entry page', async () =>
-    (await s.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
-  );
-}
 
 const hostPid = () => Number(readFileSync(user.pidFile, 'utf8').trim());
 const log = () => readFileSync(hostLog, 'utf8');

@@ -6,15 +6,7 @@ import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
 import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
-import {
-  expectSetsWhole,
-  finishAllButLost,
-  finishDrawings,
-  finishOldest,
-  heldDrawings,
-  leaveAndReturn,
-  ageEarlierTasks,
-} from './support/setRows';
+import { ageEarlierTasks, savedOnceRows } from './support/setRows';
 
 const SHOP = { id: 9, name: '灵感店', rootPath: 'amq-inspiration' };
 
@@ -60,23 +52,29 @@ function finish(positionId: string) {
   }
 }
 
+/** Opens the page with its eight default directions, takes these product photos and analyses them. */
+async function openAnalysed(photos: Array<{ name: string; mimeType: string; buffer: Buffer }>) {
+  const page = await shopPage();
+  await page.goto(`${suite.service.url}/ecommerce/detail-inspiration`);
+  await page.getByTestId('detail-inspiration-page').waitFor();
+  await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 8');
+  await page.getByTestId('product-images-input').setInputFiles(photos);
+  await page.getByText(`商品图（${photos.length}/8）`).waitFor();
+  await page.getByTestId('analyze').click();
+  await page
+    .locator('.ant-message-notice')
+    .filter({ hasText: '灵感分析完成' })
+    .first()
+    .waitFor({ timeout: 30000 });
+  return page;
+}
+
 describe('the inspiration detail-set page', () => {
   it('makes twenty pages one by one; a reload at eight loses none and the set reopened receives the rest', async () => {
-    const page = await shopPage();
-    await page.goto(`${suite.service.url}/ecommerce/detail-inspiration`);
-    await page.getByTestId('detail-inspiration-page').waitFor();
-    await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 8');
-    await page.getByTestId('product-images-input').setInputFiles([
+    const page = await openAnalysed([
       { name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 60, 60]) },
       { name: 'b.png', mimeType: 'image/png', buffer: solidPng(64, 64, [60, 60, 200]) },
     ]);
-    await page.getByText('商品图（2/8）').waitFor();
-    await page.getByTestId('analyze').click();
-    await page
-      .locator('.ant-message-notice')
-      .filter({ hasText: '灵感分析完成' })
-      .first()
-      .waitFor({ timeout: 30000 });
     // The first enabled direction with a brief becomes the active item of the prompt box.
     await poll(() => page.getByTestId('prompt-box').inputValue()).toContain('消费目标：hero 的消费目标');
     await page.getByTestId('select-all-directions').click();
@@ -120,123 +118,36 @@ describe('the inspiration detail-set page', () => {
   }, 240000);
 
   // Every paid page lands once in its set, whatever the window does meanwhile (the default eight directions).
-  describe('every paid picture saved exactly once', () => {
-    const whole = (page: Page, since: number, count = 8, sets = 1) =>
-      expectSetsWhole(page, {
-        state,
-        since,
-        rootPath: SHOP.rootPath,
-        folder: FOLDER,
-        taskType: 'detail_page_inspiration',
-        count,
-        sets,
-      });
-    const start = async () => {
-      const page = await shopPage();
-      await page.goto(`${suite.service.url}/ecommerce/detail-inspiration`);
-      await page.getByTestId('detail-inspiration-page').waitFor();
-      await poll(() => page.getByTestId('enabled-count').textContent()).toBe('已选 8');
-      await page
-        .getByTestId('product-images-input')
-        .setInputFiles([{ name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 60, 60]) }]);
-      await page.getByText('商品图（1/8）').waitFor();
-      await page.getByTestId('analyze').click();
-      await page
-        .locator('.ant-message-notice')
-        .filter({ hasText: '灵感分析完成' })
-        .first()
-        .waitFor({ timeout: 30000 });
+  savedOnceRows({
+    state,
+    rootPath: SHOP.rootPath,
+    folder: FOLDER,
+    taskType: 'detail_page_inspiration',
+    count: 8,
+    pageId: 'detail-inspiration-page',
+    successId: 'set-success',
+    runningId: 'set-running',
+    emptyText: '生成结果将显示在这里',
+    backgroundText: '已完成 0/3',
+    async open() {
+      const page = await openAnalysed([
+        { name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 60, 60]) },
+      ]);
       ageEarlierTasks(state());
-      return { page, since: state().nextTaskId as number };
-    };
-    const hold = () => {
+      return page;
+    },
+    hold: () => {
       for (const k of KEYS) state().positionBehaviour.set(k, { hold: true });
-    };
-    const reloadMidRun = async (page: Page, since: number) => {
-      await poll(() => heldDrawings(state(), since).length, 120000).toBe(8);
-      finishOldest(state(), since, 5);
-      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓5');
-      await page.reload();
-      await page.getByTestId('detail-inspiration-page').waitFor();
-      // The page starts empty and says that the set goes on in the background.
-      await page.getByText('生成结果将显示在这里').waitFor();
-      await poll(() => page.getByTestId('background-sets').textContent(), 120000).toContain('已完成 0/3');
-      finishDrawings(state(), since);
-    };
-
-    it('a reload in the middle of a run', async () => {
-      const { page, since } = await start();
-      hold();
-      await page.getByTestId('generate').click();
-      await reloadMidRun(page, since);
-      await whole(page, since);
-      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-    }, 300000);
-
-    it('the page left and entered again in the middle of a run', async () => {
-      const { page, since } = await start();
-      hold();
-      await page.getByTestId('generate').click();
-      await poll(() => heldDrawings(state(), since).length, 120000).toBe(8);
-      finishOldest(state(), since, 2);
-      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓2');
-      await leaveAndReturn(page, async () => {
-        finishOldest(state(), since, 3);
-        await poll(() => heldDrawings(state(), since).length, 120000).toBe(3);
-      });
-      // Back on the page: the running set with what arrived meanwhile.
-      await page.getByTestId('detail-inspiration-page').waitFor();
-      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓5');
-      await poll(() => page.getByTestId('set-running').textContent(), 120000).toBe('3 进行中');
-      finishDrawings(state(), since);
-      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓8');
-      await whole(page, since);
-    }, 300000);
-
-    it('a lost submission reply', async () => {
-      const { page, since } = await start();
-      state().positionBehaviour.set('scene1', { dropReply: true });
-      state().taskBehaviour.hold = true;
-      try {
-        await page.getByTestId('generate').click();
-        await finishAllButLost(state(), since, 8, 'scene1');
-        await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓7');
-        // The page of the lost reply still arrives once its task ends.
-        finishDrawings(state(), since);
-      } finally {
-        state().taskBehaviour.hold = false;
-      }
-      await expectSetsWhole(page, {
-        state,
-        since,
-        rootPath: SHOP.rootPath,
-        folder: FOLDER,
-        taskType: 'detail_page_inspiration',
-        count: 8,
-        sets: 1,
-        resent: true,
-      });
-      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓8');
-    }, 300000);
-
-    it('a second run, then a reload in its middle', async () => {
-      const { page, since } = await start();
-      await page.getByTestId('generate').click();
-      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓8');
-      hold();
-      const second = state().nextTaskId as number;
-      await page.getByTestId('generate').click();
-      await reloadMidRun(page, second);
-      const f = await whole(page, since, 16, 2);
-      expect(f.sets.map((m) => m.title.slice(-3)).sort()).toEqual(['001', '002']);
-    }, 300000);
-
-    it('the main button pressed twice', async () => {
-      const { page, since } = await start();
-      await page.getByTestId('generate').dblclick();
-      await poll(() => page.getByTestId('set-success').textContent(), 120000).toBe('✓8');
-      // One run: eight paid pages in one set.
-      await whole(page, since);
-    }, 300000);
+    },
+    reloadAfter: 5,
+    leave: [2, 3],
+    lost: {
+      lose: () => void state().positionBehaviour.set('scene1', { dropReply: true }),
+      heldBut: 'scene1',
+    },
+    second: { check: (sets) => expect(sets.map((m) => m.title.slice(-3)).sort()).toEqual(['001', '002']) },
+    waitMs: 120000,
+    runMs: 120000,
+    caseMs: 300000,
   });
 });

@@ -5,15 +5,17 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { PAGE_ORIGIN } from './support/host';
 import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
-import { solidPng, pngText } from './support/png';
+import { pngText } from './support/png';
 import { signedInHost } from './support/signedInHost';
+import { pressAnalysis, putProductPhotos } from './support/desktopSetPage';
 
 const host = signedInHost({
   shop: { id: 6, name: '灵感店' },
   configure: (state) => (state.taskBehaviour.durationMs = 400),
 });
 const folder = join(host.shopRoot, '功能图', '详情页-灵感');
-const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const script = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const { run, until } = script;
 const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
 
 describe('the inspiration detail-set page inside the desktop host', () => {
@@ -21,18 +23,11 @@ describe('the inspiration detail-set page inside the desktop host', () => {
     const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/detail-inspiration`);
     await until(s, 'the page', "return byId('product-images-input')");
-    await run(s, "putFiles('product-images-input', arguments[0])", [
-      [
-        ['a.png', solidPng(64, 64, [200, 60, 60]).toString('base64')],
-        ['b.png', solidPng(64, 64, [60, 60, 200]).toString('base64')],
-      ],
+    await putProductPhotos(s, script, [
+      ['a.png', [200, 60, 60]],
+      ['b.png', [60, 60, 200]],
     ]);
-    await until(s, 'two product photos', "return document.body.textContent.includes('商品图（2/8）')");
-    await until(
-      s,
-      'the analysis button',
-      "const b = byId('analyze'); if (b && !b.disabled) { b.click(); return true; }",
-    );
+    await pressAnalysis(s, script, "byId('analyze')");
     await until(s, 'the analysis', "return !byId('generate')?.disabled", [], 60000);
     await run(s, "byId('select-all-directions').click()");
     await until(s, 'twenty directions', "return byId('enabled-count')?.textContent === '已选 20'");

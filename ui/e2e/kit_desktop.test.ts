@@ -3,63 +3,33 @@
 // 2K drawing with it, and the finished picture written into the shop's gallery folder on disk.
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostDriver, HostUser, waitFor } from './support/host';
-import { checkKitRun } from './support/kitChecks';
-import type { WebDriverSession } from './support/webdriver';
+import { describe, expect, it } from 'vitest';
+import { waitForEntryPage } from './support/host';
+import { checkKitRun, kitInput } from './support/kitChecks';
+import { desktopHost } from './support/signedInHost';
 import { buildScenarioBundle } from './scenarios/buildScenarioBundle';
-import type { KitScenarioInput, KitScenarioReport } from './scenarios/kitScenario';
-import { startService, type StandInService } from './standIn';
+import type { KitScenarioReport } from './scenarios/kitScenario';
 
-/** The desktop build talks to the stand-in on this port (STAND_IN_PORT at build time, else 18600). */
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shop = join(user.home, '店铺', '旗舰店');
-let service: StandInService;
-let session: WebDriverSession | undefined;
+let built: Promise<string> | undefined;
 let bundle = '';
-
-beforeAll(async () => {
-  mkdirSync(shop, { recursive: true });
-  const built = buildScenarioBundle();
-  service = await startService({ port: STAND_IN_PORT, quiet: true });
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  bundle = await built;
-  await waitFor('the entry page', async () =>
-    (await session!.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
-  );
+const host = desktopHost({
+  quiet: true,
+  before: () => {
+    mkdirSync(shop, { recursive: true });
+    built = buildScenarioBundle();
+  },
+  opened: async (session) => {
+    bundle = await built!;
+    await waitForEntryPage(session);
+  },
 });
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-async function signIn(): Promise<string> {
-  const res = await fetch(service.url + '/api/v1/auth/login', {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
-  });
-  return ((await res.json()) as { access_token: string }).access_token;
-}
+const shop = join(host.user.home, '店铺', '旗舰店');
 
 describe('production page kit inside the desktop host', () => {
   it('takes a sideways photo upright into a 3:4 2K drawing and writes the result into the gallery folder', async () => {
-    const s = session!;
+    const s = host.session;
     if (!(await s.execute<boolean>('return !!window.__ambermoorScenarios'))) await s.execute(bundle);
-    const input: KitScenarioInput = {
-      serviceUrl: service.url,
-      token: await signIn(),
-      models: service.state.models as unknown[],
-      rootPath: shop,
-    };
+    const input = await kitInput(host.service, shop);
     const reply = await s.executeAsync<{ ok?: KitScenarioReport; err?: string }>(
       `const done = arguments[arguments.length - 1];
        window.__ambermoorScenarios.kitScenario(arguments[0]).then(
@@ -68,7 +38,7 @@ describe('production page kit inside the desktop host', () => {
     );
     expect(reply.err).toBeUndefined();
     const report = reply.ok!;
-    checkKitRun(service, report);
+    checkKitRun(host.service, report);
     expect(report.savedPath).toMatch(
       new RegExp('^' + join(shop, '功能图', '全能绘图') + '/img_\\d+_\\w+\\.png$'),
     );
@@ -79,7 +49,7 @@ describe('production page kit inside the desktop host', () => {
   });
 
   it('converts pictures for the gallery on the canvas of the web view', async () => {
-    const reply = await session!.executeAsync<{ ok?: { failures: string[] }; err?: string }>(
+    const reply = await host.session.executeAsync<{ ok?: { failures: string[] }; err?: string }>(
       `const done = arguments[arguments.length - 1];
        window.__ambermoorScenarios.resolutionScenario().then(
          (v) => done({ ok: v }), (e) => done({ err: String(e && e.stack || e) }));`,

@@ -2,50 +2,26 @@
 // interface: a photo picked, analysed with a queued answer into tags, selling points and a brand style;
 // everything restored after leaving and coming back, and gone after a reload; and every paid picture of a
 // press saved exactly once, whatever the window does (the shared table of disturbances, support/ledgerRows.ts).
-import { rmSync } from 'node:fs';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import { pngText, solidPng } from './support/png';
-import { startService, type StandInService } from './standIn';
 import {
-  builtBundle,
-  grantShopFolder as grantFolder,
+  CHROMIUM_ARGS,
+  chromiumSuite,
+  grantShopFolder,
+  shopFileBytes,
+  signInWithForm,
   signInWithToken,
-  type BrowserSuite,
+  toast,
 } from './support/browserPage';
 import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 
-let service: StandInService;
-let browser: Browser;
-let bundleDir: string;
-
-beforeAll(async () => {
-  bundleDir = await builtBundle('main-image');
-  service = await startService({ port: 0, staticDir: bundleDir });
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-    ],
-  });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await service?.close();
-  if (bundleDir) rmSync(bundleDir, { recursive: true, force: true });
-});
-
-const toast = (page: Page, text: string) => page.locator('.ant-message-notice').filter({ hasText: text });
+// The browser suites' Chromium, with QUIC off.
+const suite = chromiumSuite('main-image', { args: [...CHROMIUM_ARGS, '--disable-quic'] });
 
 async function queueAnswer(answer: string): Promise<void> {
-  const reply = await fetch(service.url + '/__stand-in/answers', {
+  const reply = await fetch(suite.service.url + '/__stand-in/answers', {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ taskType: 'image_analysis', answers: [answer] }),
@@ -54,11 +30,7 @@ async function queueAnswer(answer: string): Promise<void> {
 }
 
 async function enterShop(page: Page): Promise<void> {
-  await page.goto(`${service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill('seller');
-  await page.getByPlaceholder('请输入密码').fill('seller123');
-  await page.getByTestId('login-submit').click();
-  await page.waitForURL(`${service.url}/projects`);
+  await signInWithForm(page, suite.service);
   await page.getByRole('button', { name: '新建店铺' }).click();
   const dialog = page.getByRole('dialog', { name: '新建店铺' });
   await dialog.getByPlaceholder('例如：苹果 iPhone 15 主图').fill('主图店');
@@ -66,51 +38,13 @@ async function enterShop(page: Page): Promise<void> {
   await dialog.getByRole('button', { name: '创建' }).click();
   await expect.poll(() => page.getByTestId('shop-card').count()).toBe(1);
   await page.getByRole('button', { name: '进入店铺' }).click();
-  await page.waitForURL(`${service.url}/home`);
-}
-
-/** Grants the open shop an origin-private folder, as if the seller had picked its directory. */
-async function grantShopFolder(page: Page): Promise<void> {
-  await page.evaluate(async (name) => {
-    const root = await (await navigator.storage.getDirectory()).getDirectoryHandle(name, { create: true });
-    await new Promise<void>((done, fail) => {
-      const open = indexedDB.open('keyval-store');
-      open.onupgradeneeded = () => open.result.createObjectStore('keyval');
-      open.onerror = () => fail(open.error);
-      open.onsuccess = () => {
-        const tx = open.result.transaction('keyval', 'readwrite');
-        tx.objectStore('keyval').put(root, 'projectFs:dirHandle:default');
-        tx.oncomplete = () => done();
-        tx.onerror = () => fail(tx.error);
-      };
-    });
-  }, SHOP_FOLDER);
+  await page.waitForURL(`${suite.service.url}/home`);
 }
 
 /** The PNG files of a folder of the granted shop folder, as bytes. */
 async function shopPngs(page: Page, folder: string): Promise<Buffer[]> {
-  const files = await page.evaluate(
-    async ({ root, folder }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return [];
-      }
-      const out: string[] = [];
-      for await (const [name, handle] of (dir as any).entries()) {
-        if (handle.kind !== 'file' || !name.endsWith('.png')) continue;
-        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-        let bin = '';
-        for (let i = 0; i < bytes.length; i += 0x8000)
-          bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-        out.push(btoa(bin));
-      }
-      return out;
-    },
-    { root: SHOP_FOLDER, folder },
-  );
-  return files.map((b) => Buffer.from(b, 'base64'));
+  const files = await shopFileBytes(page, SHOP_FOLDER, folder, '.png');
+  return Object.values(files).map((b) => Buffer.from(b, 'base64'));
 }
 
 const SHOP_FOLDER = 'amq-main-image-shop';
@@ -126,13 +60,13 @@ const ANSWER = [
 
 describe('main-image studio in Chromium', () => {
   it('picks and analyses a photo, keeps it across leaving, and starts over after a reload', async () => {
-    const context = await browser.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
+    const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
     try {
       const page = await context.newPage();
       await enterShop(page);
-      await grantShopFolder(page);
+      await grantShopFolder(page, SHOP_FOLDER);
       await page.getByRole('menuitem', { name: '超能主图' }).click();
-      await page.waitForURL(`${service.url}/ecommerce/main-image`);
+      await page.waitForURL(`${suite.service.url}/ecommerce/main-image`);
       await page.getByTestId('product-file-input').setInputFiles({
         name: 'earbuds.png',
         mimeType: 'image/png',
@@ -154,7 +88,7 @@ describe('main-image studio in Chromium', () => {
 
       // Away and back: everything restored, and the popover opens on the category's tab.
       await page.getByRole('menuitem', { name: '首页' }).first().click();
-      await page.waitForURL(`${service.url}/home`);
+      await page.waitForURL(`${suite.service.url}/home`);
       // The studio stays on screen while the home page loads; it has left only once it is gone.
       await expect.poll(() => page.getByTestId('main-image-studio').count()).toBe(0);
       await page.getByRole('menuitem', { name: '超能主图' }).click();
@@ -192,13 +126,13 @@ describe('main-image studio in Chromium', () => {
       const srcs = await shown.evaluateAll((imgs) => imgs.map((i) => (i as HTMLImageElement).src));
       for (const r of stored.results as { url: string }[]) expect(srcs).not.toContain(r.url);
       const saved = (await shopPngs(page, '功能图/超能主图')).map((b) => readPngMetadata(b));
-      const tasks = [...(service.state as any).tasks.values()].filter(
+      const tasks = [...(suite.service.state as any).tasks.values()].filter(
         (t: any) => t.taskType === 'main_image',
       );
       expect(saved.map((m) => m.size).sort()).toEqual(['1024x1024', '1024x1024', '1024x576', '1024x576']);
       expect(saved.map((m) => m.prompt).sort()).toEqual(tasks.map((t: any) => t.prompt).sort());
       // The selector holds the catalogue id; the pictures name the model by its catalogue model name.
-      const modelName = (service.state as any).models.find(
+      const modelName = (suite.service.state as any).models.find(
         (r: any) => String(r.id) === String(stored.product.drawingModel),
       ).model_name;
       for (const m of saved) {
@@ -221,34 +155,15 @@ describe('main-image studio in Chromium', () => {
 });
 
 // The rows' pages, each in a context of its own (closed after its test), signed in by token.
-const rowContexts: BrowserContext[] = [];
-afterEach(async () => {
-  while (rowContexts.length > 0) await rowContexts.pop()!.close();
-});
-const suite: BrowserSuite = {
-  get service() {
-    return service;
-  },
-  get browser() {
-    return browser;
-  },
-  get bundleDir() {
-    return bundleDir;
-  },
-  async newPage(viewport = { width: 1600, height: 1000 }) {
-    const context = await browser.newContext({ viewport, locale: 'zh-CN' });
-    rowContexts.push(context);
-    return context.newPage();
-  },
-};
 const SHOP = { id: 21, name: '主图店', rootPath: SHOP_FOLDER };
 const table: LedgerTable = {
   suite,
   rootPath: SHOP.rootPath,
   newPage: async () => {
-    const page = await suite.newPage();
-    await signInWithToken(page, service, SHOP);
-    await grantFolder(page, SHOP.rootPath);
+    const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
+    const page = await context.newPage();
+    await signInWithToken(page, suite.service, SHOP);
+    await grantShopFolder(page, SHOP.rootPath);
     return page;
   },
 };

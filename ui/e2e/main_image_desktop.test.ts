@@ -1,74 +1,29 @@
 // The main-image studio inside the real desktop host under Xvfb: a photo picked and staged as a PNG in the
 // shop folder, analysed with a queued answer into tags and selling points, then two directions at two sizes
 // generated and saved with their metadata into 功能图/超能主图.
-import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../tests/service/lib/png.mjs';
 import { readPngMetadata } from '@media/fileSystem/pngText';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { PAGE_ORIGIN, waitFor } from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
 import { solidPng } from './support/png';
-import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '主图店');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 4, name: '主图店', rootPath: shopRoot });
-});
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const putFile = (id, name, b64) => {
-       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-       const dt = new DataTransfer();
-       dt.items.add(new File([bytes], name, { type: 'image/png' }));
-       const input = byId(id);
-       input.files = dt.files;
-       input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
+const host = signedInHost({ shop: { id: 4, name: '主图店' } });
+const { shopRoot, state, filesIn } = host;
+const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.putFile], 30000);
 
 const STAGING = '用户数据/staging/ecommerce-main-image';
 const GALLERY = '功能图/超能主图';
-const gallery = () => {
-  const dir = join(shopRoot, GALLERY);
-  return existsSync(dir) ? readdirSync(dir).filter((n) => n.endsWith('.png')) : [];
-};
-const staged = () => {
-  const dir = join(shopRoot, STAGING);
-  return existsSync(dir) ? readdirSync(dir).filter((n) => n.endsWith('.png')) : [];
-};
+const gallery = () => filesIn(GALLERY).filter((n) => n.endsWith('.png'));
+const staged = () => filesIn(STAGING).filter((n) => n.endsWith('.png'));
 
 describe('main-image studio inside the desktop host', () => {
   it('stages a picked photo as a PNG in the shop and analyses it into tags and selling points', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/main-image`);
     await until(s, 'the studio', "return byId('product-file-input')");
     await run(s, "putFile('product-file-input', 'earbuds.png', arguments[0])", [
@@ -100,7 +55,7 @@ describe('main-image studio inside the desktop host', () => {
   });
 
   it('generates two directions at 1:1 and 16:9 and saves four PNGs with their metadata', async () => {
-    const s = session!;
+    const s = host.session;
     for (const key of ['selling_point', 'emotion'])
       await run(s, `document.querySelector('[data-strategy="${key}"]').click()`);
     await run(s, "byId('multi-size').click()");

@@ -2,19 +2,12 @@
 // run through the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the
 // stand-in, with the shop folder an origin-private folder granted to the browser back-end.
 import { describe, expect } from 'vitest';
-import { browserSuite, shopPage } from './support/browserPage';
-import { ledgerRowCases, type LedgerPage, type LedgerTable } from './support/ledgerRows';
+import { poll } from './support/browserShop';
+import { ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 7, name: '后期店', rootPath: 'amq-post-shop' };
-const suite = browserSuite('post-process');
-const table: LedgerTable = {
-  suite,
-  rootPath: SHOP.rootPath,
-  newPage: () => shopPage(suite, SHOP, { width: 1600, height: 1100 }),
-};
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
+const { table } = ledgerSuite('post-process', SHOP);
 
 const cutOut: LedgerPage = {
   name: 'post-process cut-out',

@@ -6,8 +6,14 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
-import { browserSuite, shopFileBytes, shopPage as signedInShopPage, toast } from './support/browserPage';
-import { solidPng } from './support/png';
+import {
+  browserSuite,
+  countWithStatus,
+  shopFileBytes,
+  shopPage as signedInShopPage,
+  toast,
+} from './support/browserPage';
+import { pngFile } from './support/png';
 
 const SHOP = { id: 9, name: '场景店', rootPath: 'amq-scene-shop' };
 const suite = browserSuite('scenes');
@@ -18,13 +24,6 @@ const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootP
 const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
   expect.poll(probe, { timeout, interval: 200 });
 const state = () => suite.service.state as any;
-const pngFile = (name: string, rgb: [number, number, number]) => ({
-  name,
-  mimeType: 'image/png',
-  buffer: solidPng(64, 64, rgb),
-});
-const count = (page: Page, testId: string, status: string) =>
-  page.locator(`[data-testid="${testId}"][data-status="${status}"]`).count();
 
 describe('product fusion', () => {
   it('two products and three backgrounds: analysis pre-fills, three results, the history reopens the set', async () => {
@@ -71,7 +70,7 @@ describe('product fusion', () => {
     // The row's one button, "加载" (the kit spaces two-character labels: "加 载").
     await row.getByRole('button').click();
     await poll(() => toast(page, '已加载 3 张历史图').count()).toBe(1);
-    await poll(() => count(page, 'fusion-card', 'success')).toBe(3);
+    await poll(() => countWithStatus(page, 'fusion-card', 'success')).toBe(3);
   });
 });
 
@@ -91,7 +90,7 @@ describe('buyer show', () => {
     // Seen filling: some cards finished while others were still waiting, then all of them.
     const seen = new Set<number>();
     await poll(async () => {
-      seen.add(await count(page, 'buyer-card', 'success'));
+      seen.add(await countWithStatus(page, 'buyer-card', 'success'));
       return seen.has(4);
     }).toBe(true);
     expect([...seen].some((n) => n > 0 && n < 4) || seen.has(0)).toBe(true);
@@ -117,7 +116,7 @@ describe('batch white background', () => {
     await page.getByRole('button', { name: /生成白底图/ }).click();
     await poll(() => state().drawings.length).toBe(before + 3);
     for (const d of state().drawings.slice(before)) expect(d.prompt).toContain('仅保留图片中的「水杯」');
-    await poll(() => count(page, 'whitebg-card', 'success')).toBe(3);
+    await poll(() => countWithStatus(page, 'whitebg-card', 'success')).toBe(3);
     await poll(async () => Object.keys(await shopFiles(page, '素材库/白底图')).length).toBe(3);
     await poll(() => page.getByTestId('tool-gallery').getByTestId('gallery-card').count()).toBe(3);
   });

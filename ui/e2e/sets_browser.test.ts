@@ -6,24 +6,15 @@ import { solidPng } from './support/png';
 import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
 import {
-  expectSetsWhole,
+  ageEarlierTasks,
   finishDrawings,
   heldDrawings,
-  leaveAndReturn,
-  ageEarlierTasks,
+  MAIN_POSTER_KEYS,
+  savedOnceRows,
 } from './support/setRows';
 
 const SHOP = { id: 9, name: '套图店', rootPath: 'amq-sets' };
-const SHOP_KEYS = [
-  'hero_scene',
-  'selling_detail',
-  'use_case',
-  'brand_kv',
-  'comparison',
-  'function',
-  'combo',
-  'hot_ctr',
-];
+const SHOP_KEYS = MAIN_POSTER_KEYS;
 
 const suite = browserShopSuite({
   shop: SHOP,
@@ -120,104 +111,38 @@ describe('the main-image and poster set page', () => {
   });
 
   // Every paid picture lands once in its set, whatever the window does meanwhile.
-  describe('every paid picture saved exactly once', () => {
-    const FOLDER = '功能图/主图海报';
-    const hold = () => {
-      for (const key of SHOP_KEYS) state().positionBehaviour.set(key, { hold: true });
-    };
-    const whole = (page: Page, since: number, count = 8, sets = 1) =>
-      expectSetsWhole(page, {
-        state,
-        since,
-        rootPath: SHOP.rootPath,
-        folder: FOLDER,
-        taskType: 'main_poster',
-        count,
-        sets,
-      });
-    const start = async () => {
+  savedOnceRows({
+    state,
+    rootPath: SHOP.rootPath,
+    folder: '功能图/主图海报',
+    taskType: 'main_poster',
+    count: 8,
+    pageId: 'main-poster-page',
+    successId: 'set-success',
+    runningId: 'set-running',
+    emptyText: '生成结果将显示在这里',
+    backgroundText: '仍在后台生成：已完成',
+    async open() {
       const page = await shopPage();
       await prepare(page);
       await page.getByTestId('select-all-positions').click();
       ageEarlierTasks(state());
-      return { page, since: state().nextTaskId as number };
-    };
-    const reloadMidRun = async (page: Page, since: number) => {
-      await poll(() => heldDrawings(state(), since).length).toBe(8);
-      finishDrawings(state(), since, SHOP_KEYS.slice(0, 3));
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓3');
-      await page.reload();
-      await page.getByTestId('main-poster-page').waitFor();
-      // The page starts empty and says that the set goes on in the background.
-      await page.getByText('生成结果将显示在这里').waitFor();
-      await poll(() => page.getByTestId('background-sets').textContent()).toContain('仍在后台生成：已完成');
-      finishDrawings(state(), since);
-    };
-
-    it('a reload in the middle of a run', async () => {
-      const { page, since } = await start();
-      hold();
-      await page.getByTestId('generate').click();
-      await reloadMidRun(page, since);
-      await whole(page, since);
-      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-    }, 120000);
-
-    it('the page left and entered again in the middle of a run', async () => {
-      const { page, since } = await start();
-      hold();
-      await page.getByTestId('generate').click();
-      await poll(() => heldDrawings(state(), since).length).toBe(8);
-      finishDrawings(state(), since, SHOP_KEYS.slice(0, 2));
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓2');
-      await leaveAndReturn(page, async () => {
-        finishDrawings(state(), since, SHOP_KEYS.slice(2, 5));
-        await poll(() => heldDrawings(state(), since).length).toBe(3);
-      });
-      // Back on the page: the running set with what arrived meanwhile.
-      await page.getByTestId('main-poster-page').waitFor();
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓5');
-      await poll(() => page.getByTestId('set-running').textContent()).toBe('3 进行中');
-      finishDrawings(state(), since);
-      await poll(() => page.getByTestId('set-success').textContent()).toBe('✓8');
-      await whole(page, since);
-    }, 120000);
-
-    it('a submission whose reply is lost', async () => {
-      const { page, since } = await start();
-      state().positionBehaviour.set('use_case', { dropReply: true });
-      await page.getByTestId('generate').click();
-      await expectSetsWhole(page, {
-        state,
-        since,
-        rootPath: SHOP.rootPath,
-        folder: FOLDER,
-        taskType: 'main_poster',
-        count: 8,
-        sets: 1,
-        resent: true,
-      });
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓8');
-    }, 120000);
-
-    it('a second run, then a reload in its middle', async () => {
-      const { page, since } = await start();
-      await page.getByTestId('generate').click();
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓8');
-      hold();
-      const second = state().nextTaskId as number;
-      await page.getByTestId('generate').click();
-      await reloadMidRun(page, second);
-      const f = await whole(page, since, 16, 2);
-      expect(f.sets.map((m) => m.title.slice(-3)).sort()).toEqual(['001', '002']);
-    }, 120000);
-
-    it('the main button pressed twice', async () => {
-      const { page, since } = await start();
-      await page.getByTestId('generate').dblclick();
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓8');
-      // One run: eight paid pictures in one set.
-      await whole(page, since);
-    }, 120000);
+      return page;
+    },
+    hold: () => {
+      for (const key of SHOP_KEYS) state().positionBehaviour.set(key, { hold: true });
+    },
+    // The drawings end in the order of the positions.
+    finishNext: (since, n) => {
+      const held = new Set(heldDrawings(state(), since).map((t) => String(t.params?.position_id)));
+      finishDrawings(state(), since, SHOP_KEYS.filter((k) => held.has(k)).slice(0, n));
+    },
+    reloadAfter: 3,
+    leave: [2, 3],
+    lost: { lose: () => void state().positionBehaviour.set('use_case', { dropReply: true }) },
+    second: { check: (sets) => expect(sets.map((m) => m.title.slice(-3)).sort()).toEqual(['001', '002']) },
+    waitMs: 30000,
+    runMs: 60000,
+    caseMs: 120000,
   });
 });

@@ -6,28 +6,21 @@ import { describe, expect, it } from 'vitest';
 import { PAGE_ORIGIN, waitFor } from './support/host';
 import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
 import { ledgerSaved, staysUnchanged } from './support/desktopLedger';
-import { solidPng, pngText } from './support/png';
-import { paidDrawings } from './support/setRows';
+import { pngText } from './support/png';
+import { MAIN_POSTER_KEYS, paidDrawings } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
 import { signedInHost } from './support/signedInHost';
+import { pressAnalysis, putProductPhotos } from './support/desktopSetPage';
 
-const SHOP_KEYS = [
-  'hero_scene',
-  'selling_detail',
-  'use_case',
-  'brand_kv',
-  'comparison',
-  'function',
-  'combo',
-  'hot_ctr',
-];
+const SHOP_KEYS = MAIN_POSTER_KEYS;
 const host = signedInHost({
   shop: { id: 5, name: '套图店' },
   configure: (state) => (state.taskBehaviour.durationMs = 400),
 });
 const folder = join(host.shopRoot, '功能图', '主图海报');
 const state = host.state;
-const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const script = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+const { run, until } = script;
 const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
 
 async function prepare(s: WebDriverSession) {
@@ -35,18 +28,11 @@ async function prepare(s: WebDriverSession) {
   await until(s, 'the page', "return byId('product-images-input')");
   await run(s, "[...document.querySelectorAll('a')].find((a) => a.textContent === '清空所有').click()");
   await until(s, 'an empty form', "return document.body.textContent.includes('商品图（0/8）')");
-  await run(s, "putFiles('product-images-input', arguments[0])", [
-    [
-      ['a.png', solidPng(64, 64, [200, 60, 60]).toString('base64')],
-      ['b.png', solidPng(64, 64, [60, 60, 200]).toString('base64')],
-    ],
+  await putProductPhotos(s, script, [
+    ['a.png', [200, 60, 60]],
+    ['b.png', [60, 60, 200]],
   ]);
-  await until(s, 'two product photos', "return document.body.textContent.includes('商品图（2/8）')");
-  await until(
-    s,
-    'the analysis button',
-    "const b = buttonOf('创意分析'); if (b && !b.disabled) { b.click(); return true; }",
-  );
+  await pressAnalysis(s, script, "buttonOf('创意分析')");
   await until(s, 'the analysis', "return !byId('generate')?.disabled", [], 60000);
   await run(s, "byId('select-all-positions').click()");
   await until(s, 'eight positions', "return byId('enabled-count')?.textContent === '已选 8'");

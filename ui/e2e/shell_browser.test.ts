@@ -7,22 +7,12 @@ import { basename, join, resolve } from 'node:path';
 import { type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { setPassword } from './standIn';
-import { chromiumSuite, toast } from './support/browserPage';
+import { QUIET_CHROMIUM_ARGS, chromiumSuite, submitSignInForm, toast } from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
 
-const suite = chromiumSuite('shell', {
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+const suite = chromiumSuite('shell', { args: QUIET_CHROMIUM_ARGS });
 
 async function freshPage(): Promise<Page> {
   const context = await suite.newContext({ viewport: { width: 1440, height: 900 }, locale: 'zh-CN' });
@@ -31,12 +21,6 @@ async function freshPage(): Promise<Page> {
 
 const path = (page: Page) => new URL(page.url()).pathname;
 
-async function signIn(page: Page, username: string, password: string): Promise<void> {
-  await page.getByPlaceholder('手机号或邮箱').fill(username);
-  await page.getByPlaceholder('请输入密码').fill(password);
-  await page.getByTestId('login-submit').click();
-}
-
 describe('sign-in, shop guard, shops and sign-out', () => {
   it('signs the seeded seller in, returns through the shop guard, creates a shop and signs out', async () => {
     const page = await freshPage();
@@ -44,10 +28,10 @@ describe('sign-in, shop guard, shops and sign-out', () => {
     await page.waitForURL(`${suite.service.url}/login`);
     expect(await page.evaluate(() => sessionStorage.getItem('amq_login_redirect'))).toBe('/home');
 
-    await signIn(page, 'seller', 'wrong-password');
+    await submitSignInForm(page, 'seller', 'wrong-password');
     await expect.poll(() => toast(page, '用户名或密码错误').count()).toBe(1);
 
-    await signIn(page, 'seller', 'seller123');
+    await submitSignInForm(page, 'seller', 'seller123');
     await expect.poll(() => toast(page, '登录成功').count()).toBe(1);
     // Back to "/home", which the shop guard answers with the shop list.
     await page.waitForURL(`${suite.service.url}/projects`);
@@ -109,10 +93,10 @@ describe('sign-in, shop guard, shops and sign-out', () => {
     const page = await freshPage();
     await page.goto(`${suite.service.url}/login`);
     for (let i = 1; i <= 5; i++) {
-      await signIn(page, 'ghost-user', 'nope');
+      await submitSignInForm(page, 'ghost-user', 'nope');
       await expect.poll(() => page.getByTestId('login-submit').isEnabled()).toBe(true);
     }
-    await signIn(page, 'ghost-user', 'nope');
+    await submitSignInForm(page, 'ghost-user', 'nope');
     await expect.poll(() => toast(page, '登录失败次数过多,请 ').count()).toBe(1);
     const button = page.getByTestId('login-submit');
     await expect.poll(() => button.textContent()).toMatch(/^已锁定 \((60|59)s\)$/);
@@ -195,7 +179,7 @@ describe('password reset by link', () => {
     // Back in the sign-in mode after 2 s, the address without the reset hash.
     await expect.poll(() => page.getByTestId('login-submit').count()).toBe(1);
     expect(page.url()).toBe(`${suite.service.url}/login`);
-    await signIn(page, 'admin', 'Admin456x');
+    await submitSignInForm(page, 'admin', 'Admin456x');
     await page.waitForURL(`${suite.service.url}/projects`);
   });
 });
@@ -268,7 +252,7 @@ describe('the frame', () => {
     setPassword(suite.service, 'admin', 'admin123');
     const page = await freshPage();
     await page.goto(`${suite.service.url}/login`);
-    await signIn(page, 'admin', 'admin123');
+    await submitSignInForm(page, 'admin', 'admin123');
     await page.waitForURL(`${suite.service.url}/projects`);
     await page.evaluate(() =>
       localStorage.setItem(
@@ -318,7 +302,7 @@ describe('expired login', () => {
   it('sends the user to "/login" with the warning shown once', async () => {
     const page = await freshPage();
     await page.goto(`${suite.service.url}/login`);
-    await signIn(page, 'seller', 'seller123');
+    await submitSignInForm(page, 'seller', 'seller123');
     await page.waitForURL(`${suite.service.url}/projects`);
     await page.evaluate(() =>
       localStorage.setItem('amq_current_project', JSON.stringify({ id: 1, name: '店', rootPath: '/tmp/x' })),
@@ -340,7 +324,7 @@ describe('expired login', () => {
     expect(await page.evaluate(() => sessionStorage.getItem('amq_login_redirect'))).toBe('/home');
     suite.service.switches.reset();
     setPassword(suite.service, 'admin', 'admin123');
-    await signIn(page, 'admin', 'admin123');
+    await submitSignInForm(page, 'admin', 'admin123');
     await page.waitForURL(`${suite.service.url}/projects`);
     await page.waitForTimeout(300);
     expect(path(page)).toBe('/projects');

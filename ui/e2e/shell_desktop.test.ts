@@ -3,63 +3,38 @@
 // picker (its test switch) with its folders on disk, and what a reload of the window keeps.
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { ARTIFACTS_DIR, HostDriver, HostUser, PAGE_ORIGIN, invokeInPage, waitFor } from './support/host';
+import { describe, expect, it } from 'vitest';
+import {
+  ARTIFACTS_DIR,
+  PAGE_ORIGIN,
+  invokeInPage,
+  openSignInForm,
+  submitSignInForm,
+  waitFor,
+} from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
+import { desktopHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
 
-/** The desktop build talks to the stand-in on this port (STAND_IN_PORT at build time, else 18600). */
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const SHOP_NAME = '桌面旗舰店';
 
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopsDir = join(user.home, 'shops');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-let pickFolderBefore: string | undefined;
-
-beforeAll(async () => {
-  mkdirSync(shopsDir, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  // The host's folder picker answers this folder instead of opening its dialog.
-  pickFolderBefore = process.env.AMBERMOOR_TEST_PICK_FOLDER;
-  process.env.AMBERMOOR_TEST_PICK_FOLDER = shopsDir;
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
+const host = desktopHost({
+  before: () => mkdirSync(shopsDir, { recursive: true }),
+  pickFolder: () => shopsDir,
 });
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-  if (pickFolderBefore === undefined) delete process.env.AMBERMOOR_TEST_PICK_FOLDER;
-  else process.env.AMBERMOOR_TEST_PICK_FOLDER = pickFolderBefore;
-});
+const shopsDir = join(host.user.home, 'shops');
 
 // Page helpers run inside the web view: set a field the way typing does, click by text or test id.
-const PAGE_HELPERS = `
-  const setValue = (el, value) => {
-    const proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const byPlaceholder = (scope, text) => scope.querySelector('input[placeholder="' + text + '"]');
-  const buttonByText = (scope, text) =>
-    [...scope.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
-  const openDialog = () => [...document.querySelectorAll('.ant-modal')].find((m) => m.offsetParent !== null);
-`;
-
-/** Waits until a page script answers a truthy value (WebDriver turns undefined into null). */
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = []): Promise<void> {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined));
-}
-
-async function run<T>(s: WebDriverSession, body: string, args: unknown[] = []): Promise<T> {
-  return s.execute<T>(`${PAGE_HELPERS}\n${body}`, args);
-}
+const { run, until } = pageScript(
+  [
+    IN_PAGE.setValue,
+    IN_PAGE.byPlaceholder,
+    `const buttonByText = (scope, text) =>
+       [...scope.querySelectorAll('button')].find((b) => b.textContent.trim() === text);`,
+    IN_PAGE.openDialog,
+  ],
+  20000,
+);
 
 const pathname = (s: WebDriverSession) => s.execute<string>('return location.pathname');
 const pageText = (s: WebDriverSession) => s.execute<string>('return document.body.innerText');
@@ -79,22 +54,16 @@ async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> 
 
 describe('the shell inside the desktop host', () => {
   it('signs in against the stand-in service', async () => {
-    const s = session!;
-    await s.navigate(`${PAGE_ORIGIN}/login`);
-    await until(s, 'the sign-in form', "return byPlaceholder(document, '请输入密码')");
-    await run(
-      s,
-      `setValue(byPlaceholder(document, '手机号或邮箱'), 'seller');
-       setValue(byPlaceholder(document, '请输入密码'), 'seller123');
-       document.querySelector('[data-testid="login-submit"]').click();`,
-    );
+    const s = host.session;
+    await openSignInForm(s);
+    await submitSignInForm(s);
     await waitForPath(s, '/projects');
     expect(await s.execute("return typeof localStorage.getItem('amq_token')")).toBe('string');
-    expect(service.state.requests.some((r) => r.path === '/auth/login')).toBe(true);
+    expect(host.service.state.requests.some((r) => r.path === '/auth/login')).toBe(true);
   });
 
   it('creates a shop in the folder the host picker answers, with its folders on disk', async (ctx) => {
-    const s = session!;
+    const s = host.session;
     // A host built before its shop-folder commands were registered cannot make the folders.
     const probe = await invokeInPage(s, 'pick_folder');
     if (probe.err === 'Command pick_folder not found') {
@@ -148,6 +117,8 @@ describe('the shell inside the desktop host', () => {
 
     // Entering a shop repairs its gallery folders.
     rmSync(join(root, '功能图', '超能主图'), { recursive: true });
+    // The list shows the new shop's card a moment after the message.
+    await until(s, 'the shop card', "return buttonByText(document, '进入店铺')");
     await run(s, "buttonByText(document, '进入店铺').click()");
     await waitForPath(s, '/home');
     await waitFor('the repaired gallery folder', async () =>
@@ -158,7 +129,7 @@ describe('the shell inside the desktop host', () => {
   });
 
   it('after a reload keeps the session and the shop and forgets the page state', async () => {
-    const s = session!;
+    const s = host.session;
     await s.execute(
       `sessionStorage.setItem('pm_probe', '1');
        sessionStorage.setItem('mainImage:prompt', 'x');

@@ -5,14 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
 import { afterPollerTicks } from './support/browserPage';
 import { browserShopSuite, poll } from './support/browserShop';
-import {
-  expectSetsWhole,
-  finishAllButLost,
-  finishDrawings,
-  finishOldest,
-  heldDrawings,
-  leaveAndReturn,
-} from './support/setRows';
+import { finishDrawings, heldDrawings, savedOnceRows } from './support/setRows';
 
 const SHOP = { id: 11, name: '详情店', rootPath: 'amq-super' };
 const FOLDER = '功能图/超能详情';
@@ -200,20 +193,19 @@ describe('the super detail page', () => {
   }, 480000);
 
   // Every paid picture of a twenty-direction set lands once in its set file, whatever the window does
-  // meanwhile; the stand-in holds every drawing until the row lets it finish.
-  describe('every paid picture saved exactly once', () => {
-    const whole = (page: Page, since: number, count = 20, sets = 1, resent = false) =>
-      expectSetsWhole(page, {
-        state,
-        since,
-        rootPath: SHOP.rootPath,
-        folder: FOLDER,
-        taskType: 'detail_page',
-        count,
-        sets,
-        resent,
-      });
-    const start = async () => {
+  // meanwhile; the stand-in holds every drawing until the row lets it finish. Two runs of twenty pictures:
+  // on a loaded machine the first run alone has taken over three minutes.
+  savedOnceRows({
+    state,
+    rootPath: SHOP.rootPath,
+    folder: FOLDER,
+    taskType: 'detail_page',
+    count: 20,
+    pageId: 'detail-page',
+    successId: 'grid-success',
+    emptyText: '设置参数并生成后，套图将在此显示',
+    backgroundText: '已完成 0/15',
+    async open() {
       const page = await shopPage();
       await page.goto(`${suite.service.url}/ecommerce/detail-page`);
       await page.getByTestId('detail-page').waitFor();
@@ -225,97 +217,21 @@ describe('the super detail page', () => {
       await poll(() => page.getByTestId('structure-count').textContent(), 120000).toBe(
         '（勾选决定生成数量: 20张）',
       );
-      return { page, since: state().nextTaskId as number };
-    };
-    const held = async (run: () => Promise<void>) => {
+      return page;
+    },
+    hold: () => {
       state().taskBehaviour.hold = true;
-      try {
-        await run();
-      } finally {
-        state().taskBehaviour.hold = false;
-      }
-    };
-
-    /** Five of a held run's twenty finish, the window reloads, then the rest are let finish. */
-    const reloadMidRun = async (page: Page, since: number) => {
-      await poll(() => heldDrawings(state(), since).length, 120000).toBe(20);
-      finishOldest(state(), since, 5);
-      await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓5');
-      await page.reload();
-      await page.getByTestId('detail-page').waitFor();
-      // The page starts empty and says that the set goes on in the background.
-      await page.getByText('设置参数并生成后，套图将在此显示').waitFor();
-      await poll(() => page.getByTestId('background-sets').textContent(), 120000).toContain('已完成 0/15');
-      finishDrawings(state(), since);
-    };
-
-    it('a reload in the middle of a run', async () => {
-      const { page, since } = await start();
-      await held(async () => {
-        await page.getByTestId('generate').click();
-        await reloadMidRun(page, since);
-      });
-      await whole(page, since);
-      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-    }, 300000);
-
-    it('the page left and entered again in the middle of a run', async () => {
-      const { page, since } = await start();
-      await held(async () => {
-        await page.getByTestId('generate').click();
-        await poll(() => heldDrawings(state(), since).length, 120000).toBe(20);
-        finishOldest(state(), since, 4);
-        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓4');
-        await leaveAndReturn(page, async () => {
-          finishOldest(state(), since, 6);
-          await poll(() => heldDrawings(state(), since).length, 120000).toBe(10);
-        });
-        // Back on the page: the running set with what arrived meanwhile.
-        await page.getByTestId('detail-page').waitFor();
-        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓10');
-        finishDrawings(state(), since);
-      });
-      await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓20');
-      await whole(page, since);
-    }, 300000);
-
-    it('a lost submission reply', async () => {
-      const { page, since } = await start();
-      state().positionBehaviour.set('kv', { dropReply: true });
-      await held(async () => {
-        await page.getByTestId('generate').click();
-        await finishAllButLost(state(), since, 20, 'kv');
-        await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓19');
-        // The picture of the lost reply still arrives once its task ends.
-        finishDrawings(state(), since);
-      });
-      await whole(page, since, 20, 1, true);
-      await poll(() => page.getByTestId('grid-success').textContent(), 120000).toBe('✓20');
-    }, 300000);
-
-    // Two runs of twenty pictures: on a loaded machine the first run alone has taken over three minutes.
-    it('a second run, then a reload in its middle', async () => {
-      const { page, since } = await start();
-      await held(async () => {
-        await page.getByTestId('generate').click();
-        await poll(() => heldDrawings(state(), since).length, 120000).toBe(20);
-        finishDrawings(state(), since);
-        await poll(() => page.getByTestId('grid-success').textContent(), 300000).toBe('✓20');
-        const second = state().nextTaskId as number;
-        await page.getByTestId('generate').click();
-        await reloadMidRun(page, second);
-      });
-      // Two sets of twenty, each picture in its own set.
-      await whole(page, since, 40, 2);
-      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-    }, 600000);
-
-    it('the main button pressed twice', async () => {
-      const { page, since } = await start();
-      await page.getByTestId('generate').dblclick();
-      await poll(() => page.getByTestId('grid-success').textContent(), 200000).toBe('✓20');
-      // One run: twenty paid pictures in one set.
-      await whole(page, since);
-    }, 300000);
+      return () => (state().taskBehaviour.hold = false);
+    },
+    reloadAfter: 5,
+    leave: [4, 6],
+    lost: {
+      lose: () => void state().positionBehaviour.set('kv', { dropReply: true }),
+      heldBut: 'kv',
+    },
+    second: { firstHeld: true, backgroundGone: true },
+    waitMs: 120000,
+    runMs: 300000,
+    caseMs: 600000,
   });
 });

@@ -2,60 +2,34 @@
 // persons generated and saved into the shop folder with their labels (also when the page is left
 // mid-run), a task's results as one ZIP taken from where the web view saves a download and extracted by
 // unzip, the caller's own call records, and a batch read from a JSON file followed to 100 %.
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { PAGE_ORIGIN, waitFor } from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
 import type { WebDriverSession } from './support/webdriver';
 import { checkResultsZip, seedResultsTask } from './support/zipChecks';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '模特店');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  state().functionEntries = { ...state().functionEntries, model_library: { is_open_to_users: true } };
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 5, name: '模特店', rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 5, name: '模特店' },
+  configure: (state) =>
+    (state.functionEntries = { ...state.functionEntries, model_library: { is_open_to_users: true } }),
 });
+const { shopRoot, state, filesIn, user } = host;
 
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const byText = (selector, text) =>
-       [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
-     const press = (el) => el && el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
-     const menuEntry = (label) =>
-       [...document.querySelectorAll('[role="menuitem"]')].find((e) => e.textContent.trim() === label);
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 30000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
-
-const filesIn = (folder: string) => {
-  const dir = join(shopRoot, folder);
-  return existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : [];
-};
+const { run, until } = pageScript(
+  [
+    IN_PAGE.byId,
+    `const byText = (selector, text) =>
+       [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);`,
+    `const press = (el) => el && el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));`,
+    `const menuEntry = (label) =>
+       [...document.querySelectorAll('[role="menuitem"]')].find((e) => e.textContent.trim() === label);`,
+  ],
+  30000,
+);
 
 /** Opens a side-menu entry (its group "电商快捷" first when it is closed) by a click, without a reload. */
 async function openEntry(s: WebDriverSession, label: string, path: string) {
@@ -73,7 +47,7 @@ async function openEntry(s: WebDriverSession, label: string, path: string) {
 
 describe('the model system and task pages inside the desktop host', () => {
   it('generates 青年 and 轻熟 × 2 into 功能图/模特系统 with their labels, also when left mid-run', async () => {
-    const s = session!;
+    const s = host.session;
     const behaviour = state().taskBehaviour as { durationMs: number };
     behaviour.durationMs = 600000;
     try {
@@ -137,8 +111,8 @@ describe('the model system and task pages inside the desktop host', () => {
   });
 
   it('downloads a task’s results as one ZIP into the download folder, which unzip extracts', async () => {
-    const s = session!;
-    const fixture = seedResultsTask(service);
+    const s = host.session;
+    const fixture = seedResultsTask(host.service);
     await s.navigate(`${PAGE_ORIGIN}/results?taskId=${fixture.taskId}`);
     await until(s, 'the results', "return byText('button span, button', '下载全部 (3)')");
     await run(s, "byText('button span, button', '下载全部 (3)').click()");
@@ -165,8 +139,8 @@ describe('the model system and task pages inside the desktop host', () => {
   });
 
   it('lists only the caller’s call records, and follows a JSON batch to 100 %', async () => {
-    const s = session!;
-    service.seed({
+    const s = host.session;
+    host.service.seed({
       tasks: [
         { username: 'seller', taskNo: 'SELLER-REC-1', taskType: 'drawing', costPoints: 10 },
         { username: 'admin', taskNo: 'ADMIN-REC-1', taskType: 'drawing', costPoints: 10 },

@@ -3,7 +3,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+import { decodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
 import {
@@ -14,7 +14,7 @@ import {
   shopPage as signedInShopPage,
   toast,
 } from './support/browserPage';
-import { solidPng } from './support/png';
+import { solidPng, twoColourPng } from './support/png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const suite = browserSuite('tools', { taskSocket: true });
@@ -24,15 +24,6 @@ const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootP
 const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
   expect.poll(probe, { timeout, interval: 100 });
 const state = () => suite.service.state as any;
-
-/** A 1000×1000 picture: red on the left half, blue on the right. */
-function twoColourPng(): Buffer {
-  const w = 1000;
-  const data = Buffer.alloc(w * w * 3);
-  for (let y = 0; y < w; y++)
-    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
-  return encodePng({ width: w, height: w, channels: 3, data });
-}
 
 describe('outpainting', () => {
   it('extends an 800×800 picture to 16:9, saves one copy in its folder and brings the picture back after a reload', async () => {

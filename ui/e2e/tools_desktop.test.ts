@@ -1,86 +1,60 @@
 // The first image tools inside the real desktop host under Xvfb: outpainting, inpainting (on its page and
 // from the gallery) and image analysis against the stand-in, their results checked on disk in the shop
 // folder.
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+import { decodePng } from '../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
-import { solidPng } from './support/png';
+import { PAGE_ORIGIN, waitFor } from './support/host';
+import { IN_PAGE, pageScript } from './support/pageScript';
+import { solidPng, twoColourPng } from './support/png';
+import { signedInHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '工具店');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  service = await startService({ port: STAND_IN_PORT });
-  state().functionEntries = { ...state().functionEntries, expand: { is_open_to_users: true } };
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 3, name: '工具店', rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 3, name: '工具店' },
+  configure: (state) =>
+    (state.functionEntries = { ...state.functionEntries, expand: { is_open_to_users: true } }),
 });
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const setValue = (el, value) => {
-       const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-       Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
-       el.dispatchEvent(new Event('input', { bubbles: true }));
-     };
-     const putFile = (id, name, b64) => {
-       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-       const dt = new DataTransfer();
-       dt.items.add(new File([bytes], name, { type: 'image/png' }));
-       const input = byId(id);
-       input.files = dt.files;
-       input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     ${body}`,
-    args,
-  );
+const { shopRoot, state, filesIn } = host;
 
 // A page's condition gets a minute, as in the other desktop suites: a full navigation in the host loads the
 // page's chunk and its first listing, which takes tens of seconds on a loaded machine.
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 60000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
+const { run, until } = pageScript([IN_PAGE.byId, IN_PAGE.setValue, IN_PAGE.putFile], 60000);
+
+/**
+ * Draws a box over the top-left corner of the picture in the inpainting editor, asks for a repaint and waits
+ * until the stand-in has the request; the mask it was sent.
+ */
+async function inpaintCorner(s: WebDriverSession): Promise<any> {
+  await run(
+    s,
+    `const layer = byId('inpaint-layer');
+     const img = byId('inpaint-image').getBoundingClientRect();
+     const at = (type, dx, dy) => layer.dispatchEvent(new PointerEvent(type, {
+       bubbles: true, clientX: img.left + dx, clientY: img.top + dy, pointerId: 1 }));
+     at('pointerdown', 10, 10); at('pointermove', 60, 60); at('pointermove', 110, 110); at('pointerup', 110, 110);
+     setValue(byId('inpaint-prompt'), 'replace the corner');`,
+  );
+  const before = state().inpaints.length;
+  await run(s, "byId('inpaint-submit').click()");
+  await waitFor('the inpainting', async () => (state().inpaints.length > before ? true : undefined), 60000);
+  return state().inpaints.at(-1);
 }
 
-/** A 1000×1000 picture: red on the left half, blue on the right. */
-function twoColourPng(): Buffer {
-  const w = 1000;
-  const data = Buffer.alloc(w * w * 3);
-  for (let y = 0; y < w; y++)
-    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
-  return encodePng({ width: w, height: w, channels: 3, data });
+/** The RGB colour at (x, y) of a saved picture, once it is checked to be 1000×1000. */
+function thousandSquare(file: string): (x: number, y: number) => number[] {
+  const png = decodePng(readFileSync(file));
+  expect([png.width, png.height]).toEqual([1000, 1000]);
+  return (x, y) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
 }
-
-const filesIn = (folder: string) => {
-  const dir = join(shopRoot, folder);
-  return existsSync(dir) ? readdirSync(dir).filter((n) => !n.startsWith('.')) : [];
-};
 
 describe('image tools inside the desktop host', () => {
   it('outpaints an 800×800 picture to 16:9 and saves one copy into 功能图/智能拓图', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/expand`);
     await until(s, 'the outpainting page', "return byId('expand-file')");
     await run(s, "putFile('expand-file', 'cup.png', arguments[0])", [
@@ -135,7 +109,7 @@ describe('image tools inside the desktop host', () => {
   });
 
   it('repaints a boxed corner with a black-and-white mask and saves the composed result beside its name', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/inpaint`);
     await until(s, 'the inpainting page', "return byId('inpaint-file')");
     await run(s, "putFile('inpaint-file', 'two.png', arguments[0])", [twoColourPng().toString('base64')]);
@@ -144,19 +118,7 @@ describe('image tools inside the desktop host', () => {
       'the picture',
       "const i = byId('inpaint-image'); return i && i.complete && i.naturalWidth === 1000",
     );
-    await run(
-      s,
-      `const layer = byId('inpaint-layer');
-       const img = byId('inpaint-image').getBoundingClientRect();
-       const at = (type, dx, dy) => layer.dispatchEvent(new PointerEvent(type, {
-         bubbles: true, clientX: img.left + dx, clientY: img.top + dy, pointerId: 1 }));
-       at('pointerdown', 10, 10); at('pointermove', 60, 60); at('pointermove', 110, 110); at('pointerup', 110, 110);
-       setValue(byId('inpaint-prompt'), 'replace the corner');`,
-    );
-    const before = state().inpaints.length;
-    await run(s, "byId('inpaint-submit').click()");
-    await waitFor('the inpainting', async () => (state().inpaints.length > before ? true : undefined), 60000);
-    const mask = state().inpaints.at(-1);
+    const mask = await inpaintCorner(s);
     expect(mask).toMatchObject({ width: 1008, height: 1008, grey: 0 });
     expect(mask.box.x1).toBeLessThan(260);
     await waitFor(
@@ -164,16 +126,14 @@ describe('image tools inside the desktop host', () => {
       async () => (filesIn('功能图/局部修复').includes('two_inpaint_1.png') ? true : undefined),
       60000,
     );
-    const png = decodePng(readFileSync(join(shopRoot, '功能图/局部修复/two_inpaint_1.png')));
-    expect([png.width, png.height]).toEqual([1000, 1000]);
-    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    const at = thousandSquare(join(shopRoot, '功能图/局部修复/two_inpaint_1.png'));
     expect(at(100, 100)).toEqual(INPAINT_COLOUR);
     expect(at(400, 100)).toEqual([220, 30, 30]);
     expect(at(900, 900)).toEqual([30, 30, 220]);
   });
 
   it('repaints a gallery picture opened for editing and saves the result beside its source', async () => {
-    const s = session!;
+    const s = host.session;
     const folder = join(shopRoot, '功能图', '全能绘图');
     mkdirSync(folder, { recursive: true });
     writeFileSync(join(folder, 'shelf.png'), twoColourPng());
@@ -212,33 +172,20 @@ describe('image tools inside the desktop host', () => {
       "return !document.querySelector('.ant-zoom-appear, .ant-zoom-enter, .ant-zoom-appear-active, .ant-zoom-enter-active')",
     );
     await new Promise((r) => setTimeout(r, 300));
-    await run(
-      s,
-      `const layer = byId('inpaint-layer');
-       const img = byId('inpaint-image').getBoundingClientRect();
-       const at = (type, dx, dy) => layer.dispatchEvent(new PointerEvent(type, {
-         bubbles: true, clientX: img.left + dx, clientY: img.top + dy, pointerId: 1 }));
-       at('pointerdown', 10, 10); at('pointermove', 60, 60); at('pointermove', 110, 110); at('pointerup', 110, 110);
-       setValue(byId('inpaint-prompt'), 'replace the corner');`,
-    );
-    const before = state().inpaints.length;
-    await run(s, "byId('inpaint-submit').click()");
-    await waitFor('the inpainting', async () => (state().inpaints.length > before ? true : undefined), 60000);
+    await inpaintCorner(s);
     await waitFor(
       'the repaint beside its source',
       async () => (filesIn('功能图/全能绘图').includes('shelf_inpaint_1.png') ? true : undefined),
       60000,
     );
-    const png = decodePng(readFileSync(join(folder, 'shelf_inpaint_1.png')));
-    expect([png.width, png.height]).toEqual([1000, 1000]);
-    const at = (x: number, y: number) => [...png.data.subarray((y * 1000 + x) * 4, (y * 1000 + x) * 4 + 3)];
+    const at = thousandSquare(join(folder, 'shelf_inpaint_1.png'));
     expect(at(100, 100)).toEqual(INPAINT_COLOUR);
     expect(at(900, 900)).toEqual([30, 30, 220]);
     expect(filesIn('功能图/局部修复')).not.toContain('shelf_inpaint_1.png');
   }, 300000);
 
   it('analyses a picture without running the script in its report and logs it into 功能图/image-analysis', async () => {
-    const s = session!;
+    const s = host.session;
     state().answerQueues.set('image_analysis', [
       '引言\n\n## 外观\n杯身<script>window.__ran = 1</script><img src="x" onerror="window.__ran = 2">\n## 配色\n暖色',
     ]);

@@ -1,13 +1,20 @@
 // The try-on page in real Chromium against the stand-in (which serves the built interface): two model photos
 // and three scenes fill six cards model-major, saved into the shop; a folder of product photos chosen with
 // the browser's directory input runs as a paced batch that is stopped in its first pause.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { browserSuite, shopFileNames, shopPage as signedInShopPage, toast } from './support/browserPage';
-import { solidPng } from './support/png';
+import {
+  browserSuite,
+  countWithStatus,
+  shopFileNames,
+  shopPage as signedInShopPage,
+  toast,
+} from './support/browserPage';
+import { pngFile } from './support/png';
+import { writeTryonFolder } from './support/tryonFolder';
 
 const SHOP = { id: 9, name: '换装店', rootPath: 'amq-tryon-shop' };
 const suite = browserSuite('tryon');
@@ -16,14 +23,7 @@ let folderDir: string;
 beforeAll(() => {
   // 25 product photos, a text file and an 11 MiB picture.
   folderDir = join(mkdtempSync(join(tmpdir(), 'amq-tryon-folder-')), '夏季新品');
-  mkdirSync(folderDir);
-  for (let i = 1; i <= 25; i++)
-    writeFileSync(
-      join(folderDir, '商品' + String(i).padStart(2, '0') + '.png'),
-      solidPng(16, 16, [i * 9, 80, 160]),
-    );
-  writeFileSync(join(folderDir, '说明.txt'), '不是图片');
-  writeFileSync(join(folderDir, '超大.png'), Buffer.alloc(11 * 1024 * 1024, 1));
+  writeTryonFolder(folderDir);
 });
 
 afterAll(() => {
@@ -37,13 +37,6 @@ const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
   expect.poll(probe, { timeout, interval: 200 });
 const state = () => suite.service.state as any;
 const tryonDrawings = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon');
-const pngFile = (name: string, rgb: [number, number, number]) => ({
-  name,
-  mimeType: 'image/png',
-  buffer: solidPng(64, 64, rgb),
-});
-const count = (page: Page, testId: string, status: string) =>
-  page.locator(`[data-testid="${testId}"][data-status="${status}"]`).count();
 
 describe('try-on page', () => {
   it('two models and three scenes: six cards, model-major, each saved into the shop', async () => {
@@ -64,7 +57,7 @@ describe('try-on page', () => {
     const before = tryonDrawings().length;
     await page.getByRole('button', { name: /生成展示图（6 张/ }).click();
     await poll(() => tryonDrawings().length).toBe(before + 6);
-    await poll(() => count(page, 'tryon-card', 'success')).toBe(6);
+    await poll(() => countWithStatus(page, 'tryon-card', 'success')).toBe(6);
     expect(await page.getByTestId('tryon-card-title').allTextContents()).toEqual([
       '模特图1 · 情景 1',
       '模特图1 · 情景 2',
@@ -108,18 +101,18 @@ describe('try-on page', () => {
       .slice(before)
       .map((d: any) => d.prompt.match(/商品图第 (\d+) 张/)?.[1]);
     expect(names.slice(0, 3)).toEqual(['1', '2', '3']);
-    await poll(() => count(page, 'tryon-batch-row', 'failed')).toBe(5);
+    await poll(() => countWithStatus(page, 'tryon-batch-row', 'failed')).toBe(5);
     // A photo left unsubmitted is submitted on its own, its file read again.
     await page.getByRole('button', { name: '重新提交这一张' }).first().click();
     await poll(() => tryonDrawings().length - before).toBe(21);
     expect(tryonDrawings().at(-1).references).toEqual([
       { url: expect.stringMatching(/\/media\/uploads\//), type: 'product' },
     ]);
-    await poll(() => count(page, 'tryon-batch-row', 'failed')).toBe(4);
+    await poll(() => countWithStatus(page, 'tryon-batch-row', 'failed')).toBe(4);
     for (const d of tryonDrawings().slice(before)) state().tasks.get(d.taskId)?.finishNow();
     state().taskBehaviour.durationMs = 300;
     await poll(async () => (await shopPngs(page, '功能图/模特与展示')).length, 120000).toBe(21);
-    await poll(() => count(page, 'tryon-batch-row', 'success'), 60000).toBe(21);
+    await poll(() => countWithStatus(page, 'tryon-batch-row', 'success'), 60000).toBe(21);
     const stored = await page.evaluate(() => localStorage.getItem('amq_tryon_page_state') ?? '');
     expect(stored).not.toContain('data:');
     expect(JSON.parse(stored).tasks.filter((t: any) => t.productName === '商品03.png')[0].error).toBe(

@@ -3,73 +3,40 @@
 // stop in the first pause, twenty PNGs named after their photos, and a reload that loses none of them and
 // saves none twice; then short batches whose window reloads, or whose page is left, mid-batch: every paid
 // picture saved once, named after its photo, and what the page shows when it is back.
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '../media/fileSystem/pngText';
-import { HostDriver, HostUser, PAGE_ORIGIN, waitFor, signInSeller } from './support/host';
+import { PAGE_ORIGIN, waitFor } from './support/host';
 import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
-import { solidPng } from './support/png';
+import { IN_PAGE, pageScript } from './support/pageScript';
 import { ageEarlierTasks } from './support/setRows';
+import { writeTryonFolder } from './support/tryonFolder';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
+import { signedInHost } from './support/signedInHost';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', '换装店');
-const folder = join(user.home, '夏季新品');
-const saved = join(shopRoot, '功能图', '模特与展示');
-let service: StandInService;
-let session: WebDriverSession | undefined;
-let pickFolderBefore: string | undefined;
-const state = () => service.state as any;
-
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  mkdirSync(folder, { recursive: true });
-  for (let i = 1; i <= 25; i++)
-    writeFileSync(
-      join(folder, '商品' + String(i).padStart(2, '0') + '.png'),
-      solidPng(16, 16, [i * 9, 80, 160]),
-    );
-  writeFileSync(join(folder, '说明.txt'), '不是图片');
-  writeFileSync(join(folder, '超大.png'), Buffer.alloc(11 * 1024 * 1024, 1));
-  // The host inherits the driver's environment, which is read when the driver starts.
-  pickFolderBefore = process.env.AMBERMOOR_TEST_PICK_FOLDER;
-  process.env.AMBERMOOR_TEST_PICK_FOLDER = folder;
-  service = await startService({ port: STAND_IN_PORT });
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 4, name: '换装店', rootPath: shopRoot });
+const host = signedInHost({
+  shop: { id: 4, name: '换装店' },
+  before: () => writeTryonFolder(folder),
+  pickFolder: () => folder,
 });
+const { state, filesIn } = host;
+const folder = join(host.user.home, '夏季新品');
+const savedFolder = '功能图/模特与展示';
+const saved = join(host.shopRoot, savedFolder);
 
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-  if (pickFolderBefore === undefined) delete process.env.AMBERMOOR_TEST_PICK_FOLDER;
-  else process.env.AMBERMOOR_TEST_PICK_FOLDER = pickFolderBefore;
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const all = (id) => [...document.querySelectorAll('[data-testid="' + id + '"]')];
-     const flat = (t) => (t || '').replace(/\\s/g, '');
-     const button = (label) => [...document.querySelectorAll('button')].find((b) => flat(b.textContent).startsWith(label));
-     const choose = (group, label) => [...byId(group).querySelectorAll('label')].find((l) => flat(l.textContent) === label).click();
-     const text = () => document.body.textContent || '';
-     ${body}`,
-    args,
-  );
-
-async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 60000) {
-  await waitFor(what, async () => ((await run<unknown>(s, body, args)) ? true : undefined), ms);
-}
-const pngs = () => (existsSync(saved) ? readdirSync(saved).filter((n) => n.endsWith('.png')) : []);
+const { run, until } = pageScript(
+  [
+    IN_PAGE.byId,
+    IN_PAGE.all,
+    IN_PAGE.flat,
+    IN_PAGE.button,
+    `const choose = (group, label) => [...byId(group).querySelectorAll('label')].find((l) => flat(l.textContent) === label).click();`,
+    `const text = () => document.body.textContent || '';`,
+  ],
+  60000,
+);
+const pngs = () => filesIn(savedFolder).filter((n) => n.endsWith('.png'));
 const tryonDrawings = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon');
 
 /** The PNGs saved since `known` with their metadata. */
@@ -102,7 +69,7 @@ async function prepareShortBatch(s: WebDriverSession, on: number) {
   await until(s, `the ${on}-photo button`, 'return !!button(arguments[0])', [`批量提交${on}张`]);
   ageEarlierTasks(state());
   state().taskBehaviour.durationMs = 600000;
-  service.switches.set({ path: '/tasks/drawing', method: 'POST', hold: true });
+  host.service.switches.set({ path: '/tasks/drawing', method: 'POST', hold: true });
   await run(s, 'button(arguments[0]).click()', [`批量提交${on}张`]);
   await until(s, 'the confirmation', "return !!button('开始批量')");
   await run(s, "button('开始批量').click()");
@@ -110,20 +77,44 @@ async function prepareShortBatch(s: WebDriverSession, on: number) {
 
 /** Lets the held submission through and waits until the stand-in has `n` try-on drawings. */
 async function letOneThrough(n: number) {
-  await waitFor('a held submission', async () => (service.switches.heldCount() === 1 ? true : undefined));
-  service.switches.release();
+  await waitFor('a held submission', async () =>
+    host.service.switches.heldCount() === 1 ? true : undefined,
+  );
+  host.service.switches.release();
   await waitFor(`${n} try-on drawings`, async () => (tryonDrawings().length === n ? true : undefined));
 }
 
+/** Ends the three paid drawings since `before` and waits until the page has saved them and noted them saved. */
+async function finishThreePaid(s: WebDriverSession, known: Set<string>, before: number, what: string) {
+  const paid = tryonDrawings().slice(before);
+  for (const d of paid) state().tasks.get(d.taskId)?.finishNow();
+  await waitFor(what, async () => (savedSince(known).length === 3 ? true : undefined), 60000);
+  await ledgerSaved(
+    s,
+    paid.map((d: any) => d.taskId),
+  );
+}
+
+/** The try-on folder stays as it is, with the first three photos' pictures once each and no other drawing. */
+async function expectThreeSavedOnce(known: Set<string>, before: number) {
+  await staysUnchanged('the try-on folder', () => pngs().sort());
+  expect(
+    savedSince(known)
+      .map((m) => m.product_name)
+      .sort(),
+  ).toEqual(['商品01.png', '商品02.png', '商品03.png']);
+  expect(tryonDrawings()).toHaveLength(before + 3);
+}
+
 function endHolds() {
-  service.switches.reset();
+  host.service.switches.reset();
   state().taskBehaviour.durationMs = 300;
 }
 
 describe('try-on folder batch inside the desktop host', () => {
   // Its waits alone may take four minutes on a loaded machine, beyond the suites' two.
   it('scans the picked folder, stops in the first pause, saves twenty named PNGs and keeps them over a reload', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/model-tryon`);
     await until(s, 'the try-on page', "return byId('tryon-pairing')");
     await run(s, "choose('tryon-pairing', '多商品')");
@@ -196,7 +187,7 @@ describe('try-on folder batch inside the desktop host', () => {
   }, 360000);
 
   it('a batch of four reloaded after two submissions and a third in flight: the three paid saved once, the page says what was cut', async () => {
-    const s = session!;
+    const s = host.session;
     const known = new Set(pngs());
     const before = tryonDrawings().length;
     try {
@@ -204,12 +195,12 @@ describe('try-on folder batch inside the desktop host', () => {
       await letOneThrough(before + 1);
       await letOneThrough(before + 2);
       await waitFor('the third submission in flight', async () =>
-        service.switches.heldCount() === 1 ? true : undefined,
+        host.service.switches.heldCount() === 1 ? true : undefined,
       );
       await reloadWindow(s);
       await until(s, 'the page after the reload', "return byId('tryon-pairing')");
       // The third reaches the service after its page is gone: taken and paid, its reply lost.
-      service.switches.reset();
+      host.service.switches.reset();
       await waitFor('three try-on drawings', async () =>
         tryonDrawings().length === before + 3 ? true : undefined,
       );
@@ -229,25 +220,9 @@ describe('try-on folder batch inside the desktop host', () => {
         `const tasks = JSON.parse(localStorage.getItem('amq_tryon_page_state') || '{}').tasks || [];
          return tasks.find((t) => t.productName === '商品04.png')?.error === '提交未完成（页面已重载），请重生成';`,
       );
-      const paid = tryonDrawings().slice(before);
-      for (const d of paid) state().tasks.get(d.taskId)?.finishNow();
-      await waitFor(
-        'three saved PNGs',
-        async () => (savedSince(known).length === 3 ? true : undefined),
-        60000,
-      );
-      await ledgerSaved(
-        s,
-        paid.map((d: any) => d.taskId),
-      );
-      await staysUnchanged('the try-on folder', () => pngs().sort());
+      await finishThreePaid(s, known, before, 'three saved PNGs');
       // Each paid picture once, named after its own photo; the fourth photo never went out.
-      expect(
-        savedSince(known)
-          .map((m) => m.product_name)
-          .sort(),
-      ).toEqual(['商品01.png', '商品02.png', '商品03.png']);
-      expect(tryonDrawings()).toHaveLength(before + 3);
+      await expectThreeSavedOnce(known, before);
       // The reloaded page shows the three pictures finished.
       await until(
         s,
@@ -261,7 +236,7 @@ describe('try-on folder batch inside the desktop host', () => {
   }, 240000);
 
   it('a batch of three left after its first submission: the rest submitted and all saved once while away, shown finished on return', async () => {
-    const s = session!;
+    const s = host.session;
     const known = new Set(pngs());
     const before = tryonDrawings().length;
     try {
@@ -269,23 +244,13 @@ describe('try-on folder batch inside the desktop host', () => {
       await letOneThrough(before + 1);
       await run(s, "history.pushState({}, '', '/home'); dispatchEvent(new PopStateEvent('popstate'))");
       await until(s, 'the home page', "return location.pathname === '/home' && !byId('tryon-pairing')");
-      service.switches.reset();
+      host.service.switches.reset();
       await waitFor(
         'three try-on drawings',
         async () => (tryonDrawings().length === before + 3 ? true : undefined),
         60000,
       );
-      const paid = tryonDrawings().slice(before);
-      for (const d of paid) state().tasks.get(d.taskId)?.finishNow();
-      await waitFor(
-        'three saved while away',
-        async () => (savedSince(known).length === 3 ? true : undefined),
-        60000,
-      );
-      await ledgerSaved(
-        s,
-        paid.map((d: any) => d.taskId),
-      );
+      await finishThreePaid(s, known, before, 'three saved while away');
       await run(
         s,
         "history.pushState({}, '', '/ecommerce/model-tryon'); dispatchEvent(new PopStateEvent('popstate'))",
@@ -295,14 +260,8 @@ describe('try-on folder batch inside the desktop host', () => {
         'three finished rows on return',
         `return document.querySelectorAll('[data-testid="tryon-batch-row"][data-status="success"]').length === 3`,
       );
-      await staysUnchanged('the try-on folder', () => pngs().sort());
-      expect(
-        savedSince(known)
-          .map((m) => m.product_name)
-          .sort(),
-      ).toEqual(['商品01.png', '商品02.png', '商品03.png']);
+      await expectThreeSavedOnce(known, before);
       for (const m of savedSince(known)) expect(m).toMatchObject({ taskType: 'model_tryon' });
-      expect(tryonDrawings()).toHaveLength(before + 3);
     } finally {
       endHolds();
     }

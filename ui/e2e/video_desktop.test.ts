@@ -9,77 +9,62 @@
 // once under its set's name, its entry in the set file "success" with that name, and what the page shows
 // when it is back.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { HostDriver, HostUser, PAGE_ORIGIN, signInSeller, waitFor } from './support/host';
+import { describe, expect, it } from 'vitest';
+import { PAGE_ORIGIN, waitFor } from './support/host';
 import { ledgerSaved, reloadWindow, staysUnchanged } from './support/desktopLedger';
+import { IN_PAGE, pageScript } from './support/pageScript';
 import { solidPng } from './support/png';
+import { signedInHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
-import { startService, type StandInService } from './standIn';
 
-const STAND_IN_PORT = Number(process.env.STAND_IN_PORT || 18600);
 const SHOP = '影像店';
-const user = new HostUser();
-const driver = new HostDriver(user);
-const shopRoot = join(user.home, 'shops', SHOP);
+const host = signedInHost({
+  shop: { id: 5, name: SHOP },
+  before: () =>
+    // A seller's H.264/AAC reference video.
+    execFileSync('ffmpeg', [
+      ...['-y', '-hide_banner', '-loglevel', 'error'],
+      ...['-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=25:duration=6'],
+      ...['-f', 'lavfi', '-i', 'sine=frequency=440:duration=6'],
+      ...['-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', REFERENCE_VIDEO],
+    ]),
+  // The stand-in as `make run` starts it: its uploads and results have loopback addresses and no CORS
+  // headers, so the page reads what it sends of them through the host.
+  configure: (state) => (state.settings.silentClips = true),
+  // The model of 10 and 15 s (capability row 1), chosen before the page opens.
+  signedIn: (session) =>
+    session.execute(
+      `sessionStorage.setItem('pm_image-to-video', JSON.stringify({ selectedVideoModel: '1102', ratio: '16:9', resolution: '720p', duration: '10' }));`,
+    ),
+});
+const { shopRoot, user, state } = host;
 const TITLE = `套视频名-${SHOP}-产品演示-001`;
 const REFERENCE_VIDEO = join(user.root, 'reference.mp4');
-let service: StandInService;
-let session: WebDriverSession | undefined;
 
 interface Sound {
   kind: 'speech' | 'music';
   frequency: number;
 }
-const sounds = () => service.state.sounds as Sound[];
+const sounds = () => host.service.state.sounds as Sound[];
 
-beforeAll(async () => {
-  mkdirSync(shopRoot, { recursive: true });
-  // A seller's H.264/AAC reference video.
-  execFileSync('ffmpeg', [
-    ...['-y', '-hide_banner', '-loglevel', 'error'],
-    ...['-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=25:duration=6'],
-    ...['-f', 'lavfi', '-i', 'sine=frequency=440:duration=6'],
-    ...['-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', REFERENCE_VIDEO],
-  ]);
-  // The stand-in as `make run` starts it: its uploads and results have loopback addresses and no CORS
-  // headers, so the page reads what it sends of them through the host.
-  service = await startService({ port: STAND_IN_PORT });
-  (service.state.settings as Record<string, unknown>).silentClips = true;
-  await user.startBus();
-  await driver.start();
-  session = await driver.openSession();
-  await signInSeller(session, STAND_IN_PORT, { id: 5, name: SHOP, rootPath: shopRoot });
-  // The model of 10 and 15 s (capability row 1), chosen before the page opens.
-  await session.execute(
-    `sessionStorage.setItem('pm_image-to-video', JSON.stringify({ selectedVideoModel: '1102', ratio: '16:9', resolution: '720p', duration: '10' }));`,
-  );
-});
-
-afterAll(async () => {
-  await session?.delete().catch(() => undefined);
-  driver.stop();
-  user.dispose();
-  await service?.close();
-});
-
-const run = <T>(s: WebDriverSession, body: string, args: unknown[] = []) =>
-  s.execute<T>(
-    `const byId = (id) => document.querySelector('[data-testid="' + id + '"]');
-     const buttonOf = (text, within = document) => [...within.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));
-     const rows = () => [...document.querySelectorAll('[data-testid^="shot-row-"]')];
-     const putFile = (id, name, type, b64) => {
+const { run } = pageScript(
+  [
+    IN_PAGE.byId,
+    `const buttonOf = (text, within = document) => [...within.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));`,
+    `const rows = () => [...document.querySelectorAll('[data-testid^="shot-row-"]')];`,
+    `const putFile = (id, name, type, b64) => {
        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
        const dt = new DataTransfer();
        dt.items.add(new File([bytes], name, { type }));
        const input = byId(id);
        input.files = dt.files;
        input.dispatchEvent(new Event('change', { bubbles: true }));
-     };
-     ${body}`,
-    args,
-  );
+     };`,
+  ],
+  60000,
+);
 
 async function until(s: WebDriverSession, what: string, body: string, args: unknown[] = [], ms = 60000) {
   const notes: string[] = [];
@@ -112,7 +97,6 @@ const setFiles = () => filesIn(folder('MASS-半成品')).filter((n) => n.startsW
 const readSet = (name: string) => JSON.parse(readFileSync(join(folder('MASS-半成品'), name), 'utf8'));
 /** The set file made since `known` (set files named before it). */
 const newSet = (known: Set<string>) => setFiles().find((n) => !known.has(n));
-const state = () => service.state as any;
 /** The stand-in's tasks of a type created since the id `since`. */
 const tasksSince = (since: number, taskType: string) =>
   [...(state().tasks as Map<number, any>).values()].filter((t) => t.id >= since && t.taskType === taskType);
@@ -242,7 +226,7 @@ let productSounds: { narration: Sound; music: Sound };
 
 describe('product video inside the desktop host', () => {
   it('a large photo, storyboard, keyframes, clips, narration and music make a 20 s film that plays', async () => {
-    const s = session!;
+    const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/media/image-to-video`);
     await until(s, 'the product-video page', "return byId('product-images-input')");
     // A 6000×8000 photo takes seconds to take in: the card shows its busy sign in drawn frames meanwhile.
@@ -268,7 +252,7 @@ describe('product video inside the desktop host', () => {
 
     await run(s, "buttonOf('生成分镜').click()");
     await keyframesAndClips(s, 2);
-    const clips = service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video');
+    const clips = host.service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video');
     expect(clips.map((r) => (r.body as any).duration)).toEqual([10, 10]);
 
     const narration = await audio(s, '生成语音', TITLE, 'globalAudioStatus');
@@ -302,7 +286,7 @@ describe('product video inside the desktop host', () => {
   }, 600000);
 
   it('a reload keeps the page; reopened from its card after a reset, the set has its photo and makes a clip', async () => {
-    const s = session!;
+    const s = host.session;
     // The old document is marked, so the checks below read the reloaded one.
     await run(s, 'window.__beforeReload = true; location.reload()');
     // The storyboard, its keyframes and clips, the works and the photo are back after the reload.
@@ -327,7 +311,9 @@ describe('product video inside the desktop host', () => {
     );
     // A new clip for the first shot (refused without a photo before): saved in the set under a numbered
     // name; the model takes one image, the keyframe.
-    const before = service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video').length;
+    const before = host.service.state.requests.filter(
+      (r) => r.path === '/tasks/submit/image-to-video',
+    ).length;
     await run(s, "buttonOf('生成视频', rows()[0]).click()");
     await waitFor(
       'the new clip in the set',
@@ -335,7 +321,7 @@ describe('product video inside the desktop host', () => {
         manifestTitled(TITLE)?.shots?.[0]?.files?.shotVideo?.endsWith('-视频片段-001.mp4') ? true : undefined,
       180000,
     );
-    const sent = service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video');
+    const sent = host.service.state.requests.filter((r) => r.path === '/tasks/submit/image-to-video');
     expect(sent.length).toBe(before + 1);
     expect((sent.at(-1)!.body as any).reference_images.map((r: any) => r.type)).toEqual(['keyframe']);
     await until(s, 'the row with its new clip', "return !rows()[0].textContent.includes('视频生成中')");
@@ -354,7 +340,7 @@ describe('product video inside the desktop host', () => {
 
   let shownSet = '';
   it('draws both keyframes of a new set while the page is left: each saved once into its set slot, shown on return', async () => {
-    const s = session!;
+    const s = host.session;
     // The page's own reset empties it of the set shown before.
     await run(s, 'window.__beforeReset = true; document.querySelector(\'[aria-label="刷新页面"]\').click()');
     await until(
@@ -427,7 +413,7 @@ describe('product video inside the desktop host', () => {
   }, 300000);
 
   it('clips running while the window reloads: each saved once into its slot; the page comes back with its set', async () => {
-    const s = session!;
+    const s = host.session;
     expect(shownSet).not.toBe('');
     const before = new Set(filesIn(folder('MASS-半成品')));
     const since = state().nextTaskId;
@@ -481,7 +467,7 @@ describe('product video inside the desktop host', () => {
   }, 300000);
 
   it('clone mode takes an MP4 reference; a set without audio is silent, one with its own narration has it', async () => {
-    const s = session!;
+    const s = host.session;
     await run(s, "[...document.querySelectorAll('label')].find((l) => l.textContent === '视频复刻').click()");
     await until(s, 'the reference-video card', "return byId('reference-videos-input')");
     await run(s, "putFile('reference-videos-input', 'reference.mp4', 'video/mp4', arguments[0])", [
@@ -498,7 +484,9 @@ describe('product video inside the desktop host', () => {
         async () => manifests().find((m) => !known.has(m.title))?.title as string | undefined,
         120000,
       );
-      const analysis = service.state.requests.filter((r) => r.path === '/tasks/submit/video-clone-analysis');
+      const analysis = host.service.state.requests.filter(
+        (r) => r.path === '/tasks/submit/video-clone-analysis',
+      );
       expect((analysis.at(-1)!.body as any).params.video_duration_seconds).toBe(6);
       // The set file is written before the page shows the set: wait for its rows, without keyframes yet.
       await until(

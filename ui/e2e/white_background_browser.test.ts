@@ -5,19 +5,12 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../tests/service/lib/png.mjs';
-import { browserSuite, shopPage } from './support/browserPage';
-import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
+import { poll } from './support/browserShop';
+import { LEDGER_SCENARIOS, ledgerSuite, runLedgerRow, type LedgerPage } from './support/ledgerRows';
 import { solidPng } from './support/png';
 
 const SHOP = { id: 9, name: '白底店', rootPath: 'amq-whitebg-shop' };
-const suite = browserSuite('white-background');
-const table: LedgerTable = {
-  suite,
-  rootPath: SHOP.rootPath,
-  newPage: () => shopPage(suite, SHOP, { width: 1600, height: 1100 }),
-};
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
+const { table } = ledgerSuite('white-background', SHOP);
 const generate = (page: Page) => page.getByRole('button', { name: /生成白底图/ });
 
 const whiteBg: LedgerPage = {

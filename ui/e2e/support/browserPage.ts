@@ -28,6 +28,9 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
+/** Chromium's command line with QUIC and component updates off too. */
+export const QUIET_CHROMIUM_ARGS = [...CHROMIUM_ARGS, '--disable-quic', '--disable-component-update'];
+
 export interface Shop {
   id: number;
   name: string;
@@ -234,6 +237,17 @@ export async function signInWithToken(
   );
 }
 
+/** Fills the login page's form and presses its button. */
+export async function submitSignInForm(
+  page: Page,
+  username = 'seller',
+  password = 'seller123',
+): Promise<void> {
+  await page.getByPlaceholder('手机号或邮箱').fill(username);
+  await page.getByPlaceholder('请输入密码').fill(password);
+  await page.getByTestId('login-submit').click();
+}
+
 /** Signs in through the login page's form and waits for the shop list. */
 export async function signInWithForm(
   page: Page,
@@ -242,9 +256,7 @@ export async function signInWithForm(
   password = 'seller123',
 ): Promise<void> {
   await page.goto(`${service.url}/login`);
-  await page.getByPlaceholder('手机号或邮箱').fill(username);
-  await page.getByPlaceholder('请输入密码').fill(password);
-  await page.getByTestId('login-submit').click();
+  await submitSignInForm(page, username, password);
   await page.waitForURL(`${service.url}/projects`);
 }
 
@@ -341,6 +353,10 @@ export async function shopFileNames(
     { root: rootPath, folder, suffix },
   );
 }
+
+/** How many of the page's elements with this test id are in this `data-status`. */
+export const countWithStatus = (page: Page, testId: string, status: string) =>
+  page.locator(`[data-testid="${testId}"][data-status="${status}"]`).count();
 
 /** A page message holding `text`. */
 export const toast = (page: Page, text: string) =>

@@ -192,6 +192,45 @@ export async function waitFor<T>(
   }
 }
 
+/** Waits until the interface has drawn its first page into the window. */
+export async function waitForEntryPage(session: WebDriverSession): Promise<void> {
+  await waitFor('the entry page', async () =>
+    (await session.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
+  );
+}
+
+/** Opens the sign-in page and waits for its form. */
+export async function openSignInForm(session: WebDriverSession): Promise<void> {
+  await session.navigate(`${PAGE_ORIGIN}/login`);
+  await waitFor('the sign-in form', async () =>
+    (await session.execute<boolean>(
+      `return !!document.querySelector('input[placeholder="请输入密码"]') &&
+         !!document.querySelector('input[placeholder="手机号或邮箱"]')`,
+    ))
+      ? true
+      : undefined,
+  );
+}
+
+/** Fills the sign-in form on screen the way typing does and presses its button. */
+export async function submitSignInForm(
+  session: WebDriverSession,
+  username = 'seller',
+  password = 'seller123',
+): Promise<void> {
+  await session.execute(
+    `const type = (placeholder, value) => {
+       const input = document.querySelector('input[placeholder="' + placeholder + '"]');
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+       input.dispatchEvent(new Event('input', { bubbles: true }));
+     };
+     type('手机号或邮箱', arguments[0]);
+     type('请输入密码', arguments[1]);
+     document.querySelector('[data-testid="login-submit"]').click();`,
+    [username, password],
+  );
+}
+
 /** A shop folder opened as the current project. */
 export interface SignedInShop {
   id: number;
@@ -215,9 +254,7 @@ export async function signInSeller(
   });
   const { access_token: token, user: who } = await login.json();
   await session.navigate(`${PAGE_ORIGIN}/login`);
-  await waitFor('the entry page', async () =>
-    (await session.execute<boolean>("return !!document.querySelector('#root > *')")) ? true : undefined,
-  );
+  await waitForEntryPage(session);
   await session.execute(
     `localStorage.setItem('amq_token', arguments[0]);
      localStorage.setItem('amq_user_info', JSON.stringify(arguments[1] || {}));

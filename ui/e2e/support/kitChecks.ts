@@ -1,8 +1,20 @@
-// What the stand-in must have seen of the kit's run (both end-to-end suites check the same): one drawing at
-// 3:4 2K (1728 × 2304) whose main image is the intake's upright picture, uploaded to the stand-in.
+// The kit's run as both end-to-end suites give it (the stand-in, a seller's token, the shop folder) and what
+// the stand-in must have seen of it: one drawing at 3:4 2K (1728 × 2304) whose main image is the intake's
+// upright picture, uploaded to the stand-in.
 import { expect } from 'vitest';
-import type { KitScenarioReport } from '../scenarios/kitScenario';
+import type { KitScenarioInput, KitScenarioReport } from '../scenarios/kitScenario';
 import type { StandInService } from '../standIn';
+
+/** The kit scenario's input: the stand-in, a token of the seller signed in there, and the shop folder. */
+export async function kitInput(service: StandInService, rootPath: string): Promise<KitScenarioInput> {
+  const res = await fetch(service.url + '/api/v1/auth/login', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: 'seller', password: 'seller123' }),
+  });
+  const token = ((await res.json()) as { access_token: string }).access_token;
+  return { serviceUrl: service.url, token, models: service.state.models as unknown[], rootPath };
+}
 
 function pngSize(bytes: Uint8Array): { width: number; height: number } {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);

@@ -6,8 +6,7 @@
 // one each past another poller tick; then what the page shows on return.
 import type { Page } from 'playwright-core';
 import { expect, it } from 'vitest';
-import type { BrowserSuite } from './browserPage';
-import { shopFileBytes } from './browserPage';
+import { browserSuite, shopFileBytes, shopPage, type BrowserSuite, type Shop } from './browserPage';
 
 export const LEDGER_SCENARIOS = [
   'reload mid-run',
@@ -48,6 +47,13 @@ export interface LedgerTable {
   rootPath: string;
   /** Stand-in task duration of these rows: long enough to disturb the run, short enough to be cheap. */
   durationMs?: number;
+}
+
+/** A browser suite named `name` whose rows run on pages of a seller signed in with `shop` open. */
+export function ledgerSuite(name: string, shop: Shop): { suite: BrowserSuite; table: LedgerTable } {
+  const suite = browserSuite(name);
+  const newPage = () => shopPage(suite, shop, { width: 1600, height: 1100 });
+  return { suite, table: { suite, rootPath: shop.rootPath, newPage } };
 }
 
 /**

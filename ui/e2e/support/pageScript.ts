@@ -13,6 +13,15 @@ export const IN_PAGE = {
   /** The button whose text, white space removed, starts with `text` (needs `flat`). */
   button: `const button = (label) => [...document.querySelectorAll('button')].find((b) => flat(b.textContent).startsWith(label));`,
   buttonOf: `const buttonOf = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.replace(/\\s/g, '').startsWith(text));`,
+  /** The input with this placeholder inside `scope`. */
+  byPlaceholder: `const byPlaceholder = (scope, text) => scope.querySelector('input[placeholder="' + text + '"]');`,
+  /** The button inside `scope` whose text, white space removed, is `text` (needs `flat`). */
+  buttonByText: `const buttonByText = (scope, text) => [...scope.querySelectorAll('button')].find((b) => flat(b.textContent) === text);`,
+  /** The dialog on screen. */
+  openDialog: `const openDialog = () => [...document.querySelectorAll('.ant-modal')].find((m) => m.offsetParent !== null);`,
+  /** The dialog on screen whose title holds `title`. */
+  dialogNamed: `const dialogNamed = (title) => [...document.querySelectorAll('.ant-modal')].find(
+       (m) => m.offsetParent !== null && (m.querySelector('.ant-modal-title')?.textContent ?? '').includes(title));`,
   setValue: `const setValue = (el, value) => {
        const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
        Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);

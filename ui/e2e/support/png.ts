@@ -1,4 +1,5 @@
-// PNG files for tests: a solid-colour RGB picture of a given size, and the text chunks of a saved file.
+// PNG files for tests: a solid-colour RGB picture of a given size, pictures of two colours side by side, of
+// four quadrants and of a 3×2 grid, and the text chunks of a saved file.
 import { readFileSync } from 'node:fs';
 import { crc32, deflateSync } from 'node:zlib';
 
@@ -11,21 +12,65 @@ function chunk(type: string, data: Buffer): Buffer {
   return Buffer.concat([len, body, crc]);
 }
 
-export function solidPng(width: number, height: number, rgb: [number, number, number]): Buffer {
+/** An RGB picture: `colourAt(x, y)` is the colour of the pixel at (x, y). */
+function rgbPng(width: number, height: number, colourAt: (x: number, y: number) => number[]): Buffer {
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(width, 0);
   ihdr.writeUInt32BE(height, 4);
   ihdr[8] = 8; // bit depth
   ihdr[9] = 2; // colour type RGB
-  const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x++) row.set(rgb, 1 + x * 3);
-  const raw = Buffer.concat(Array.from({ length: height }, () => row));
+  const stride = 1 + width * 3;
+  const raw = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) raw.set(colourAt(x, y), y * stride + 1 + x * 3);
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', ihdr),
     chunk('IDAT', deflateSync(raw)),
     chunk('IEND', Buffer.alloc(0)),
   ]);
+}
+
+export function solidPng(width: number, height: number, rgb: [number, number, number]): Buffer {
+  return rgbPng(width, height, () => rgb);
+}
+
+/** A 64×64 picture of one colour as a file for a page's file input. */
+export const pngFile = (name: string, rgb: [number, number, number]) => ({
+  name,
+  mimeType: 'image/png',
+  buffer: solidPng(64, 64, rgb),
+});
+
+/** A 1000×1000 picture: red on the left half, blue on the right. */
+export function twoColourPng(): Buffer {
+  return rgbPng(1000, 1000, (x) => (x < 500 ? [220, 30, 30] : [30, 30, 220]));
+}
+
+/** A picture of four quadrants: (100,150,200) top left, then red, green and grey. */
+export function quadrantPng(w: number, h: number): Buffer {
+  const colours = [
+    [100, 150, 200],
+    [220, 40, 40],
+    [40, 200, 60],
+    [128, 128, 128],
+  ];
+  return rgbPng(w, h, (x, y) => colours[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)]);
+}
+
+/** The colours of `gridPng`'s cells, row by row. */
+export const GRID_CELLS = [
+  [10, 20, 30],
+  [200, 10, 10],
+  [10, 200, 10],
+  [10, 10, 200],
+  [200, 200, 10],
+  [200, 10, 200],
+];
+
+/** 1000×500 in a 3×2 grid of colours, the columns split where the tiles are cut (333 and 666). */
+export function gridPng(): Buffer {
+  return rgbPng(1000, 500, (x, y) => GRID_CELLS[(y < 250 ? 0 : 3) + (x < 333 ? 0 : x < 666 ? 1 : 2)]);
 }
 
 /**

@@ -3,9 +3,21 @@
 // again inside the document; and the shop folder read back as a whole (every paid picture exactly once, in
 // its folder, with its metadata, in its set slot; every set file's header whole; no set number twice).
 import type { Page } from 'playwright-core';
-import { expect } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { shopFileBytes, shopFileNames } from './browserPage';
 import { pngText } from './png';
+
+/** The positions of the main-image and poster set page, in their order. */
+export const MAIN_POSTER_KEYS = [
+  'hero_scene',
+  'selling_detail',
+  'use_case',
+  'brand_kv',
+  'comparison',
+  'function',
+  'combo',
+  'hot_ctr',
+];
 
 /** The ids of the drawings (tasks with a picture) created since `since` that finished successfully. */
 export function paidDrawings(state: any, since: number): number[] {
@@ -186,4 +198,219 @@ export async function expectSlotsOfPaid(
   const ids = slots.map((s: any) => Number(s.taskId));
   expect([...ids].sort()).toEqual([...paidIds].sort());
   return f;
+}
+
+/** A set page as the saved-once rows drive it: its own texts, test ids, counts and waits. */
+export interface SavedOncePage {
+  state: () => any;
+  rootPath: string;
+  /** The set folder ("功能图/主图海报"). */
+  folder: string;
+  /** The task type the set files name. */
+  taskType: string;
+  /** The pictures one run pays for. */
+  count: number;
+  /** The test id of the page's frame. */
+  pageId: string;
+  /** The test id of the count of finished pictures ("✓5"). */
+  successId: string;
+  /** The test id of the count of running pictures ("3 进行中"), where the page shows one. */
+  runningId?: string;
+  /** The page's text while it is empty after a reload, where it is checked. */
+  emptyText?: string;
+  /** What the background notice says after the reload in the middle of a run. */
+  backgroundText: string;
+  /** Opens a fresh page with its photos (and analysis) and selection, ready to generate. */
+  open: () => Promise<Page>;
+  /** Holds the drawings of the runs to come; answers what lets them go, when anything must. */
+  hold: () => (() => void) | void;
+  /** Ends `n` more held drawings (by default the oldest). */
+  finishNext?: (since: number, n: number) => void;
+  /** The drawings that end before the reload in the middle of a run. */
+  reloadAfter: number;
+  /** The drawings that end before the page is left, and while it is away. */
+  leave: [before: number, away: number];
+  lost: {
+    /** Makes the stand-in lose one submission's reply; answers what restores it, when anything must. */
+    lose: () => (() => void) | void;
+    /** The direction of the lost reply when the run is held and every other one ends first. */
+    heldBut?: string;
+    /** Further checks once the page shows the whole set. */
+    check?: () => void;
+  };
+  second: {
+    /** The first run is held too, and let go at once. */
+    firstHeld?: boolean;
+    /** Further checks of the two set files. */
+    check?: (sets: any[]) => void;
+    /** The background notice has gone once both sets are whole. */
+    backgroundGone?: boolean;
+  };
+  /** A wait on the page or the stand-in. */
+  waitMs: number;
+  /** A wait for a whole run of drawings that are not held. */
+  runMs: number;
+  /** A case's limit. */
+  caseMs: number;
+}
+
+/**
+ * The rows in which every paid picture of a set page must land once in its set, whatever the window does
+ * meanwhile: a reload in the middle of a run, the page left and entered again, a lost submission reply, a
+ * second run with a reload in its middle, and the main button pressed twice.
+ */
+export function savedOnceRows(p: SavedOncePage): void {
+  const { state } = p;
+  const poll = <T>(probe: () => Promise<T> | T, timeout = p.waitMs) =>
+    expect.poll(probe, { timeout, interval: 150 });
+  const success = (page: Page, n: number, timeout = p.waitMs) =>
+    poll(() => page.getByTestId(p.successId).textContent(), timeout).toBe(`✓${n}`);
+  const finishNext = p.finishNext ?? ((since: number, n: number) => finishOldest(state(), since, n));
+  const whole = (page: Page, since: number, runs = 1, resent = false) =>
+    expectSetsWhole(page, {
+      state,
+      since,
+      rootPath: p.rootPath,
+      folder: p.folder,
+      taskType: p.taskType,
+      count: p.count * runs,
+      sets: runs,
+      resent,
+    });
+  const start = async () => {
+    const page = await p.open();
+    return { page, since: state().nextTaskId as number };
+  };
+  const held = async (run: () => Promise<void>) => {
+    const release = p.hold();
+    try {
+      await run();
+    } finally {
+      release?.();
+    }
+  };
+  const generate = (page: Page) => page.getByTestId('generate').click();
+  /** Some of a held run end, the window reloads, then the rest are let finish. */
+  const reloadMidRun = async (page: Page, since: number) => {
+    await poll(() => heldDrawings(state(), since).length).toBe(p.count);
+    finishNext(since, p.reloadAfter);
+    await success(page, p.reloadAfter);
+    await page.reload();
+    await page.getByTestId(p.pageId).waitFor();
+    // The page starts empty and says that the set goes on in the background.
+    if (p.emptyText) await page.getByText(p.emptyText).waitFor();
+    await poll(() => page.getByTestId('background-sets').textContent()).toContain(p.backgroundText);
+    finishDrawings(state(), since);
+  };
+
+  describe('every paid picture saved exactly once', () => {
+    it(
+      'a reload in the middle of a run',
+      async () => {
+        const { page, since } = await start();
+        await held(async () => {
+          await generate(page);
+          await reloadMidRun(page, since);
+        });
+        await whole(page, since);
+        await page.getByTestId('background-sets').waitFor({ state: 'detached' });
+      },
+      p.caseMs,
+    );
+
+    it(
+      'the page left and entered again in the middle of a run',
+      async () => {
+        const { page, since } = await start();
+        const [before, away] = p.leave;
+        await held(async () => {
+          await generate(page);
+          await poll(() => heldDrawings(state(), since).length).toBe(p.count);
+          finishNext(since, before);
+          await success(page, before);
+          await leaveAndReturn(page, async () => {
+            finishNext(since, away);
+            await poll(() => heldDrawings(state(), since).length).toBe(p.count - before - away);
+          });
+          // Back on the page: the running set with what arrived meanwhile.
+          await page.getByTestId(p.pageId).waitFor();
+          await success(page, before + away);
+          if (p.runningId)
+            await poll(() => page.getByTestId(p.runningId!).textContent()).toBe(
+              `${p.count - before - away} 进行中`,
+            );
+          finishDrawings(state(), since);
+        });
+        await success(page, p.count);
+        await whole(page, since);
+      },
+      p.caseMs,
+    );
+
+    it(
+      'a submission whose reply is lost',
+      async () => {
+        const { page, since } = await start();
+        const restore = p.lost.lose();
+        try {
+          const heldBut = p.lost.heldBut;
+          if (heldBut) {
+            state().taskBehaviour.hold = true;
+            try {
+              await generate(page);
+              await finishAllButLost(state(), since, p.count, heldBut);
+              await success(page, p.count - 1);
+              // The picture of the lost reply still arrives once its task ends.
+              finishDrawings(state(), since);
+            } finally {
+              state().taskBehaviour.hold = false;
+            }
+          } else await generate(page);
+          await whole(page, since, 1, true);
+        } finally {
+          restore?.();
+        }
+        await success(page, p.count, p.runMs);
+        p.lost.check?.();
+      },
+      p.caseMs,
+    );
+
+    it(
+      'a second run, then a reload in its middle',
+      async () => {
+        const { page, since } = await start();
+        if (p.second.firstHeld) {
+          await held(async () => {
+            await generate(page);
+            await poll(() => heldDrawings(state(), since).length).toBe(p.count);
+            finishDrawings(state(), since);
+          });
+        } else await generate(page);
+        await success(page, p.count, p.runMs);
+        const second = state().nextTaskId as number;
+        await held(async () => {
+          await generate(page);
+          await reloadMidRun(page, second);
+        });
+        // Two sets, each picture in its own set.
+        const f = await whole(page, since, 2);
+        p.second.check?.(f.sets);
+        if (p.second.backgroundGone) await page.getByTestId('background-sets').waitFor({ state: 'detached' });
+      },
+      p.caseMs,
+    );
+
+    it(
+      'the main button pressed twice',
+      async () => {
+        const { page, since } = await start();
+        await page.getByTestId('generate').dblclick();
+        await success(page, p.count, p.runMs);
+        // One run: the paid pictures of one run in one set.
+        await whole(page, since);
+      },
+      p.caseMs,
+    );
+  });
 }
