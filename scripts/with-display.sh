@@ -6,16 +6,11 @@ dir=$(mktemp -d)
 mkfifo "$dir/display"
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
+# The server and its folder go with this script, however it ends.
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 if ! read -r -t 120 num <"$dir/display"; then
   echo "with-display: Xvfb did not start" >&2
   cat "$dir/xvfb.log" >&2
-  kill "$xvfb" 2>/dev/null
-  rm -rf "$dir"
   exit 1
 fi
 DISPLAY=":$num" "$@"
-rc=$?
-kill "$xvfb" 2>/dev/null
-wait "$xvfb" 2>/dev/null
-rm -rf "$dir"
-exit $rc
