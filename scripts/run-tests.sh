@@ -28,8 +28,9 @@ phase() {
     "$@" >"$logs/$name.log" 2>&1
     rc=$?
     date +%s >"$logs/$name.end"
-    # The processor time of the phase's programs (user and system, the second line of `times`).
-    times | sed -n 2p >"$logs/$name.cpu"
+    # The processor time of the phase's programs (user and system, the second line of `times`; not in a
+    # pipe, whose own process has no children's time).
+    times >"$logs/$name.cpu"
     exit $rc
   ) &
   pid_of[$name]=$!
@@ -42,7 +43,7 @@ finish() {
   [ -e "$logs/$name.start" ] && began[$name]=$(cat "$logs/$name.start")
   local took=$(($(cat "$logs/$name.end" 2>/dev/null || date +%s) - began[$name]))
   local cpu
-  cpu=$(awk '{ s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%d", s }' \
+  cpu=$(awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%d", s }' \
     "$logs/$name.cpu" 2>/dev/null)
   echo "===== $name ($took s, exit $rc) ====="
   cat "$logs/$name.log"
