@@ -44,7 +44,9 @@ export default defineConfig({
     testTimeout: 120000,
     // A case that fails once on a loaded machine runs once more; make test lists every case that needed it.
     retry: Number(process.env.E2E_RETRY ?? 1),
-    hookTimeout: 120000,
+    // A suite's set-up starts a stand-in, a browser or a host and signs in: on a machine loaded far beyond its
+    // cores that alone has taken over two minutes.
+    hookTimeout: 300000,
     // A page in a real browser or host can take seconds to show a condition on a busy machine; the 1 s
     // default of expect.poll is meant for unit tests.
     expect: { poll: { timeout: 30000, interval: 100 } },
