@@ -55,15 +55,8 @@ finish() {
 bash scripts/install-deps.sh || exit 1
 
 # Whether this machine lets a group run in a network namespace of its own (unshare -n, as root or with the
-# right to): then the desktop suites run in lanes and the browser suites share the host's build of the
-# interface, whose fixed stand-in address leads nowhere in their own namespace.
-if unshare -n true 2>/dev/null && command -v ip >/dev/null; then
-  netns=1
-  isolated() { unshare -n bash -c 'ip link set lo up && exec "$@"' isolated "$@"; }
-else
-  netns=0
-  isolated() { "$@"; }
-fi
+# right to): then the desktop suites run in lanes (scripts/desktop-lanes.sh) beside the native tests.
+if unshare -n true 2>/dev/null && command -v ip >/dev/null; then netns=1; else netns=0; fi
 
 # Workers per group. The unit suites compute: half the cores. The browser suites mostly wait on their pages
 # (a suite uses about a third of a core): three quarters of the cores, at least three and at most eight. The
@@ -77,11 +70,11 @@ desktop_lanes=$((JOBS / 2))
 [ "$desktop_lanes" -lt 1 ] && desktop_lanes=1
 [ "$desktop_lanes" -gt 3 ] && desktop_lanes=3
 
-# The build marks what is ready: the interface (dist/), the host with its test equipment, the whole native build.
-marks=(bundle host native)
+# The build marks what is ready: the host with its test equipment, the whole native build.
+marks=(host native)
 for m in "${marks[@]}"; do rm -f "$logs/$m.ready"; done
 build() {
-  npx vite build && touch "$logs/bundle.ready" &&
+  npx vite build &&
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
     cmake --build "$BUILD_DIR" -j "$JOBS" --target ambermoor-client ambermoor-tray-host-stub &&
     touch "$logs/host.ready" &&
@@ -111,18 +104,12 @@ unit() {
 }
 browser() {
   mapfile -t suites < <(ls ui/e2e/*_browser.test.ts)
-  # Each browser suite serves its interface from a stand-in of its own. The fixed stand-in address that the
-  # build bakes in (the task websocket's) belongs to the desktop suites: in a namespace of its own the group
-  # uses the host's build, where that address leads nowhere; without one its own build names a closed port,
-  # so that its pages never reach the desktop suites' stand-in.
-  if [ $netns -eq 1 ]; then
-    after browser bundle || return 1
-    AMQ_E2E_BUNDLE="$PWD/dist" E2E_WORKERS=$browser_workers isolated bash scripts/with-display.sh \
-      npx vitest run --config vitest.e2e.config.ts "${suites[@]}"
-  else
-    STAND_IN_PORT=1 E2E_WORKERS=$browser_workers bash scripts/with-display.sh \
-      npx vitest run --config vitest.e2e.config.ts "${suites[@]}"
-  fi
+  # Each browser suite serves its interface from a stand-in of its own; the fixed stand-in address that the
+  # build bakes in (the task websocket's) belongs to the desktop suites, so the browser group's own build
+  # names a closed port instead and its pages never reach their stand-in. (The host's build served to the
+  # browser suites changes what the drawing page names its files: kept apart.)
+  STAND_IN_PORT=1 E2E_WORKERS=$browser_workers bash scripts/with-display.sh \
+    npx vitest run --config vitest.e2e.config.ts "${suites[@]}"
 }
 desktop() {
   after desktop host || return 1
@@ -142,7 +129,7 @@ native() {
   cd "$BUILD_DIR" && bash "$root/scripts/with-display.sh" ctest --output-on-failure -j "$JOBS"
 }
 
-# Every group starts at once; the browser, desktop and native groups wait for what they need of the build.
+# Every group starts at once; the desktop and native groups wait for what they need of the build.
 for name in build checks unit browser desktop native; do rm -f "$logs/$name.start" "$logs/$name.end"; done
 phase build build
 phase checks checks

@@ -1,6 +1,5 @@
 // Vitest global set-up of the end-to-end suites: one private build of the interface for the whole run, which
-// every browser suite copies into its own folder (builtBundle), instead of a build per suite. A run given a
-// built interface folder in AMQ_E2E_BUNDLE (make test hands over the host's) uses that one and builds none.
+// every browser suite copies into its own folder (builtBundle), instead of a build per suite.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -11,7 +10,6 @@ export const SHARED_BUNDLE_ENV = 'AMQ_E2E_BUNDLE';
 export default async function setup(): Promise<(() => void) | undefined> {
   // A run of desktop-host suites only (the host carries its own interface) asks for no build.
   if (process.env.E2E_BROWSER_BUNDLE === '0') return undefined;
-  if (process.env[SHARED_BUNDLE_ENV]) return undefined;
   const dir = mkdtempSync(join(tmpdir(), 'amq-e2e-bundle-'));
   await build({
     configFile: resolve(__dirname, '../../../vite.config.ts'),
