@@ -8,7 +8,19 @@ const workers = Number(process.env.E2E_WORKERS) || 1;
 
 // Suites that take the longest (their rows of disturbances) start first, so that with several workers none of
 // them is left running alone at the end; the others keep vitest's order (larger files first).
-const LONGEST = ['video_browser', 'ledger_browser', 'super_detail_browser', 'detail_transform_browser'];
+const LONGEST = [
+  'super_detail_browser',
+  'video_film_browser',
+  'video_clip_browser',
+  'video_keyframe_browser',
+  'video_speech_browser',
+  'video_music_browser',
+  'detail_transform_browser',
+  'ledger_inpaint_browser',
+  'ledger_outpaint_browser',
+  'ledger_all_power_browser',
+  'ledger_analysis_browser',
+];
 class LongestFirst extends BaseSequencer {
   async sort(files: TestSpecification[]): Promise<TestSpecification[]> {
     const rank = (f: TestSpecification) => {
@@ -32,7 +44,9 @@ export default defineConfig({
     testTimeout: 120000,
     // A case that fails once on a loaded machine runs once more; make test lists every case that needed it.
     retry: Number(process.env.E2E_RETRY ?? 1),
-    hookTimeout: 120000,
+    // A suite's set-up starts a stand-in, a browser or a host and signs in: on a machine loaded far beyond its
+    // cores that alone has taken over two minutes.
+    hookTimeout: 300000,
     // A page in a real browser or host can take seconds to show a condition on a busy machine; the 1 s
     // default of expect.poll is meant for unit tests.
     expect: { poll: { timeout: 30000, interval: 100 } },

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Every test of `make test`, in phases run side by side: the build (interface, then host), the static checks
-# (types, lint), the unit suites, the browser suites (Chromium, each suite on its own stand-in port) and, once
-# the host is built, the window group (native tests, then the desktop-host suites one at a time, since they
-# share the fixed stand-in port and one X display). Each group writes its log to test-artifacts/logs/ and the
-# log is shown when the group ends. Prints each phase's time at the end; fails when any phase failed.
+# Every test of `make test`, in phases run side by side: the build (interface, then the host, then the rest of
+# the native build), the static checks (types, lint), the unit suites, the browser suites (Chromium, each suite
+# on its own stand-in port), the desktop-host suites (in lanes, each lane in a network namespace of its own,
+# from the moment the host is built: scripts/desktop-lanes.sh) and the native tests (once the whole native
+# build is done). Each group writes its log to test-artifacts/logs/ and the log is shown when the group ends.
+# Prints each phase's time (wall and processor) at the end; fails when any phase failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
@@ -27,6 +28,9 @@ phase() {
     "$@" >"$logs/$name.log" 2>&1
     rc=$?
     date +%s >"$logs/$name.end"
+    # The processor time of the phase's programs (user and system, the second line of `times`; not in a
+    # pipe, whose own process has no children's time).
+    times >"$logs/$name.cpu"
     exit $rc
   ) &
   pid_of[$name]=$!
@@ -35,27 +39,59 @@ phase() {
 finish() {
   local name=$1 rc=0
   wait "${pid_of[$name]}" || rc=$?
+  # A phase that waited for the build counts from when it started its work.
+  [ -e "$logs/$name.start" ] && began[$name]=$(cat "$logs/$name.start")
   local took=$(($(cat "$logs/$name.end" 2>/dev/null || date +%s) - began[$name]))
+  local cpu
+  cpu=$(awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] } printf "%d", s }' \
+    "$logs/$name.cpu" 2>/dev/null)
   echo "===== $name ($took s, exit $rc) ====="
   cat "$logs/$name.log"
-  times+=("$(printf '%-10s %5d s  %s' "$name" "$took" "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
+  times+=("$(printf '%-10s %5d s  starts %5d s  processor %6s s  %s' "$name" "$took" "$((began[$name] - start))" \
+    "${cpu:-?}" "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
   [ $rc -eq 0 ] || failed+=("$name")
 }
 
 bash scripts/install-deps.sh || exit 1
 
-# Workers per group: half the cores to the unit suites, three eighths to the browser suites (the longest
-# group, alone once the others are done), at least one each.
+# Whether this machine lets a group run in a network namespace of its own (unshare -n, as root or with the
+# right to): then the desktop suites run in lanes (scripts/desktop-lanes.sh) beside the native tests.
+if unshare -n true 2>/dev/null && command -v ip >/dev/null; then netns=1; else netns=0; fi
+
+# Workers per group. The unit suites compute: half the cores. The browser suites mostly wait on their pages
+# (a suite uses about a third of a core): three quarters of the cores, at least three and at most eight. The
+# desktop lanes: one per two cores, at most three.
 unit_workers=$((JOBS / 2))
 [ "$unit_workers" -lt 1 ] && unit_workers=1
-browser_workers=$((JOBS * 3 / 8))
-[ "$browser_workers" -lt 1 ] && browser_workers=1
-[ "$browser_workers" -gt 4 ] && browser_workers=4
+browser_workers=$((JOBS * 3 / 4))
+[ "$browser_workers" -lt 3 ] && browser_workers=3
+[ "$browser_workers" -gt 8 ] && browser_workers=8
+desktop_lanes=$((JOBS / 2))
+[ "$desktop_lanes" -lt 1 ] && desktop_lanes=1
+[ "$desktop_lanes" -gt 3 ] && desktop_lanes=3
 
+# The build marks what is ready: the host with its test equipment, the whole native build.
+marks=(host native)
+for m in "${marks[@]}"; do rm -f "$logs/$m.ready"; done
 build() {
   npx vite build &&
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-    cmake --build "$BUILD_DIR" -j "$JOBS"
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target ambermoor-client ambermoor-tray-host-stub &&
+    touch "$logs/host.ready" &&
+    cmake --build "$BUILD_DIR" -j "$JOBS" && touch "$logs/native.ready"
+}
+# Waits until the build has marked MARK ready (fails once the build has ended without it), then notes that the
+# phase NAME starts its work: after NAME MARK.
+after() {
+  local name=$1 mark=$2
+  until [ -e "$logs/$mark.ready" ]; do
+    if [ -e "$logs/build.end" ] && [ ! -e "$logs/$mark.ready" ]; then
+      echo "the build ended before $mark was built"
+      return 1
+    fi
+    sleep 1
+  done
+  date +%s >"$logs/$name.start"
 }
 checks() {
   npx tsc --noEmit -p tsconfig.json &&
@@ -69,31 +105,41 @@ unit() {
 browser() {
   mapfile -t suites < <(ls ui/e2e/*_browser.test.ts)
   # Each browser suite serves its interface from a stand-in of its own; the fixed stand-in address that the
-  # build bakes in (the task websocket's) belongs to the window group running beside it, so the browser
-  # group's build names a closed port instead and its pages never reach the other group's stand-in.
-  STAND_IN_PORT=1 E2E_WORKERS=$browser_workers xvfb-run -a -s "-screen 0 1600x1000x24" \
+  # build bakes in (the task websocket's) belongs to the desktop suites, so the browser group's own build
+  # names a closed port instead and its pages never reach their stand-in. (The host's build served to the
+  # browser suites changes what the drawing page names its files: kept apart.)
+  STAND_IN_PORT=1 E2E_WORKERS=$browser_workers bash scripts/with-display.sh \
     npx vitest run --config vitest.e2e.config.ts "${suites[@]}"
 }
-window() {
-  local rc=0
-  (cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$JOBS") || rc=1
-  mapfile -t suites < <(ls ui/e2e/*.test.ts | grep -v '_browser\.test\.ts$')
-  E2E_BROWSER_BUNDLE=0 xvfb-run -a -s "-screen 0 1600x1000x24" \
-    npx vitest run --config vitest.e2e.config.ts "${suites[@]}" || rc=1
-  return $rc
+desktop() {
+  after desktop host || return 1
+  AMBERMOOR_CLIENT="$PWD/$BUILD_DIR/native/ambermoor-client" \
+    AMBERMOOR_TRAY_HOST_STUB="$PWD/$BUILD_DIR/native/ambermoor-tray-host-stub" \
+    bash scripts/desktop-lanes.sh "$desktop_lanes" "$logs/lanes"
+}
+native() {
+  after native native || return 1
+  # The native tests hold the file server's fixed port: beside the desktop suites only when those run in
+  # namespaces of their own.
+  if [ $netns -eq 0 ]; then
+    until [ -e "$logs/desktop.end" ]; do sleep 1; done
+    date +%s >"$logs/native.start"
+  fi
+  local root=$PWD
+  cd "$BUILD_DIR" && bash "$root/scripts/with-display.sh" ctest --output-on-failure -j "$JOBS"
 }
 
-# The unit and browser suites need no host build (the browser suites build the interface once for their
-# run): they start at once beside the build; the window group waits for the host.
+# Every group starts at once; the desktop and native groups wait for what they need of the build.
+for name in build checks unit browser desktop native; do rm -f "$logs/$name.start" "$logs/$name.end"; done
 phase build build
 phase checks checks
 phase unit unit
 phase browser browser
+phase desktop desktop
+phase native native
 finish build
-if [[ " ${failed[*]} " != *" build "* ]]; then
-  phase window window
-  finish window
-fi
+finish desktop
+finish native
 finish browser
 finish unit
 finish checks

@@ -456,8 +456,15 @@ export async function afterPollerTicks(page: Page, ticks = 2): Promise<void> {
         .__intervalTicks;
       return [...all].filter(([, t]) => t.ms === ms).map(([id, t]) => [id, t.runs] as [number, number]);
     }, POLLER_TICK_MS);
-  const start = new Map(await runs());
-  if (start.size === 0) throw new Error('the page runs no task poller');
+  // The layout starts the poller once its module has loaded, which a busy machine can take seconds to do.
+  let start = new Map<number, number>();
+  await expect
+    .poll(async () => (start = new Map(await runs())).size, {
+      message: 'the page runs no task poller',
+      timeout: 60000,
+      interval: 250,
+    })
+    .toBeGreaterThan(0);
   await expect
     .poll(
       async () => {

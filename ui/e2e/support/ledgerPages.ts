@@ -1,30 +1,22 @@
-// Every paid result saved exactly once, whatever the window does: the single-task drawing pages run through
-// the shared table of disturbances (support/ledgerRows.ts) in real Chromium against the stand-in, with the
-// shop folder an origin-private folder granted to the browser back-end.
+// The single-task drawing pages of the "every paid result saved exactly once" table, one suite per page so
+// that no file of the table runs alone for long: how each page is opened, pressed and checked, and the suite
+// that runs it through the shared disturbances (support/ledgerRows.ts) in real Chromium against its own
+// stand-in, with the shop folder an origin-private folder granted to the browser back-end.
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { decodePng, encodePng } from '../../tests/service/lib/png.mjs';
+import { decodePng, encodePng } from '../../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { INPAINT_COLOUR } from '../../tests/service/lib/pictures.mjs';
-import { browserSuite, shopPage } from './support/browserPage';
-import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
-import { pngText, solidPng } from './support/png';
+import { INPAINT_COLOUR } from '../../../tests/service/lib/pictures.mjs';
+import { browserSuite, shopPage } from './browserPage';
+import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './ledgerRows';
+import { pngText, solidPng } from './png';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
-const suite = browserSuite('ledger');
-const table: LedgerTable = {
-  suite,
-  rootPath: SHOP.rootPath,
-  newPage: async () => {
-    const page = await shopPage(suite, SHOP, { width: 1600, height: 1100 });
-    if (process.env.LEDGER_DEBUG) page.on('console', (m) => console.log('[page]', m.text()));
-    return page;
-  },
-};
+
 const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
   expect.poll(probe, { timeout, interval: 100 });
 
-const allPower: LedgerPage = {
+export const allPower: LedgerPage = {
   name: 'all-purpose drawing',
   route: '/all-power-drawing',
   taskType: 'all_power_drawing',
@@ -52,7 +44,7 @@ const allPower: LedgerPage = {
   },
 };
 
-const outpaint: LedgerPage = {
+export const outpaint: LedgerPage = {
   name: 'outpainting',
   route: '/ecommerce/expand',
   taskType: 'outpaint',
@@ -60,8 +52,8 @@ const outpaint: LedgerPage = {
   suffix: '.png',
   async prepare(page) {
     await page.getByTestId('expand-file').waitFor({ state: 'attached' });
+    // A source already on the page (a second run on the same page) is kept; a fresh page gets one.
     const line = page.getByTestId('expand-size-line');
-    await page.waitForTimeout(300);
     if ((await line.count()) === 0 || !(await line.textContent())?.includes('原图 800×800')) {
       await page.getByTestId('expand-file').setInputFiles({
         name: 'cup.png',
@@ -97,7 +89,7 @@ function twoColourPng(): Buffer {
   return encodePng({ width: w, height: w, channels: 3, data });
 }
 
-const inpaint: LedgerPage = {
+export const inpaint: LedgerPage = {
   name: 'inpainting',
   route: '/ecommerce/inpaint',
   taskType: 'inpaint',
@@ -131,7 +123,7 @@ const inpaint: LedgerPage = {
   },
 };
 
-const analysis: LedgerPage = {
+export const analysis: LedgerPage = {
   name: 'image analysis',
   route: '/analysis/image',
   taskType: 'image_analysis',
@@ -158,20 +150,21 @@ const analysis: LedgerPage = {
   },
 };
 
-describe('image analysis: every paid analysis logged once', () => {
-  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
-    await runLedgerRow(table, analysis, scenario);
+/** A suite of its own (named `ledger-<suiteName>`) running `row` through every disturbance under `title`. */
+export function ledgerPageSuite(suiteName: string, title: string, row: LedgerPage): void {
+  const suite = browserSuite(`ledger-${suiteName}`, { taskSocket: true });
+  const table: LedgerTable = {
+    suite,
+    rootPath: SHOP.rootPath,
+    newPage: async () => {
+      const page = await shopPage(suite, SHOP, { width: 1600, height: 1100 });
+      if (process.env.LEDGER_DEBUG) page.on('console', (m) => console.log('[page]', m.text()));
+      return page;
+    },
+  };
+  describe(title, () => {
+    it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
+      await runLedgerRow(table, row, scenario);
+    });
   });
-});
-
-describe.each([allPower, outpaint])('$name: every paid result saved once', (row) => {
-  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
-    await runLedgerRow(table, row, scenario);
-  });
-});
-
-describe('inpainting: every paid repaint saved once, composed', () => {
-  it.each(LEDGER_SCENARIOS.map((s) => [s]))('%s', async (scenario) => {
-    await runLedgerRow(table, inpaint, scenario);
-  });
-});
+}
