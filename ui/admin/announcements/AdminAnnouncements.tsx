@@ -1,33 +1,18 @@
 // The announcement page: public announcements every user's bell shows and alerts only administrators see.
 // Titles and contents are plain text everywhere (never markup). Every change tells the notification
 // centre to reload at once; deletes of several run one after another and show how many are done.
-import { useMemo, useState } from 'react';
-import { App as AntApp, Button, Card, Form, Input, Select, Space, Switch, Table, Tag, Tooltip } from 'antd';
+import { Button, Card, Form, Input, Select, Space, Switch, Table, Tag, Tooltip } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { ExclamationCircleOutlined, InfoCircleOutlined, WarningOutlined } from '@ant-design/icons';
-import { adminApi } from '@core/service/api/admin';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
 import { progressLabel } from '../shared/sequential';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
-import { readForm, useEditorForm } from '../shared/useEditorForm';
-import { usePageLoad } from '../shared/usePageLoad';
-import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
-import {
-  DEFAULT_SORT,
-  LEVELS,
-  TYPE_LABELS,
-  announceChange,
-  deleteInTurn,
-  levelOf,
-  nextSort,
-  sortNotices,
-  type SortKey,
-} from './announcementAdmin';
+import type { EditorProps, Rec } from '../shared/useRecordEditor';
+import { LEVELS, TYPE_LABELS, levelOf, type SortKey } from './announcementAdmin';
+import { useAdminAnnouncements, useAnnouncementEditor } from './useAdminAnnouncements';
 import { SwitchField } from '../shared/SwitchField';
 import { opsColumn } from '../shared/columns';
-
-type Progress = { done: number; total: number } | null;
 
 const LEVEL_ICONS: Record<string, React.ReactNode> = {
   info: <InfoCircleOutlined />,
@@ -38,80 +23,24 @@ const LEVEL_ICONS: Record<string, React.ReactNode> = {
 const localTime = (v: unknown) => formatDate(v, ZH_DATE_TIME, '-');
 
 export default function AdminAnnouncements() {
-  const { message, modal } = AntApp.useApp();
-  const [items, setItems] = useState<Rec[]>([]);
-  const [sort, setSort] = useState(DEFAULT_SORT);
-  const [selected, setSelected] = useState<React.Key[]>([]);
-  const [progress, setProgress] = useState<Progress>(null);
-
-  const { load } = usePageLoad(async () => {
-    const reply = await adminApi.getAnnouncements({ active_only: false });
-    if (reply?.success) setItems(Array.isArray(reply.items) ? reply.items : []);
-  }, '加载公告列表失败');
-  const { setEditing, editor } = useRecordEditor(() => void load());
-
-  const sorted = useMemo(() => sortNotices(items, sort), [items, sort]);
-
-  const toggleActive = async (a: Rec) => {
-    try {
-      const reply = await adminApi.updateAnnouncement(a.id, { active: !a.active });
-      if (reply?.success) {
-        message.success(a.active ? '已停用' : '已启用');
-        announceChange();
-        void load();
-      }
-    } catch {
-      message.error('操作失败');
-    }
-  };
-
-  const removeOne = async (a: Rec) => {
-    try {
-      const reply = await adminApi.deleteAnnouncement(a.id);
-      if (reply?.success) {
-        message.success('公告已删除');
-        announceChange();
-        void load();
-      }
-    } catch {
-      message.error('删除失败');
-    }
-  };
-
-  const removeMany = async (ids: React.Key[], doneText: (n: number, total: number) => string) => {
-    const removed = await deleteInTurn(
-      ids,
-      (id) => adminApi.deleteAnnouncement(id as number),
-      (done, total) => setProgress({ done, total }),
-    );
-    setProgress(null);
-    message.info(doneText(removed, ids.length));
-    setSelected([]);
-    void load();
-  };
-
-  const askRemoveSelected = () =>
-    modal.confirm({
-      title: `确定删除选中的 ${selected.length} 条公告？`,
-      content: '此操作不可恢复',
-      okButtonProps: { danger: true },
-      onOk: () => removeMany(selected, (x, n) => `已删除 ${x}/${n} 条`),
-    });
-
-  const askClearAll = () =>
-    modal.confirm({
-      title: `确定清除全部 ${items.length} 条公告？`,
-      content: '此操作不可恢复，会删除所有公告和告警',
-      okButtonProps: { danger: true },
-      onOk: () =>
-        removeMany(
-          items.map((a) => a.id),
-          (x, n) => `已清除 ${x}/${n} 条`,
-        ),
-    });
+  const {
+    items,
+    sort,
+    sortBy,
+    selected,
+    setSelected,
+    progress,
+    setEditing,
+    editor,
+    sorted,
+    toggleActive,
+    removeOne,
+    askRemoveSelected,
+    askClearAll,
+  } = useAdminAnnouncements();
 
   const header = (label: string, key: SortKey) => (
-    <span style={{ cursor: 'pointer' }} onClick={() => setSort((s) => nextSort(s, key))}>
+    <span style={{ cursor: 'pointer' }} onClick={() => sortBy(key)}>
       {label}
       {sort.key === key ? (sort.desc ? ' ↓' : ' ↑') : ''}
     </span>
@@ -200,40 +129,7 @@ export default function AdminAnnouncements() {
 }
 
 function AnnouncementEditor({ record, onClose, onSaved }: EditorProps) {
-  const { message, form, busy, setBusy } = useEditorForm();
-  const initial = record
-    ? {
-        title: record.title,
-        content: record.content,
-        type: record.type,
-        level: record.level,
-        active: !!record.active,
-      }
-    : { type: 'public', level: 'info', active: true };
-
-  const save = async () => {
-    const v = await readForm(form);
-    if (!v) return;
-    const body = { title: v.title, content: v.content, type: v.type, level: v.level, active: v.active };
-    setBusy(true);
-    try {
-      const reply = record
-        ? await adminApi.updateAnnouncement(record.id, body)
-        : await adminApi.createAnnouncement(body);
-      if (!reply?.success) {
-        // The text stays in the open editor: a reply without success saved nothing.
-        message.error('操作失败');
-        return;
-      }
-      message.success(record ? '公告已更新' : '公告已创建');
-      announceChange();
-      onSaved();
-    } catch {
-      message.error('操作失败');
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { form, busy, initial, save } = useAnnouncementEditor(record, onSaved);
 
   return (
     <EditorModal

@@ -2,186 +2,52 @@
 // Keys arrive masked; the eye asks the service for one key and keeps it only while it is shown. The edit
 // box starts empty and replaces the stored key only when something is typed. No key reaches a console
 // line, the storage or an address.
-import { useCallback, useEffect, useState } from 'react';
-import {
-  App as AntApp,
-  AutoComplete,
-  Button,
-  Card,
-  Input,
-  InputNumber,
-  Select,
-  Space,
-  Table,
-  Tag,
-  Tooltip,
-} from 'antd';
+import { AutoComplete, Button, Card, Input, InputNumber, Select, Space, Table, Tag, Tooltip } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { EyeInvisibleOutlined, EyeOutlined } from '@ant-design/icons';
-import { adminApi } from '@core/service/api/admin';
 import { getModelIcon } from '@kit/controls';
 import {
-  addKeyBody,
-  addKeyError,
-  editKeyBody,
-  groupControls,
   groupTagLabel,
   iconChoices,
   maskKey,
   modelCountOf,
   modelDraft,
-  modelDraftBody,
   permissionLabel,
-  type KeyGroup,
 } from './apiKeysModel';
+import { useAdminApiKeys } from './useAdminApiKeys';
 import { DeleteButton } from '../shared/DeleteButton';
 import { opsColumn, timeColumn } from '../shared/columns';
 
 type Rec = Record<string, any>;
-type KeyEdit = { id: unknown; name: string; keyValue: string; groupId: string };
-
-const emptyRow = { name: '', keyValue: '', groupId: '' };
 
 export default function AdminApiKeys() {
-  const { message } = AntApp.useApp();
-  const [keys, setKeys] = useState<Rec[]>([]);
-  const [groups, setGroups] = useState<KeyGroup[]>([]);
-  const [models, setModels] = useState<Rec[]>([]);
-  const [adding, setAdding] = useState(false);
-  const [row, setRow] = useState(emptyRow);
-  const [edit, setEdit] = useState<KeyEdit | null>(null);
-  const [revealed, setRevealed] = useState<Record<string, string>>({});
-  const [modelEdit, setModelEdit] = useState<{ id: unknown; draft: Rec } | null>(null);
-
-  const loadKeys = useCallback(async () => {
-    try {
-      const reply = await adminApi.getApiKeys();
-      setKeys(Array.isArray(reply?.keys) ? reply.keys : []);
-    } catch {
-      setKeys([]);
-    }
-  }, []);
-  const loadGroups = useCallback(async () => {
-    try {
-      const reply = await adminApi.getKeyGroups();
-      if (Array.isArray(reply?.groups)) setGroups(reply.groups);
-    } catch {
-      // The group line stays as it was.
-    }
-  }, []);
-  const loadModels = useCallback(async () => {
-    try {
-      const reply = await adminApi.getModels();
-      if (Array.isArray(reply?.items)) setModels(reply.items as Rec[]);
-    } catch {
-      // The model table stays as it was.
-    }
-  }, []);
-
-  useEffect(() => {
-    void Promise.resolve().then(() => Promise.all([loadKeys(), loadGroups(), loadModels()]));
-  }, [loadKeys, loadGroups, loadModels]);
-
-  const afterKeyChange = () => Promise.all([loadKeys(), loadGroups()]);
-
-  const reveal = async (k: Rec) => {
-    const id = String(k.id);
-    if (revealed[id] !== undefined) {
-      setRevealed(({ [id]: _gone, ...rest }) => rest);
-      return;
-    }
-    try {
-      const reply = await adminApi.getApiKey(k.id);
-      const value = reply?.key?.keyValue;
-      if (typeof value === 'string') setRevealed((r) => ({ ...r, [id]: value }));
-      else message.error('获取 Key 失败');
-    } catch {
-      message.error('获取 Key 失败');
-    }
-  };
-
-  const add = async () => {
-    const err = addKeyError(row, keys);
-    if (err) {
-      message.error(err);
-      return;
-    }
-    try {
-      await adminApi.createApiKey(addKeyBody(row));
-      message.success('添加成功');
-      setRow(emptyRow);
-      setAdding(false);
-      void afterKeyChange();
-    } catch {
-      message.error('添加失败');
-    }
-  };
-
-  const saveKey = async () => {
-    if (!edit) return;
-    const built = editKeyBody(edit, keys);
-    if ('error' in built) {
-      message.error(built.error);
-      return;
-    }
-    try {
-      await adminApi.updateApiKey(edit.id as number, built.body);
-      message.success('已更新');
-      setEdit(null);
-      void afterKeyChange();
-    } catch {
-      message.error('保存失败');
-    }
-  };
-
-  const removeKey = async (k: Rec) => {
-    try {
-      await adminApi.deleteApiKey(k.id);
-      message.success('已删除');
-      if (edit && String(edit.id) === String(k.id)) setEdit(null);
-      setRevealed(({ [String(k.id)]: _gone, ...rest }) => rest);
-      void afterKeyChange();
-    } catch {
-      message.error('删除失败');
-    }
-  };
-
-  const toggleKey = async (k: Rec) => {
-    try {
-      await adminApi.updateApiKey(k.id, { isActive: !k.isActive });
-      void loadKeys();
-    } catch {
-      message.error('更新失败');
-    }
-  };
-
-  const toggleModel = async (m: Rec) => {
-    try {
-      await adminApi.updateModel(m.id, { is_active: !m.is_active });
-      void loadModels();
-    } catch {
-      message.error('更新失败');
-    }
-  };
-
-  const saveModel = async () => {
-    if (!modelEdit) return;
-    try {
-      await adminApi.updateModel(modelEdit.id as number, modelDraftBody(modelEdit.draft));
-      message.success('模型已更新');
-      setModelEdit(null);
-      void loadModels();
-    } catch {
-      message.error('保存失败');
-    }
-  };
-
-  const groupOptions = groups.map((g) => ({ value: g.name, label: `${g.name} (${g.key_count ?? 0}个Key)` }));
-  const editingKey = (k: Rec) => !!edit && String(edit.id) === String(k.id);
-  const editingModel = (m: Rec) => !!modelEdit && String(modelEdit.id) === String(m.id);
-  const setDraft = (patch: Rec) => setModelEdit((e) => (e ? { ...e, draft: { ...e.draft, ...patch } } : e));
-  const providers = [...new Set(models.map((m) => m.provider).filter(Boolean))] as string[];
-  const addGroup = groupControls(row.groupId, groups);
+  const {
+    keys,
+    groups,
+    models,
+    adding,
+    row,
+    setRow,
+    edit,
+    setEdit,
+    revealed,
+    modelEdit,
+    setModelEdit,
+    reveal,
+    add,
+    saveKey,
+    removeKey,
+    toggleKey,
+    toggleModel,
+    saveModel,
+    groupOptions,
+    editingKey,
+    editingModel,
+    setDraft,
+    providers,
+    addGroup,
+    toggleAdding,
+  } = useAdminApiKeys();
 
   const keyColumns: ColumnsType<Rec> = [
     {
@@ -432,19 +298,7 @@ export default function AdminApiKeys() {
   return (
     <div style={{ padding: 24 }} data-testid="admin-api-keys">
       <h2>API Key 管理</h2>
-      <Card
-        title="Key 管理"
-        extra={
-          <Button
-            onClick={() => {
-              setRow(emptyRow);
-              setAdding(!adding);
-            }}
-          >
-            {adding ? '取消' : '添加 Key'}
-          </Button>
-        }
-      >
+      <Card title="Key 管理" extra={<Button onClick={toggleAdding}>{adding ? '取消' : '添加 Key'}</Button>}>
         <div style={{ marginBottom: 12 }}>
           Key 组：
           {groups.map((g) => (

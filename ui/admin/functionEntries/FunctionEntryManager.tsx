@@ -1,59 +1,20 @@
 // The function-entry page: one switch record per feature page, whose "开放给用户" decides whether
 // ordinary users may open it. New entries are chosen from the feature registry and filled with their
 // defaults; the administrator sets only the two switches. The shell sees changes at its next status read.
-import { useMemo, useState } from 'react';
 import { App as AntApp, Button, Card, Form, Input, Select, Switch, Table, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
-import { adminApi } from '@core/service/api/admin';
-import {
-  FORM_START,
-  LOCATION_LABELS,
-  MODEL_TYPE_LABELS,
-  createBody,
-  entryLabel,
-  featureChoices,
-  fillForFeature,
-} from './functionEntryModel';
-import { errorMessageText } from '@core/service/errors';
+import { LOCATION_LABELS, MODEL_TYPE_LABELS, entryLabel } from './functionEntryModel';
+import { useAddEntry, useFunctionEntries } from './useFunctionEntries';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
-import { readForm, useEditorForm } from '../shared/useEditorForm';
 import { SwitchField } from '../shared/SwitchField';
-import { usePageLoad } from '../shared/usePageLoad';
 import type { Rec } from '../shared/useRecordEditor';
 import { opsColumn } from '../shared/columns';
 
 export default function FunctionEntryManager() {
   const { message } = AntApp.useApp();
-  const [entries, setEntries] = useState<Rec[]>([]);
-  const [adding, setAdding] = useState(false);
-
-  const { loading, load } = usePageLoad(async () => {
-    const reply = await adminApi.getFunctionEntries({});
-    if (Array.isArray(reply?.items)) setEntries(reply.items);
-  }, '获取功能入口列表失败');
-
-  const toggle = async (e: Rec, field: 'is_open_to_users' | 'is_active') => {
-    const was = !!e[field];
-    try {
-      await adminApi.updateFunctionEntry(e.id, { [field]: !was });
-      if (field === 'is_open_to_users') message.success(was ? '已关闭用户访问' : '已开放给用户');
-      else message.success(was ? '已停用' : '已启用');
-      void load();
-    } catch {
-      message.error('操作失败');
-    }
-  };
-
-  const remove = async (e: Rec) => {
-    try {
-      await adminApi.deleteFunctionEntry(e.id);
-      message.success('删除成功');
-      void load();
-    } catch {
-      message.error('删除失败');
-    }
-  };
+  const { entries, adding, setAdding, loading, load, toggle, remove, openAdd, afterCreate } =
+    useFunctionEntries();
 
   const columns: ColumnsType<Rec> = [
     { title: '标识', key: 'key', render: (_, e) => <Tag>{e.entry_key}</Tag> },
@@ -97,13 +58,7 @@ export default function FunctionEntryManager() {
             <Button onClick={() => void load()} style={{ marginRight: 8 }}>
               刷新
             </Button>
-            <Button
-              type="primary"
-              onClick={async () => {
-                await load();
-                setAdding(true);
-              }}
-            >
+            <Button type="primary" onClick={openAdd}>
               添加功能入口
             </Button>
           </>
@@ -121,10 +76,7 @@ export default function FunctionEntryManager() {
         <AddEntryDialog
           entries={entries}
           onClose={() => setAdding(false)}
-          onCreated={() => {
-            setAdding(false);
-            void load();
-          }}
+          onCreated={afterCreate}
           onError={(text) => message.error(text)}
           onDone={() => message.success('创建成功')}
         />
@@ -146,38 +98,12 @@ function AddEntryDialog({
   onError(text: string): void;
   onDone(): void;
 }) {
-  const { form, busy, setBusy } = useEditorForm();
-  const choices = useMemo(() => featureChoices(entries), [entries]);
-  const free = choices.filter((c) => !c.existing);
-  const [chosen, setChosen] = useState<string | undefined>(free[0]?.value);
-
-  const initial = useMemo(
-    () => ({ ...FORM_START, ...(free[0] ? fillForFeature(free[0].feature) : {}) }),
-    // Computed once per opening: the form keeps no values between openings.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [],
+  const { form, busy, choices, free, chosen, initial, choose, create } = useAddEntry(
+    entries,
+    onCreated,
+    onError,
+    onDone,
   );
-
-  const choose = (key: string) => {
-    const c = choices.find((x) => x.value === key);
-    if (!c) return;
-    setChosen(key);
-    form.setFieldsValue(fillForFeature(c.feature));
-  };
-
-  const create = async () => {
-    if (!(await readForm(form))) return;
-    setBusy(true);
-    try {
-      await adminApi.createFunctionEntry(createBody({ ...initial, ...form.getFieldsValue(true) }));
-      onDone();
-      onCreated();
-    } catch (e) {
-      onError(errorMessageText(e, '操作失败', { objects: true, strings: false }));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   return (
     <EditorModal isNew title="添加功能入口" width={450} busy={busy} onSave={create} onClose={onClose}>

@@ -1,6 +1,5 @@
 // The plan page: the plans users buy in the recharge dialog (monthly, yearly, top-ups), their channels and
 // payment codes, withdrawn or put on sale, the default plans imported, and an editor with the Part's checks.
-import { useState } from 'react';
 import {
   App as AntApp,
   Button,
@@ -17,8 +16,6 @@ import {
   Tooltip,
 } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
-import { adminApi } from '@core/service/api/admin';
-import { serviceErrorText } from '@core/service/errors';
 import {
   BADGE_COLORS,
   NEW_PLAN,
@@ -26,63 +23,22 @@ import {
   PLAN_TYPES,
   PRICE_PATTERN,
   QUICK_AMOUNTS_ERROR,
-  checkFailureText,
   formOfPlan,
   parseQuickAmounts,
-  planBody,
   pointsCell,
   priceCell,
-  seedText,
 } from './plansAdmin';
+import { useAdminSubscriptionPlans, usePlanEditor } from './useAdminSubscriptionPlans';
 import { EditorModal } from '../shared/EditorModal';
 import { ViewModal } from '../shared/ViewModal';
-import { useEditorForm } from '../shared/useEditorForm';
-import { usePageLoad } from '../shared/usePageLoad';
-import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
+import type { EditorProps, Rec } from '../shared/useRecordEditor';
 import { SwitchField } from '../shared/SwitchField';
 import { opsColumn } from '../shared/columns';
 
 export default function AdminSubscriptionPlans() {
-  const { message, modal } = AntApp.useApp();
-  const [plans, setPlans] = useState<Rec[]>([]);
-  const [qr, setQr] = useState<{ title: string; src: string } | null>(null);
-
-  const { loading, load } = usePageLoad(async () => {
-    const reply = await adminApi.listSubscriptionPlans(true);
-    setPlans(reply?.success && Array.isArray(reply.plans) ? reply.plans : []);
-  }, '加载套餐列表失败');
-  const { setEditing, editor } = useRecordEditor(() => void load());
-
-  const toggleSale = async (p: Rec) => {
-    try {
-      await adminApi.updateSubscriptionPlan(p.id, { isActive: !p.isActive });
-      message.success(p.isActive ? '已下架' : '已上架');
-      void load();
-    } catch (e) {
-      message.error(serviceErrorText(e, '操作失败', { useMessage: true }));
-    }
-  };
-
-  const hardDelete = async (p: Rec) => {
-    try {
-      await adminApi.deleteSubscriptionPlan(p.id, true);
-      message.success('已物理删除');
-      void load();
-    } catch (e) {
-      message.error(serviceErrorText(e, '操作失败', { useMessage: true }));
-    }
-  };
-
-  const seed = async (force: boolean) => {
-    try {
-      const reply = await adminApi.seedDefaultSubscriptionPlans(force);
-      const s = reply?.summary ?? {};
-      message.success(seedText(s));
-      if ((s.created_count ?? 0) > 0 || (s.updated_count ?? 0) > 0) void load();
-    } catch (e) {
-      message.error(serviceErrorText(e, '导入失败', { useMessage: true }));
-    }
-  };
+  const { modal } = AntApp.useApp();
+  const { plans, qr, setQr, loading, load, setEditing, editor, toggleSale, hardDelete, seed } =
+    useAdminSubscriptionPlans();
 
   const columns: ColumnsType<Rec> = [
     { title: 'ID', dataIndex: 'id', key: 'id' },
@@ -235,33 +191,7 @@ export default function AdminSubscriptionPlans() {
 }
 
 function PlanEditor({ record, onClose, onSaved }: EditorProps) {
-  const { message, form, busy, setBusy } = useEditorForm();
-  const planType = Form.useWatch('planType', form) ?? (record?.planType || NEW_PLAN.planType);
-  const topup = planType === 'topup';
-  const yearly = planType === 'yearly';
-
-  const save = async () => {
-    try {
-      await form.validateFields();
-    } catch (e) {
-      message.error(checkFailureText((e as { errorFields?: any[] })?.errorFields));
-      return;
-    }
-    const values = form.getFieldsValue(true);
-    setBusy(true);
-    try {
-      const body = planBody(values, !!record);
-      const reply = record
-        ? await adminApi.updateSubscriptionPlan(record.id, body)
-        : await adminApi.createSubscriptionPlan(body);
-      if (reply?.success) message.success(record ? '套餐已更新' : '套餐已创建');
-      onSaved();
-    } catch (e) {
-      message.error(serviceErrorText(e, '保存失败', { useMessage: true }));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { form, busy, topup, yearly, save } = usePlanEditor(record, onSaved);
 
   const price = (required: boolean, requiredText: string, formatText: string) => [
     {

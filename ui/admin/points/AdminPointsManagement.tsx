@@ -1,7 +1,6 @@
 // The points page: statistics, the account list with status changes and batches (one request at a time,
 // with how many are done), the recharge dialog (resource pack, monthly or yearly plans), the points
 // ledger and the consumption records.
-import { useCallback, useEffect, useMemo, useState } from 'react';
 import {
   App as AntApp,
   Button,
@@ -19,62 +18,30 @@ import {
   Tag,
 } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
-import { adminApi } from '@core/service/api/admin';
 import { formatDate } from '@core/app/dates';
-import { progressLabel, runOneByOne } from '../shared/sequential';
+import { progressLabel } from '../shared/sequential';
 import {
-  BATCH_TEXTS,
   STATUS_TAGS,
-  accountQuery,
-  batchOutcomeText,
-  cancelRequest,
   deltaOfResult,
   monthEndText,
   monthlyQuotaText,
   planTypeLabel,
-  resourceDoneText,
-  resourceRequest,
   resultOfDelta,
   statusActions,
-  subscriptionDoneText,
-  subscriptionRequest,
-  subscriptionSpan,
   subscriptionSum,
   thousands,
   yearEndText,
-  type BatchKind,
-  type Period,
-  type StatusAction,
 } from './pointsAdmin';
 import { opsColumn } from '../shared/columns';
+import { useAccounts, useArchive, usePointsStats, useRecharge, useRecords } from './usePointsManagement';
 
 type Rec = Record<string, any>;
-type Progress = { done: number; total: number } | null;
 
 const dateTime = (v: unknown, f = 'YYYY-MM-DD HH:mm') => formatDate(v, f, '-');
 
 export default function AdminPointsManagement() {
   const { message } = AntApp.useApp();
-  const [tab, setTab] = useState('accounts');
-  const [stats, setStats] = useState<Rec | null>(null);
-  const [reloadKey, setReloadKey] = useState(0);
-
-  const loadStats = useCallback(async () => {
-    try {
-      const r = await adminApi.getPointsStats();
-      if (r?.success) setStats(r);
-    } catch {
-      console.error('获取统计失败');
-    }
-  }, []);
-  useEffect(() => {
-    void Promise.resolve().then(loadStats);
-  }, [loadStats]);
-
-  const reloadAll = () => {
-    void loadStats();
-    setReloadKey((k) => k + 1);
-  };
+  const { tab, setTab, stats, reloadKey, loadStats, reloadAll } = usePointsStats();
 
   const s = stats ?? {};
   return (
@@ -149,119 +116,28 @@ function AccountsTab({
   onRecharged(): void;
   message: ReturnType<typeof AntApp.useApp>['message'];
 }) {
-  const { modal } = AntApp.useApp();
-  const [rows, setRows] = useState<Rec[]>([]);
-  const [total, setTotal] = useState(0);
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(20);
-  const [search, setSearch] = useState('');
-  const [status, setStatus] = useState<string | undefined>();
-  const [busyUser, setBusyUser] = useState<unknown>(null);
-  const [selected, setSelected] = useState<React.Key[]>([]);
-  const [progress, setProgress] = useState<Progress>(null);
-  const [recharging, setRecharging] = useState<Rec | null>(null);
-  const [archiving, setArchiving] = useState<Rec | null>(null);
-  const [tick, setTick] = useState(0);
-
-  useEffect(() => {
-    let live = true;
-    adminApi
-      .getPointAccounts(accountQuery(page, pageSize, search, status))
-      .then((r) => {
-        if (live && r?.success) {
-          setRows(Array.isArray(r.accounts) ? r.accounts : []);
-          setTotal(Number(r.total) || 0);
-        }
-      })
-      .catch(() => live && message.error('获取账户列表失败'));
-    return () => {
-      live = false;
-    };
-  }, [page, pageSize, search, status, reloadKey, tick, message]);
-
-  const reload = () => {
-    setTick((t) => t + 1);
-    onChanged();
-  };
-
-  const changeStatus = (a: Rec, act: StatusAction) => {
-    const verb = act.label;
-    modal.confirm({
-      title: `${verb}用户`,
-      content:
-        `确定要${verb}用户「${a.username}」吗？` + (act.to === 'deactivated' ? '注销后用户将无法登录。' : ''),
-      okText: '确定',
-      cancelText: '取消',
-      onOk: async () => {
-        setBusyUser(a.userId);
-        try {
-          const r = await adminApi.updateUserStatus(a.userId, { status: act.to, reason: act.reason });
-          if (r?.success) {
-            message.success(`用户已${verb}`);
-            reload();
-          }
-        } catch {
-          message.error(`${verb}失败`);
-        } finally {
-          setBusyUser(null);
-        }
-      },
-    });
-  };
-
-  const hardDelete = (a: Rec) =>
-    modal.confirm({
-      title: '永久删除用户',
-      content: `确定要彻底删除用户「${a.username}」吗？此操作不可恢复，会清除该用户的所有关联数据（任务、订单、翎币等）。`,
-      okText: '确认删除',
-      okButtonProps: { danger: true },
-      cancelText: '取消',
-      onOk: async () => {
-        try {
-          const r = await adminApi.hardDeleteUser(a.userId);
-          if (r?.success) {
-            message.success(String(r.message ?? ''));
-            reload();
-          }
-        } catch {
-          message.error('删除失败');
-        }
-      },
-    });
-
-  const batch = (kind: BatchKind) => {
-    const t = BATCH_TEXTS[kind];
-    const ids = [...selected];
-    modal.confirm({
-      title: t.title,
-      content: t.ask(ids.length),
-      okText: t.ok,
-      okButtonProps: { danger: kind === 'archive' },
-      cancelText: '取消',
-      onOk: async () => {
-        // A reply without success counts as failed, like a raised error.
-        const outcome = await runOneByOne(
-          ids,
-          async (id) =>
-            !!(
-              kind === 'archive'
-                ? await adminApi.archiveUser(id as number, { reason: t.reason })
-                : await adminApi.updateUserStatus(id as number, {
-                    status: kind === 'enable' ? 'active' : 'disabled',
-                    reason: t.reason,
-                  })
-            )?.success,
-          (done, all) => setProgress({ done, total: all }),
-        );
-        setProgress(null);
-        setSelected([]);
-        const result = batchOutcomeText(kind, outcome.ok.length, outcome.failed.length);
-        if (result.warn) message.warning(result.text);
-        else message.success(result.text);
-        reload();
-      },
-    });
-  };
+  const {
+    rows,
+    total,
+    page,
+    pageSize,
+    status,
+    busyUser,
+    selected,
+    setSelected,
+    progress,
+    recharging,
+    setRecharging,
+    archiving,
+    setArchiving,
+    reload,
+    filterBy,
+    filterStatus,
+    turnPage,
+    changeStatus,
+    hardDelete,
+    batch,
+  } = useAccounts(reloadKey, onChanged, message);
 
   const columns: ColumnsType<Rec> = [
     { title: '用户名', dataIndex: 'username', key: 'username' },
@@ -326,24 +202,15 @@ function AccountsTab({
         <Input.Search
           allowClear
           placeholder="搜索用户ID/昵称/手机/邮箱"
-          onSearch={(v) => {
-            setSearch(v);
-            setPage(1);
-          }}
-          onChange={(e) => {
-            setSearch(e.target.value);
-            setPage(1);
-          }}
+          onSearch={filterBy}
+          onChange={(e) => filterBy(e.target.value)}
         />
         <Select
           allowClear
           style={{ width: 140 }}
           placeholder="状态筛选"
           value={status}
-          onChange={(v) => {
-            setStatus(v);
-            setPage(1);
-          }}
+          onChange={filterStatus}
           options={[
             { value: 'active', label: '正常' },
             { value: 'disabled', label: '已禁用' },
@@ -382,10 +249,7 @@ function AccountsTab({
           showSizeChanger: true,
           showQuickJumper: true,
           showTotal: (n) => `共 ${n} 条`,
-          onChange: (p, size) => {
-            setPage(p);
-            setPageSize(size);
-          },
+          onChange: turnPage,
         }}
       />
       {recharging && (
@@ -413,19 +277,7 @@ function AccountsTab({
 }
 
 function ArchiveDialog({ account, onClose, onDone }: { account: Rec; onClose(): void; onDone(): void }) {
-  const { message } = AntApp.useApp();
-  const [reason, setReason] = useState('');
-  const archive = async () => {
-    try {
-      const r = await adminApi.archiveUser(account.userId, { reason: reason.trim() || '管理员手动归档' });
-      if (r?.success) {
-        message.success('用户已归档到历史记录');
-        onDone();
-      }
-    } catch {
-      message.error('归档失败');
-    }
-  };
+  const { reason, setReason, archive } = useArchive(account, onDone);
   return (
     <Modal
       open
@@ -451,35 +303,27 @@ function ArchiveDialog({ account, onClose, onDone }: { account: Rec; onClose(): 
 }
 
 function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose(): void; onDone(): void }) {
-  const { message } = AntApp.useApp();
-  const pack = Number(account.resourcePack) || 0;
-  const [delta, setDelta] = useState(0);
-  const [result, setResult] = useState(pack);
-  const [period, setPeriod] = useState<Period>('monthly');
-  const [points, setPoints] = useState(0);
-  const [count, setCount] = useState(1);
-  const [note, setNote] = useState(`充值 - ${account.username}`);
-  const [busy, setBusy] = useState<string | null>(null);
+  const {
+    pack,
+    delta,
+    setDelta,
+    result,
+    setResult,
+    period,
+    setPeriod,
+    points,
+    setPoints,
+    count,
+    setCount,
+    note,
+    setNote,
+    busy,
+    span,
+    rechargePack,
+    subscribe,
+    cancelPlan,
+  } = useRecharge(account, onDone);
   const quota = Number(account.monthlyQuota) || 0;
-
-  const send = async (what: string, call: () => Promise<any>, done: (r: Rec) => string) => {
-    setBusy(what);
-    try {
-      const r = await call();
-      if (!r?.success) {
-        message.error('操作失败');
-        return;
-      }
-      message.success(done(r));
-      onDone();
-    } catch {
-      message.error('充值失败');
-    } finally {
-      setBusy(null);
-    }
-  };
-
-  const span = useMemo(() => subscriptionSpan(period, count), [period, count]);
 
   return (
     <Modal open width={540} title={`充值 - ${account.username}`} footer={null} onCancel={onClose}>
@@ -531,13 +375,7 @@ function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose():
             style={{ marginTop: 8 }}
             disabled={delta === 0}
             loading={busy === 'pack'}
-            onClick={() =>
-              send(
-                'pack',
-                () => adminApi.adjustPoints(resourceRequest(account.userId, delta, note)),
-                () => resourceDoneText(delta),
-              )
-            }
+            onClick={rechargePack}
           >
             确认充值
           </Button>
@@ -574,32 +412,11 @@ function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose():
           </div>
           {points === 0 && <div style={{ color: '#999' }}>请填写月度翎币数量</div>}
           <Space style={{ marginTop: 8 }}>
-            <Button
-              type="primary"
-              disabled={points === 0}
-              loading={busy === 'plan'}
-              onClick={() =>
-                send(
-                  'plan',
-                  () => adminApi.setSubscription(subscriptionRequest(account.userId, period, points, count)),
-                  (r) => subscriptionDoneText(period, r.monthlyQuota, count),
-                )
-              }
-            >
+            <Button type="primary" disabled={points === 0} loading={busy === 'plan'} onClick={subscribe}>
               开通订阅
             </Button>
             {account.planType && (
-              <Button
-                danger
-                loading={busy === 'cancel'}
-                onClick={() =>
-                  send(
-                    'cancel',
-                    () => adminApi.setSubscription(cancelRequest(account.userId)),
-                    () => '订阅已取消',
-                  )
-                }
-              >
+              <Button danger loading={busy === 'cancel'} onClick={cancelPlan}>
                 取消订阅
               </Button>
             )}
@@ -643,49 +460,22 @@ const RECORD_STATUS_COLORS: Record<string, string> = {
 };
 
 function RecordsTab({ kind }: { kind: 'ledger' | 'consumption' }) {
-  const { message } = AntApp.useApp();
-  const [users, setUsers] = useState<Rec[]>([]);
-  const [rows, setRows] = useState<Rec[]>([]);
-  const [total, setTotal] = useState(0);
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(20);
-  const [userId, setUserId] = useState<unknown>();
-  const [type, setType] = useState<string | undefined>();
-  const [dates, setDates] = useState({ start: '', end: '' });
-  const [tick, setTick] = useState(0);
-
-  useEffect(() => {
-    adminApi
-      .getPointAccounts({ pageSize: 1000 })
-      .then((r) => setUsers(Array.isArray(r?.accounts) ? r.accounts : []))
-      .catch(() => undefined);
-  }, []);
-
-  useEffect(() => {
-    let live = true;
-    const q: Rec = {
-      page,
-      pageSize,
-      userId,
-      startDate: dates.start || undefined,
-      endDate: dates.end || undefined,
-    };
-    if (kind === 'ledger') q.txType = type;
-    else q.taskType = type;
-    const call = kind === 'ledger' ? adminApi.getPointTransactions(q) : adminApi.getConsumptionRecords(q);
-    call
-      .then((r) => {
-        if (live && r?.success) {
-          setRows((kind === 'ledger' ? r.transactions : r.records) ?? []);
-          setTotal(Number(r.total) || 0);
-        }
-      })
-      .catch(() => live && message.error(kind === 'ledger' ? '获取翎币流水失败' : '获取消费记录失败'));
-    return () => {
-      live = false;
-    };
-    // Dates apply on "搜索" (tick) as well as when typed.
-  }, [kind, page, pageSize, userId, type, dates, tick, message]);
+  const {
+    users,
+    rows,
+    total,
+    page,
+    pageSize,
+    userId,
+    type,
+    setType,
+    dates,
+    setDates,
+    chooseUser,
+    turnPage,
+    searchNow,
+    refresh,
+  } = useRecords(kind);
 
   const userCell = (r: Rec) => `${r.username ?? ''} (UID:${r.userId})`;
   const columns: ColumnsType<Rec> =
@@ -754,10 +544,7 @@ function RecordsTab({ kind }: { kind: 'ledger' | 'consumption' }) {
           style={{ width: 220 }}
           placeholder="选择用户"
           value={userId as any}
-          onChange={(v) => {
-            setUserId(v);
-            setPage(1);
-          }}
+          onChange={chooseUser}
           options={users.map((u) => ({ value: u.userId, label: `${u.username} (UID:${u.userId})` }))}
         />
         <Select
@@ -783,16 +570,10 @@ function RecordsTab({ kind }: { kind: 'ledger' | 'consumption' }) {
           value={dates.end}
           onChange={(e) => setDates({ ...dates, end: e.target.value })}
         />
-        <Button
-          type="primary"
-          onClick={() => {
-            setPage(1);
-            setTick((t) => t + 1);
-          }}
-        >
+        <Button type="primary" onClick={searchNow}>
           搜索
         </Button>
-        <Button onClick={() => setTick((t) => t + 1)}>刷新</Button>
+        <Button onClick={refresh}>刷新</Button>
       </Space>
       <Table
         rowKey={(r) => String(r.id)}
@@ -803,10 +584,7 @@ function RecordsTab({ kind }: { kind: 'ledger' | 'consumption' }) {
           pageSize,
           total,
           showSizeChanger: true,
-          onChange: (p, size) => {
-            setPage(p);
-            setPageSize(size);
-          },
+          onChange: turnPage,
         }}
       />
     </>

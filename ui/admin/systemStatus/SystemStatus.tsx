@@ -1,7 +1,6 @@
 // The system-status page: the service's checks and the cloud health report, with restarts and clean-ups,
 // each confirmed first. A successful action reloads the status after 3 s (a whole restart also the
 // health report and the status after 15 s); a reply without success opens "操作失败" and reloads nothing.
-import { useCallback, useEffect, useMemo, useState } from 'react';
 import {
   App as AntApp,
   Alert,
@@ -16,9 +15,7 @@ import {
   Tag,
   Typography,
 } from 'antd';
-import { getCloudHealth, getSystemStatus, runServiceAction } from './api';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
-import { serviceErrorText } from '@core/service/errors';
 import {
   CHECK_ACTIONS,
   CHECK_ORDER,
@@ -29,17 +26,16 @@ import {
   WHOLE_RESTART,
   checkTag,
   confirmationOf,
-  doneText,
   sizeText,
   countMark,
   healthTag,
   memoryColor,
   otherUnitsText,
   overallTag,
-  reloadsAfter,
   statusColor,
   type CheckAction,
 } from './systemStatusModel';
+import { useSystemStatus } from './useSystemStatus';
 
 type Rec = Record<string, any>;
 
@@ -47,38 +43,9 @@ const localTime = (v: unknown) => formatDate(v, ZH_DATE_TIME, '—');
 const Dot = ({ color }: { color: string }) => <span style={{ color }}>●</span>;
 
 export default function SystemStatus() {
-  const { message, modal } = AntApp.useApp();
-  const [status, setStatus] = useState<Rec | null>(null);
-  const [statusError, setStatusError] = useState<string | null>(null);
-  const [health, setHealth] = useState<Rec | null>(null);
-  const [busy, setBusy] = useState<string | null>(null);
-  const [alertClosed, setAlertClosed] = useState(false);
-  // The reloads scheduled by actions, cleared when the page goes.
-  const timers = useMemo(() => new Set<number>(), []);
-
-  const loadStatus = useCallback(async () => {
-    try {
-      setStatus(await getSystemStatus());
-      setStatusError(null);
-    } catch (e) {
-      setStatusError(serviceErrorText(e, '获取系统状态失败', { useMessage: true }));
-    }
-  }, []);
-  const loadHealth = useCallback(async () => {
-    try {
-      setHealth(await getCloudHealth());
-    } catch {
-      setHealth(null);
-    }
-  }, []);
-
-  useEffect(() => {
-    void Promise.resolve().then(() => {
-      void loadStatus();
-      void loadHealth();
-    });
-    return () => timers.forEach((t) => window.clearTimeout(t));
-  }, [loadStatus, loadHealth, timers]);
+  const { modal } = AntApp.useApp();
+  const { status, statusError, health, busy, alertClosed, setAlertClosed, loadStatus, loadHealth, run } =
+    useSystemStatus();
 
   const act = (action: CheckAction, check?: Rec, ask = confirmationOf(action, check)) => {
     modal.confirm({
@@ -87,25 +54,7 @@ export default function SystemStatus() {
       okText: '确认',
       okButtonProps: { danger: true },
       cancelText: '取消',
-      onOk: async () => {
-        setBusy(action.target);
-        try {
-          const reply = await runServiceAction(action.kind, action.target);
-          if (reply?.success) {
-            // Say that it was done: the page otherwise only reloads its status seconds later.
-            message.success(doneText(action, check, reply?.message));
-            for (const step of reloadsAfter(action.target)) {
-              timers.add(
-                window.setTimeout(() => void (step.what === 'status' ? loadStatus() : loadHealth()), step.at),
-              );
-            }
-          } else modal.error({ title: '操作失败', content: String(reply?.message ?? '') });
-        } catch (e) {
-          modal.error({ title: '操作失败', content: serviceErrorText(e, '请求失败', { useMessage: true }) });
-        } finally {
-          setBusy(null);
-        }
-      },
+      onOk: () => run(action, check),
     });
   };
 

@@ -1,9 +1,7 @@
 // The task-type page: the list of task types with create, edit, delete and detail, and the detection of
 // service commands that have no task type yet (batch creation). Saves and deletes also set the global
 // store's task-type list; a batch does not.
-import { useCallback, useEffect, useMemo, useState } from 'react';
 import {
-  App as AntApp,
   Alert,
   Button,
   Card,
@@ -20,9 +18,6 @@ import {
   Tag,
 } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
-import { adminApi, type DetectedCommand } from '@core/service/api/admin';
-import { serviceErrorText } from '@core/service/errors';
-import { useStore } from '@core/session/store';
 import type { TaskTypeConfig } from '@core/catalogue/models-config';
 import { taskDisplayName } from './taskName';
 import {
@@ -34,29 +29,18 @@ import {
   displayNameOf,
   editorMultiplierError,
   findSummary,
-  formFromRecord,
   groupDetected,
   invertSelection,
-  listAfterDelete,
-  listAfterSave,
-  modelChoices,
-  modelSummary,
-  taskTypePayload,
   type ModelSummary,
-  type TaskTypeForm,
 } from './taskTypeModel';
-import { readForm, useEditorForm } from '../shared/useEditorForm';
+import { useAdminTaskTypes, useTaskTypeEditor } from './useAdminTaskTypes';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
 import { SwitchField } from '../shared/SwitchField';
-import { usePageLoad } from '../shared/usePageLoad';
 import { ViewModal } from '../shared/ViewModal';
-import { serviceFailure } from '../shared/failure';
 import { opsColumn } from '../shared/columns';
 
 type Rec = TaskTypeConfig & Record<string, any>;
-
-const loadFailure = (e: unknown) => serviceFailure('加载失败', e);
 
 function lockedModelCell(rec: Rec, models: ModelSummary[]) {
   const m = findSummary(models, rec.llm_model_id);
@@ -64,81 +48,25 @@ function lockedModelCell(rec: Rec, models: ModelSummary[]) {
 }
 
 export default function AdminTaskTypes() {
-  const { message } = AntApp.useApp();
-  const setTaskTypeConfigs = useStore((s) => s.setTaskTypeConfigs);
-  const [items, setItems] = useState<Rec[]>([]);
-  const [models, setModels] = useState<ModelSummary[]>([]);
-  const [editing, setEditing] = useState<{ rec?: Rec } | null>(null);
-  const [detail, setDetail] = useState<Rec | null>(null);
-  const [detected, setDetected] = useState<DetectedCommand[] | null>(null);
-  const [selected, setSelected] = useState<string[]>([]);
-  const [batchBusy, setBatchBusy] = useState(false);
-
-  const { loading, load } = usePageLoad(async () => {
-    const reply = await adminApi.getTaskTypeConfigs();
-    if (reply?.success) setItems((reply.items ?? []) as Rec[]);
-  }, loadFailure);
-
-  const loadModels = useCallback(async () => {
-    try {
-      const reply = await adminApi.getModels({ include_sensitive: true });
-      if (Array.isArray(reply?.items)) setModels(reply.items.map(modelSummary));
-      else {
-        setModels([]);
-        console.warn('[AdminTaskTypes] 模型列表为空');
-      }
-    } catch (e) {
-      setModels([]);
-      console.warn('[AdminTaskTypes] 加载模型失败:', serviceErrorText(e, '未知错误', { useMessage: true }));
-    }
-  }, []);
-
-  useEffect(() => {
-    void Promise.resolve().then(loadModels);
-  }, [loadModels]);
-
-  const remove = async (rec: Rec) => {
-    try {
-      await adminApi.deleteTaskTypeConfig(rec.id as number);
-      message.success('删除成功');
-      setTaskTypeConfigs(listAfterDelete(items, rec.id as number));
-      void load();
-    } catch (e) {
-      message.error(serviceFailure('删除失败', e));
-    }
-  };
-
-  const detect = async () => {
-    try {
-      const reply = await adminApi.detectUnconfiguredCommands();
-      if (reply?.success) {
-        setSelected([]);
-        setDetected(reply.detected ?? []);
-      }
-    } catch (e) {
-      message.error(serviceFailure('探测失败', e));
-    }
-  };
-
-  const batchCreate = async () => {
-    if (selected.length === 0) {
-      message.warning('请先选择要添加的命令');
-      return;
-    }
-    setBatchBusy(true);
-    try {
-      const reply = await adminApi.batchCreateTaskTypes(selected);
-      if (reply?.success) {
-        message.success(`成功添加 ${reply.created ?? 0} 个任务类型`);
-        setDetected(null);
-        void load();
-      }
-    } catch (e) {
-      message.error(serviceFailure('批量添加失败', e));
-    } finally {
-      setBatchBusy(false);
-    }
-  };
+  const {
+    items,
+    models,
+    editing,
+    setEditing,
+    detail,
+    setDetail,
+    detected,
+    setDetected,
+    selected,
+    setSelected,
+    batchBusy,
+    loading,
+    remove,
+    detect,
+    batchCreate,
+    afterSave,
+    toggleDetected,
+  } = useAdminTaskTypes();
 
   const columns: ColumnsType<Rec> = [
     { title: 'ID', dataIndex: 'id', width: 70 },
@@ -245,11 +173,7 @@ export default function AdminTaskTypes() {
           rec={editing.rec}
           models={models}
           onClose={() => setEditing(null)}
-          onSaved={(saved) => {
-            if (saved) setTaskTypeConfigs(listAfterSave(items, saved, editing.rec?.id as number | undefined));
-            setEditing(null);
-            void load();
-          }}
+          onSaved={afterSave}
         />
       )}
 
@@ -307,11 +231,7 @@ export default function AdminTaskTypes() {
                   <div key={d.commandId} style={{ padding: '4px 0' }}>
                     <Checkbox
                       checked={selected.includes(d.commandId)}
-                      onChange={(ev) =>
-                        setSelected((s) =>
-                          ev.target.checked ? [...s, d.commandId] : s.filter((x) => x !== d.commandId),
-                        )
-                      }
+                      onChange={(ev) => toggleDetected(d.commandId, ev.target.checked)}
                     >
                       <b>{d.label}</b>
                     </Checkbox>
@@ -396,30 +316,11 @@ function TaskTypeEditor({
   onClose(): void;
   onSaved(saved: TaskTypeConfig | undefined): void;
 }) {
-  const { message, form, busy, setBusy } = useEditorForm<TaskTypeForm>();
-  const primaryType = Form.useWatch('primary_model_type', form);
-  const modelId = Form.useWatch('llm_model_id', form);
-  const locked = Form.useWatch('lock_model', form);
-  const choices = useMemo(() => modelChoices(models, primaryType), [models, primaryType]);
-  const initial = useMemo(() => formFromRecord(rec), [rec]);
-
-  const submit = async () => {
-    const values = await readForm(form);
-    if (!values) return;
-    setBusy(true);
-    try {
-      const body = taskTypePayload({ ...initial, ...values, task_id: rec?.task_id ?? values.task_id }, rec);
-      const reply = rec
-        ? await adminApi.updateTaskTypeConfig(rec.id as number, body)
-        : await adminApi.createTaskTypeConfig(body);
-      message.success(rec ? '更新成功' : '创建成功');
-      onSaved(reply?.task_type);
-    } catch (e) {
-      message.error(serviceFailure('操作失败', e));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { form, busy, primaryType, modelId, locked, choices, initial, submit } = useTaskTypeEditor(
+    models,
+    rec,
+    onSaved,
+  );
 
   const idOptions = TASK_ID_CHOICES.map((id) => ({
     value: id,

@@ -1,20 +1,7 @@
 // The frame around every page: header (brand and chips, current shop, plan and quota, the task-type
 // warning, task chips, user menu), the collapsible side menu with its feature gating, and the content.
-import { lazy, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import {
-  Alert,
-  App as AntApp,
-  Avatar,
-  Button,
-  Divider,
-  Dropdown,
-  Layout,
-  Menu,
-  Modal,
-  Space,
-  Tag,
-  Tooltip,
-} from 'antd';
+import { lazy, Suspense, type ReactNode } from 'react';
+import { Alert, Avatar, Button, Divider, Dropdown, Layout, Menu, Modal, Space, Tag, Tooltip } from 'antd';
 import type { MenuProps } from 'antd';
 import {
   FolderOpenOutlined,
@@ -26,33 +13,17 @@ import {
   ToolOutlined,
   UserOutlined,
 } from '@ant-design/icons';
-import { useLocation, useNavigate } from 'react-router-dom';
+import { useLocation } from 'react-router-dom';
 import { openExternal } from '@core/service/apiClient';
-import { getSidebarStatus } from '@core/service/api/system';
-import { getMe } from '@core/service/api/auth';
 import { contactCardUrl, logoUrl } from './assets';
 import { CONTACT_HOST, HELP_DOC_URL, PUBLIC_SITE_URL } from '@core/service/env';
-import {
-  countTasks,
-  displayNameOf,
-  formatQuotaTooltip,
-  remainingQuota,
-  sweepLegacyKeys,
-} from './layoutModel';
-import {
-  NEEDS_SHOP_NOTE,
-  buildMenuNodes,
-  menuClickDecision,
-  parseSidebarStatus,
-  type MenuIcon,
-  type MenuNode,
-  type SidebarStatus,
-} from './menuGating';
-import { menuTables } from './installedFeatures';
-import { useStore, type PointsDetail } from '@core/session/store';
+import { displayNameOf, formatQuotaTooltip, remainingQuota } from './layoutModel';
+import { NEEDS_SHOP_NOTE, type MenuIcon, type MenuNode } from './menuGating';
 import { SystemStatusChip } from '@core/account/systemStatus/SystemStatusChip';
 import { UpdateBanner } from './UpdateBanner';
 import { PictureIntakeSign } from './PictureIntakeSign';
+import { useMainLayout } from './useMainLayout';
+import './layout.css';
 
 // What the frame shows only on demand (the monitors, the recharge dialog) or after the first paint (the
 // notification centre, the task poller) loads in chunks of its own, so the first screen does not wait for
@@ -68,15 +39,7 @@ const ServerTaskMonitor = lazy(() =>
   import('@core/tasks/ServerTaskMonitor').then((m) => ({ default: m.ServerTaskMonitor })),
 );
 
-/** True from the first time `open` is true: a dialog's module loads on its first opening and stays mounted. */
-function useOpenedOnce(open: boolean): boolean {
-  const [opened, setOpened] = useState(open);
-  if (open && !opened) setOpened(true);
-  return opened || open;
-}
-import './layout.css';
-
-export const ACCOUNT_REFRESH_MS = 30000;
+export { ACCOUNT_REFRESH_MS } from './useMainLayout';
 const INIT_WARNING = '任务类型配置未就绪：翎币预估可能为 ? 翎币，提交后以云端实际扣款为准。';
 
 const MENU_ICONS: Record<MenuIcon, ReactNode> = {
@@ -140,75 +103,6 @@ function siteDomain(url: string): string {
   }
 }
 
-function applyAccount(reply: { points?: unknown; subscription?: unknown } | null | undefined): void {
-  const s = useStore.getState();
-  const points = reply?.points;
-  s.setPointsDetail(
-    points && typeof points === 'object'
-      ? (points as PointsDetail)
-      : typeof points === 'number'
-        ? points
-        : { balance: 0 },
-  );
-  s.setSubscription(reply?.subscription ?? null);
-}
-
-/** One-time work of the first mount: the message service for the client, legacy keys, the task poller. */
-function useLayoutLifecycle(): void {
-  const { message } = AntApp.useApp();
-  useEffect(() => {
-    useStore.getState().setMessageApi({
-      warning: (c) => message.warning(c),
-      success: (c) => message.success(c),
-      error: (c) => message.error(c),
-      info: (c) => message.info(c),
-    });
-    sweepLegacyKeys();
-    let stopped = false;
-    let stop: (() => void) | null = null;
-    void import('@core/tasks/taskPoller').then(({ startTaskPoller, stopTaskPoller }) => {
-      if (stopped) return;
-      startTaskPoller();
-      stop = stopTaskPoller;
-    });
-    return () => {
-      stopped = true;
-      stop?.();
-      useStore.getState().setMessageApi(null);
-    };
-  }, [message]);
-}
-
-/** The service's feature switches, once per token value; a failure leaves the map empty. */
-function useSidebarStatus(token: string | null): SidebarStatus {
-  const [loaded, setLoaded] = useState<{ token: string; status: SidebarStatus } | null>(null);
-  useEffect(() => {
-    if (!token) return;
-    let alive = true;
-    getSidebarStatus().then(
-      (reply) => alive && setLoaded({ token, status: parseSidebarStatus(reply) }),
-      () => alive && setLoaded({ token, status: {} }),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [token]);
-  return loaded && loaded.token === token ? loaded.status : {};
-}
-
-/** The account refresh: at once and every 30 s while a token and a user are present. */
-function useAccountRefresh(token: string | null, hasUser: boolean): void {
-  useEffect(() => {
-    if (!token || !hasUser) return;
-    const refresh = () => {
-      getMe().then(applyAccount, () => undefined);
-    };
-    refresh();
-    const timer = setInterval(refresh, ACCOUNT_REFRESH_MS);
-    return () => clearInterval(timer);
-  }, [token, hasUser]);
-}
-
 function TaskBadge({ count, color, pulse }: { count: number; color: string; pulse?: boolean }) {
   if (count <= 0) return null;
   return (
@@ -246,81 +140,45 @@ function chipStyle(color: string): React.CSSProperties {
 }
 
 export function MainLayout({ children }: { children?: ReactNode }) {
-  const navigate = useNavigate();
   const location = useLocation();
-  const { message } = AntApp.useApp();
-  const token = useStore((s) => s.token);
-  const user = useStore((s) => s.userInfo);
-  const currentProject = useStore((s) => s.currentProject);
-  const resourcePack = useStore((s) => s.resourcePack);
-  const monthlyQuota = useStore((s) => s.monthlyQuota);
-  const monthlyConsumed = useStore((s) => s.monthlyConsumed);
-  const planType = useStore((s) => s.planType);
-  const planExpires = useStore((s) => s.planExpires);
-  const planStart = useStore((s) => s.planStart);
-  const subscription = useStore((s) => s.subscription);
-  const runningTasks = useStore((s) => s.runningTasks);
-  const initError = useStore((s) => s.initError);
-  const logout = useStore((s) => s.logout);
-  const isAdmin = user?.isAdmin === true;
-
-  useLayoutLifecycle();
-  const status = useSidebarStatus(token);
-  useAccountRefresh(token, Boolean(user));
-
-  const [collapsed, setCollapsed] = useState(false);
-  // The open submenus of the expanded panel; the collapsed panel's pop-ups have their own keys, so the
-  // expanded panel opens again as it was left.
-  const [openKeys, setOpenKeys] = useState<string[]>(['ecommerce-quick', 'assets-manage']);
-  const [popupKeys, setPopupKeys] = useState<string[]>([]);
-  const [contactOpen, setContactOpen] = useState(false);
-  const [rechargeOpen, setRechargeOpen] = useState(false);
-  const [localMonitorOpen, setLocalMonitorOpen] = useState(false);
-  const [serverMonitorOpen, setServerMonitorOpen] = useState(false);
-  const rechargeUsed = useOpenedOnce(rechargeOpen);
-  const localMonitorUsed = useOpenedOnce(localMonitorOpen);
-  const serverMonitorUsed = useOpenedOnce(serverMonitorOpen);
-  const [reloading, setReloading] = useState(false);
-  const devToolsOpened = useRef(false);
-  useEffect(() => {
-    if (!isAdmin || devToolsOpened.current) return;
-    devToolsOpened.current = true;
-    setOpenKeys((keys) => (keys.includes('dev-tools') ? keys : [...keys, 'dev-tools']));
-  }, [isAdmin]);
-
-  const ready = Boolean(token && currentProject);
-  const tables = useMemo(() => menuTables(), []);
-  const items = useMemo(
-    () => toMenuItems(buildMenuNodes(ready, isAdmin, status, tables)),
-    [ready, isAdmin, status, tables],
-  );
-  const counts = countTasks(runningTasks);
-
-  const onMenuClick: MenuProps['onClick'] = ({ key }) => {
-    const d = menuClickDecision(key, Boolean(token), Boolean(currentProject));
-    if (d.kind === 'login') {
-      message.warning('请先登录');
-      navigate('/login');
-    } else if (d.kind === 'needShop') {
-      message.warning('请先选择一个店铺再操作');
-    } else if (d.kind === 'navigate') {
-      navigate(d.to);
-    }
-  };
-
-  const reloadTaskTypes = async () => {
-    if (reloading) return;
-    setReloading(true);
-    try {
-      const ok = await useStore.getState().reloadTaskTypeConfigs();
-      if (ok) message.success('任务类型配置已重新加载，翎币预估重新生效');
-      else message.error('任务类型配置重载失败：云端不可达或后端错误');
-    } catch {
-      message.error('任务类型配置重载失败：云端不可达或后端错误');
-    } finally {
-      setReloading(false);
-    }
-  };
+  const {
+    navigate,
+    user,
+    currentProject,
+    resourcePack,
+    monthlyQuota,
+    monthlyConsumed,
+    planType,
+    planExpires,
+    planStart,
+    subscription,
+    initError,
+    logout,
+    isAdmin,
+    collapsed,
+    toggleCollapsed,
+    openKeys,
+    setOpenKeys,
+    popupKeys,
+    setPopupKeys,
+    contactOpen,
+    setContactOpen,
+    rechargeOpen,
+    setRechargeOpen,
+    localMonitorOpen,
+    setLocalMonitorOpen,
+    serverMonitorOpen,
+    setServerMonitorOpen,
+    rechargeUsed,
+    localMonitorUsed,
+    serverMonitorUsed,
+    reloading,
+    items,
+    counts,
+    onMenuClick,
+    reloadTaskTypes,
+    refreshAccount,
+  } = useMainLayout(toMenuItems);
 
   const stop = (e: React.MouseEvent) => e.stopPropagation();
   const quantity = (subscription as { order?: { quantity?: number } } | null)?.order?.quantity;
@@ -509,10 +367,7 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           <div
             role="button"
             title={collapsed ? '展开菜单' : '收起菜单'}
-            onClick={() => {
-              setPopupKeys([]);
-              setCollapsed((c) => !c);
-            }}
+            onClick={toggleCollapsed}
             style={{
               position: 'absolute',
               top: '50%',
@@ -555,9 +410,7 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           <RechargeModal
             visible={rechargeOpen}
             onClose={() => setRechargeOpen(false)}
-            onSuccess={() => {
-              getMe().then(applyAccount, () => undefined);
-            }}
+            onSuccess={refreshAccount}
           />
         )}
       </Suspense>

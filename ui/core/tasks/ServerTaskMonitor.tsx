@@ -1,7 +1,6 @@
 // The server task monitor: a movable, resizable floating panel over the service's own task list, opened from
 // the administrators' header chip. Administrators can switch between their own and all users' tasks.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { Button, Modal, Segmented, Space, Table, Tag, message } from 'antd';
+import { Button, Modal, Segmented, Space, Table, Tag } from 'antd';
 import {
   CheckCircleOutlined,
   ClockCircleOutlined,
@@ -11,16 +10,9 @@ import {
   StopOutlined,
   SyncOutlined,
 } from '@ant-design/icons';
-import { getShellApiBase } from '@core/service/apiClient';
-import { cleanupAllTasks } from '@core/service/api/tasks';
-import { serviceErrorText } from '@core/service/errors';
-import { useStore } from '@core/session/store';
 import { formatDate } from '@core/app/dates';
-import { getAdminRecentTasks, getTasks, retryTask, type TaskRecord } from './taskRecords';
-
-const INITIAL_LEFT = (typeof window !== 'undefined' ? window.innerWidth : 1280) - 820 - 20;
-const MIN_W = 400;
-const MIN_H = 200;
+import type { TaskRecord } from './taskRecords';
+import { useServerTaskMonitor } from './useServerTaskMonitor';
 
 const STATUS_STYLES: Record<string, { color: string; icon: React.ReactNode }> = {
   success: { color: 'success', icon: <CheckCircleOutlined /> },
@@ -34,88 +26,33 @@ const STATUS_STYLES: Record<string, { color: string; icon: React.ReactNode }> = 
 
 const timeText = (v: unknown) => formatDate(v, 'MM/DD HH:mm:ss', '-');
 
-const failText = (e: unknown, fallback: string) => serviceErrorText(e, fallback, { useMessage: true });
-
 export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: () => void }) {
-  const isAdmin = useStore((s) => !!s.userInfo?.isAdmin);
-  const [all, setAll] = useState(false);
-  const [rows, setRows] = useState<TaskRecord[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState('');
-  const [box, setBox] = useState({ left: INITIAL_LEFT, top: 60, width: 820, height: 480 });
-  const drag = useRef<{ kind: 'move' | 'resize'; x: number; y: number; box: typeof box } | null>(null);
-
-  const load = useCallback(async () => {
-    setLoading(true);
-    setError('');
-    try {
-      setRows(isAdmin && all ? await getAdminRecentTasks(50) : await getTasks(50));
-    } catch (e) {
-      console.warn('[ServerTaskMonitor] 拉取失败:', e);
-      setError('API 错误: ' + failText(e, '拉取失败'));
-    } finally {
-      setLoading(false);
-    }
-  }, [isAdmin, all]);
-
-  // Load on opening and whenever the switch changes (started from a timer so the render is not repeated).
-  useEffect(() => {
-    if (!open) return;
-    const t = setTimeout(() => void load(), 0);
-    return () => clearTimeout(t);
-  }, [open, load]);
-
-  useEffect(() => {
-    const move = (e: MouseEvent) => {
-      const d = drag.current;
-      if (!d) return;
-      const dx = e.clientX - d.x;
-      const dy = e.clientY - d.y;
-      if (d.kind === 'move') setBox({ ...d.box, left: d.box.left + dx, top: d.box.top + dy });
-      else
-        setBox({
-          ...d.box,
-          width: Math.max(MIN_W, d.box.width + dx),
-          height: Math.max(MIN_H, d.box.height + dy),
-        });
-    };
-    const up = () => (drag.current = null);
-    window.addEventListener('mousemove', move);
-    window.addEventListener('mouseup', up);
-    return () => {
-      window.removeEventListener('mousemove', move);
-      window.removeEventListener('mouseup', up);
-    };
-  }, []);
+  const {
+    isAdmin,
+    all,
+    setAll,
+    rows,
+    loading,
+    error,
+    box,
+    startDrag,
+    load,
+    count,
+    retry,
+    runCleanup,
+    apiBase,
+  } = useServerTaskMonitor(open);
 
   if (!open) return null;
 
-  const count = (statuses: string[]) => rows.filter((r) => statuses.includes(String(r.status))).length;
   const cleanup = () =>
     Modal.confirm({
       title: '确认清理所有任务记录？',
       content: '将删除所有 Aitask（运行中+已完成）和 TaskRecord 翎币记录，不可恢复！',
       okText: '确认清理',
       okButtonProps: { danger: true },
-      onOk: async () => {
-        try {
-          await cleanupAllTasks();
-          message.success('清理完成');
-          await load();
-        } catch (e) {
-          message.error(failText(e, '清理失败'));
-        }
-      },
+      onOk: runCleanup,
     });
-  const retry = async (id: number) => {
-    try {
-      await retryTask(id);
-      message.success('任务已重试');
-      await load();
-    } catch (e) {
-      message.error(failText(e, '重试失败'));
-    }
-  };
 
   return (
     <div
@@ -133,7 +70,7 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
       }}
     >
       <div
-        onMouseDown={(e) => (drag.current = { kind: 'move', x: e.clientX, y: e.clientY, box })}
+        onMouseDown={(e) => startDrag('move', e.clientX, e.clientY)}
         style={{ padding: '8px 12px', cursor: 'move', borderBottom: '1px solid #eee' }}
       >
         <Space wrap>
@@ -147,7 +84,7 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
               onChange={(v) => setAll(v === '全部')}
             />
           )}
-          {isAdmin && <Tag>{getShellApiBase()}</Tag>}
+          {isAdmin && <Tag>{apiBase}</Tag>}
           <Tag>{'运行: ' + count(['running', 'processing'])}</Tag>
           <Tag>{'排队: ' + count(['queued', 'pending'])}</Tag>
           <Tag>{'失败: ' + count(['failed'])}</Tag>
@@ -211,7 +148,7 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
       <div
         onMouseDown={(e) => {
           e.stopPropagation();
-          drag.current = { kind: 'resize', x: e.clientX, y: e.clientY, box };
+          startDrag('resize', e.clientX, e.clientY);
         }}
         style={{
           position: 'absolute',

@@ -1,6 +1,4 @@
 // "导出管理": finished tasks with result files, export requests to the service and its export records.
-import { useCallback, useEffect, useState } from 'react';
-import { useNavigate } from 'react-router-dom';
 import {
   App as AntApp,
   Button,
@@ -20,27 +18,9 @@ import {
   Tag,
 } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
-import { serviceErrorText } from '@core/service/errors';
-import { createExport, deleteExport, getTasks, listExports } from './api';
 import type { TaskRecord } from '@core/tasks/runningTask';
-import {
-  exportableTasks,
-  exportRequestOf,
-  exportSize,
-  EXPORT_STATUS,
-  longTime,
-  type ExportForm,
-  exportLocationText,
-} from './exportModel';
-
-interface ExportRecord {
-  id: number | string;
-  fileName?: string;
-  format?: string;
-  size?: number;
-  status?: string;
-  createdAt?: string;
-}
+import { exportSize, EXPORT_STATUS, longTime, exportLocationText } from './exportModel';
+import { useExportManager, type ExportRecord } from './useExportManager';
 
 const TEMPLATES = [
   { name: '高清图片', text: 'PNG / 100% / 原始尺寸' },
@@ -49,66 +29,26 @@ const TEMPLATES = [
 ];
 
 export default function ExportManager() {
-  const { message, modal } = AntApp.useApp();
-  const navigate = useNavigate();
-  const [tasks, setTasks] = useState<TaskRecord[]>([]);
-  const [records, setRecords] = useState<ExportRecord[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [exporting, setExporting] = useState<TaskRecord | null>(null);
-  const [templatesOpen, setTemplatesOpen] = useState(false);
-  const [sending, setSending] = useState(false);
-  const [form] = Form.useForm<ExportForm>();
-  const resize = Form.useWatch('resize', form);
-
-  const load = useCallback(async () => {
-    setLoading(true);
-    const [list, exported] = await Promise.allSettled([getTasks(50), listExports()]);
-    if (list.status === 'fulfilled') setTasks(list.value);
-    else message.error('加载数据失败');
-    setRecords(
-      exported.status === 'fulfilled' && Array.isArray(exported.value?.exports) ? exported.value.exports : [],
-    );
-    setLoading(false);
-  }, [message]);
-
-  useEffect(() => {
-    const first = setTimeout(() => void load(), 0);
-    return () => clearTimeout(first);
-  }, [load]);
-
-  const exportable = exportableTasks(tasks);
-  const count = (...statuses: string[]) => records.filter((r) => statuses.includes(String(r.status))).length;
-
-  const startExport = async () => {
-    let values: ExportForm;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
-    if (!exporting) return;
-    setSending(true);
-    try {
-      await createExport(exportRequestOf(exporting, values));
-      message.success('导出任务已提交');
-      setExporting(null);
-      void load();
-    } catch (e) {
-      message.error(serviceErrorText(e, '导出失败'));
-    } finally {
-      setSending(false);
-    }
-  };
-
-  const remove = async (id: number | string) => {
-    try {
-      await deleteExport(id);
-      message.success('删除成功');
-      void load();
-    } catch {
-      message.error('删除失败');
-    }
-  };
+  const { modal } = AntApp.useApp();
+  const {
+    records,
+    loading,
+    exporting,
+    setExporting,
+    templatesOpen,
+    setTemplatesOpen,
+    sending,
+    form,
+    resize,
+    load,
+    exportable,
+    count,
+    startExport,
+    remove,
+    openExport,
+    viewTask,
+    applyTemplate,
+  } = useExportManager();
 
   return (
     <div data-testid="export-manager">
@@ -173,17 +113,10 @@ export default function ExportManager() {
               key: 'actions',
               render: (_: unknown, t: TaskRecord) => (
                 <Space>
-                  <Button
-                    size="small"
-                    type="primary"
-                    onClick={() => {
-                      form.resetFields();
-                      setExporting(t);
-                    }}
-                  >
+                  <Button size="small" type="primary" onClick={() => openExport(t)}>
                     导出
                   </Button>
-                  <Button size="small" onClick={() => navigate('/results?taskId=' + t.id)}>
+                  <Button size="small" onClick={() => viewTask(t)}>
                     查看
                   </Button>
                 </Space>
@@ -304,10 +237,7 @@ export default function ExportManager() {
             size="small"
             hoverable
             style={{ marginBottom: 8 }}
-            onClick={() => {
-              message.success('已应用模板：' + t.name);
-              setTemplatesOpen(false);
-            }}
+            onClick={() => applyTemplate(t.name)}
           >
             <b>{t.name}</b> <span style={{ color: '#999' }}>{t.text}</span>
           </Card>

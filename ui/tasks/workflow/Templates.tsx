@@ -1,9 +1,6 @@
 // "模板中心": the service's workflow templates, filtered by search, category and kind; custom ones can be
 // created, edited and deleted; a card starts a run on the workflow page.
-import { useCallback, useEffect, useState } from 'react';
-import { useNavigate } from 'react-router-dom';
 import {
-  App as AntApp,
   Button,
   Card,
   Col,
@@ -28,116 +25,31 @@ import {
   ReloadOutlined,
   UserOutlined,
 } from '@ant-design/icons';
-import {
-  createWorkflowTemplate,
-  deleteWorkflowTemplate,
-  listWorkflowTemplates,
-  updateWorkflowTemplate,
-} from './api';
-import { serviceErrorText } from '@core/service/errors';
-import {
-  categoriesOf,
-  filterTemplates,
-  nodePreview,
-  optional,
-  shortDescription,
-  splitTags,
-  type WorkflowTemplate,
-} from './workflowModel';
-
-interface TemplateForm {
-  name: string;
-  description?: string;
-  category?: string;
-  tags?: string;
-}
+import { categoriesOf, nodePreview, shortDescription } from './workflowModel';
+import { useTemplates } from './useTemplates';
 
 export default function Templates() {
-  const { message } = AntApp.useApp();
-  const navigate = useNavigate();
-  const [list, setList] = useState<WorkflowTemplate[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [searchText, setSearchText] = useState('');
-  const [search, setSearch] = useState('');
-  const [category, setCategory] = useState<string | undefined>();
-  const [kind, setKind] = useState<string | undefined>();
-  const [editing, setEditing] = useState<WorkflowTemplate | 'new' | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [form] = Form.useForm<TemplateForm>();
-
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const reply = await listWorkflowTemplates();
-      setList(Array.isArray(reply) ? reply : []);
-    } catch {
-      message.error('加载模板失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
-
-  useEffect(() => {
-    const first = setTimeout(() => void load(), 0);
-    return () => clearTimeout(first);
-  }, [load]);
-
-  const openEditor = (t: WorkflowTemplate | 'new') => {
-    form.resetFields();
-    if (t !== 'new') {
-      form.setFieldsValue({
-        name: t.name,
-        description: t.description,
-        category: t.category,
-        tags: (t.tags ?? []).join(', '),
-      });
-    }
-    setEditing(t);
-  };
-
-  const save = async () => {
-    let v: TemplateForm;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
-    const body = {
-      name: v.name,
-      description: optional(v.description),
-      category: optional(v.category),
-      tags: splitTags(v.tags),
-    };
-    setSaving(true);
-    try {
-      if (editing === 'new') {
-        await createWorkflowTemplate({ ...body, nodes: [], edges: [] });
-        message.success('模板已创建');
-      } else if (editing) {
-        await updateWorkflowTemplate(editing.id, body);
-        message.success('模板已更新');
-      }
-      setEditing(null);
-      void load();
-    } catch (e) {
-      message.error(serviceErrorText(e, '操作失败'));
-    } finally {
-      setSaving(false);
-    }
-  };
-
-  const remove = async (t: WorkflowTemplate) => {
-    try {
-      await deleteWorkflowTemplate(t.id);
-      message.success('模板已删除');
-      void load();
-    } catch (e) {
-      message.error(serviceErrorText(e, '删除失败'));
-    }
-  };
-
-  const shown = filterTemplates(list, { category, kind, search });
-  const use = (t: WorkflowTemplate) => navigate('/workflow?templateId=' + encodeURIComponent(String(t.id)));
+  const {
+    list,
+    loading,
+    searchText,
+    setSearchText,
+    setSearch,
+    category,
+    setCategory,
+    kind,
+    setKind,
+    editing,
+    setEditing,
+    saving,
+    form,
+    load,
+    openEditor,
+    save,
+    remove,
+    shown,
+    use,
+  } = useTemplates();
   const stop = (e: { stopPropagation(): void }) => e.stopPropagation();
 
   return (

@@ -1,23 +1,7 @@
 // The workflow page: the list of runs, and a run's progress and node graph; a run is made from the
 // template named by `templateId` (the address is then replaced, so a reload or going back makes no second
 // run), a draft is started and the running node completed with optional JSON output.
-import { useCallback, useEffect, useState } from 'react';
-import { useLocation, useNavigate, useSearchParams } from 'react-router-dom';
-import {
-  Alert,
-  App as AntApp,
-  Button,
-  Card,
-  Col,
-  Descriptions,
-  Empty,
-  Input,
-  Progress,
-  Row,
-  Space,
-  Spin,
-  Tag,
-} from 'antd';
+import { Alert, Button, Card, Col, Descriptions, Empty, Input, Progress, Row, Space, Spin, Tag } from 'antd';
 import {
   ArrowLeftOutlined,
   ArrowRightOutlined,
@@ -28,29 +12,10 @@ import {
   ReloadOutlined,
   SyncOutlined,
 } from '@ant-design/icons';
-import { serviceErrorText } from '@core/service/errors';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
-import {
-  NODE_BACKGROUND,
-  canComplete,
-  parseNodeOutput,
-  shortError,
-  statusDisplay,
-  type WorkflowEdge,
-  type WorkflowNode,
-} from './workflowModel';
-import {
-  completeWorkflowNode,
-  createWorkflowFromTemplate,
-  getWorkflow,
-  getWorkflowTemplate,
-  getWorkflowStatus,
-  listWorkflows,
-  startWorkflow,
-  type WorkflowNodeState,
-  type WorkflowRecord,
-  type WorkflowStatusRecord,
-} from './api';
+import { NODE_BACKGROUND, canComplete, shortError, statusDisplay } from './workflowModel';
+import type { WorkflowNodeState } from './api';
+import { useWorkflow } from './useWorkflow';
 
 function StatusIcon({ status }: { status?: string }) {
   const d = statusDisplay(status);
@@ -64,118 +29,25 @@ function StatusIcon({ status }: { status?: string }) {
 
 const time = (t?: string | null) => formatDate(t, ZH_DATE_TIME);
 const barStatus = (s?: string) => (s === 'FAILED' ? 'exception' : s === 'COMPLETED' ? 'success' : 'active');
-/** The history entries that have made their run already. */
-const CREATED_FOR = new Set<string>();
-
-const messageOr = (e: unknown, fallback: string) => serviceErrorText(e, fallback, { useMessage: true });
-
 export default function Workflow() {
-  const { message } = AntApp.useApp();
-  const navigate = useNavigate();
-  const [params] = useSearchParams();
-  const templateId = params.get('templateId');
-  const [view, setView] = useState<'list' | 'detail'>(templateId ? 'detail' : 'list');
-  const [runs, setRuns] = useState<WorkflowRecord[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [run, setRun] = useState<WorkflowRecord | null>(null);
-  const [status, setStatus] = useState<WorkflowStatusRecord | null>(null);
-  const [nodes, setNodes] = useState<WorkflowNode[]>([]);
-  const [edges, setEdges] = useState<WorkflowEdge[]>([]);
-  const [completing, setCompleting] = useState<string | null>(null);
-  const [output, setOutput] = useState('');
-  const location = useLocation();
-
-  const loadList = useCallback(async () => {
-    setLoading(true);
-    try {
-      const list = await listWorkflows();
-      setRuns(Array.isArray(list) ? list : []);
-    } catch {
-      message.error('加载工作流失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
-
-  const loadRun = useCallback(
-    async (id: number | string) => {
-      setLoading(true);
-      try {
-        const [record, state] = await Promise.all([getWorkflow(id), getWorkflowStatus(id)]);
-        setRun(record);
-        setStatus(state);
-        let template: any = null;
-        if (record?.templateId !== undefined && record?.templateId !== null) {
-          template = await getWorkflowTemplate(record.templateId).catch(() => null);
-        }
-        setNodes(Array.isArray(template?.nodes) ? template.nodes : []);
-        setEdges(Array.isArray(template?.edges) ? template.edges : []);
-      } catch {
-        message.error('加载工作流详情失败');
-      } finally {
-        setLoading(false);
-      }
-    },
-    [message],
-  );
-
-  useEffect(() => {
-    if (!templateId) {
-      const first = setTimeout(() => void loadList(), 0);
-      return () => clearTimeout(first);
-    }
-    // One run per visit with the query (one history entry), however often the page mounts meanwhile.
-    const visit = location.key + '\u0000' + templateId;
-    if (CREATED_FOR.has(visit)) return;
-    CREATED_FOR.add(visit);
-    createWorkflowFromTemplate(templateId, '新工作流').then(
-      (record) => {
-        message.success('工作流已创建');
-        navigate('/workflow', { replace: true });
-        void loadRun(record.id);
-      },
-      (e) => {
-        setLoading(false);
-        message.error(messageOr(e, '创建失败') || '创建工作流失败');
-        navigate('/workflow', { replace: true });
-      },
-    );
-  }, [templateId, location.key, loadList, loadRun, message, navigate]);
-
-  const start = async () => {
-    if (!run) return;
-    try {
-      await startWorkflow(run.id);
-      message.success('工作流已启动');
-      void loadRun(run.id);
-    } catch (e) {
-      message.error(messageOr(e, '启动失败'));
-    }
-  };
-
-  const complete = async (nodeId: string) => {
-    if (!run) return;
-    const parsed = parseNodeOutput(output);
-    if (parsed.warning) message.warning(parsed.warning);
-    setCompleting(nodeId);
-    try {
-      await completeWorkflowNode(run.id, nodeId, parsed.outputData);
-      message.success('节点已完成');
-      setOutput('');
-      void loadRun(run.id);
-    } catch (e) {
-      message.error(messageOr(e, '节点操作失败'));
-    } finally {
-      setCompleting(null);
-    }
-  };
-
-  const backToList = () => {
-    setView('list');
-    setRun(null);
-    setStatus(null);
-    void loadList();
-  };
+  const {
+    view,
+    runs,
+    loading,
+    run,
+    status,
+    nodes,
+    edges,
+    completing,
+    output,
+    setOutput,
+    loadList,
+    loadRun,
+    start,
+    complete,
+    backToList,
+    openRun,
+  } = useWorkflow();
 
   if (view === 'list') {
     return (
@@ -199,10 +71,7 @@ export default function Workflow() {
                     size="small"
                     hoverable
                     data-testid="workflow-card"
-                    onClick={() => {
-                      setView('detail');
-                      void loadRun(r.id);
-                    }}
+                    onClick={() => openRun(r.id)}
                     title={
                       <span>
                         <StatusIcon status={r.status} /> <b>{r.name}</b>

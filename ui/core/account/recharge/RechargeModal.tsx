@@ -1,8 +1,7 @@
 // The recharge dialog: plans for sale, a quantity or a top-up amount and a payment method, the order and
 // its QR code, then the payment watch (socket with polling as the fallback) until the order is paid.
-import { useEffect, useEffectEvent, useRef, useState } from 'react';
+import { useState } from 'react';
 import {
-  App as AntApp,
   Alert,
   Button,
   Checkbox,
@@ -23,29 +22,18 @@ import {
   WalletOutlined,
   WechatOutlined,
 } from '@ant-design/icons';
-import { createOrder, getOrderQr, getPaymentGatewayType, getPlans } from '@core/service/api/orders';
-import { getShellApiBase, isDesktopShell } from '@core/service/apiClient';
-import { serviceErrorText } from '@core/service/errors';
-import { PAYMENT_SOCKET_BASE_URL } from '@core/service/env';
 import {
   PAY_TYPE_NAMES,
   PLAN_TYPE_STYLES,
   DEFAULT_POINTS_PER_YUAN,
-  initialAmount,
-  initialMethod,
-  normalizePlans,
-  orderRequest,
-  paymentSocketAddress,
-  pendingOrderOf,
   subscriptionTotal,
   topupPanel,
-  type PaymentMethod,
   type PendingOrder,
   type Plan,
   planCardPrice,
   quantityTerms,
 } from './rechargeModel';
-import { watchPayment } from './paymentWatch';
+import { useRecharge } from './useRecharge';
 
 export interface RechargeModalProps {
   visible: boolean;
@@ -53,14 +41,7 @@ export interface RechargeModalProps {
   onSuccess(): void;
 }
 
-export const PAID_TEXT = '付款已到账！订阅/资源包已开通 🎉';
-const CLOSE_AFTER_PAID_MS = 1500;
-
-/** The base of the payment websocket: the service inside the host, else the build setting, else the page. */
-function socketBase(): string {
-  if (isDesktopShell()) return getShellApiBase();
-  return PAYMENT_SOCKET_BASE_URL || window.location.origin;
-}
+export { PAID_TEXT } from './useRecharge';
 
 function TypeTag({ planType }: { planType: string }) {
   const style = PLAN_TYPE_STYLES[planType];
@@ -169,100 +150,25 @@ function RechargeContent({
   onSuccess(): void;
   onGatewayMode(mode: string | null): void;
 }) {
-  const { message } = AntApp.useApp();
-  const [plans, setPlans] = useState<Plan[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [gatewayType, setGatewayType] = useState('wechat');
-  const [selected, setSelected] = useState<Plan | null>(null);
-  const [method, setMethod] = useState<PaymentMethod>('wechat');
-  const [quantity, setQuantity] = useState(1);
-  const [amount, setAmount] = useState<number | undefined>(undefined);
-  const [useDiscount, setUseDiscount] = useState(true);
-  const [ordering, setOrdering] = useState(false);
-  const [order, setOrder] = useState<PendingOrder | null>(null);
-  const [status, setStatus] = useState<'PENDING' | 'PAID'>('PENDING');
-  const handled = useRef(false);
-  const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-
-  useEffect(() => {
-    let alive = true;
-    getPlans()
-      .then(
-        (raw) => alive && setPlans(normalizePlans(raw)),
-        () => {
-          if (alive) message.error('加载套餐列表失败');
-        },
-      )
-      .then(() => getPaymentGatewayType())
-      .then((g) => alive && setGatewayType(g))
-      .finally(() => alive && setLoading(false));
-    return () => {
-      alive = false;
-    };
-  }, [message]);
-
-  const paid = useEffectEvent(() => {
-    if (handled.current) return;
-    handled.current = true;
-    setStatus('PAID');
-    message.success(PAID_TEXT);
-    onSuccess();
-    closeTimer.current = setTimeout(onClose, CLOSE_AFTER_PAID_MS);
-  });
-
-  // The payment watch, armed while a pending order waits; re-armed when the order or the status changes.
-  const orderNo = order?.orderNo;
-  const orderId = order?.orderId;
-  useEffect(() => {
-    if (!active || orderNo === undefined || orderId === undefined || status !== 'PENDING') return;
-    return watchPayment({
-      orderId,
-      socketUrl: paymentSocketAddress(socketBase(), orderNo),
-      onPaid: () => paid(),
-    });
-  }, [active, orderNo, orderId, status]);
-
-  useEffect(
-    () => () => {
-      if (closeTimer.current !== null) clearTimeout(closeTimer.current);
-    },
-    [],
-  );
-
-  const select = (plan: Plan) => {
-    setSelected(plan);
-    setAmount(initialAmount(plan));
-    setQuantity(1);
-    setMethod(initialMethod(plan));
-    setUseDiscount(true);
-    setOrder(null);
-    setStatus('PENDING');
-    onGatewayMode(null);
-  };
-
-  const buy = async () => {
-    const request = orderRequest(selected, { method, quantity, amount, useDiscount });
-    if ('error' in request) {
-      if (request.level === 'warning') message.warning(request.error);
-      else message.error(request.error);
-      return;
-    }
-    setOrdering(true);
-    try {
-      const reply = await createOrder(request.input);
-      let qrUrl = reply.qr_url;
-      if (method !== 'alipay' && !qrUrl) qrUrl = (await getOrderQr(reply.order.id)).qr_url;
-      handled.current = false;
-      setStatus('PENDING');
-      const pending = pendingOrderOf(reply, qrUrl, selected!, request.input.amount);
-      setOrder(pending);
-      onGatewayMode(pending.gatewayMode);
-    } catch (e) {
-      message.error(serviceErrorText(e, '订单创建失败', { validation: 'none' }));
-    } finally {
-      setOrdering(false);
-    }
-  };
+  const {
+    plans,
+    loading,
+    gatewayType,
+    selected,
+    method,
+    setMethod,
+    quantity,
+    setQuantity,
+    amount,
+    setAmount,
+    useDiscount,
+    setUseDiscount,
+    ordering,
+    order,
+    status,
+    select,
+    buy,
+  } = useRecharge(active, onClose, onSuccess, onGatewayMode);
 
   const qrMode = order?.gatewayMode === 'alipay_qr' || order?.gatewayMode === 'wechat_qr';
   const alipayMode = order?.gatewayMode === 'alipay_qr';

@@ -1,32 +1,11 @@
 // The account page: nickname, an e-mail address or phone number added once (then the account's identifier,
 // which the service refuses to change), and the password change.
-import { useEffect, useState } from 'react';
-import { App as AntApp, Button, Card, Divider, Form, Input, Popover } from 'antd';
+import { Button, Card, Divider, Form, Input, Popover } from 'antd';
 import { QuestionCircleOutlined } from '@ant-design/icons';
-import { changePassword, checkEmail, checkPhone, getProfile, updateProfile } from '@core/service/api/auth';
-import { serviceErrorText } from '@core/service/errors';
-import { localStore } from '@core/session/storage';
-import { useStore } from '@core/session/store';
 import { authPageStyles as css } from '../signIn/authPageStyles';
-import { EMAIL_PROMPTED_KEY } from '../signIn/Login';
-import { emailComplete, phoneComplete, useAvailabilityCheck } from '../signIn/useAvailabilityCheck';
-import {
-  NICKNAME_PATTERN,
-  passwordRules,
-  passwordStrength,
-  profileChanges,
-  profileSavedText,
-} from './accountModel';
-
-interface UserProfile {
-  id: number | string;
-  phone?: string | null;
-  email?: string | null;
-  nickname: string;
-  avatar?: string | null;
-  createdAt: string;
-  lastLoginAt?: string | null;
-}
+import { NICKNAME_PATTERN, passwordRules, passwordStrength } from './accountModel';
+import type { useAvailabilityCheck } from '../signIn/useAvailabilityCheck';
+import { useAccountSettings } from './useAccountSettings';
 
 const hint = { color: '#ff4d4f', fontSize: 12 };
 
@@ -77,107 +56,20 @@ function RulesPopover({ password }: { password: string }) {
 }
 
 export default function AccountSettings() {
-  const { message } = AntApp.useApp();
-  const [profileForm] = Form.useForm();
-  const [passwordForm] = Form.useForm();
-  const [profile, setProfile] = useState<UserProfile | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [changing, setChanging] = useState(false);
-  const [newPassword, setNewPassword] = useState('');
-  const email = useAvailabilityCheck(checkEmail, emailComplete);
-  const phone = useAvailabilityCheck(checkPhone, phoneComplete);
-
-  useEffect(() => {
-    let alive = true;
-    getProfile().then(
-      (reply) => {
-        if (!alive || !reply?.success || !reply.profile) return;
-        const p = reply.profile as unknown as UserProfile;
-        setProfile(p);
-        profileForm.setFieldsValue({
-          nickname: p.nickname ?? '',
-          phone: p.phone ?? '',
-          email: p.email ?? '',
-        });
-      },
-      () => {
-        if (!alive) return;
-        const u = useStore.getState().userInfo;
-        const nickname = String(u?.nickname || u?.username || '');
-        setProfile({
-          id: u?.id ?? 0,
-          phone: u?.phone || undefined,
-          email: undefined,
-          nickname,
-          avatar: undefined,
-          createdAt: '',
-          lastLoginAt: undefined,
-        });
-        profileForm.setFieldsValue({ nickname, phone: u?.phone ?? '', email: '' });
-      },
-    );
-    return () => {
-      alive = false;
-    };
-  }, [profileForm]);
-
-  const saveBlocked =
-    email.check.checking ||
-    phone.check.checking ||
-    email.check.state === 'taken' ||
-    phone.check.state === 'taken';
-
-  const saveProfile = async (values: { nickname?: string; email?: string; phone?: string }) => {
-    if (!profile) return;
-    const changes = profileChanges(profile, values);
-    if (Object.keys(changes).length === 0) {
-      message.info('没有需要修改的字段');
-      return;
-    }
-    setSaving(true);
-    try {
-      const reply = await updateProfile(changes);
-      if (reply?.success) {
-        const got = (reply.profile ?? {}) as Partial<UserProfile>;
-        const next = { ...profile, ...got };
-        setProfile(next);
-        const store = useStore.getState();
-        if (store.userInfo) store.setUserInfo({ ...store.userInfo, ...got } as never);
-        if (got.email) localStore.remove(EMAIL_PROMPTED_KEY);
-        message.success(profileSavedText(changes, got));
-        profileForm.setFieldsValue({ email: next.email ?? '', phone: next.phone ?? '' });
-        email.clear();
-        phone.clear();
-      }
-    } catch (e) {
-      message.error(serviceErrorText(e, '修改失败'));
-    } finally {
-      setSaving(false);
-    }
-  };
-
-  const submitPassword = async (values: {
-    old_password: string;
-    new_password: string;
-    confirm_password: string;
-  }) => {
-    if (values.new_password === values.old_password) {
-      message.error('新密码不能与当前密码相同');
-      return;
-    }
-    setChanging(true);
-    try {
-      const reply = await changePassword(values);
-      if (reply?.access_token) useStore.getState().setToken(reply.access_token);
-      message.success(reply?.message || '密码修改成功');
-      passwordForm.resetFields();
-      setNewPassword('');
-    } catch (e) {
-      message.error(serviceErrorText(e, '密码修改失败'));
-    } finally {
-      setChanging(false);
-    }
-  };
+  const {
+    profileForm,
+    passwordForm,
+    profile,
+    saving,
+    changing,
+    newPassword,
+    setNewPassword,
+    email,
+    phone,
+    saveBlocked,
+    saveProfile,
+    submitPassword,
+  } = useAccountSettings();
 
   const hasPhone = Boolean(profile?.phone);
   const hasEmail = Boolean(profile?.email);

@@ -1,7 +1,6 @@
 // The service-status chip of the header's task group and its dialog with the service's checks. It asks
 // only when its dialog opens (no timer of its own). Administrators get restart and clear actions, each
 // behind a confirmation; the service itself decides whether the caller may run them.
-import { useEffect, useRef, useState } from 'react';
 import { App as AntApp, Avatar, Button, Modal, Popconfirm, Tag, Tooltip } from 'antd';
 import {
   CheckCircleOutlined,
@@ -10,26 +9,24 @@ import {
   ExclamationCircleOutlined,
   WarningOutlined,
 } from '@ant-design/icons';
-import { getSystemStatus, runSystemAction } from '@core/service/api/system';
 import { useStore } from '@core/session/store';
 import {
   CHECK_ACTIONS,
   RESTART_ALL_PATH,
   STATUS_LEVELS,
-  actionOutcome,
   chipLevel,
   chipText,
   chipTooltip,
   levelOf,
   providerLabel,
   queueTrouble,
-  type ActionKey,
+  type ActionOutcome,
   type ServiceCheck,
   type StatusLevel,
   type SystemStatusReport,
 } from './statusModel';
 import './systemStatus.css';
-import { errorMessageText } from '@core/service/errors';
+import { useSystemStatusChip } from './useSystemStatusChip';
 
 const LEVEL_ICONS: Record<StatusLevel, typeof CheckCircleOutlined> = {
   ok: CheckCircleOutlined,
@@ -83,81 +80,33 @@ function CheckDetails({ name, check, troubled }: { name: string; check: ServiceC
 export function SystemStatusChip() {
   const isAdmin = useStore((s) => s.userInfo?.isAdmin === true);
   const { modal } = AntApp.useApp();
-  const [report, setReport] = useState<SystemStatusReport | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [busy, setBusy] = useState<string | null>(null);
-  const [open, setOpen] = useState(false);
-  const warned = useRef(false);
-  const timers = useRef<Set<ReturnType<typeof setTimeout>>>(new Set());
-
-  useEffect(() => {
-    const pending = timers.current;
-    return () => {
-      for (const t of pending) clearTimeout(t);
-      pending.clear();
-    };
-  }, []);
-
-  const fetchStatus = async () => {
-    setLoading(true);
-    setError(null);
-    try {
-      const next = (await getSystemStatus()) as SystemStatusReport;
-      setReport(next);
-      if (queueTrouble(next) && !warned.current) {
-        warned.current = true;
-        modal.warning({
-          title: '⚠️ 任务调度器异常',
-          width: 480,
-          okText: '我知道了',
-          content: (
-            <div>
-              <div style={{ color: '#cf1322', fontWeight: 'bold' }}>Celery Worker 无响应</div>
-              <div>{next.checks?.celery?.message}</div>
-              <div style={{ color: '#999' }}>
-                当前提交的任何绘图任务将无法被执行，任务状态会永远停留在"等待中"。
-                <br />
-                请重启 Celery Worker 或联系管理员处理。
-              </div>
-            </div>
-          ),
-        });
-      }
-    } catch (e) {
-      setError(errorMessageText(e, '获取状态失败', { objects: true, strings: false }));
-      setReport(null);
-    } finally {
-      setLoading(false);
-    }
-  };
-
-  const refreshLater = (ms: number) => {
-    const t = setTimeout(() => {
-      timers.current.delete(t);
-      void fetchStatus();
-    }, ms);
-    timers.current.add(t);
-  };
-
-  const runAction = async (key: ActionKey, path: string, busyKey: string, name?: string) => {
-    setBusy(busyKey);
-    let outcome;
-    try {
-      outcome = actionOutcome(key, { reply: await runSystemAction(path) }, name);
-    } catch (e) {
-      outcome = actionOutcome(key, { error: e }, name);
-    } finally {
-      setBusy(null);
-    }
+  const showQueueTrouble = (next: SystemStatusReport) =>
+    modal.warning({
+      title: '⚠️ 任务调度器异常',
+      width: 480,
+      okText: '我知道了',
+      content: (
+        <div>
+          <div style={{ color: '#cf1322', fontWeight: 'bold' }}>Celery Worker 无响应</div>
+          <div>{next.checks?.celery?.message}</div>
+          <div style={{ color: '#999' }}>
+            当前提交的任何绘图任务将无法被执行，任务状态会永远停留在"等待中"。
+            <br />
+            请重启 Celery Worker 或联系管理员处理。
+          </div>
+        </div>
+      ),
+    });
+  const showOutcome = (outcome: ActionOutcome) => {
     const show = outcome.kind === 'success' ? modal.success : modal.error;
     show({
       title: outcome.title,
       content: <div style={{ whiteSpace: 'pre-wrap' }}>{outcome.content}</div>,
       okText: '关闭',
     });
-    if (outcome.refreshMs !== null) refreshLater(outcome.refreshMs);
   };
+  const { report, error, loading, busy, open, setOpen, fetchStatus, runAction, openDialog } =
+    useSystemStatusChip(showQueueTrouble, showOutcome);
 
   const confirmRestartAll = () => {
     modal.confirm({
@@ -170,11 +119,6 @@ export function SystemStatusChip() {
         void runAction('restartAll', RESTART_ALL_PATH, 'all');
       },
     });
-  };
-
-  const openDialog = () => {
-    setOpen(true);
-    void fetchStatus();
   };
 
   const level = chipLevel(report, error);

@@ -1,11 +1,9 @@
 // "消费与套餐": subscription and balances, the monthly quota, the paged call records and the recharge orders.
-import { useEffect, useState } from 'react';
 import { Alert, Card, Col, Row, Select, Space, Statistic, Table, Tabs, Tag, Typography } from 'antd';
-import { getMySubscription, getOrders } from '@core/service/api/orders';
 import { TASK_DISPLAY_NAMES } from '@core/catalogue/costEstimator';
 import { formatDate } from '@core/app/dates';
 import { useStore } from '@core/session/store';
-import { getTaskRecords } from '@core/tasks/taskRecords';
+import { useUsageStats, type CallRecord } from './useUsageStats';
 import { callDuration, chargedPoints, expiryText, planLabel, quotaFigures } from './usageModel';
 import { statusTag } from '@core/tasks/statusTags';
 
@@ -33,17 +31,6 @@ export const TASK_TYPE_FILTER_OPTIONS: Array<[string, string]> = [
   ['video_clone_shot', '视频复刻镜头'],
 ];
 
-interface CallRecord {
-  id: number | string;
-  createdAt?: string;
-  taskName?: string;
-  model?: string;
-  pointsCost?: number;
-  refunded?: boolean;
-  status?: string;
-  finishedAt?: string | null;
-}
-
 const fmt = (t: string | undefined, pattern: string) => formatDate(t, pattern, '-');
 
 function orderType(planType: string | undefined) {
@@ -68,48 +55,20 @@ function payMethod(method: string | undefined) {
 
 export default function UsageStats() {
   const store = useStore();
-  const [reply, setReply] = useState<any>(null);
-  const [subscriptionFailed, setSubscriptionFailed] = useState(false);
-  const [orders, setOrders] = useState<any[]>([]);
-  const [records, setRecords] = useState<CallRecord[]>([]);
-  const [total, setTotal] = useState(0);
-  const [page, setPage] = useState(1);
-  const [taskName, setTaskName] = useState<string | undefined>(undefined);
-  const [statusFilter, setStatusFilter] = useState<string | undefined>(undefined);
-
-  useEffect(() => {
-    let alive = true;
-    getMySubscription().then(
-      (r) => {
-        if (!alive) return;
-        if (r?.success) setReply(r);
-        else setSubscriptionFailed(true);
-      },
-      () => alive && setSubscriptionFailed(true),
-    );
-    getOrders().then(
-      (list) => alive && setOrders(list),
-      () => alive && setOrders([]),
-    );
-    return () => {
-      alive = false;
-    };
-  }, []);
-
-  useEffect(() => {
-    let alive = true;
-    getTaskRecords({ page, pageSize: 20, statusFilter, taskName }).then(
-      (r) => {
-        if (!alive) return;
-        setRecords(r.records as CallRecord[]);
-        setTotal(r.total);
-      },
-      () => undefined,
-    );
-    return () => {
-      alive = false;
-    };
-  }, [page, statusFilter, taskName]);
+  const {
+    reply,
+    subscriptionFailed,
+    orders,
+    records,
+    total,
+    page,
+    setPage,
+    taskName,
+    statusFilter,
+    filterTask,
+    filterStatus,
+    resetFilters,
+  } = useUsageStats();
 
   const quota = quotaFigures(reply?.monthly_info, store);
   const sub = reply?.subscription;
@@ -257,10 +216,7 @@ export default function UsageStats() {
                       style={{ width: 140 }}
                       value={taskName}
                       options={TASK_TYPE_FILTER_OPTIONS.map(([value, label]) => ({ value, label }))}
-                      onChange={(v) => {
-                        setTaskName(v ?? undefined);
-                        setPage(1);
-                      }}
+                      onChange={filterTask}
                     />
                     <Select
                       placeholder="状态"
@@ -272,20 +228,9 @@ export default function UsageStats() {
                         { value: 'failed', label: '失败' },
                         { value: 'running', label: '进行中' },
                       ]}
-                      onChange={(v) => {
-                        setStatusFilter(v ?? undefined);
-                        setPage(1);
-                      }}
+                      onChange={filterStatus}
                     />
-                    <Typography.Link
-                      onClick={() => {
-                        setTaskName(undefined);
-                        setStatusFilter(undefined);
-                        setPage(1);
-                      }}
-                    >
-                      重置
-                    </Typography.Link>
+                    <Typography.Link onClick={resetFilters}>重置</Typography.Link>
                   </Space>
                   <Table
                     rowKey={(r) => String(r.id)}
