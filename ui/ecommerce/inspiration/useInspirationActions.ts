@@ -24,7 +24,7 @@ import {
 } from './analysis';
 import {
   FEATURE_WORD,
-  SESSION_KEYS,
+  KEYS,
   TASK_TYPE,
   inspirationEngine as engine,
   type InspirationSettings,
@@ -140,14 +140,14 @@ export function useInspirationActions(page: InspirationPage) {
     });
     own.setStyleMode('reference');
     for (const k of RESET_LOCAL_KEYS) localStore.remove(k);
-    for (const k of SESSION_KEYS) sessionStore.remove(k);
+    for (const k of KEYS.SESSION_KEYS) sessionStore.remove(k);
     const store = useStore.getState();
     void store.reloadTaskTypeConfigs().catch(() => false);
     void store.fullSystemInit().catch(() => false);
   };
   const clearAll = () => {
     clearWork();
-    for (const k of SESSION_KEYS) sessionStore.remove(k);
+    for (const k of KEYS.SESSION_KEYS) sessionStore.remove(k);
   };
   const switchStructure = (id: StructureId) => {
     own.setPresetId(id);

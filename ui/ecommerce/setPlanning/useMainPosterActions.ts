@@ -18,12 +18,7 @@ import {
   stripStructuredJson,
   styleFromText,
 } from './analysis';
-import {
-  FEATURE_WORD,
-  SESSION_KEYS,
-  mainPosterEngine as engine,
-  type MainPosterSettings,
-} from './mainPosterEngine';
+import { FEATURE_WORD, KEYS, mainPosterEngine as engine, type MainPosterSettings } from './mainPosterEngine';
 import { RUNS, type MainPosterPage } from './mainPosterPage';
 import { buildPositionPrompt } from './positionPrompt';
 import {
@@ -122,11 +117,11 @@ export function useMainPosterActions(page: MainPosterPage) {
     page.setSecondImages([]);
     own.setStyleDNA(null);
     engine.board.set({ groupId: null });
-    for (const k of SESSION_KEYS) sessionStore.remove(k);
+    for (const k of KEYS.SESSION_KEYS) sessionStore.remove(k);
   };
   const clearTasks = () => {
     base.clearTasks();
-    for (const k of SESSION_KEYS) sessionStore.remove(k);
+    for (const k of KEYS.SESSION_KEYS) sessionStore.remove(k);
   };
 
   const switchMode = (id: PresetId) => {

@@ -12,6 +12,7 @@ import {
   type ModelDna,
   type ModelDnaInput,
 } from '../setLayoutPlan';
+import type { Settings } from '../studioEngine';
 import type { BriefSetProfile } from './briefSetRuns';
 import {
   adoptCategoryFont,
@@ -68,22 +69,6 @@ export function useBriefDnaInput<P extends BriefProfile>(
   );
 }
 
-/** The settings every brief run carries; a page adds its own. */
-export interface BriefSettingsBase<Preset> {
-  drawModel: string;
-  aspectRatio: string;
-  resolution: string;
-  platform: string;
-  fontStrategy: string;
-  outputLanguage: string;
-  preset: Preset;
-  styleMode: BriefState<unknown, unknown, string>['styleMode'];
-  productImages: string[];
-  styleImages: string[];
-  storeName: string;
-  enabled: string[];
-}
-
 /** The prompt input every brief position carries; a page adds its own. */
 export interface BriefPromptBase<P, B, Preset> {
   preset: Preset;
@@ -136,7 +121,7 @@ export interface BriefActionsOptions<
   languageDnaOnly?: boolean;
   /** Clearing the analysis also unchooses the prompt box's position. */
   unchooseOnClear?: boolean;
-  settings: (base: BriefSettingsBase<Preset>) => S & { enabled: string[] };
+  settings: (base: Settings<Preset>) => S & { enabled: string[] };
   prompt: (base: BriefPromptBase<P, B, Preset>) => string;
   promptBox: {
     emptyBrief: (key: string, edit: boolean) => B;
