@@ -5,21 +5,12 @@ import { useStore } from '@core/session/store';
 import { showToast } from '@core/tasks/taskToast';
 import { buildTextFidelityNegatives } from '@kit/controls/productFidelity';
 import { useBriefActions, useBriefDnaInput } from '../sets/kit/briefActions';
+import * as analysisTexts from './analysis';
 import {
   ANALYSIS_SYSTEM_PROMPT,
   ANALYSIS_USER_PREFIX,
   buildAnalysisPrompt,
   emptyBrief,
-  fallbackAnalysisText,
-  filledFieldCount,
-  hasLabelOnlyField,
-  parseAnalysisSummary,
-  parseDirectionBrief,
-  parseStructuredAnalysis,
-  renderAnalysisSummary,
-  renderDirectionBrief,
-  stripStructuredJson,
-  styleFromText,
   truncationWarning,
 } from './analysis';
 import {
@@ -56,16 +47,10 @@ export function useInspirationActions(page: InspirationPage) {
         page.productImages.length > 0 && own.fidelity.preserveText ? buildTextFidelityNegatives() : '',
     }),
     prompt: (input) => buildPositionPrompt({ ...input, fidelity: own.fidelity }),
+    texts: analysisTexts,
     promptBox: {
       emptyBrief: (key, edit) =>
         emptyBrief(edit ? (preset.items.find((i) => i.key === key)?.analysisKey ?? key) : key),
-      text: {
-        render: renderDirectionBrief,
-        parse: parseDirectionBrief,
-        filledFieldCount,
-        hasLabelOnlyField,
-        parseSummary: parseAnalysisSummary,
-      },
       rule: 'no-fewer',
       blocked: {
         missing: '[detail-inspiration] 方向字段丢失被拦截',
@@ -78,17 +63,11 @@ export function useInspirationActions(page: InspirationPage) {
       request: (products, styles, prompt) =>
         ANALYSIS_USER_PREFIX + '\n' + buildAnalysisPrompt(products, styles, prompt, preset),
       extra: { system_prompt: ANALYSIS_SYSTEM_PROMPT, output_language: 'zh' },
-      parse: parseStructuredAnalysis,
-      styleFromText,
-      summary: (profile, style, got, items) =>
-        stripStructuredJson(renderAnalysisSummary(profile, style, got, items)),
-      fallback: fallbackAnalysisText,
-      own: ({ parsed, got, style, taskId, setBox }) => {
+      own: ({ parsed, got, taskId, summary, setBox }) => {
         if (parsed.incomplete) {
           own.setBriefs(got);
           showToast('warning', truncationWarning(got, parsed.missing ?? []));
-          if (parsed.product.productName)
-            setBox(stripStructuredJson(renderAnalysisSummary(parsed.product, style, got, preset.items)));
+          if (parsed.product.productName) setBox(summary(got));
           return true;
         }
         const n = Object.keys(got).length;

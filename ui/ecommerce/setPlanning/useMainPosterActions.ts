@@ -4,20 +4,8 @@ import { sessionStore } from '@core/session/storage';
 import { clearPagePersistence } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
 import { useBriefActions, useBriefDnaInput } from '../sets/kit/briefActions';
-import {
-  ANALYSIS_USER_PREFIX,
-  analysisSystemPrompt,
-  buildAnalysisPrompt,
-  fallbackAnalysisText,
-  hasLabelOnlyField,
-  parseAnalysisSummary,
-  parseDirectionBrief,
-  parseStructuredAnalysis,
-  renderAnalysisSummary,
-  renderDirectionBrief,
-  stripStructuredJson,
-  styleFromText,
-} from './analysis';
+import * as analysisTexts from './analysis';
+import { ANALYSIS_USER_PREFIX, analysisSystemPrompt, buildAnalysisPrompt } from './analysis';
 import { FEATURE_WORD, KEYS, mainPosterEngine as engine, type MainPosterSettings } from './mainPosterEngine';
 import { RUNS, type MainPosterPage } from './mainPosterPage';
 import { buildPositionPrompt } from './positionPrompt';
@@ -50,15 +38,9 @@ export function useMainPosterActions(page: MainPosterPage) {
         controls: own.controls,
         category: own.profile?.category,
       }),
+    texts: { ...analysisTexts, filledFieldCount },
     promptBox: {
       emptyBrief: (key) => emptyBrief(key),
-      text: {
-        render: renderDirectionBrief,
-        parse: parseDirectionBrief,
-        filledFieldCount,
-        hasLabelOnlyField,
-        parseSummary: parseAnalysisSummary,
-      },
       rule: 'half-of-well-filled',
       blocked: { missing: '[main-poster] 方向残缺覆盖被拦截', label: '[main-poster] 方向标签错位填充被拦截' },
     },
@@ -66,11 +48,6 @@ export function useMainPosterActions(page: MainPosterPage) {
       request: (products, styles, prompt) =>
         ANALYSIS_USER_PREFIX + '\n' + buildAnalysisPrompt(products, styles, prompt, preset, own.styleMode),
       extra: { system_prompt: analysisSystemPrompt(preset), output_language: page.outputLanguage },
-      parse: parseStructuredAnalysis,
-      styleFromText,
-      summary: (profile, style, got, items) =>
-        stripStructuredJson(renderAnalysisSummary(profile, style, got, items)),
-      fallback: fallbackAnalysisText,
       own: ({ parsed, got }) => {
         if (!parsed.directions || Object.keys(got).length === 0)
           showToast('warning', '分析结果可能不完整，建议重新分析');

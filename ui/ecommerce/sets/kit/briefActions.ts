@@ -4,6 +4,7 @@
 import { useCallback } from 'react';
 import { looksLikeStructuredAnalysis } from '@core/shop/usePageMemory';
 import { showToast } from '@core/tasks/taskToast';
+import { stripStructuredJson, styleFromText } from '../analysisSummary';
 import type { StyleDescription } from '../promptBlocks';
 import {
   planCast,
@@ -100,8 +101,27 @@ export interface AnalysisReading<P, B, A extends BriefAnalysis<P, B>> {
   got: Record<string, B>;
   style: StyleDescription | null;
   taskId: number | string;
+  /** The summary of the analysis with `got`'s briefs. */
+  summary: (got: Record<string, B>) => string;
   /** Shows `text` in the prompt box (and as the page's prompt). */
   setBox: (text: string) => void;
+}
+
+/** The analysis module of a brief page. */
+export interface BriefTexts<P, B, Item, A> {
+  renderDirectionBrief: (brief: B) => string;
+  parseDirectionBrief: (text: string, old: B) => B;
+  filledFieldCount: (brief: B) => number;
+  hasLabelOnlyField: (brief: B) => boolean;
+  parseAnalysisSummary: BriefText<P, B, Item>['parseSummary'];
+  parseStructuredAnalysis: (answer: string, items: readonly Item[]) => A | null;
+  renderAnalysisSummary: (
+    profile: P,
+    style: StyleDescription | null,
+    briefs: Record<string, B> | null,
+    items: readonly Item[],
+  ) => string;
+  fallbackAnalysisText: (answer: string) => string;
 }
 
 export interface BriefActionsOptions<
@@ -123,9 +143,10 @@ export interface BriefActionsOptions<
   unchooseOnClear?: boolean;
   settings: (base: Settings<Preset>) => S & { enabled: string[] };
   prompt: (base: BriefPromptBase<P, B, Preset>) => string;
+  /** The page's analysis module: how its answer, summary and briefs are read and written. */
+  texts: BriefTexts<P, B, Item, A>;
   promptBox: {
     emptyBrief: (key: string, edit: boolean) => B;
-    text: BriefText<P, B, Item>;
     rule: Parameters<typeof useBriefPromptBox>[1]['rule'];
     blocked: { missing: string; label: string };
   };
@@ -136,15 +157,6 @@ export interface BriefActionsOptions<
     noteIgnoredPrompt?: boolean;
     request: (productCount: number, styleCount: number, prompt: string) => string;
     extra: Record<string, unknown>;
-    parse: (answer: string, items: readonly Item[]) => A | null;
-    styleFromText: (answer: string) => StyleDescription | null;
-    summary: (
-      profile: P,
-      style: StyleDescription | null,
-      briefs: Record<string, B>,
-      items: readonly Item[],
-    ) => string;
-    fallback: (answer: string) => string;
     /** Reads a parsed answer the page handles itself; true when it did (the shared reading is skipped). */
     own?: (r: AnalysisReading<P, B, A>) => boolean;
     /** The position the prompt box shows after the analysis (default none). */
@@ -246,9 +258,17 @@ export function useBriefActions<
       cast,
     });
 
+  const t = o.texts;
   const { draft, chooseItem } = useBriefPromptBox(page, {
     items,
     ...o.promptBox,
+    text: {
+      render: t.renderDirectionBrief,
+      parse: t.parseDirectionBrief,
+      filledFieldCount: t.filledFieldCount,
+      hasLabelOnlyField: t.hasLabelOnlyField,
+      parseSummary: t.parseAnalysisSummary,
+    },
     onPrompt: (text) => refreshIdentity({ prompt: text }),
   });
 
@@ -268,8 +288,8 @@ export function useBriefActions<
         extra: a.extra,
       });
       page.setAnalysisResult(answer);
-      const parsed = a.parse(answer, items);
-      const style = parsed?.styleDNA ?? a.styleFromText(answer);
+      const parsed = t.parseStructuredAnalysis(answer, items);
+      const style = parsed?.styleDNA ?? styleFromText(answer);
       own.setStyleDNA(style);
       const supplement = looksLikeStructuredAnalysis(prompt) ? '' : prompt;
       const category = parsed?.product.category;
@@ -284,18 +304,20 @@ export function useBriefActions<
       };
       if (parsed) {
         const got = parsed.directions ?? {};
-        if (a.own?.({ parsed, got, style, taskId, setBox })) return;
+        const summary = (briefs: Record<string, B>) =>
+          stripStructuredJson(t.renderAnalysisSummary(parsed.product, style, briefs, items));
+        if (a.own?.({ parsed, got, style, taskId, summary, setBox })) return;
         own.setProfile(parsed.product);
         own.setBriefs(got);
         adoptCategoryFont(page, parsed.product.category);
-        setBox(a.summary(parsed.product, style, got, items));
+        setBox(summary(got));
         page.setActiveKey(a.activeKey?.(got) ?? '');
         a.done(got, dnaNote);
       } else {
         own.setProfile(null);
         own.setBriefs({});
         if (a.warnUnread) showToast('warning', '分析结果可能不完整，建议重新分析');
-        setBox(a.fallback(answer));
+        setBox(t.fallbackAnalysisText(answer));
         page.setActiveKey('');
         showToast('success', '灵感分析完成' + dnaNote);
       }
