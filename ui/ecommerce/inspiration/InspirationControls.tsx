@@ -4,13 +4,7 @@ import { Button, Space } from 'antd';
 import { ProductFidelityPanel } from '@kit/controls/ProductFidelityPanel';
 import { LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
 import { PositionChecks } from '../sets/kit/BriefControls';
-import {
-  BriefAnalysisControls,
-  BriefFontPlatform,
-  BriefGenerateButton,
-  BriefLanguage,
-  BriefStyleSwitch,
-} from '../sets/kit/BriefPageControls';
+import * as BriefPageControls from '../sets/kit/BriefPageControls';
 import type { StyleMode } from '../sets/kit/briefSetPage';
 import type { InspirationPage } from './inspirationPage';
 import type { InspirationActions } from './useInspirationActions';
@@ -37,7 +31,7 @@ export function InspirationControls({ page, act }: { page: InspirationPage; act:
   );
   return (
     <>
-      <BriefAnalysisControls
+      <BriefPageControls.AnalysisControls
         page={page}
         act={act}
         items={preset.items}
@@ -53,7 +47,7 @@ export function InspirationControls({ page, act }: { page: InspirationPage; act:
           </a>
           <a onClick={() => setEnabled([])}>清空</a>
           <span>风格图</span>
-          <BriefStyleSwitch page={page} act={act} hints={STYLE_HINTS} />
+          <BriefPageControls.StyleSwitch page={page} act={act} hints={STYLE_HINTS} />
         </Space>
         <Space style={{ marginTop: 4 }}>
           {structureButton('classic', '经典版')}
@@ -68,12 +62,12 @@ export function InspirationControls({ page, act }: { page: InspirationPage; act:
           style={{ marginTop: 4 }}
         />
       </div>
-      <BriefGenerateButton page={page} act={act}>
+      <BriefPageControls.GenerateButton page={page} act={act}>
         生成详情页
-      </BriefGenerateButton>
+      </BriefPageControls.GenerateButton>
       <ProductFidelityPanel value={page.own.fidelity} onChange={page.own.setFidelity} />
-      <BriefFontPlatform page={page} platforms={PLATFORMS} />
-      <BriefLanguage page={page} act={act} options={LANGUAGE_OPTIONS} />
+      <BriefPageControls.FontPlatform page={page} platforms={PLATFORMS} />
+      <BriefPageControls.Language page={page} act={act} options={LANGUAGE_OPTIONS} />
     </>
   );
 }

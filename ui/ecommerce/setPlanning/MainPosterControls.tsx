@@ -4,13 +4,7 @@ import { Checkbox, Collapse, Segmented, Select, Space, Tag, Tooltip } from 'antd
 import { SCALE_REFERENCES, SCALE_STRICTNESS_LEVELS } from '@kit/controls/scaleReferences';
 import { summarizeCast } from '../sets/setLayoutPlan';
 import { PositionChecks } from '../sets/kit/BriefControls';
-import {
-  BriefAnalysisControls,
-  BriefFontPlatform,
-  BriefGenerateButton,
-  BriefLanguage,
-  BriefStyleSwitch,
-} from '../sets/kit/BriefPageControls';
+import * as BriefPageControls from '../sets/kit/BriefPageControls';
 import type { StyleMode } from '../sets/kit/briefSetPage';
 import type { MainPosterPage } from './mainPosterPage';
 import {
@@ -45,7 +39,7 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
   const category = profile?.category ?? '';
   return (
     <>
-      <BriefAnalysisControls page={page} act={act} items={preset.positions} label="创意分析" />
+      <BriefPageControls.AnalysisControls page={page} act={act} items={preset.positions} label="创意分析" />
       <Space wrap>
         <span>生成模式</span>
         <Segmented
@@ -54,7 +48,7 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
           onChange={(v) => act.switchMode(v === '海报' ? 'control' : 'classic')}
         />
         <span>风格</span>
-        <BriefStyleSwitch page={page} act={act} hints={STYLE_HINTS} />
+        <BriefPageControls.StyleSwitch page={page} act={act} hints={STYLE_HINTS} />
       </Space>
       <div>
         <Space wrap>
@@ -79,9 +73,9 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
           extra={(p) => (p.group === 'core' ? <Tag color="blue">核心</Tag> : null)}
         />
       </div>
-      <BriefGenerateButton page={page} act={act}>
+      <BriefPageControls.GenerateButton page={page} act={act}>
         生成主图海报
-      </BriefGenerateButton>
+      </BriefPageControls.GenerateButton>
       <Collapse
         items={[
           {
@@ -185,7 +179,7 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
           },
         ]}
       />
-      <BriefFontPlatform page={page} platforms={PLATFORMS} />
+      <BriefPageControls.FontPlatform page={page} platforms={PLATFORMS} />
       {modelCast?.enabled ? (
         <div style={{ border: '1px solid #eee', borderRadius: 6, padding: 8 }}>
           <Space>
@@ -195,7 +189,7 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
           <div>{summarizeCast(modelCast) || '群像未生成详细描述'}</div>
         </div>
       ) : null}
-      <BriefLanguage page={page} act={act} options={LANGUAGE_OPTIONS} />
+      <BriefPageControls.Language page={page} act={act} options={LANGUAGE_OPTIONS} />
     </>
   );
 }

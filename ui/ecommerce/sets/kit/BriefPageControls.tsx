@@ -1,6 +1,7 @@
 // The controls of a brief set page (main poster, inspiration) read from its page object and actions: the
 // prompt box with the analysis and size, the style-image mode, the generate button, font and platform, and
-// the output language. Each page passes its own labels, hints and lists.
+// the output language. Each page passes its own labels, hints and lists (imported as a namespace:
+// `<BriefPageControls.GenerateButton>`).
 import type { CSSProperties, ReactNode } from 'react';
 import { Button } from 'antd';
 import { BriefPromptBox, type PromptDraft } from './BriefPromptBox';
@@ -49,7 +50,7 @@ interface Props {
 }
 
 /** The prompt box over the enabled `items`, the analysis button (`label`) and the ratio and size. */
-export function BriefAnalysisControls({
+export function AnalysisControls({
   page,
   act,
   items,
@@ -88,7 +89,7 @@ export function BriefAnalysisControls({
 }
 
 /** The style-image mode; a change recomputes the model identity. */
-export function BriefStyleSwitch({
+export function StyleSwitch({
   page,
   act,
   hints,
@@ -106,7 +107,7 @@ export function BriefStyleSwitch({
 }
 
 /** The generate button with its cost ("生成…（N 积分）"), enabled with pictures and an analysis. */
-export function BriefGenerateButton({ page, act, children }: Props & { children: ReactNode }) {
+export function GenerateButton({ page, act, children }: Props & { children: ReactNode }) {
   return (
     <Button
       type="primary"
@@ -121,13 +122,7 @@ export function BriefGenerateButton({ page, act, children }: Props & { children:
 }
 
 /** The font strategy and the platform of `platforms`. */
-export function BriefFontPlatform({
-  page,
-  platforms,
-}: {
-  page: BriefControlsPage;
-  platforms: readonly string[];
-}) {
+export function FontPlatform({ page, platforms }: { page: BriefControlsPage; platforms: readonly string[] }) {
   return (
     <FontPlatformSelects
       font={page.fontStrategy}
@@ -140,10 +135,6 @@ export function BriefFontPlatform({
 }
 
 /** The output language of `options`; a change recomputes the model identity. */
-export function BriefLanguage({
-  page,
-  act,
-  options,
-}: Props & { options: { value: string; label: string }[] }) {
+export function Language({ page, act, options }: Props & { options: { value: string; label: string }[] }) {
   return <OutputLanguageSelect value={page.outputLanguage} options={options} onChange={act.changeLanguage} />;
 }
