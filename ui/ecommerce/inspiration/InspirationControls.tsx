@@ -3,11 +3,9 @@
 import { Button, Space } from 'antd';
 import { ProductFidelityPanel } from '@kit/controls/ProductFidelityPanel';
 import { LANGUAGE_NAMES, PLATFORM_STYLES } from '../sets/styleTables';
-import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
-import { OutputLanguageSelect, PositionChecks, StyleModeSwitch } from '../sets/kit/BriefControls';
+import { PositionChecks } from '../sets/kit/BriefControls';
+import * as BriefPageControls from '../sets/kit/BriefPageControls';
 import type { StyleMode } from '../sets/kit/briefSetPage';
-import { AnalyzeButton, FontPlatformSelects, PageSizeSelects } from '../sets/kit/SetControls';
-import { costText } from '../sets/kit/cardTexts';
 import type { InspirationPage } from './inspirationPage';
 import type { InspirationActions } from './useInspirationActions';
 
@@ -20,7 +18,7 @@ const STYLE_HINTS: readonly (readonly [StyleMode, string, string])[] = [
 
 export function InspirationControls({ page, act }: { page: InspirationPage; act: InspirationActions }) {
   const { productImages } = page;
-  const { presetId: structure, enabled, setEnabled, styleMode, setStyleMode } = page.own;
+  const { presetId: structure, enabled, setEnabled } = page.own;
   const { preset } = act;
   const structureButton = (id: typeof structure, label: string) => (
     <Button
@@ -33,24 +31,14 @@ export function InspirationControls({ page, act }: { page: InspirationPage; act:
   );
   return (
     <>
-      <BriefPromptBox
-        hasAnalysis={act.hasAnalysis}
-        activeKey={page.activeKey}
-        items={preset.items.filter((i) => enabled.includes(i.key))}
-        onChoose={act.chooseItem}
-        draft={act.draft}
-      />
-      <AnalyzeButton
+      <BriefPageControls.AnalysisControls
+        page={page}
+        act={act}
+        items={preset.items}
         label="灵感分析"
-        cost={costText(page.analysisCost.total)}
         testId="analyze"
         style={{ background: productImages.length ? '#52c41a' : undefined }}
-        disabled={productImages.length === 0}
-        loading={page.analyzing}
-        onClick={act.analyze}
-        onClear={act.clearAnalysis}
       />
-      <PageSizeSelects page={page} />
       <div>
         <Space wrap>
           <span>详情页结构</span>
@@ -59,14 +47,7 @@ export function InspirationControls({ page, act }: { page: InspirationPage; act:
           </a>
           <a onClick={() => setEnabled([])}>清空</a>
           <span>风格图</span>
-          <StyleModeSwitch
-            value={styleMode}
-            hints={STYLE_HINTS}
-            onChange={(v) => {
-              setStyleMode(v);
-              act.refreshIdentity({});
-            }}
-          />
+          <BriefPageControls.StyleSwitch page={page} act={act} hints={STYLE_HINTS} />
         </Space>
         <Space style={{ marginTop: 4 }}>
           {structureButton('classic', '经典版')}
@@ -81,28 +62,12 @@ export function InspirationControls({ page, act }: { page: InspirationPage; act:
           style={{ marginTop: 4 }}
         />
       </div>
-      <Button
-        type="primary"
-        data-testid="generate"
-        disabled={productImages.length === 0 || !act.hasAnalysis}
-        loading={page.board.generating}
-        onClick={act.generate}
-      >
-        生成详情页（{costText(act.generateCost.total)}）
-      </Button>
+      <BriefPageControls.GenerateButton page={page} act={act}>
+        生成详情页
+      </BriefPageControls.GenerateButton>
       <ProductFidelityPanel value={page.own.fidelity} onChange={page.own.setFidelity} />
-      <FontPlatformSelects
-        font={page.fontStrategy}
-        onFont={page.setFontStrategy}
-        platform={page.own.platform}
-        onPlatform={page.own.setPlatform}
-        platforms={PLATFORMS}
-      />
-      <OutputLanguageSelect
-        value={page.outputLanguage}
-        options={LANGUAGE_OPTIONS}
-        onChange={act.changeLanguage}
-      />
+      <BriefPageControls.FontPlatform page={page} platforms={PLATFORMS} />
+      <BriefPageControls.Language page={page} act={act} options={LANGUAGE_OPTIONS} />
     </>
   );
 }

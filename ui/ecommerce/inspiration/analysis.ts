@@ -23,7 +23,8 @@ import {
   profileAndStyleOf,
   profileSections,
   splitList,
-  styleFieldsOf,
+  countFilledFields,
+  styleOfAnswer,
   summaryWithBriefs,
   type BriefBase,
   type ProductProfile,
@@ -67,13 +68,8 @@ export const emptyBrief = (goal = ''): DirectionBrief => ({
 });
 
 /** Filled fields of a brief (goal left out: it defaults to the analysis key). */
-export function filledFieldCount(brief: DirectionBrief | undefined): number {
-  if (!brief) return 0;
-  let n = BRIEF_TEXT_FIELDS.filter((f) => String(brief[f] ?? '').trim() !== '').length;
-  if (brief.productFactsToUse.length > 0) n++;
-  if (brief.avoid.length > 0) n++;
-  return n;
-}
+export const filledFieldCount = (brief: DirectionBrief | undefined): number =>
+  countFilledFields(brief, BRIEF_TEXT_FIELDS);
 
 /** Whether a brief has any content besides its goal. */
 export const briefHasContent = (b: DirectionBrief | undefined) => filledFieldCount(b) > 0;
@@ -147,15 +143,11 @@ export function buildAnalysisPrompt(
 
 // Reading the answer.
 /** A style description; a `people` member that is one object is a list of one. */
-export function normalizeStyle(raw: unknown): StyleDescription | null {
-  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
-  const o = raw as Record<string, unknown>;
-  const s = styleFieldsOf(o);
-  const people = member(o, 'people');
-  const list = Array.isArray(people) ? people : people && typeof people === 'object' ? [people] : [];
-  s.people = list.filter((x) => x && typeof x === 'object' && !Array.isArray(x)) as ReferencePerson[];
-  return s;
-}
+export const normalizeStyle = (raw: unknown): StyleDescription | null =>
+  styleOfAnswer(raw, (people) => {
+    const list = Array.isArray(people) ? people : people && typeof people === 'object' ? [people] : [];
+    return list.filter((x) => x && typeof x === 'object' && !Array.isArray(x)) as ReferencePerson[];
+  });
 
 /** A brief, accepting `facts`, `focus` and `transfer` for the fields they stand for. */
 export function normalizeBrief(raw: Record<string, unknown>, fallbackGoal: string): DirectionBrief {

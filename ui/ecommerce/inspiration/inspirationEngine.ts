@@ -5,21 +5,12 @@ import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import type { PngMetadata } from '@media/fileSystem';
 import type { SetManifest, SetSlot } from '@media/galleryNaming';
 import type { DetailStructurePreset } from '../sets/detailStructurePresets';
-import { createSetEngine, type SetEngineProfile, type SetPositionTask } from '../sets/setEngine';
+import { createSetEngine, type SetEngineProfile } from '../sets/setEngine';
 import * as studio from '../sets/studioEngine';
 
-const KEYS = studio.keys('inspiration');
-export const {
-  PAGE_PREFIX,
-  TASKS_KEY,
-  PARAMS_KEY,
-  PRODUCT_IMAGES_KEY,
-  STYLE_IMAGES_KEY,
-  SESSION_KEYS,
-  STATE_EVENT,
-  FINALIZED_EVENT,
-  POINTS_EVENT,
-} = KEYS;
+/** The session keys and events of this page. */
+export const KEYS = studio.keys('inspiration');
+
 export const ROUTE = '/ecommerce/detail-inspiration';
 export const GALLERY_DIR = 'xiangqingye-linggan';
 export const FEATURE_WORD = '灵感';
@@ -116,6 +107,3 @@ export function inspirationSubmission(
 export function inspirationMetadata(s: InspirationSettings, ctx: studio.ImageContext): PngMetadata {
   return studio.pngMetadata(s, ctx, { taskType: TASK_TYPE, layout: ctx.layout });
 }
-
-/** The tasks of this page's record in session storage (for the end-of-run reload). */
-export const storedTasks = (): SetPositionTask[] => studio.storedTasks(TASKS_KEY);

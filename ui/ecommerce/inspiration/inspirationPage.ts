@@ -5,9 +5,10 @@ import { useState } from 'react';
 import { DEFAULT_PRODUCT_FIDELITY, type ProductFidelityOptions } from '@kit/controls/productFidelity';
 import { DETAIL_STRUCTURE_PRESETS, type DetailStructurePreset } from '../sets/detailStructurePresets';
 import type { StyleDescription } from '../sets/promptBlocks';
-import { briefHistory, useBriefState, type BriefState } from '../sets/kit/briefSetPage';
+import { briefPageProfile, readBriefParams } from '../sets/kit/briefProfile';
+import { useBriefState, type BriefState } from '../sets/kit/briefSetPage';
 import type { BriefSetProfile } from '../sets/kit/briefSetRuns';
-import type { SetPageCore, SetPageProfile, SetPageStart } from '../sets/kit/useSetPage';
+import type { SetPageCore, SetPageStart } from '../sets/kit/useSetPage';
 import {
   briefHasContent,
   parseStructuredAnalysis,
@@ -15,22 +16,15 @@ import {
   type ProductProfile,
 } from './analysis';
 import {
-  FINALIZED_EVENT,
   GALLERY_DIR,
-  PARAMS_KEY,
-  POINTS_EVENT,
-  PRODUCT_IMAGES_KEY,
+  KEYS,
   SOURCE_ID,
   STAGING_KEY,
-  STATE_EVENT,
-  STYLE_IMAGES_KEY,
-  TASKS_KEY,
   TASK_TYPE,
   inspirationEngine as engine,
   inspirationHeader,
   inspirationMetadata,
   inspirationSubmission,
-  storedTasks,
   type InspirationSettings,
 } from './inspirationEngine';
 
@@ -41,8 +35,6 @@ export const RUNS: BriefSetProfile<InspirationSettings> = {
   metadata: inspirationMetadata,
 };
 
-const MAX_IMAGES = 8;
-const HISTORY_FOLDERS = [GALLERY_DIR, 'xiangqingye-chaoneng'];
 export const DEFAULT_ENABLED = [
   'hero',
   'overview',
@@ -66,38 +58,18 @@ export const RESET_LOCAL_KEYS = [
 export type StructureId = 'classic' | 'control';
 export const presetOf = (id: StructureId): DetailStructurePreset => DETAIL_STRUCTURE_PRESETS[id];
 
-interface Params {
-  aspectRatio: string;
-  resolution: string;
-  fontStrategy: string;
-  platform: string;
-  outputLanguage: string;
-  enabledStructures: string[];
-  structurePresetId: StructureId;
-  styleImageMode: 'reference' | 'reuse';
-  activeStructurePromptKey: string;
-}
-
 /** The stored params over the defaults; enabled directions of the structure only, else the default eight. */
-function readParams(v: Record<string, unknown>): Params {
-  const structure: StructureId = v.structurePresetId === 'control' ? 'control' : 'classic';
-  const keys = new Set(presetOf(structure).items.map((i) => i.key));
-  const stored = Array.isArray(v.enabledStructures)
-    ? (v.enabledStructures as unknown[]).filter((k): k is string => typeof k === 'string' && keys.has(k))
-    : [];
-  const text = (x: unknown, d: string) => (typeof x === 'string' && x ? x : d);
-  return {
-    aspectRatio: text(v.aspectRatio, '3:4'),
-    resolution: text(v.resolution, '1k'),
-    fontStrategy: text(v.fontStrategy, 'modern-business'),
-    platform: text(v.platform, '通用'),
-    outputLanguage: text(v.outputLanguage, 'zh-CN'),
-    enabledStructures: stored.length > 0 ? stored : DEFAULT_ENABLED,
-    structurePresetId: structure,
-    styleImageMode: v.styleImageMode === 'reuse' ? 'reuse' : 'reference',
-    activeStructurePromptKey: text(v.activeStructurePromptKey, ''),
-  };
-}
+const readParams = (v: Record<string, unknown>) =>
+  readBriefParams<StructureId>(v, {
+    aspectRatio: '3:4',
+    enabled: (structure, list) => {
+      const keys = new Set(presetOf(structure).items.map((i) => i.key));
+      const stored = Array.isArray(list)
+        ? (list as unknown[]).filter((k): k is string => typeof k === 'string' && keys.has(k))
+        : [];
+      return stored.length > 0 ? stored : DEFAULT_ENABLED;
+    },
+  });
 
 export const anyBriefContent = (b: Record<string, DirectionBrief> | null | undefined) =>
   !!b && Object.values(b).some(briefHasContent);
@@ -128,43 +100,29 @@ function useInspirationState(start: SetPageStart) {
     return { params, briefs, profile, style };
   });
   const p0 = init.params;
-  const brief = useBriefState<ProductProfile, DirectionBrief, StructureId>(
-    start,
-    {
-      presetId: p0.structurePresetId,
-      enabled: p0.enabledStructures,
-      styleMode: p0.styleImageMode,
-      platform: p0.platform,
-    },
-    { profile: init.profile, briefs: init.briefs, style: init.style },
-  );
+  const brief = useBriefState<ProductProfile, DirectionBrief, StructureId>(start, p0, {
+    profile: init.profile,
+    briefs: init.briefs,
+    style: init.style,
+  });
   const [fidelity, setFidelity] = useState<ProductFidelityOptions>({ ...DEFAULT_PRODUCT_FIDELITY });
   return { own: { ...brief.own, fidelity, setFidelity } as Own, record: brief.record, params: brief.params };
 }
 
-export const PROFILE: SetPageProfile<Own> = {
+export const PROFILE = briefPageProfile<Own>({
   engine,
+  keys: KEYS,
+  sourceId: SOURCE_ID,
   galleryDir: GALLERY_DIR,
   stagingKey: STAGING_KEY,
-  recordKey: TASKS_KEY,
-  paramsKey: PARAMS_KEY,
-  activeKeyField: 'activeStructurePromptKey',
-  readParams: (start) => {
-    const p = readParams(start.params);
-    return { ...p, activeKey: p.activeStructurePromptKey };
-  },
-  secondImages: 'styleImages',
-  maxImages: [MAX_IMAGES, MAX_IMAGES],
-  imageKeys: [PRODUCT_IMAGES_KEY, STYLE_IMAGES_KEY],
+  readParams,
   models: {
     kind: 'page',
     configured: { analysis: 'detail_page_analyze', drawing: TASK_TYPE, rememberKey: DRAW_MODEL_KEY },
   },
-  shared: { sourceId: SOURCE_ID, stateEvent: STATE_EVENT, finalizedEvent: FINALIZED_EVENT, storedTasks },
-  pointsEvent: POINTS_EVENT,
-  history: briefHistory(HISTORY_FOLDERS, true),
+  keepHistoryId: true,
   useOwnState: useInspirationState,
-};
+});
 
 /** The inspiration page: the kit's page object over this page's own state. */
 export type InspirationPage = SetPageCore<Own>;

@@ -5,7 +5,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { click, render, settle, type Rendered } from '@test/render';
 import { useStore } from '@core/session/store';
 import EcommerceDetailInspiration from './EcommerceDetailInspiration';
-import { PARAMS_KEY, inspirationEngine } from './inspirationEngine';
+import { KEYS, inspirationEngine } from './inspirationEngine';
 
 let view: Rendered | undefined;
 const toasts: string[] = [];
@@ -62,7 +62,7 @@ describe('the inspiration page', () => {
   });
 
   it('falls back to the default eight when the stored directions are none of its own', async () => {
-    sessionStorage.setItem(PARAMS_KEY, JSON.stringify({ enabledStructures: ['hero_scene'] }));
+    sessionStorage.setItem(KEYS.PARAMS_KEY, JSON.stringify({ enabledStructures: ['hero_scene'] }));
     const root = await page();
     expect(text(root, 'enabled-count')).toBe('已选 8');
     expect((root.querySelector('[data-testid="direction-hero"]') as HTMLInputElement).checked).toBe(true);

@@ -20,6 +20,8 @@ import {
   briefHeadRows,
   filledRows,
   finalRequirements,
+  fontSchemeLines,
+  pageTemplateSection,
   styleReferenceSection,
   isPersonPosition,
   joinFacts,
@@ -213,13 +215,8 @@ export function fontSettingsOf(fontStrategy: string): FontSettings {
 function fontSection(fontStrategy: string): string {
   const paragraph = buildFontPrompt(fontSettingsOf(fontStrategy));
   if (paragraph) return '【字体方案】\n' + paragraph;
-  const font = FONT_STRATEGIES[fontStrategy];
   return [
-    '【字体方案】',
-    '- 标题字体：' + (font?.title ?? '默认'),
-    '- 副标题字体：' + (font?.subtitle ?? '默认'),
-    '- 正文字体：' + (font?.body ?? '默认'),
-    '- 整体氛围：' + (font?.mood ?? '专业'),
+    ...fontSchemeLines(fontStrategy),
     '- 字体大小：一级标题用大号字，二级标题（如有）用中号字，正文用小号字',
   ].join('\n');
 }
@@ -251,14 +248,7 @@ export function buildPositionPrompt(input: InspirationPromptInput): string {
       '场景或动作必须服务当前方向，商品与空间、人物或道具只建立一种清晰关系，保持商业摄影级真实和主体清晰。',
     );
   const template = input.preset.templates[key] ?? DETAIL_STRUCTURE_PRESETS.classic.templates[key];
-  parts.push(
-    '\n【当前页面】' +
-      (template?.type ?? key) +
-      '\n【页面目标】' +
-      (template?.goal ?? '') +
-      '\n\n' +
-      (template?.prompt ?? ''),
-  );
+  parts.push(pageTemplateSection(template, key));
   if (person) parts.push(PERSON_REQUIREMENT);
   parts.push('\n【产品信息】\n' + directionProductInfo(input));
   const language = input.outputLanguage;

@@ -1,13 +1,11 @@
 // The main poster page's own controls: the prompt box, analysis, size, mode and style, the positions, the
 // generate button, the creative controls and scale references, font and platform, the cast and the language.
-import { Button, Checkbox, Collapse, Segmented, Select, Space, Tag, Tooltip } from 'antd';
+import { Checkbox, Collapse, Segmented, Select, Space, Tag, Tooltip } from 'antd';
 import { SCALE_REFERENCES, SCALE_STRICTNESS_LEVELS } from '@kit/controls/scaleReferences';
 import { summarizeCast } from '../sets/setLayoutPlan';
-import { BriefPromptBox } from '../sets/kit/BriefPromptBox';
-import { OutputLanguageSelect, PositionChecks, StyleModeSwitch } from '../sets/kit/BriefControls';
+import { PositionChecks } from '../sets/kit/BriefControls';
+import * as BriefPageControls from '../sets/kit/BriefPageControls';
 import type { StyleMode } from '../sets/kit/briefSetPage';
-import { AnalyzeButton, FontPlatformSelects, PageSizeSelects } from '../sets/kit/SetControls';
-import { costText } from '../sets/kit/cardTexts';
 import type { MainPosterPage } from './mainPosterPage';
 import {
   CREATIVE_CONTROL_FIELDS,
@@ -35,31 +33,13 @@ const STYLE_HINTS: readonly (readonly [StyleMode, string, string])[] = [
 const LANGUAGE_OPTIONS = OUTPUT_LANGUAGES.map(([label, code]) => ({ value: code, label }));
 
 export function MainPosterControls({ page, act }: { page: MainPosterPage; act: MainPosterActions }) {
-  const { productImages } = page;
-  const { enabled, setEnabled, styleMode, setStyleMode, platform, setPlatform, controls, setControls } =
-    page.own;
-  const { modelCast, profile } = page.own;
+  const { enabled, setEnabled, controls, setControls, modelCast, profile } = page.own;
   const { preset } = act;
   const scaleChosen = controls.scaleRefs ?? [];
   const category = profile?.category ?? '';
   return (
     <>
-      <BriefPromptBox
-        hasAnalysis={act.hasAnalysis}
-        activeKey={page.activeKey}
-        items={preset.positions.filter((i) => enabled.includes(i.key))}
-        onChoose={act.chooseItem}
-        draft={act.draft}
-      />
-      <AnalyzeButton
-        label="创意分析"
-        cost={costText(page.analysisCost.total)}
-        disabled={productImages.length === 0}
-        loading={page.analyzing}
-        onClick={act.analyze}
-        onClear={act.clearAnalysis}
-      />
-      <PageSizeSelects page={page} />
+      <BriefPageControls.AnalysisControls page={page} act={act} items={preset.positions} label="创意分析" />
       <Space wrap>
         <span>生成模式</span>
         <Segmented
@@ -68,14 +48,7 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
           onChange={(v) => act.switchMode(v === '海报' ? 'control' : 'classic')}
         />
         <span>风格</span>
-        <StyleModeSwitch
-          value={styleMode}
-          hints={STYLE_HINTS}
-          onChange={(v) => {
-            setStyleMode(v);
-            act.refreshIdentity({});
-          }}
-        />
+        <BriefPageControls.StyleSwitch page={page} act={act} hints={STYLE_HINTS} />
       </Space>
       <div>
         <Space wrap>
@@ -100,15 +73,9 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
           extra={(p) => (p.group === 'core' ? <Tag color="blue">核心</Tag> : null)}
         />
       </div>
-      <Button
-        type="primary"
-        data-testid="generate"
-        disabled={productImages.length === 0 || !act.hasAnalysis}
-        loading={page.board.generating}
-        onClick={act.generate}
-      >
-        生成主图海报（{costText(act.generateCost.total)}）
-      </Button>
+      <BriefPageControls.GenerateButton page={page} act={act}>
+        生成主图海报
+      </BriefPageControls.GenerateButton>
       <Collapse
         items={[
           {
@@ -212,13 +179,7 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
           },
         ]}
       />
-      <FontPlatformSelects
-        font={page.fontStrategy}
-        onFont={page.setFontStrategy}
-        platform={platform}
-        onPlatform={setPlatform}
-        platforms={PLATFORMS}
-      />
+      <BriefPageControls.FontPlatform page={page} platforms={PLATFORMS} />
       {modelCast?.enabled ? (
         <div style={{ border: '1px solid #eee', borderRadius: 6, padding: 8 }}>
           <Space>
@@ -228,11 +189,7 @@ export function MainPosterControls({ page, act }: { page: MainPosterPage; act: M
           <div>{summarizeCast(modelCast) || '群像未生成详细描述'}</div>
         </div>
       ) : null}
-      <OutputLanguageSelect
-        value={page.outputLanguage}
-        options={LANGUAGE_OPTIONS}
-        onChange={act.changeLanguage}
-      />
+      <BriefPageControls.Language page={page} act={act} options={LANGUAGE_OPTIONS} />
     </>
   );
 }

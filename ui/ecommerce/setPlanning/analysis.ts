@@ -13,7 +13,7 @@ import {
   profileAndStyleOf,
   profileSections,
   splitList,
-  styleFieldsOf,
+  styleOfAnswer,
   summaryWithBriefs,
   type SummaryAnalysis,
 } from '../sets/analysisSummary';
@@ -120,16 +120,12 @@ export function buildAnalysisPrompt(
 }
 
 // Reading the answer.
-export function normalizeStyle(raw: unknown): StyleDescription | null {
-  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
-  const o = raw as Record<string, unknown>;
-  const s = styleFieldsOf(o);
-  const people = member(o, 'people');
-  s.people = Array.isArray(people)
-    ? people.filter((x) => x && typeof x === 'object').map((x) => x as ReferencePerson)
-    : [];
-  return s;
-}
+export const normalizeStyle = (raw: unknown): StyleDescription | null =>
+  styleOfAnswer(raw, (people) =>
+    Array.isArray(people)
+      ? people.filter((x) => x && typeof x === 'object').map((x) => x as ReferencePerson)
+      : [],
+  );
 
 export function normalizeBrief(raw: Record<string, unknown>, fallbackGoal: string): DirectionBrief {
   const b = emptyBrief(toText(member(raw, 'goal')) || fallbackGoal);

@@ -2,21 +2,13 @@
 // header, submissions and metadata that a run, a regeneration and a save of this page use.
 import type { SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import type { PngMetadata } from '@media/fileSystem';
-import { createSetEngine, type SetPositionTask } from '../sets/setEngine';
+import { createSetEngine } from '../sets/setEngine';
 import * as studio from '../sets/studioEngine';
 import type { CreativeControls, MainPosterPreset } from './positions';
 
-const KEYS = studio.keys('mainPoster');
-export const {
-  PAGE_PREFIX,
-  TASKS_KEY,
-  PARAMS_KEY,
-  PRODUCT_IMAGES_KEY,
-  STYLE_IMAGES_KEY,
-  SESSION_KEYS,
-  STATE_EVENT,
-  FINALIZED_EVENT,
-} = KEYS;
+/** The session keys and events of this page. */
+export const KEYS = studio.keys('mainPoster');
+
 export const ROUTE = '/ecommerce/main-poster';
 export const GALLERY_DIR = 'zhutu-haibao';
 export const FEATURE_WORD = '主图海报';
@@ -82,6 +74,3 @@ export function mainPosterMetadata(s: MainPosterSettings, ctx: studio.ImageConte
     layout: ctx.regenerated ? ctx.layout : undefined,
   });
 }
-
-/** The tasks of this page's record in session storage (for the end-of-run reload). */
-export const storedTasks = (): SetPositionTask[] => studio.storedTasks(TASKS_KEY);

@@ -11,6 +11,8 @@ import {
   briefHeadRows,
   filledRows,
   finalRequirements,
+  fontSchemeLines,
+  pageTemplateSection,
   styleReferenceSection,
   isPersonPosition,
   joinFacts,
@@ -21,7 +23,6 @@ import {
   type StyleDescription,
 } from '../sets/promptBlocks';
 import { peopleBlock, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
-import { FONT_STRATEGIES } from '../sets/styleTables';
 import { MAIN_IMAGE_TEMPLATES } from './positionTexts';
 import {
   CREATIVE_CONTROL_FIELDS,
@@ -156,14 +157,7 @@ export function buildPositionPrompt(input: PositionPromptInput): string {
   );
   if (scale) parts.push('[PHYSICAL SCALE]\n' + scale);
   const template = input.preset.templates[key] ?? MAIN_IMAGE_TEMPLATES[key];
-  parts.push(
-    '\n【当前页面】' +
-      (template?.type ?? key) +
-      '\n【页面目标】' +
-      (template?.goal ?? '') +
-      '\n\n' +
-      (template?.prompt ?? ''),
-  );
+  parts.push(pageTemplateSection(template, key));
   if (isMainPosterPersonPosition(key)) parts.push(PERSON_REQUIREMENT);
   parts.push('\n【产品信息】\n' + positionProductInfo(input));
   parts.push(
@@ -179,15 +173,10 @@ export function buildPositionPrompt(input: PositionPromptInput): string {
         ...platformLines(input.platform),
       ].join('\n'),
   );
-  const font = FONT_STRATEGIES[input.fontStrategy];
   parts.push(
     '\n' +
       [
-        '【字体方案】',
-        '- 标题字体：' + (font?.title ?? '默认'),
-        '- 副标题字体：' + (font?.subtitle ?? '默认'),
-        '- 正文字体：' + (font?.body ?? '默认'),
-        '- 整体氛围：' + (font?.mood ?? '专业'),
+        ...fontSchemeLines(input.fontStrategy),
         poster
           ? '户外字体执行：保留品类字体气质，但远距离可读优先；只用一个2-6字主标题，最多一行副标题；超粗、大字面、高对比的文字只放在预留安全区；商品上已有文字保持不变。'
           : '- 字体大小：一级标题用大号字，二级标题（如有）用中号字，正文用小号字',

@@ -4,7 +4,7 @@
 import { SCALE_REFERENCES, getScaleReference, getScaleStrictness } from '@kit/controls/scaleReferences';
 import { MAIN_IMAGE_TEMPLATES, POSTER_TEMPLATES, type PositionTemplate } from './positionTexts';
 import { tableRecords, tableRows, tableSections } from '@kit/textTable';
-import type { BriefBase } from '../sets/analysisSummary';
+import { countFilledFields, type BriefBase } from '../sets/analysisSummary';
 
 export interface SetPositionDef {
   key: string;
@@ -125,13 +125,8 @@ export const emptyBrief = (goal = ''): DirectionBrief => ({
 });
 
 /** Filled fields of a brief: the thirteen text fields plus non-empty facts and avoid lists. */
-export function filledFieldCount(brief: DirectionBrief | undefined): number {
-  if (!brief) return 0;
-  let n = BRIEF_TEXT_FIELDS.filter((f) => String(brief[f] ?? '').trim() !== '').length;
-  if (brief.productFactsToUse.length > 0) n++;
-  if (brief.avoid.length > 0) n++;
-  return n;
-}
+export const filledFieldCount = (brief: DirectionBrief | undefined): number =>
+  countFilledFields(brief, BRIEF_TEXT_FIELDS);
 
 /** The profile fields each position's product facts are taken from, in order. */
 export const DIRECTION_FIELDS: Readonly<Record<string, readonly string[]>> = Object.fromEntries(

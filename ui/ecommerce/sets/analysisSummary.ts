@@ -284,6 +284,18 @@ export function styleFieldsOf(o: Record<string, unknown>): StyleDescription {
   return s;
 }
 
+/** A style description of an answer (null for a non-object), its `people` member read by the page's `people`. */
+export function styleOfAnswer(
+  raw: unknown,
+  people: (member: unknown) => StyleDescription['people'],
+): StyleDescription | null {
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
+  const o = raw as Record<string, unknown>;
+  const s = styleFieldsOf(o);
+  s.people = people(member(o, 'people'));
+  return s;
+}
+
 /** Whether a field value is only a label: up to 12 characters of a label and a colon, nothing after it. */
 const LABEL_ONLY = /^[\u4e00-\u9fa5A-Za-z0-9_，、]{1,12}[:：]$/;
 export const anyLabelOnly = (values: readonly unknown[]) =>
@@ -367,6 +379,18 @@ export interface BriefBase {
   compositionSuggestion: string;
   textStrategy: string;
   avoid: string[];
+}
+
+/** Filled fields of a brief: its filled `textFields` plus non-empty facts and avoid lists. */
+export function countFilledFields<B extends BriefBase>(
+  brief: B | undefined,
+  textFields: readonly (keyof B)[],
+): number {
+  if (!brief) return 0;
+  let n = textFields.filter((f) => String(brief[f] ?? '').trim() !== '').length;
+  if (brief.productFactsToUse.length > 0) n++;
+  if (brief.avoid.length > 0) n++;
+  return n;
 }
 
 /** The first lines of a brief's text, alike for every page, by label. */

@@ -190,6 +190,33 @@ export function styleDnaLines(style: StyleDescription, withAccessories = false):
   return lines;
 }
 
+/** 【当前页面】 and 【页面目标】 of a position: its template's type (else its key), goal and prompt. */
+export function pageTemplateSection(
+  template: { type?: string; goal?: string; prompt?: string } | undefined,
+  key: string,
+): string {
+  return (
+    '\n【当前页面】' +
+    (template?.type ?? key) +
+    '\n【页面目标】' +
+    (template?.goal ?? '') +
+    '\n\n' +
+    (template?.prompt ?? '')
+  );
+}
+
+/** The 【字体方案】 lines of a font strategy's fonts (an unknown strategy reads 默认 and 专业). */
+export function fontSchemeLines(fontStrategy: string): string[] {
+  const font = FONT_STRATEGIES[fontStrategy];
+  return [
+    '【字体方案】',
+    '- 标题字体：' + (font?.title ?? '默认'),
+    '- 副标题字体：' + (font?.subtitle ?? '默认'),
+    '- 正文字体：' + (font?.body ?? '默认'),
+    '- 整体氛围：' + (font?.mood ?? '专业'),
+  ];
+}
+
 /** 【最终图像生成要求】 of a set picture ("一张完整电商主图海报", "一张完整电商详情页图片"). */
 export function finalRequirements(picture: string): string {
   return [

@@ -57,6 +57,19 @@ export interface BriefState<Profile, Brief, PresetId extends string> {
   setModelCast: (cast: CastPlan | null) => void;
 }
 
+/** The params every brief page keeps. */
+export interface BriefParams<Id extends string> {
+  aspectRatio: string;
+  resolution: string;
+  fontStrategy: string;
+  platform: string;
+  outputLanguage: string;
+  enabledStructures: string[];
+  structurePresetId: Id;
+  styleImageMode: StyleMode;
+  activeStructurePromptKey: string;
+}
+
 /**
  * The brief state from the page's start: the stored params' structure, positions, mode and platform, and
  * the stored (or recovered) profile, briefs and style; `useOwnState` of a brief page returns it with its
@@ -64,14 +77,17 @@ export interface BriefState<Profile, Brief, PresetId extends string> {
  */
 export function useBriefState<Profile, Brief, PresetId extends string>(
   start: SetPageStart,
-  params: { presetId: PresetId; enabled: string[]; styleMode: StyleMode; platform: string },
+  params: Pick<
+    BriefParams<PresetId>,
+    'structurePresetId' | 'enabledStructures' | 'styleImageMode' | 'platform'
+  >,
   stored: { profile: Profile | null; briefs: Record<string, Brief>; style: StyleDescription | null },
 ): OwnState<BriefState<Profile, Brief, PresetId>> {
   const s0 = start.stored;
-  const [presetId, setPresetId] = useState<PresetId>(params.presetId);
-  const [enabled, setEnabled] = useState<string[]>(params.enabled);
+  const [presetId, setPresetId] = useState<PresetId>(params.structurePresetId);
+  const [enabled, setEnabled] = useState<string[]>(params.enabledStructures);
   const [styleMode, setStyleMode] = useState<StyleMode>(
-    s0.styleImageMode === 'reuse' ? 'reuse' : params.styleMode,
+    s0.styleImageMode === 'reuse' ? 'reuse' : params.styleImageMode,
   );
   const [platform, setPlatform] = useState(params.platform);
   const [profile, setProfile] = useState<Profile | null>(stored.profile);
