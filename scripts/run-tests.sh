@@ -2,7 +2,7 @@
 # Every test of `make test`, in phases run side by side: the build (interface, then the host, then the rest of
 # the native build), the static checks (types, lint), the unit suites, the browser suites (Chromium, each suite
 # on its own stand-in port), the desktop-host suites (in lanes, each lane in a network namespace of its own,
-# from the moment the host is built: scripts/desktop-lanes.sh) and the native tests (once the whole native
+# once the whole native build is done: scripts/desktop-lanes.sh) and the native tests (once the whole native
 # build is done). Each group writes its log to test-artifacts/logs/ and the log is shown when the group ends.
 # Prints each phase's time (wall and processor) at the end; fails when any phase failed.
 set -uo pipefail
@@ -114,7 +114,9 @@ browser() {
     npx vitest run --config vitest.e2e.config.ts "${suites[@]}"
 }
 desktop() {
-  after desktop host || return 1
+  # The desktop suites wait for the whole native build: beside the compilers of the native tests, their
+  # windows waited past their limits.
+  after desktop native || return 1
   AMBERMOOR_CLIENT="$PWD/$BUILD_DIR/native/ambermoor-client" \
     AMBERMOOR_TRAY_HOST_STUB="$PWD/$BUILD_DIR/native/ambermoor-tray-host-stub" \
     bash scripts/desktop-lanes.sh "$desktop_lanes" "$logs/lanes"
