@@ -108,7 +108,7 @@ describe('the all-purpose drawing page', () => {
       await poll(async () => Object.keys(await shopFiles(page, '功能图/全能绘图')).length, 30000).toBe(3);
       const files = await shopFiles(page, '功能图/全能绘图');
       const names = Object.keys(files).sort();
-      expect(names[0]).toMatch(/^超能-浏览器店-.+-auto-001-结果-001\.png$/);
+      expect(names[0]).toMatch(/^超能-浏览器店-.+-默认尺寸-001-结果-001\.png$/);
       expect(names.map((n) => n.slice(-7))).toEqual(['001.png', '002.png', '003.png']);
       // The model is named by its catalogue model name, in the set title and in the metadata alike.
       const model = body0().model;
