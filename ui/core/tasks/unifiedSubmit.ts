@@ -273,7 +273,6 @@ async function submitBatch(
   };
 }
 
-/** The input's plan as the ledger records it: the shop root of now when the plan names none. */
 /** The running task that stands for a submission until the service's reply names the real task. */
 function placeholderTask(
   taskType: string,
@@ -293,6 +292,7 @@ function placeholderTask(
   };
 }
 
+/** The input's plan as the ledger records it: the shop root of now when the plan names none. */
 function planOfInput(input: SubmitTaskInput): SavePlan | undefined {
   if (!input.savePlan) return undefined;
   const rootPath = input.savePlan.rootPath || useStore.getState().currentProject?.rootPath || undefined;
