@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 work="$(mktemp -d /tmp/ambermoor-tryon-bench-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+# antd's modules start with "use client", which means nothing to node: no warning for each of them.
 npx rolldown bench/tryon_batch_bench.mjs --file "$work/tryon_batch_bench.mjs" --platform node --format esm \
-  --tsconfig tsconfig.json --no-codeSplitting >/dev/null
+  --tsconfig tsconfig.json --no-codeSplitting --no-checks.moduleLevelDirective >/dev/null
 echo "== try-on folder batch: 500 photos beside 500 bare submissions"
 node "$work/tryon_batch_bench.mjs" "${RUNS:-5}"
