@@ -5,7 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "== inspiration set in a long session: twenty pages at the 1,000th task beside the first"
 out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
-RUNS="${RUNS:-11}" BENCH_OUT="$out" npx vitest run --config bench/vitest.bench.config.ts \
-  bench/inspiration_session_bench.ts --silent >/dev/null 2>&1
+log="$(mktemp)"
+trap 'rm -f "$out" "$log"' EXIT
+# Quiet when it ran; when it did not, vitest's own account of why.
+if ! RUNS="${RUNS:-11}" BENCH_OUT="$out" npx vitest run --config bench/vitest.bench.config.ts \
+  bench/inspiration_session_bench.ts --silent >"$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
 cat "$out"

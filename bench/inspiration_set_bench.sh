@@ -5,7 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "== inspiration set: twenty results at once, registered in the set file, beside twenty plain saves"
 out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
-RUNS="${RUNS:-5}" BENCH_OUT="$out" npx vitest run --config bench/vitest.bench.config.ts \
-  bench/inspiration_set_bench.ts --silent >/dev/null 2>&1
+log="$(mktemp)"
+trap 'rm -f "$out" "$log"' EXIT
+# Quiet when it ran; when it did not, vitest's own account of why.
+if ! RUNS="${RUNS:-5}" BENCH_OUT="$out" npx vitest run --config bench/vitest.bench.config.ts \
+  bench/inspiration_set_bench.ts --silent >"$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
 cat "$out"
