@@ -9,13 +9,16 @@ const workers = Number(process.env.E2E_WORKERS) || 1;
 // Suites that take the longest (their rows of disturbances) start first, so that with several workers none of
 // them is left running alone at the end; the others keep vitest's order (larger files first).
 const LONGEST = [
+  'super_detail_rerun_browser',
   'super_detail_browser',
+  'super_detail_rows_browser',
   'video_film_browser',
   'video_clip_browser',
   'video_keyframe_browser',
   'video_speech_browser',
   'video_music_browser',
   'detail_transform_browser',
+  'detail_replica_browser',
   'ledger_inpaint_browser',
   'ledger_outpaint_browser',
   'ledger_all_power_browser',

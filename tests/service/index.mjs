@@ -181,6 +181,8 @@ export async function startService({ port = 0, staticDir, quiet = true } = {}) {
       query,
       body: Buffer.isBuffer(body) ? { __bytes: body.length, contentType: req.headers['content-type'] } : body,
       hasAuthorization: authHeader.startsWith('Bearer '),
+      // Whose session sent it (undefined when none), so that a test can tell two signed-in windows apart.
+      userId: authHeader.startsWith('Bearer ') ? state.sessions.get(authHeader.slice(7)) : undefined,
       at: Date.now(),
     });
     if (state.requests.length > REQUEST_LOG_LIMIT) state.requests.shift();

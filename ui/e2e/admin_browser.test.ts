@@ -140,8 +140,10 @@ describe('admin console', { timeout: 300000 }, () => {
     await seller.goto(`${suite.service.url}/model-config`);
     await seller.getByText('无权访问：该功能仅限管理员使用').first().waitFor();
     await seller.waitForLoadState('networkidle');
-    const administrative = suite.service.state.requests
-      .filter((r) => isAdministrativePath(r.path))
+    // The administrator's window of the first case is still open and polling: its requests are left out.
+    const adminId = (suite.service.state.users as any[]).find((u) => u.username === 'admin').id;
+    const administrative = (suite.service.state.requests as any[])
+      .filter((r) => r.userId !== adminId && isAdministrativePath(r.path))
       .map((r) => `${r.method} ${r.path}`)
       .filter((k) => !SHARED.has(k));
     expect(administrative).toEqual([]);

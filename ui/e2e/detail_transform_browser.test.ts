@@ -1,75 +1,12 @@
 // The detail-set transform pages in real Chromium against the stand-in (which serves the built interface);
-// the shop folder is an origin-private folder handed to the browser back-end.
-import type { Page } from 'playwright-core';
+// the shop folder is an origin-private folder handed to the browser back-end. 详情页-复刻's saved-once rows
+// are in detail_replica_browser.
 import { describe, expect, it } from 'vitest';
-import { solidPng } from './support/png';
-import { browserShopSuite, poll } from './support/browserShop';
-import { expectSlotsOfPaid, ageEarlierTasks, savedOnceRows } from './support/setRows';
-import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage } from './support/ledgerRows';
-import { pngText } from './support/png';
-// @ts-expect-error the stand-in is a plain ES module without type declarations
-import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswers.mjs';
+import { poll } from './support/browserShop';
+import { ageEarlierTasks, savedOnceRows } from './support/setRows';
+import { detailSetSuite, SHOP } from './support/detailSetPage';
 
-const SHOP = { id: 9, name: '详情店', rootPath: 'amq-detail' };
-
-const suite = browserShopSuite({
-  shop: SHOP,
-  bundlePrefix: 'amq-detail-bundle-',
-  durationMs: 400,
-  afterEachTest: (s) => s.answerQueues.clear(),
-});
-const state = () => suite.state();
-const { shopPage, shopFiles } = suite;
-
-const pictures = (colours: Array<[number, number, number]>, prefix: string) =>
-  colours.map((c, i) => ({
-    name: `${prefix}${i + 1}.png`,
-    mimeType: 'image/png',
-    buffer: solidPng(64, 96, c),
-  }));
-const drawings = (type: string) =>
-  state()
-    .requests.filter((r: any) => r.path === '/tasks/drawing' && r.body?.taskType === type)
-    .map((r: any) => r.body);
-
-async function open(page: Page, route: string, products: number, references: number) {
-  await page.goto(`${suite.service.url}${route}`);
-  await page.getByTestId('detail-set-page').waitFor();
-  await page.getByTestId('product-images-input').setInputFiles(
-    pictures(
-      [
-        [200, 60, 60],
-        [60, 60, 200],
-      ].slice(0, products) as Array<[number, number, number]>,
-      'p',
-    ),
-  );
-  await page.getByText(`商品图（${products}/8）`).waitFor();
-  await page.getByTestId('reference-images-input').setInputFiles(
-    pictures(
-      (
-        [
-          [60, 200, 60],
-          [200, 200, 60],
-          [60, 200, 200],
-        ] as Array<[number, number, number]>
-      ).slice(0, references),
-      'r',
-    ),
-  );
-}
-
-/** Opens 详情页-复刻 with one product photo and two reference pages, analysed into a plan of two pages. */
-async function openAnalysedReplica(page: Page) {
-  await open(page, '/ecommerce/detail-replica', 1, 2);
-  state().answerQueues.set('image_analysis', [FACTS_IN_FENCE, JSON.stringify(detailPlan(2))]);
-  await page.getByTestId('analyze').click();
-  await page
-    .locator('.ant-message-notice')
-    .filter({ hasText: '复刻分析完成，已识别 2 张参考详情页' })
-    .first()
-    .waitFor({ timeout: 60000 });
-}
+const { state, shopPage, shopFiles, drawings, open, openAnalysedReplica } = detailSetSuite();
 
 describe('the detail-set transform pages', () => {
   it('详情页-替换 with two products, three templates and an empty prompt: ✓3 and a sorted set file', async () => {
@@ -155,49 +92,4 @@ describe('the detail-set transform pages', () => {
     runMs: 60000,
     caseMs: 120000,
   });
-});
-
-// Every paid page of 详情页-复刻 (two reference pages replicated) lands once in its set slot, whatever the
-// window does: the page run through the shared table of disturbances.
-describe('详情页-复刻: every paid page saved once in its set', () => {
-  const FOLDER = '功能图/详情页-复刻';
-  const replica: LedgerPage = {
-    name: '详情页-复刻',
-    route: '/ecommerce/detail-replica',
-    taskType: 'detail_replica',
-    folder: FOLDER,
-    suffix: '.png',
-    async prepare(page) {
-      // The photos and the analysis stay on the page across runs; a fresh page takes them anew.
-      if ((await page.getByText('商品图（1/8）').count()) === 0) {
-        await openAnalysedReplica(page);
-        ageEarlierTasks(state());
-      }
-      // A run still going ends first (its running count gone or at nought).
-      await poll(async () => {
-        const running = page.getByTestId('set-running');
-        return (await running.count()) === 0 || /^0 /.test((await running.textContent()) ?? '');
-      }).toBe(true);
-    },
-    async press(page, again) {
-      await page.getByTestId('generate').click({ timeout: again ? 1500 : undefined });
-    },
-    checkFile(name, bytes) {
-      expect(Object.keys(pngText(bytes)).length, name).toBeGreaterThan(0);
-    },
-    async checkShown(page) {
-      await poll(() => page.getByTestId('set-success').textContent(), 60000).toBe('✓2');
-    },
-    async checkFolder(page, paidIds) {
-      const f = await expectSlotsOfPaid(page, SHOP.rootPath, FOLDER, paidIds);
-      for (const m of f.sets) expect(m.taskType).toBe('detail_page_replica');
-    },
-  };
-  it.each(LEDGER_SCENARIOS.map((s) => [s]))(
-    '%s',
-    async (scenario) => {
-      await runLedgerRow({ suite, rootPath: SHOP.rootPath, newPage: shopPage }, replica, scenario);
-    },
-    150000,
-  );
 });

@@ -1,47 +1,14 @@
 // The super detail page in real Chromium against the stand-in (which serves the built interface); the shop
-// folder is an origin-private folder handed to the browser back-end.
-import type { Page } from 'playwright-core';
+// folder is an origin-private folder handed to the browser back-end. Its saved-once rows are in
+// super_detail_rows_browser and super_detail_rerun_browser.
 import { describe, expect, it } from 'vitest';
 import { solidPng } from './support/png';
 import { afterPollerTicks } from './support/browserPage';
-import { browserShopSuite, poll } from './support/browserShop';
-import { finishDrawings, heldDrawings, savedOnceRows } from './support/setRows';
+import { poll } from './support/browserShop';
+import { finishDrawings, heldDrawings } from './support/setRows';
+import { FOLDER, dropPictures, superDetailSuite } from './support/superDetailPage';
 
-const SHOP = { id: 11, name: '详情店', rootPath: 'amq-super' };
-const FOLDER = '功能图/超能详情';
-
-const suite = browserShopSuite({
-  shop: SHOP,
-  bundlePrefix: 'amq-super-bundle-',
-  durationMs: 300,
-  viewport: { width: 1700, height: 1100 },
-});
-const state = () => suite.state();
-const { shopPage, shopFiles } = suite;
-
-const toast = (page: Page, text: string) =>
-  page.locator('.ant-message-notice').filter({ hasText: text }).first().waitFor({ timeout: 60000 });
-const analysisPrompts = () =>
-  state()
-    .requests.filter((r: any) => r.path === '/prompts/image-analysis')
-    .map((r: any) => String(r.body?.prompt ?? r.body?.user_prompt ?? ''));
-
-/** Drops picture files onto an element of the page the way a file manager does. */
-async function dropPictures(page: Page, testId: string, colours: Array<[number, number, number]>) {
-  const files = colours.map((c, i) => ({
-    name: `p${i}.png`,
-    b64: solidPng(48, 48, c).toString('base64'),
-  }));
-  const dt = await page.evaluateHandle((files) => {
-    const dt = new DataTransfer();
-    for (const f of files) {
-      const bytes = Uint8Array.from(atob(f.b64), (ch) => ch.charCodeAt(0));
-      dt.items.add(new File([bytes], f.name, { type: 'image/png' }));
-    }
-    return dt;
-  }, files);
-  await page.getByTestId(testId).dispatchEvent('drop', { dataTransfer: dt });
-}
+const { suite, state, toast, analysisPrompts, shopPage, shopFiles } = superDetailSuite();
 
 describe('the super detail page', () => {
   it('drops photos, analyses, generates twenty, regenerates one, reopens the set and takes a drawer template', async () => {
@@ -191,47 +158,4 @@ describe('the super detail page', () => {
     await afterPollerTicks(page);
     expect(Object.keys(await shopFiles(page, '功能图/全能绘图'))).toEqual([]);
   }, 480000);
-
-  // Every paid picture of a twenty-direction set lands once in its set file, whatever the window does
-  // meanwhile; the stand-in holds every drawing until the row lets it finish. Two runs of twenty pictures:
-  // on a loaded machine the first run alone has taken over three minutes.
-  savedOnceRows({
-    state,
-    rootPath: SHOP.rootPath,
-    folder: FOLDER,
-    taskType: 'detail_page',
-    count: 20,
-    pageId: 'detail-page',
-    successId: 'grid-success',
-    emptyText: '设置参数并生成后，套图将在此显示',
-    backgroundText: '已完成 0/15',
-    async open() {
-      const page = await shopPage();
-      await page.goto(`${suite.service.url}/ecommerce/detail-page`);
-      await page.getByTestId('detail-page').waitFor();
-      await dropPictures(page, 'product-card', [[200, 60, 60]]);
-      await page.getByTestId('product-slot-0').locator('img').waitFor();
-      await page.getByTestId('analyze').click();
-      await toast(page, 'AI 分析完成，已应用：');
-      await page.getByTestId('select-all').click();
-      await poll(() => page.getByTestId('structure-count').textContent(), 120000).toBe(
-        '（勾选决定生成数量: 20张）',
-      );
-      return page;
-    },
-    hold: () => {
-      state().taskBehaviour.hold = true;
-      return () => (state().taskBehaviour.hold = false);
-    },
-    reloadAfter: 5,
-    leave: [4, 6],
-    lost: {
-      lose: () => void state().positionBehaviour.set('kv', { dropReply: true }),
-      heldBut: 'kv',
-    },
-    second: { firstHeld: true, backgroundGone: true },
-    waitMs: 120000,
-    runMs: 300000,
-    caseMs: 600000,
-  });
 });

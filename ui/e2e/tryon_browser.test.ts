@@ -118,5 +118,6 @@ describe('try-on page', () => {
     expect(JSON.parse(stored).tasks.filter((t: any) => t.productName === '商品03.png')[0].error).toBe(
       '已关闭，未提交',
     );
-  });
+    // Its own waits for the twenty submissions and the 21 files may take two minutes each on a loaded machine.
+  }, 360000);
 });

@@ -6,7 +6,14 @@
 // one each past another poller tick; then what the page shows on return.
 import type { Page } from 'playwright-core';
 import { expect, it } from 'vitest';
-import { browserSuite, shopFileBytes, shopPage, type BrowserSuite, type Shop } from './browserPage';
+import {
+  afterPollerTicks,
+  browserSuite,
+  shopFileBytes,
+  shopPage,
+  type BrowserSuite,
+  type Shop,
+} from './browserPage';
 
 export const LEDGER_SCENARIOS = [
   'reload mid-run',
@@ -193,7 +200,7 @@ export async function runLedgerRow(
         });
     await whole();
     // Past another poller tick nothing more is written than was paid for.
-    await page.waitForTimeout(6000);
+    await afterPollerTicks(page, 1);
     await whole();
     const saved = await fresh();
     expect(saved.length).toBe(paid());

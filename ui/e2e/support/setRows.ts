@@ -252,7 +252,12 @@ export interface SavedOncePage {
   runMs: number;
   /** A case's limit. */
   caseMs: number;
+  /** The rows this suite runs (all by default): a long page's rows spread over suites that run side by side. */
+  rows?: readonly SavedOnceRow[];
 }
+
+/** The saved-once rows by name. */
+export type SavedOnceRow = 'reload' | 'leave' | 'lost' | 'second' | 'twice';
 
 /**
  * The rows in which every paid picture of a set page must land once in its set, whatever the window does
@@ -302,115 +307,98 @@ export function savedOnceRows(p: SavedOncePage): void {
     await poll(() => page.getByTestId('background-sets').textContent()).toContain(p.backgroundText);
     finishDrawings(state(), since);
   };
+  const row = (name: SavedOnceRow, title: string, body: () => Promise<void>) => {
+    if (!p.rows || p.rows.includes(name)) it(title, body, p.caseMs);
+  };
 
   describe('every paid picture saved exactly once', () => {
-    it(
-      'a reload in the middle of a run',
-      async () => {
-        const { page, since } = await start();
-        await held(async () => {
-          await generate(page);
-          await reloadMidRun(page, since);
-        });
-        await whole(page, since);
-        await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-      },
-      p.caseMs,
-    );
+    row('reload', 'a reload in the middle of a run', async () => {
+      const { page, since } = await start();
+      await held(async () => {
+        await generate(page);
+        await reloadMidRun(page, since);
+      });
+      await whole(page, since);
+      await page.getByTestId('background-sets').waitFor({ state: 'detached' });
+    });
 
-    it(
-      'the page left and entered again in the middle of a run',
-      async () => {
-        const { page, since } = await start();
-        const [before, away] = p.leave;
+    row('leave', 'the page left and entered again in the middle of a run', async () => {
+      const { page, since } = await start();
+      const [before, away] = p.leave;
+      await held(async () => {
+        await generate(page);
+        await poll(() => heldDrawings(state(), since).length).toBe(p.count);
+        finishNext(since, before);
+        await success(page, before);
+        await leaveAndReturn(page, async () => {
+          finishNext(since, away);
+          await poll(() => heldDrawings(state(), since).length).toBe(p.count - before - away);
+        });
+        // Back on the page: the running set with what arrived meanwhile.
+        await page.getByTestId(p.pageId).waitFor();
+        await success(page, before + away);
+        if (p.runningId)
+          await poll(() => page.getByTestId(p.runningId!).textContent()).toBe(
+            `${p.count - before - away} 进行中`,
+          );
+        finishDrawings(state(), since);
+      });
+      await success(page, p.count);
+      await whole(page, since);
+    });
+
+    row('lost', 'a submission whose reply is lost', async () => {
+      const { page, since } = await start();
+      const restore = p.lost.lose();
+      try {
+        const heldBut = p.lost.heldBut;
+        if (heldBut) {
+          state().taskBehaviour.hold = true;
+          try {
+            await generate(page);
+            await finishAllButLost(state(), since, p.count, heldBut);
+            await success(page, p.count - 1);
+            // The picture of the lost reply still arrives once its task ends.
+            finishDrawings(state(), since);
+          } finally {
+            state().taskBehaviour.hold = false;
+          }
+        } else await generate(page);
+        await whole(page, since, 1, true);
+      } finally {
+        restore?.();
+      }
+      await success(page, p.count, p.runMs);
+      p.lost.check?.();
+    });
+
+    row('second', 'a second run, then a reload in its middle', async () => {
+      const { page, since } = await start();
+      if (p.second.firstHeld) {
         await held(async () => {
           await generate(page);
           await poll(() => heldDrawings(state(), since).length).toBe(p.count);
-          finishNext(since, before);
-          await success(page, before);
-          await leaveAndReturn(page, async () => {
-            finishNext(since, away);
-            await poll(() => heldDrawings(state(), since).length).toBe(p.count - before - away);
-          });
-          // Back on the page: the running set with what arrived meanwhile.
-          await page.getByTestId(p.pageId).waitFor();
-          await success(page, before + away);
-          if (p.runningId)
-            await poll(() => page.getByTestId(p.runningId!).textContent()).toBe(
-              `${p.count - before - away} 进行中`,
-            );
           finishDrawings(state(), since);
         });
-        await success(page, p.count);
-        await whole(page, since);
-      },
-      p.caseMs,
-    );
+      } else await generate(page);
+      await success(page, p.count, p.runMs);
+      const second = state().nextTaskId as number;
+      await held(async () => {
+        await generate(page);
+        await reloadMidRun(page, second);
+      });
+      // Two sets, each picture in its own set.
+      const f = await whole(page, since, 2);
+      p.second.check?.(f.sets);
+      if (p.second.backgroundGone) await page.getByTestId('background-sets').waitFor({ state: 'detached' });
+    });
 
-    it(
-      'a submission whose reply is lost',
-      async () => {
-        const { page, since } = await start();
-        const restore = p.lost.lose();
-        try {
-          const heldBut = p.lost.heldBut;
-          if (heldBut) {
-            state().taskBehaviour.hold = true;
-            try {
-              await generate(page);
-              await finishAllButLost(state(), since, p.count, heldBut);
-              await success(page, p.count - 1);
-              // The picture of the lost reply still arrives once its task ends.
-              finishDrawings(state(), since);
-            } finally {
-              state().taskBehaviour.hold = false;
-            }
-          } else await generate(page);
-          await whole(page, since, 1, true);
-        } finally {
-          restore?.();
-        }
-        await success(page, p.count, p.runMs);
-        p.lost.check?.();
-      },
-      p.caseMs,
-    );
-
-    it(
-      'a second run, then a reload in its middle',
-      async () => {
-        const { page, since } = await start();
-        if (p.second.firstHeld) {
-          await held(async () => {
-            await generate(page);
-            await poll(() => heldDrawings(state(), since).length).toBe(p.count);
-            finishDrawings(state(), since);
-          });
-        } else await generate(page);
-        await success(page, p.count, p.runMs);
-        const second = state().nextTaskId as number;
-        await held(async () => {
-          await generate(page);
-          await reloadMidRun(page, second);
-        });
-        // Two sets, each picture in its own set.
-        const f = await whole(page, since, 2);
-        p.second.check?.(f.sets);
-        if (p.second.backgroundGone) await page.getByTestId('background-sets').waitFor({ state: 'detached' });
-      },
-      p.caseMs,
-    );
-
-    it(
-      'the main button pressed twice',
-      async () => {
-        const { page, since } = await start();
-        await page.getByTestId('generate').dblclick();
-        await success(page, p.count, p.runMs);
-        // One run: the paid pictures of one run in one set.
-        await whole(page, since);
-      },
-      p.caseMs,
-    );
+    row('twice', 'the main button pressed twice', async () => {
+      const { page, since } = await start();
+      await page.getByTestId('generate').dblclick();
+      await success(page, p.count, p.runMs);
+      // One run: the paid pictures of one run in one set.
+      await whole(page, since);
+    });
   });
 }
