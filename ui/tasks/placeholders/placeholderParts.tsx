@@ -4,14 +4,14 @@
 // choice buttons, the percentage slider, the note that marks a shown result as an example with the save
 // into the works, and a real download of the shown picture.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { Button, Card, Modal, Slider, Tag, Tooltip } from 'antd';
+import { Button, Card, Slider, Tag, Tooltip } from 'antd';
 import { PlusOutlined } from '@ant-design/icons';
 import { placeholderResultName } from '@core/shop/fileNames';
 import { pageReset, usePageMemory, type PageMemoryFields } from '@core/shop/usePageMemory';
 import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
 import { downloadFile } from '@media/fileSystem';
 import { EcommerceLayout } from '@kit/layout';
-import { GuideText } from '@kit/tools/GuideText';
+import { GuideDialog } from '@kit/tools/GuideText';
 import { SaveToWorksButton } from '@kit/tools/toolParts';
 import { saveBlob } from '../results/resultsZip';
 import { PRETEND_MS, type Choice } from './placeholderModel';
@@ -43,11 +43,7 @@ export function PageTitle({
 }
 
 export function HelpDialog({ open, guide, onClose }: { open: boolean; guide: string; onClose: () => void }) {
-  return (
-    <Modal title="帮助" open={open} width={600} footer={null} onCancel={onClose}>
-      <GuideText text={guide} />
-    </Modal>
-  );
+  return <GuideDialog open={open} text={guide} onClose={onClose} />;
 }
 
 /** The frame of a placeholder page: its title bar, tips, panels and help dialog. */
