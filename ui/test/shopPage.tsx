@@ -6,7 +6,7 @@ import { act, type ReactNode } from 'react';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
 import { useStore } from '@core/session/store';
-import { resetTaskPollerState } from '@core/tasks/taskPoller';
+import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { installFakeHost, type FakeHost } from './fakeHost';
 import { render, type Rendered } from './render';
 import { keepSignedIn, pointClientAt, startSignedIn } from './taskHarness';
@@ -26,6 +26,12 @@ export interface ShopPage {
   show(node: ReactNode): Promise<Rendered>;
   /** Unmounts the page within a case (to show it again). */
   unmount(): Promise<void>;
+  /** The ids of the stand-in's tasks of a type, oldest first. */
+  taskIds(type: string): number[];
+  /** Ends these tasks in the stand-in and lets the poller report them. */
+  finish(ids: Array<string | number>): Promise<void>;
+  /** Ends every drawing task the stand-in holds and lets the poller report them. */
+  finishDrawings(): Promise<void>;
 }
 
 /** Registers the hooks; `fresh` resets the page's own state before each case. */
@@ -83,6 +89,17 @@ export function shopPage(shop: { id: number; name: string }, fresh?: (service: S
     async unmount() {
       await view?.unmount();
       view = null;
+    },
+    taskIds: (type) =>
+      [...service.state.tasks.values()]
+        .filter((t: any) => t.taskType === type)
+        .map((t: any) => t.id as number),
+    async finish(ids) {
+      for (const id of ids) service.state.tasks.get(id).finishNow();
+      await act(() => pollRunningTasks());
+    },
+    finishDrawings() {
+      return this.finish(service.state.drawings.map((d: any) => d.taskId));
     },
   };
 }

@@ -1,7 +1,7 @@
 // Test equipment of the task runtime: the stand-in service on a free loopback port with a signed-in seller,
 // the client pointed at it, an image codec that reads and writes PNG headers only (the test page has no
 // canvas), a memory store for the product-image cache, and a recorder of toasts.
-import { beforeEach } from 'vitest';
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { blobBytes } from '@core/tasks/referenceImageNormalizer';
 import { startStandIn, type StandIn } from './standIn';
 
@@ -117,6 +117,32 @@ export async function startSignedIn(): Promise<StandIn> {
   service.state.sessions.set(SELLER_TOKEN, 1);
   localStorage.setItem('amq_token', SELLER_TOKEN);
   return service;
+}
+
+/**
+ * The stand-in for a whole file, the seller signed in: started before the file's first test (and handed to
+ * `take`), closed with the task socket after its last.
+ */
+export function standInForFile(take: (service: StandInService) => void): void {
+  keepSignedIn();
+  let service: StandInService;
+  beforeAll(async () => {
+    service = await startSignedIn();
+    take(service);
+  });
+  afterAll(async () => {
+    const { taskStream } = await import('@core/tasks/taskStream');
+    taskStream.disconnect();
+    await service.close();
+  });
+}
+
+/** Before a test: the client pointed at the stand-in, the catalogue's models stored, its requests forgotten. */
+export async function freshClient(service: StandInService): Promise<{ toasts: Toast[] }> {
+  const pointed = await pointClientAt(service);
+  localStorage.setItem('modelConfigs', JSON.stringify(service.state.models));
+  service.state.requests.length = 0;
+  return pointed;
 }
 
 /** Points the (freshly imported) client modules at the stand-in and records toasts. */

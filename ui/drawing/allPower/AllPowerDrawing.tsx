@@ -17,9 +17,7 @@ import {
   Select,
   Space,
   Switch,
-  Tooltip,
 } from 'antd';
-import { ReloadOutlined } from '@ant-design/icons';
 import { useLocation, useNavigate } from 'react-router-dom';
 import { resolveModelId, useCostEstimate } from '@core/catalogue/costEstimator';
 import { canonicalModelName, getModelOptions, getModelsByCapability } from '@core/catalogue/models-config';
@@ -101,6 +99,7 @@ import {
 } from './runStore';
 import { errorMessageText } from '@core/service/errors';
 import { drawGroupPrefix } from '@core/shop/fileNames';
+import { RefreshIcon } from '@kit/controls/RefreshHelpIcons';
 
 const DEFAULT_SIZE: SizeValue = { ratio: '1:1', resolution: '2K' };
 const NO_SHOP_ERROR =
@@ -818,11 +817,7 @@ export default function AllPowerDrawing() {
       )}
       <EcommerceLayout
         title="全能绘图"
-        titleExtra={
-          <Tooltip title="刷新页面（F5）">
-            <ReloadOutlined onClick={refresh} />
-          </Tooltip>
-        }
+        titleExtra={<RefreshIcon tip="刷新页面（F5）" onRefresh={refresh} />}
         description="多模型支持 · 视图开关 · 智能润饰 · 商业分析"
         featureTag="all-power-drawing"
         hideMaterialsSection

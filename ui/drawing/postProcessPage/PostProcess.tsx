@@ -3,7 +3,7 @@
 // for their task on their own. The page posts to its own endpoints, each task recorded in the task ledger
 // with its save plan first, so the runtime saves every result once into the operation's gallery folder,
 // whether the page is open, left or reloaded.
-import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import {
   App as AntApp,
   Button,
@@ -18,7 +18,7 @@ import {
   Tag,
   Tooltip,
 } from 'antd';
-import { CloseCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+import { CloseCircleOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
 import { keepableFileUrl, trackIntake } from '@kit/intake';
 import { validatePlatformRules } from '@core/service/platformRules';
@@ -66,6 +66,8 @@ import { submitOperation } from './api';
 import { errorMessageText } from '@core/service/errors';
 import { cardFileName } from '@core/shop/fileNames';
 import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
+import { RefreshIcon } from '@kit/controls/RefreshHelpIcons';
+import { useFileDrop } from '@kit/tools/toolParts';
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
@@ -87,7 +89,6 @@ export default function PostProcess() {
   const [formValues, setFormValues] = useState<Partial<FormValues>>({});
   const [preview, setPreviewState] = useState<string>(() => sessionStore.get(PREVIEW_KEY) ?? '');
   const [busy, setBusy] = useState(false);
-  const [dragOver, setDragOver] = useState(false);
   const waiting = useRef(new Set<string>());
   const resultsRef = useRef<ResultCard[]>([]);
   // The cards are read by the waits and by the next submission's name: the ref always holds the latest list.
@@ -462,12 +463,7 @@ export default function PostProcess() {
     </Form>
   );
 
-  const onDrop = (e: DragEvent) => {
-    e.preventDefault();
-    setDragOver(false);
-    const f = e.dataTransfer.files?.[0];
-    if (f) void takeFile(f, true);
-  };
+  const drop = useFileDrop((f) => f && void takeFile(f, true));
 
   const previewPanel = (
     <Space direction="vertical" style={{ width: '100%' }}>
@@ -494,19 +490,14 @@ export default function PostProcess() {
         />
         <div
           data-testid="pp-source"
-          onDragOver={(e) => {
-            e.preventDefault();
-            setDragOver(true);
-          }}
-          onDragLeave={() => setDragOver(false)}
-          onDrop={onDrop}
+          {...drop.handlers}
           style={{
             minHeight: 200,
             maxHeight: mode === 'inpaint' ? undefined : 320,
             display: 'flex',
             alignItems: 'center',
             justifyContent: 'center',
-            border: dragOver ? '2px dashed #1677ff' : '1px dashed #d9d9d9',
+            border: drop.over ? '2px dashed #1677ff' : '1px dashed #d9d9d9',
             borderRadius: 8,
             overflow: 'hidden',
           }}
@@ -569,11 +560,7 @@ export default function PostProcess() {
     <>
       <EcommerceLayout
         title="后期处理"
-        titleExtra={
-          <Tooltip title="刷新页面（回到初始状态）">
-            <ReloadOutlined onClick={reset} />
-          </Tooltip>
-        }
+        titleExtra={<RefreshIcon tip="刷新页面（回到初始状态）" onRefresh={reset} />}
         description="支持抠图、背景替换、局部重绘和画布扩展，处理结果会直接进入下方结果列表。"
         featureTag="post-process"
         hideMaterialsSection

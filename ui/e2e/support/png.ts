@@ -36,6 +36,10 @@ export function solidPng(width: number, height: number, rgb: [number, number, nu
 }
 
 /** A 64×64 picture of one colour as a file for a page's file input. */
+/** An 8 × 8 picture of one colour as a PNG data URL. */
+export const solidPngUrl = (rgb: [number, number, number]) =>
+  'data:image/png;base64,' + solidPng(8, 8, rgb).toString('base64');
+
 export const pngFile = (name: string, rgb: [number, number, number]) => ({
   name,
   mimeType: 'image/png',

@@ -16,7 +16,7 @@ import { submitTask } from '@core/tasks/unifiedSubmit';
 import { click } from '@test/render';
 import { shopPage } from '@test/shopPage';
 import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
-import { solidPng } from '../../e2e/support/png';
+import { solidPng, solidPngUrl as dataUrl } from '../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
@@ -35,8 +35,6 @@ const COLOURS: Array<[number, number, number]> = [
   [200, 0, 200],
   [90, 90, 90],
 ];
-const dataUrl = (rgb: [number, number, number]) =>
-  'data:image/png;base64,' + solidPng(8, 8, rgb).toString('base64');
 
 const page = shopPage({ id: 1, name: '详情店' }, (service) => {
   for (const c of [replaceConfig, replicaConfig])
@@ -70,14 +68,8 @@ async function showPage(
   );
 }
 
-async function finish(ids: number[]) {
-  for (const id of ids) page.service.state.tasks.get(id).finishNow();
-  await act(() => pollRunningTasks());
-}
-const newest = (type: string) =>
-  [...page.service.state.tasks.values()]
-    .filter((t: any) => t.taskType === type)
-    .map((t: any) => t.id as number);
+const finish = page.finish;
+const newest = page.taskIds;
 const colourOf = (url: string) => {
   const bytes = url.startsWith('data:')
     ? Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')

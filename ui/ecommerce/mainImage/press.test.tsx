@@ -3,25 +3,23 @@
 // the fake host) and the download.
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { act } from 'react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StandIn } from '@test/standIn';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { render, settle, type Rendered } from '@test/render';
 import {
-  keepSignedIn,
+  freshClient,
   pngHeaderBytes,
-  pointClientAt,
   requestsTo,
-  startSignedIn,
-  waitFor,
+  standInForFile,
   type Toast,
+  waitFor,
 } from '@test/taskHarness';
 import { useStore } from '@core/session/store';
 import { getPollGroups } from '@core/tasks/pollPersistence';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import { claimTaskSave } from '@core/tasks/taskLedger';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
-import { taskStream } from '@core/tasks/taskStream';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import { MainImageStudio } from './MainImageStudio';
 import { OutputPreviewCard } from './OutputPreviewCard';
@@ -48,18 +46,9 @@ let root: string;
 // Mounting the whole studio and saving real files is slow on a busy machine.
 vi.setConfig({ testTimeout: 60000 });
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(async () => {
-  taskStream.disconnect();
-  await service.close();
-});
+standInForFile((s) => (service = s));
 beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  localStorage.setItem('modelConfigs', JSON.stringify(service.state.models));
-  service.state.requests.length = 0;
+  ({ toasts } = await freshClient(service));
   service.state.taskBehaviour.durationMs = 60000;
   host = installFakeHost();
   root = host.dir + '/店铺';

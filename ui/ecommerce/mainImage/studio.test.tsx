@@ -4,7 +4,7 @@
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { act } from 'react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('@core/image/imageExif', async (importOriginal) => {
   const real = await importOriginal<typeof import('@core/image/imageExif')>();
@@ -33,16 +33,14 @@ import type { StandIn } from '@test/standIn';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { render, settle, type Rendered } from '@test/render';
 import {
-  keepSignedIn,
+  freshClient,
   pngHeaderBytes,
-  pointClientAt,
   requestsTo,
-  startSignedIn,
-  waitFor,
+  standInForFile,
   type Toast,
+  waitFor,
 } from '@test/taskHarness';
 import { useReferenceImageStore, useStore } from '@core/session/store';
-import { taskStream } from '@core/tasks/taskStream';
 import { FALLBACK_ANALYSIS_INSTRUCTION } from './analysisText';
 import { sendGalleryImage } from './EcommerceMainImage';
 import { MainImageStudio } from './MainImageStudio';
@@ -71,18 +69,9 @@ let root: string;
 // Mounting the whole studio is slow on a busy machine.
 vi.setConfig({ testTimeout: 60000 });
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(async () => {
-  taskStream.disconnect();
-  await service.close();
-});
+standInForFile((s) => (service = s));
 beforeEach(async () => {
-  ({ toasts } = await pointClientAt(service));
-  localStorage.setItem('modelConfigs', JSON.stringify(service.state.models));
-  service.state.requests.length = 0;
+  ({ toasts } = await freshClient(service));
   service.state.answerQueues.clear();
   host = installFakeHost();
   root = join(host.dir, '店铺');

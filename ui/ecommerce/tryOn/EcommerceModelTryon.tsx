@@ -3,8 +3,7 @@
 // saved into the shop as it arrives. In multi-product mode a whole folder of product photos can run as a
 // paced batch with progress and a stop.
 import { useMemo } from 'react';
-import { EcommerceLayout } from '@kit/layout';
-import { TitleButtons } from '@kit/taskList/ResultDialogs';
+import { ResultListLayout } from '@kit/taskList/ResultCards';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { TRYON_GALLERY_DIR } from './tryonPlan';
 import { TryonControls } from './TryonControls';
@@ -69,15 +68,14 @@ export default function EcommerceModelTryon() {
 
   return (
     <>
-      <EcommerceLayout
+      <ResultListLayout
         title="模特与展示"
-        titleExtra={
-          <TitleButtons refreshTip="重置页面" onRefresh={page.reset} onHelp={page.dialogs.openHelp} />
-        }
-        hideMaterialsSection
-        operationPanel={operation}
-        previewPanel={<TryonResults page={page} />}
-        galleryPanel={galleryPanel}
+        refreshTip="重置页面"
+        onRefresh={page.reset}
+        onHelp={page.dialogs.openHelp}
+        operation={operation}
+        results={<TryonResults page={page} />}
+        gallery={galleryPanel}
       />
       <TryonDialogs page={page} />
     </>

@@ -2,7 +2,7 @@
 // product and model pictures, the model source, how the product is shown and who shows it, the scenes,
 // the prompt box with its analysis, the drawing model and size, and the run with the batch's progress.
 import { Button, Checkbox, Input, Radio, Select, Space, Switch, Tooltip } from 'antd';
-import { ModelSelect } from '@kit/controls';
+import { PageModelSelect } from '@kit/taskList/ResultCards';
 import { costLabel } from '@kit/taskList/usePageModels';
 import { BatchButtonLabel, BatchProgressBox } from './BatchProgress';
 import { FOLDER_BATCH_CHUNK } from './folderBatch';
@@ -150,11 +150,11 @@ function RunControls({ page }: { page: TryonPage }) {
     <>
       <div style={{ marginTop: 12, fontWeight: 600 }}>提示词</div>
       <Space.Compact style={{ width: '100%' }}>
-        <ModelSelect
+        <PageModelSelect
           style={{ flex: 1 }}
           options={page.languageOptions}
-          value={page.languageModel || undefined}
-          onChange={(v) => page.setLanguageModel(v ?? '')}
+          value={page.languageModel}
+          onChange={page.setLanguageModel}
         />
         <Tooltip
           title={
@@ -188,11 +188,11 @@ function RunControls({ page }: { page: TryonPage }) {
         </div>
       )}
       <Space wrap style={{ marginTop: 8 }}>
-        <ModelSelect
+        <PageModelSelect
           style={{ width: 200 }}
           options={page.drawingOptions}
-          value={page.drawingModel || undefined}
-          onChange={(v) => page.setDrawingModel(v ?? '')}
+          value={page.drawingModel}
+          onChange={page.setDrawingModel}
         />
         <Select
           style={{ width: 90 }}

@@ -1,8 +1,7 @@
 // The try-on page's results: a folder batch as one row per photo (its drafts before the run, with a switch
 // each), other runs as one card per picture with its regeneration, prompt editor and copy.
-import { Button, Space, Switch, Tag, Tooltip } from 'antd';
-import { CheckCircleFilled } from '@ant-design/icons';
-import { ResultPicture } from '@kit/taskList/ResultPicture';
+import { Button, Switch, Tag, Tooltip } from 'antd';
+import { CardActions, ResultCard, ResultGrid } from '@kit/taskList/ResultCards';
 import { useTryonSession } from './batchSession';
 import { placeholderModel } from './tryonPlan';
 import type { TryonTask } from './tryonState';
@@ -116,50 +115,31 @@ function draftRows(page: TryonPage): TryonTask[] {
 
 function Cards({ page }: { page: TryonPage }) {
   const { st, results, dialogs } = page;
-  return (
-    <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(200px, 1fr))', gap: 10 }}>
-      {results.tasks.map((task) => {
-        const url = results.shownUrl(task);
-        const open = () => url && dialogs.setPreview(task);
-        return (
-          <div
-            key={task.id}
-            data-testid="tryon-card"
-            data-status={task.status}
-            onClick={open}
-            onDoubleClick={open}
-            onContextMenu={(e) => results.openMenu(e, task)}
-            style={{ border: '1px solid #eee', borderRadius: 8, padding: 6 }}
-          >
-            <ResultPicture
-              status={task.status}
-              url={url}
-              ratio={st.aspectRatio === 'auto' ? '3 / 4' : st.aspectRatio.replace(':', ' / ')}
-              failure={task.error || '生成失败'}
-              failureStyle={{ fontSize: 12, padding: 6 }}
-              tip
-            />
-            <div data-testid="tryon-card-title" style={{ fontSize: 12, marginTop: 4 }}>
-              {task.title}
-              {task.status === 'success' && <CheckCircleFilled style={{ color: '#52c41a', marginLeft: 4 }} />}
-              {task.status === 'success' && !task.savedPath && <Tag style={{ marginLeft: 4 }}>未保存</Tag>}
-            </div>
-            <Space size={4} onClick={(e) => e.stopPropagation()}>
-              <Button size="small" onClick={() => void page.generation.regenerate(task)}>
-                重生成
-              </Button>
-              <Button size="small" onClick={() => dialogs.edit(task, task.prompt)}>
-                编辑
-              </Button>
-              <Button size="small" onClick={() => results.copyPrompt(task)}>
-                复制
-              </Button>
-            </Space>
-          </div>
-        );
-      })}
-    </div>
-  );
+  return results.tasks.map((task) => {
+    const url = results.shownUrl(task);
+    return (
+      <ResultCard
+        key={task.id}
+        testId="tryon-card"
+        status={task.status}
+        url={url}
+        ratio={st.aspectRatio === 'auto' ? '3 / 4' : st.aspectRatio.replace(':', ' / ')}
+        failure={task.error || '生成失败'}
+        failureStyle={{ fontSize: 12, padding: 6 }}
+        title={task.title}
+        titleTestId="tryon-card-title"
+        saved={!!task.savedPath}
+        onOpen={() => url && dialogs.setPreview(task)}
+        onMenu={(e) => results.openMenu(e, task)}
+      >
+        <CardActions
+          onRegenerate={() => void page.generation.regenerate(task)}
+          onEdit={() => dialogs.edit(task, task.prompt)}
+          onCopy={() => results.copyPrompt(task)}
+        />
+      </ResultCard>
+    );
+  });
 }
 
 export function TryonResults({ page }: { page: TryonPage }) {
@@ -174,10 +154,14 @@ export function TryonResults({ page }: { page: TryonPage }) {
         <BatchRows page={page} rows={draftRows(page)} />
       ) : batchList && page.folderOn ? (
         <BatchRows page={page} rows={tasks} />
-      ) : tasks.length === 0 ? (
-        <div style={{ color: '#999' }}>上传商品图后点击生成，结果会逐张显示在这里</div>
       ) : (
-        <Cards page={page} />
+        <ResultGrid
+          count={tasks.length}
+          empty="上传商品图后点击生成，结果会逐张显示在这里"
+          columns="repeat(auto-fill, minmax(200px, 1fr))"
+        >
+          <Cards page={page} />
+        </ResultGrid>
       )}
     </div>
   );

@@ -1,6 +1,7 @@
 // What a try-on run plans: the check shown under the prompt box, the planned count, one task per unit and
 // scene with its title, the pictures a task is drawn with, and the metadata and save plan of its picture.
 import type { SavePlan } from '@core/tasks/runningTask';
+import { randomBase36 } from '@kit/taskList';
 import type { DrawingAsset } from '@kit/drawing';
 import type { TryonImage, TryonState, TryonTask } from './tryonState';
 import { MODE_LABELS, displayLabel, sceneVariantLabel } from './tryonTexts';
@@ -19,13 +20,7 @@ export const AI_MODEL_NAME = 'AI 自动生成';
 export const maxProducts = (pairingMode: string) => (pairingMode === 'standard' ? 8 : 20);
 export const MAX_MODELS = 20;
 
-const base36 = (n: number) => {
-  let s = '';
-  while (s.length < n) s += Math.random().toString(36).slice(2);
-  return s.slice(0, n);
-};
-
-export const imageId = (role: string, now = Date.now()) => role + '-' + now + '-' + base36(6);
+export const imageId = (role: string, now = Date.now()) => role + '-' + now + '-' + randomBase36(6);
 export const placeholderModel = (): TryonImage => ({
   id: 'model-ai',
   url: '',
@@ -161,7 +156,7 @@ export function planTryonTasks(p: PlanInput): TryonTask[] {
     for (let sc = 0; sc < scenes; sc++) {
       const standardTitle = s.pairingMode === 'standard';
       tasks.push({
-        id: 'tryon-' + now + '-' + u + '-' + sc + '-' + base36(4),
+        id: 'tryon-' + now + '-' + u + '-' + sc + '-' + randomBase36(4),
         title: standardTitle ? unit.title('') + ' · 情景 ' + (sc + 1) : unit.title(scenePart(sc + 1)),
         modelImage: unit.model,
         mode: s.mode,
@@ -179,7 +174,7 @@ export function planTryonTasks(p: PlanInput): TryonTask[] {
 }
 
 export const batchTaskId = (position: number, now = Date.now()) =>
-  'tryon-batch-' + now + '-' + position + '-' + base36(4);
+  'tryon-batch-' + now + '-' + position + '-' + randomBase36(4);
 
 export interface MetadataInput {
   task: TryonTask;

@@ -3,11 +3,10 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { act } from 'react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { StandIn } from '@test/standIn';
-import { keepSignedIn, pngHeaderBytes, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
+import { freshClient, pngHeaderBytes, requestsTo, standInForFile } from '@test/taskHarness';
 import { render, type Rendered } from '@test/render';
-import { taskStream } from '@core/tasks/taskStream';
 import { DEFAULT_IMAGE_ANALYSIS_PROMPT } from './imageAnalysis';
 import { useImageAnalyze, type ImageAnalyzeApi } from './useImageAnalyze';
 
@@ -24,18 +23,9 @@ function Probe({ onHook }: { onHook: (api: ImageAnalyzeApi) => void }) {
   return null;
 }
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(async () => {
-  taskStream.disconnect();
-  await service.close();
-});
+standInForFile((s) => (service = s));
 beforeEach(async () => {
-  await pointClientAt(service);
-  localStorage.setItem('modelConfigs', JSON.stringify(service.state.models));
-  service.state.requests.length = 0;
+  await freshClient(service);
   service.state.answerQueues.clear();
   view = await render(<Probe onHook={(api) => (hook = api)} />);
 });

@@ -1,7 +1,21 @@
-// The two icons beside a page title: start the page again, and open its help.
+// The icons beside a page title: start the page again (alone, or with the one that opens its help).
 import type { CSSProperties } from 'react';
 import { Tooltip } from 'antd';
 import { QuestionCircleOutlined, ReloadOutlined } from '@ant-design/icons';
+
+/** The refresh icon with its tip. */
+export function RefreshIcon(props: {
+  tip: string;
+  onRefresh: () => void;
+  testId?: string;
+  style?: CSSProperties;
+}) {
+  return (
+    <Tooltip title={props.tip}>
+      <ReloadOutlined data-testid={props.testId} onClick={props.onRefresh} style={props.style} />
+    </Tooltip>
+  );
+}
 
 export function RefreshHelpIcons({
   refreshTip,
@@ -20,9 +34,7 @@ export function RefreshHelpIcons({
 }) {
   return (
     <>
-      <Tooltip title={refreshTip}>
-        <ReloadOutlined data-testid={refreshTestId} onClick={onRefresh} style={iconStyle} />
-      </Tooltip>
+      <RefreshIcon tip={refreshTip} onRefresh={onRefresh} testId={refreshTestId} style={iconStyle} />
       <Tooltip title="查看帮助">
         <QuestionCircleOutlined data-testid={helpTestId} onClick={onHelp} style={iconStyle} />
       </Tooltip>

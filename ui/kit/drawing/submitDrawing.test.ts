@@ -1,13 +1,12 @@
 // Drawing submission and waiting against the stand-in service: the requests it sees, its websocket, its polls.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   dataUrlBytes,
-  keepSignedIn,
+  freshClient,
   pngHeaderBytes,
   pngSize,
-  pointClientAt,
   requestsTo,
-  startSignedIn,
+  standInForFile,
   waitFor,
 } from '@test/taskHarness';
 import type { StandIn } from '@test/standIn';
@@ -24,18 +23,9 @@ import {
 import { refreshBalance } from './balance';
 
 let service: StandIn;
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(async () => {
-  taskStream.disconnect();
-  await service.close();
-});
+standInForFile((s) => (service = s));
 beforeEach(async () => {
-  await pointClientAt(service);
-  localStorage.setItem('modelConfigs', JSON.stringify(service.state.models));
-  service.state.requests.length = 0;
+  await freshClient(service);
   service.switches.reset();
   service.state.taskBehaviour.durationMs = 300;
   useStore.setState({ runningTasks: [] });

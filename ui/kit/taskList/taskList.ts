@@ -88,6 +88,20 @@ export function createTaskListStore<T>(
   });
 }
 
+/** `n` random characters of 0-9 and a-z: the tail that keeps ids made in the same millisecond apart. */
+export function randomBase36(n: number): string {
+  let s = '';
+  while (s.length < n) s += Math.random().toString(36).slice(2);
+  return s.slice(0, n);
+}
+
+/** The id of a list entry made from a gallery picture sent to the page. */
+export const galleryEntryId = (now = Date.now()) => `edit-${now}-${randomBase36(4)}`;
+
+/** A stored list's tasks with every in-memory (blob:) result address emptied. */
+export const withoutBlobImages = <T extends { imageUrl?: string }>(tasks: T[]): T[] =>
+  tasks.map((t) => (t.imageUrl?.startsWith('blob:') ? { ...t, imageUrl: '' } : t));
+
 /** The picture of a finished task: its first address, else its first Base64 result as a PNG data URL. */
 export function resultImageOf(task: RunningTask | undefined): string | undefined {
   const data = task?.resultData;

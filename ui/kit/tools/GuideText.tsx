@@ -1,8 +1,9 @@
 // A tool's guide laid out line by line: "# " a level-4 heading, "## " a level-5 heading (level 4 where the
 // page says so), "- " an indented list line, an empty line a break, a line starting "**Q:" in bold where
 // asked, text between backquotes as code where asked; nothing else is interpreted. The text is set as text.
+// The help dialog of a tool page shows it.
 import { Fragment, type ReactNode } from 'react';
-import { Typography } from 'antd';
+import { Modal, Typography } from 'antd';
 
 export interface GuideOptions {
   /** "## " lines as level-4 headings too. */
@@ -52,5 +53,20 @@ export function GuideText({ text, ...o }: { text: string } & GuideOptions) {
         return <div key={i}>{inline(line, !!o.inlineCode)}</div>;
       })}
     </div>
+  );
+}
+
+/** The help dialog "帮助" of a tool page: its guide laid out as GuideText does. */
+export function GuideDialog({
+  open,
+  text,
+  onClose,
+  width = 600,
+  ...o
+}: { open: boolean; text: string; onClose: () => void; width?: number } & GuideOptions) {
+  return (
+    <Modal title="帮助" open={open} width={width} footer={null} onCancel={onClose}>
+      <GuideText text={text} {...o} />
+    </Modal>
   );
 }

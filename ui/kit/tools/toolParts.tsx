@@ -1,4 +1,4 @@
-// Pieces the simple tool pages share: the title row of a page with its own panels, the picture drop zone with its upload button, the result view with
+// Pieces the simple tool pages share: the title row of a page with its own panels, a file drop target, the picture drop zone with its upload button, the result view with
 // "保存到作品库", the tutorial card, and writing a canvas result into the shop; for the pages that work on
 // one picture of their own (crop, colour), taking a file in, the upload section, the preview with its result,
 // the status bar and the gallery that hands a picture over.
@@ -145,6 +145,29 @@ export function TutorialCard({ steps }: { steps: Array<[string, string]> }) {
 }
 
 /** The preview's drop zone: a dashed border while files are dragged over it, the empty state otherwise. */
+/**
+ * A drop target for one file: `over` while a drag is above it; a drop hands its first file (if any) to
+ * `onFile`. Spread `handlers` on the target.
+ */
+export function useFileDrop(onFile: (file: File | undefined) => void) {
+  const [over, setOver] = useState(false);
+  return {
+    over,
+    handlers: {
+      onDragOver: (e: DragEvent) => {
+        e.preventDefault();
+        setOver(true);
+      },
+      onDragLeave: () => setOver(false),
+      onDrop: (e: DragEvent) => {
+        e.preventDefault();
+        setOver(false);
+        onFile(e.dataTransfer.files?.[0]);
+      },
+    },
+  };
+}
+
 export function DropZone({
   children,
   empty,
@@ -154,21 +177,11 @@ export function DropZone({
   empty: boolean;
   onFile: (file: File) => void;
 }) {
-  const [over, setOver] = useState(false);
+  const { over, handlers } = useFileDrop((f) => f && onFile(f));
   return (
     <div
       data-testid="tool-drop"
-      onDragOver={(e: DragEvent) => {
-        e.preventDefault();
-        setOver(true);
-      }}
-      onDragLeave={() => setOver(false)}
-      onDrop={(e: DragEvent) => {
-        e.preventDefault();
-        setOver(false);
-        const f = e.dataTransfer.files?.[0];
-        if (f) onFile(f);
-      }}
+      {...handlers}
       style={{
         flex: 1,
         minHeight: 360,

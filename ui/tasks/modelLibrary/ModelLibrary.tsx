@@ -23,7 +23,7 @@ import { resolveModelSizeWithFallback } from '@kit/drawing';
 import { uploadReferenceImage } from '@kit/intake';
 import { EcommerceLayout } from '@kit/layout';
 import { modelLibraryStyles as s } from '@kit/styles/modelLibraryStyles';
-import { GuideText } from '@kit/tools/GuideText';
+import { GuideDialog } from '@kit/tools/GuideText';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { OPTION_TABLES, type OptionField } from './modelOptions';
 import {
@@ -706,9 +706,7 @@ export default function ModelLibrary() {
         }
       />
       <PointerMenu state={menu} onClose={() => setMenu(null)} />
-      <Modal title="帮助" open={helpOpen} width={600} footer={null} onCancel={() => setHelpOpen(false)}>
-        <GuideText text={GUIDE} />
-      </Modal>
+      <GuideDialog open={helpOpen} text={GUIDE} onClose={() => setHelpOpen(false)} />
       <Modal open={preview !== null} width={800} footer={null} onCancel={() => setPreview(null)}>
         {preview && <img className={s.previewImage} src={preview} alt="参考图" />}
       </Modal>

@@ -6,10 +6,8 @@ import { App as AntApp, Button, Image, Popconfirm, Select, Space, Tag } from 'an
 import { CheckCircleFilled, DeleteOutlined, PlusOutlined } from '@ant-design/icons';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
-import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { uploadReferenceImage } from '@kit/intake';
 import { ToolGallery } from '@kit/tools/ToolGallery';
-import { SaveToWorksButton } from '@kit/tools/toolParts';
 import {
   ENHANCE_TYPES,
   IMAGE_FOLDER,
@@ -22,14 +20,17 @@ import {
   type ImageReference,
 } from './placeholderModel';
 import {
+  AddTile,
   ChoiceGrid,
   ExampleNote,
   IMAGE_GUIDE,
   PercentSlider,
   PlaceholderFrame,
-  usePretendWait,
+  RunTags,
+  SaveResult,
+  TILE,
+  usePlaceholderRun,
 } from './placeholderParts';
-import { placeholderResultName } from '@core/shop/fileNames';
 import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 const TIPS: Array<[string, string]> = [
@@ -37,20 +38,6 @@ const TIPS: Array<[string, string]> = [
   ['添加参考图', '可上传多张参考图用于风格引导（可选）'],
   ['选择强化类型', '根据需求选择不同的强化效果'],
 ];
-
-const tile = {
-  width: 96,
-  height: 96,
-  border: '1px dashed #d9d9d9',
-  borderRadius: 6,
-  display: 'flex',
-  flexDirection: 'column',
-  alignItems: 'center',
-  justifyContent: 'center',
-  cursor: 'pointer',
-  position: 'relative',
-  overflow: 'hidden',
-} as const;
 
 export default function ImageToImage() {
   const { message } = AntApp.useApp();
@@ -62,34 +49,25 @@ export default function ImageToImage() {
   const [enhanceType, setEnhanceType] = useState('upscale');
   const [styleStrength, setStyleStrength] = useState(50);
   const [presetStyle, setPresetStyle] = useState('none');
-  const [generating, setGenerating] = useState(false);
   const [resultImage, setResultImage] = useState<string | null>(null);
-  const [helpOpen, setHelpOpen] = useState(false);
   const sourceInput = useRef<HTMLInputElement>(null);
   const referenceInput = useRef<HTMLInputElement>(null);
   const latest = useRef({ references, selectedReference, originalImage });
   useLayoutEffect(() => {
     latest.current = { references, selectedReference, originalImage };
   });
-  const [stamp, setStamp] = useState(() => Date.now());
 
-  usePageMemory(
-    IMAGE_PAGE_KEY,
-    {
-      selectedReference: [selectedReference, setSelectedReference],
-      enhanceType: [enhanceType, setEnhanceType],
-      styleStrength: [styleStrength, setStyleStrength],
-      presetStyle: [presetStyle, setPresetStyle],
-      generating: [generating, setGenerating],
-      resultImage: [resultImage, setResultImage],
-    },
-    { clearOnReset: 'all' },
-  );
+  const run = usePlaceholderRun(IMAGE_PAGE_KEY, {
+    selectedReference: [selectedReference, setSelectedReference],
+    enhanceType: [enhanceType, setEnhanceType],
+    styleStrength: [styleStrength, setStyleStrength],
+    presetStyle: [presetStyle, setPresetStyle],
+    resultImage: [resultImage, setResultImage],
+  });
 
   useEffect(() => {
     writeImageImages({ originalImage, referenceImages: references });
   }, [originalImage, references]);
-  const wait = usePretendWait(generating, setGenerating);
 
   /** Takes a file in; undefined when it is no image or the upload failed (both only logged). */
   const stage = async (file: File, role: 'product' | 'style', what: string) => {
@@ -153,16 +131,14 @@ export default function ImageToImage() {
 
   const generate = () => {
     if (!originalImage) return void message.warning('请先上传原图');
-    wait.start(() => {
+    run.start(() => {
       const { references: refs, selectedReference: chosen, originalImage: source } = latest.current;
       setResultImage(imageResultOf(refs, chosen, source ?? ''));
-      setStamp(Date.now());
       message.info(imageResultNote(refs, chosen));
     });
   };
 
   const reset = () => {
-    wait.cancel();
     setOriginalImage(null);
     setReferences([]);
     setSelectedReference(null);
@@ -170,9 +146,7 @@ export default function ImageToImage() {
     setEnhanceType('upscale');
     setStyleStrength(50);
     setPresetStyle('none');
-    setGenerating(false);
-    setHelpOpen(false);
-    pageReset({ pageKeys: [IMAGE_PAGE_KEY] });
+    run.reset();
   };
 
   const operation = (
@@ -182,7 +156,7 @@ export default function ImageToImage() {
         <div
           data-testid="i2i-source"
           role="button"
-          style={{ ...tile, width: '100%', height: 180, marginTop: 6 }}
+          style={{ ...TILE, width: '100%', height: 180, marginTop: 6 }}
           onClick={() => sourceInput.current?.click()}
         >
           {originalImage ? (
@@ -216,7 +190,7 @@ export default function ImageToImage() {
               data-testid="i2i-reference"
               role="button"
               style={{
-                ...tile,
+                ...TILE,
                 borderStyle: 'solid',
                 borderColor: selectedReference === r.id ? '#1677ff' : '#d9d9d9',
               }}
@@ -242,15 +216,7 @@ export default function ImageToImage() {
               </span>
             </div>
           ))}
-          <div
-            data-testid="i2i-add"
-            role="button"
-            style={tile}
-            onClick={() => referenceInput.current?.click()}
-          >
-            <PlusOutlined />
-            <span style={{ fontSize: 12 }}>添加</span>
-          </div>
+          <AddTile testId="i2i-add" text="添加" onClick={() => referenceInput.current?.click()} />
         </div>
         <HiddenFileInput
           inputRef={referenceInput}
@@ -272,7 +238,7 @@ export default function ImageToImage() {
         />
       </div>
       <PercentSlider label="参考强度" value={styleStrength} onChange={setStyleStrength} />
-      <Button type="primary" block loading={generating} data-testid="i2i-generate" onClick={generate}>
+      <Button type="primary" block loading={run.generating} data-testid="i2i-generate" onClick={generate}>
         强化生成
       </Button>
     </Space>
@@ -294,13 +260,7 @@ export default function ImageToImage() {
       </div>
       <div style={{ textAlign: 'center', marginTop: 8 }}>
         <ExampleNote />
-        {root && (
-          <SaveToWorksButton
-            root={root}
-            url={resultImage}
-            name={placeholderResultName('image-to-image', stamp)}
-          />
-        )}
+        {root && <SaveResult root={root} url={resultImage} kind="image-to-image" stamp={run.stamp} />}
       </div>
     </div>
   ) : (
@@ -309,10 +269,10 @@ export default function ImageToImage() {
 
   const status = (
     <Space>
-      {resultImage && <Tag color="green">强化完成</Tag>}
-      {generating && <Tag color="blue">强化中...</Tag>}
-      {originalImage && <Tag>已上传原图</Tag>}
-      {selectedReference && <Tag>已选择参考图</Tag>}
+      <RunTags done={!!resultImage} busy={run.generating} doneText="强化完成" busyText="强化中...">
+        {originalImage && <Tag>已上传原图</Tag>}
+        {selectedReference && <Tag>已选择参考图</Tag>}
+      </RunTags>
     </Space>
   );
 
@@ -323,8 +283,8 @@ export default function ImageToImage() {
       description="基于参考图生成，强化图片效果"
       tips={TIPS}
       guide={IMAGE_GUIDE}
-      helpOpen={helpOpen}
-      onHelpOpen={setHelpOpen}
+      helpOpen={run.helpOpen}
+      onHelpOpen={run.setHelpOpen}
       onReset={reset}
       status={status}
       operation={operation}

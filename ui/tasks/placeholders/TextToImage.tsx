@@ -3,14 +3,13 @@
 // example. "保存到作品库" writes it into works/其它 and "下载" downloads it.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { App as AntApp, Button, Image, Input, Select, Space, Tag } from 'antd';
-import { DeleteOutlined, PlusOutlined } from '@ant-design/icons';
+import { DeleteOutlined } from '@ant-design/icons';
 import { SAMPLE_IMAGE_URL } from '@core/service/env';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
-import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { uploadReferenceImage } from '@kit/intake';
+import { randomBase36 } from '@kit/taskList';
 import { ToolGallery } from '@kit/tools/ToolGallery';
-import { SaveToWorksButton } from '@kit/tools/toolParts';
 import bundledSample from './assets/sample.png';
 import {
   MAX_TEXT_REFERENCES,
@@ -27,15 +26,17 @@ import {
   type TextReference,
 } from './placeholderModel';
 import {
+  AddTile,
   ChoiceGrid,
   ExampleNote,
   PercentSlider,
   PlaceholderFrame,
+  RunTags,
+  SaveResult,
   TEXT_GUIDE,
   downloadPicture,
-  usePretendWait,
+  usePlaceholderRun,
 } from './placeholderParts';
-import { placeholderResultName } from '@core/shop/fileNames';
 import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 export const SAMPLE_IMAGE = SAMPLE_IMAGE_URL || bundledSample;
@@ -47,12 +48,6 @@ const TIPS: Array<[string, string]> = [
   ['风格选择', '选择不同的艺术风格，呈现不同效果'],
 ];
 
-const random9 = () => {
-  let r = '';
-  while (r.length < 9) r += Math.random().toString(36).slice(2);
-  return r.slice(0, 9);
-};
-
 export default function TextToImage() {
   const { message } = AntApp.useApp();
   const root = useStore((s) => s.currentProject?.rootPath ?? '');
@@ -61,35 +56,27 @@ export default function TextToImage() {
   const [style, setStyle] = useState('realistic');
   const [size, setSize] = useState('1:1');
   const [styleStrength, setStyleStrength] = useState(50);
-  const [generating, setGenerating] = useState(false);
   const [initial] = useState(readTextImages);
   const [references, setReferences] = useState<TextReference[]>(initial.referenceImages);
   const [resultImage, setResultImage] = useState<string | null>(initial.resultImage);
-  const [helpOpen, setHelpOpen] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
   const refs = useRef(references);
   useLayoutEffect(() => {
     refs.current = references;
   });
-  const [stamp, setStamp] = useState(() => Date.now());
 
-  usePageMemory(
-    TEXT_PAGE_KEY,
-    {
-      prompt: [prompt, setPrompt],
-      negativePrompt: [negativePrompt, setNegativePrompt],
-      style: [style, setStyle],
-      size: [size, setSize],
-      styleStrength: [styleStrength, setStyleStrength],
-      generating: [generating, setGenerating],
-    },
-    { clearOnReset: 'all' },
-  );
+  const run = usePlaceholderRun(TEXT_PAGE_KEY, {
+    prompt: [prompt, setPrompt],
+    negativePrompt: [negativePrompt, setNegativePrompt],
+    style: [style, setStyle],
+    size: [size, setSize],
+    styleStrength: [styleStrength, setStyleStrength],
+  });
+  const { stamp } = run;
 
   useEffect(() => {
     writeTextImages({ referenceImages: references, resultImage });
   }, [references, resultImage]);
-  const wait = usePretendWait(generating, setGenerating);
 
   const addReference = (ref: TextReference) => setReferences((list) => [...list, ref]);
 
@@ -113,7 +100,7 @@ export default function TextToImage() {
     if (list.length >= MAX_TEXT_REFERENCES) return void message.warning('最多支持10张参考图');
     if (list.some((r) => r.url === url)) return void message.warning('该图片已在参考图列表中');
     addReference({
-      id: 'ref_' + Date.now() + '_' + random9(),
+      id: 'ref_' + Date.now() + '_' + randomBase36(9),
       url,
       name: '图库图片_' + (list.length + 1),
       type: 'product',
@@ -125,25 +112,21 @@ export default function TextToImage() {
   const generate = () => {
     if (prompt.trim() === '' && references.length === 0)
       return void message.warning('请输入提示词或添加参考图');
-    wait.start(() => {
+    run.start(() => {
       setResultImage(textResultOf(refs.current, SAMPLE_IMAGE));
-      setStamp(Date.now());
       message.info(textResultNote(refs.current));
     });
   };
 
   const reset = () => {
-    wait.cancel();
     setPrompt('');
     setNegativePrompt('');
     setStyle('realistic');
     setSize('1:1');
     setStyleStrength(50);
-    setGenerating(false);
     setReferences([]);
     setResultImage(null);
-    setHelpOpen(false);
-    pageReset({ pageKeys: [TEXT_PAGE_KEY] });
+    run.reset();
   };
 
   const operation = (
@@ -177,25 +160,7 @@ export default function TextToImage() {
             </div>
           ))}
           {references.length < MAX_TEXT_REFERENCES && (
-            <div
-              data-testid="t2i-add"
-              role="button"
-              onClick={() => fileInput.current?.click()}
-              style={{
-                width: 96,
-                height: 96,
-                border: '1px dashed #d9d9d9',
-                borderRadius: 6,
-                display: 'flex',
-                flexDirection: 'column',
-                alignItems: 'center',
-                justifyContent: 'center',
-                cursor: 'pointer',
-              }}
-            >
-              <PlusOutlined />
-              <span style={{ fontSize: 12 }}>添加参考图</span>
-            </div>
+            <AddTile testId="t2i-add" text="添加参考图" onClick={() => fileInput.current?.click()} />
           )}
         </div>
         <HiddenFileInput
@@ -252,7 +217,7 @@ export default function TextToImage() {
         />
       </div>
       <PercentSlider label="风格强度" value={styleStrength} onChange={setStyleStrength} />
-      <Button type="primary" block loading={generating} data-testid="t2i-generate" onClick={generate}>
+      <Button type="primary" block loading={run.generating} data-testid="t2i-generate" onClick={generate}>
         生成图片
       </Button>
     </Space>
@@ -265,13 +230,7 @@ export default function TextToImage() {
         <ExampleNote /> {labelOf(TEXT_SIZES, size)} | {labelOf(TEXT_STYLES, style)}
       </div>
       <Space>
-        {root && (
-          <SaveToWorksButton
-            root={root}
-            url={resultImage}
-            name={placeholderResultName('text-to-image', stamp)}
-          />
-        )}
+        {root && <SaveResult root={root} url={resultImage} kind="text-to-image" stamp={stamp} />}
         <Button
           onClick={async () => {
             try {
@@ -292,9 +251,9 @@ export default function TextToImage() {
 
   const status = (
     <Space>
-      {resultImage && <Tag color="green">生成完成</Tag>}
-      {generating && <Tag color="blue">生成中...</Tag>}
-      {references.length > 0 && <Tag>{'参考图 ' + references.length + ' 张'}</Tag>}
+      <RunTags done={!!resultImage} busy={run.generating} doneText="生成完成" busyText="生成中...">
+        {references.length > 0 && <Tag>{'参考图 ' + references.length + ' 张'}</Tag>}
+      </RunTags>
     </Space>
   );
 
@@ -305,8 +264,8 @@ export default function TextToImage() {
       description="纯文字生成图片，自由创作无限可能"
       tips={TIPS}
       guide={TEXT_GUIDE}
-      helpOpen={helpOpen}
-      onHelpOpen={setHelpOpen}
+      helpOpen={run.helpOpen}
+      onHelpOpen={run.setHelpOpen}
       onReset={reset}
       status={status}
       operation={operation}

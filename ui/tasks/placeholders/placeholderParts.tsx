@@ -1,12 +1,18 @@
 // Pieces the two image placeholder pages share: the page frame (title with its refresh and help icons, tips,
-// panels and the help dialog), the pretended wait, the grid of choice buttons, the percentage slider, the
-// note that marks a shown result as an example, and a real download of the shown picture.
-import { useEffect, useRef, type ReactNode } from 'react';
-import { Button, Card, Modal, Slider, Tag, Tooltip } from 'antd';
+// panels and the help dialog), the page's run (busy state, pretended wait, help and result stamp, kept in
+// page memory with the page's own fields), the run's status tags, the tile that adds a picture, the grid of
+// choice buttons, the percentage slider, the note that marks a shown result as an example with the save
+// into the works, and a real download of the shown picture.
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { Button, Card, Slider, Tag, Tooltip } from 'antd';
+import { PlusOutlined } from '@ant-design/icons';
+import { placeholderResultName } from '@core/shop/fileNames';
+import { pageReset, usePageMemory, type PageMemoryFields } from '@core/shop/usePageMemory';
 import { RefreshHelpIcons } from '@kit/controls/RefreshHelpIcons';
 import { downloadFile } from '@media/fileSystem';
 import { EcommerceLayout } from '@kit/layout';
-import { GuideText } from '@kit/tools/GuideText';
+import { GuideDialog } from '@kit/tools/GuideText';
+import { SaveToWorksButton } from '@kit/tools/toolParts';
 import { saveBlob } from '../results/resultsZip';
 import { PRETEND_MS, type Choice } from './placeholderModel';
 
@@ -37,11 +43,7 @@ export function PageTitle({
 }
 
 export function HelpDialog({ open, guide, onClose }: { open: boolean; guide: string; onClose: () => void }) {
-  return (
-    <Modal title="帮助" open={open} width={600} footer={null} onCancel={onClose}>
-      <GuideText text={guide} />
-    </Modal>
-  );
+  return <GuideDialog open={open} text={guide} onClose={onClose} />;
 }
 
 /** The frame of a placeholder page: its title bar, tips, panels and help dialog. */
@@ -120,6 +122,80 @@ export function usePretendWait(generating: boolean, setGenerating: (busy: boolea
   };
 }
 
+/**
+ * The run of a placeholder page: its busy state (kept in page memory with the page's `fields`), the
+ * pretended wait, the help dialog and the stamp of the shown result's name. `reset` ends a wait under way,
+ * closes the help and clears the page memory; the page resets its own fields beside it.
+ */
+export function usePlaceholderRun(pageKey: string, fields: PageMemoryFields) {
+  const [generating, setGenerating] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const [stamp, setStamp] = useState(() => Date.now());
+  usePageMemory(pageKey, { ...fields, generating: [generating, setGenerating] }, { clearOnReset: 'all' });
+  const wait = usePretendWait(generating, setGenerating);
+  return {
+    generating,
+    helpOpen,
+    setHelpOpen,
+    stamp,
+    /** Shows the busy state, and after the wait runs `done` with a new result stamp. */
+    start(done: () => void) {
+      wait.start(() => {
+        done();
+        setStamp(Date.now());
+      });
+    },
+    reset() {
+      wait.cancel();
+      setGenerating(false);
+      setHelpOpen(false);
+      pageReset({ pageKeys: [pageKey] });
+    },
+  };
+}
+
+/** The status bar's run tags ("…完成" once a result is shown, "…中..." while busy) and the page's own. */
+export function RunTags(props: {
+  done: boolean;
+  busy: boolean;
+  doneText: string;
+  busyText: string;
+  children?: ReactNode;
+}) {
+  return (
+    <>
+      {props.done && <Tag color="green">{props.doneText}</Tag>}
+      {props.busy && <Tag color="blue">{props.busyText}</Tag>}
+      {props.children}
+    </>
+  );
+}
+
+/** The 96 px square of a picture tile, dashed while it holds none. */
+export const TILE = {
+  width: 96,
+  height: 96,
+  border: '1px dashed #d9d9d9',
+  borderRadius: 6,
+  display: 'flex',
+  flexDirection: 'column',
+  alignItems: 'center',
+  justifyContent: 'center',
+  cursor: 'pointer',
+  position: 'relative',
+  overflow: 'hidden',
+} as const;
+
+/** The tile that opens the file chooser for one more picture. */
+export function AddTile(props: { testId: string; text: string; onClick: () => void }) {
+  return (
+    <div data-testid={props.testId} role="button" style={TILE} onClick={props.onClick}>
+      <PlusOutlined />
+      <span style={{ fontSize: 12 }}>{props.text}</span>
+    </div>
+  );
+}
+
 /** One button a choice, four to a row, the chosen one primary; a choice's tip (else its label) on hover. */
 export function ChoiceGrid(props: {
   choices: readonly Choice[];
@@ -160,6 +236,22 @@ export function ExampleNote() {
     <Tag color="orange" data-testid="example-note">
       示例结果：此功能尚未接入生成服务
     </Tag>
+  );
+}
+
+/** "保存到作品库" for the shown result, named after the page's kind and the result's stamp. */
+export function SaveResult(props: {
+  root: string;
+  url: string;
+  kind: Parameters<typeof placeholderResultName>[0];
+  stamp: number;
+}) {
+  return (
+    <SaveToWorksButton
+      root={props.root}
+      url={props.url}
+      name={placeholderResultName(props.kind, props.stamp)}
+    />
   );
 }
 

@@ -2,14 +2,12 @@
 // analysis, eleven choices of buyer, shot and platform, and 1 to 6 photographs that look like real
 // customers' shots, each submitted as its own drawing task in turn and saved as it arrives.
 import type { ReactNode } from 'react';
-import { Button, Input, Select, Space, Tag } from 'antd';
-import { CheckCircleFilled } from '@ant-design/icons';
+import { Button, Input, Select, Space } from 'antd';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
-import { ModelSelect, ProductFidelityPanel } from '@kit/controls';
-import { EcommerceLayout } from '@kit/layout';
+import { ProductFidelityPanel } from '@kit/controls';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { ResultDialogs, TitleButtons } from '@kit/taskList/ResultDialogs';
-import { ResultPicture } from '@kit/taskList/ResultPicture';
+import { ResultDialogs } from '@kit/taskList/ResultDialogs';
+import { PageModelSelect, ResultCard, ResultGrid, ResultListLayout } from '@kit/taskList/ResultCards';
 import { costLabel } from '@kit/taskList/usePageModels';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { BUYER_SHOW_GUIDE } from './buyerShowGuide';
@@ -81,11 +79,11 @@ export default function EcommerceFeatureImage() {
       {grid('reference')}
       <div style={{ marginTop: 12, fontWeight: 600 }}>分析</div>
       <Space.Compact style={{ width: '100%' }}>
-        <ModelSelect
+        <PageModelSelect
           style={{ flex: 1 }}
           options={models.languageOptions}
-          value={languageModel || undefined}
-          onChange={(v) => models.setLanguageModel(v ?? '')}
+          value={languageModel}
+          onChange={models.setLanguageModel}
         />
         <Button loading={page.analyzer.loading} onClick={() => void page.analyze()}>
           {'分析商品（' + costLabel(page.analysisCost.total) + '）'}
@@ -151,11 +149,11 @@ export default function EcommerceFeatureImage() {
         onChange={(e) => page.setExtraPrompt(e.target.value)}
       />
       <Space wrap style={{ marginTop: 8 }}>
-        <ModelSelect
+        <PageModelSelect
           style={{ width: 200 }}
           options={models.drawingOptions}
-          value={drawingModel || undefined}
-          onChange={(v) => models.setDrawingModel(v ?? '')}
+          value={drawingModel}
+          onChange={models.setDrawingModel}
         />
         <Select
           style={{ width: 90 }}
@@ -187,53 +185,44 @@ export default function EcommerceFeatureImage() {
   const results = (
     <div data-testid="buyer-results">
       <div style={{ fontWeight: 600, marginBottom: 8 }}>生成结果</div>
-      {tasks.length === 0 ? (
-        <div style={{ color: '#999' }}>上传商品图后点击生成，结果会逐张显示在这里</div>
-      ) : (
-        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(2, 1fr)', gap: 10 }}>
-          {tasks.map((task) => {
-            const url = page.shownUrl(task);
-            const open = () => url && dialogs.setPreview(task);
-            return (
-              <div
-                key={task.id}
-                data-testid="buyer-card"
-                data-status={task.status}
-                onClick={open}
-                onDoubleClick={open}
-                onContextMenu={(e) => page.openMenu(e, task)}
-                style={{ border: '1px solid #eee', borderRadius: 8, padding: 6 }}
-              >
-                <ResultPicture status={task.status} url={url} ratio="1 / 1" failure="生成失败" tip />
-                <div style={{ fontSize: 12, marginTop: 4 }}>
-                  {task.title}
-                  {task.status === 'success' && (
-                    <CheckCircleFilled style={{ color: '#52c41a', marginLeft: 4 }} />
-                  )}
-                  {task.status === 'success' && !task.localPath && (
-                    <Tag style={{ marginLeft: 4 }}>未保存</Tag>
-                  )}
-                </div>
-                {task.error && <div style={{ fontSize: 12, color: '#999' }}>{task.error}</div>}
-              </div>
-            );
-          })}
-        </div>
-      )}
+      <ResultGrid
+        count={tasks.length}
+        empty="上传商品图后点击生成，结果会逐张显示在这里"
+        columns="repeat(2, 1fr)"
+      >
+        {tasks.map((task) => {
+          const url = page.shownUrl(task);
+          return (
+            <ResultCard
+              key={task.id}
+              testId="buyer-card"
+              status={task.status}
+              url={url}
+              ratio="1 / 1"
+              failure="生成失败"
+              title={task.title}
+              saved={!!task.localPath}
+              onOpen={() => url && dialogs.setPreview(task)}
+              onMenu={(e) => page.openMenu(e, task)}
+            >
+              {task.error && <div style={{ fontSize: 12, color: '#999' }}>{task.error}</div>}
+            </ResultCard>
+          );
+        })}
+      </ResultGrid>
     </div>
   );
 
   return (
     <>
-      <EcommerceLayout
+      <ResultListLayout
         title="买家秀"
-        titleExtra={
-          <TitleButtons refreshTip="刷新页面（F5）" onRefresh={page.reset} onHelp={dialogs.openHelp} />
-        }
-        hideMaterialsSection
-        operationPanel={operation}
-        previewPanel={results}
-        galleryPanel={
+        refreshTip="刷新页面（F5）"
+        onRefresh={page.reset}
+        onHelp={dialogs.openHelp}
+        operation={operation}
+        results={results}
+        gallery={
           <ToolGallery
             key={page.galleryKey}
             folder={BUYER_SHOW_FOLDER}

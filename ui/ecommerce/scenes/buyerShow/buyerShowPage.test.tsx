@@ -1,26 +1,21 @@
 // The buyer-show page against the stand-in and a shop folder on disk: a batch goes out one submission after
 // the other, each result is saved with the choices' labels in its metadata, a result whose first download
 // fails is saved through the download chain, and without a shop it is shown unsaved.
-import { act } from 'react';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
 import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
-import { pollRunningTasks } from '@core/tasks/taskPoller';
 import { readPngMetadata } from '@media/fileSystem';
 import { UNSAVED_TEXT } from '@kit/taskList';
 import { click } from '@test/render';
 import { shopPage } from '@test/shopPage';
 import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
-import { solidPng } from '../../../e2e/support/png';
+import { solidPngUrl as dataUrl } from '../../../e2e/support/png';
 import EcommerceFeatureImage from './EcommerceFeatureImage';
 import { BUYER_SHOW_NEGATIVE_PROMPT } from './buyerShowPrompts';
 import { useBuyerShowStore } from './buyerShowTasks';
-
-const dataUrl = (rgb: [number, number, number]) =>
-  'data:image/png;base64,' + solidPng(8, 8, rgb).toString('base64');
 
 const page = shopPage({ id: 2, name: '买家店' }, () => {
   useBuyerShowStore.getState().clearTasks();
@@ -45,10 +40,7 @@ async function showPage(count: number, references = 0) {
   );
 }
 
-async function finishAll() {
-  for (const d of page.service.state.drawings) page.service.state.tasks.get(d.taskId).finishNow();
-  await act(() => pollRunningTasks());
-}
+const finishAll = () => page.finishDrawings();
 const savedFiles = () => {
   try {
     return readdirSync(join(page.shopRoot, '功能图', '买家秀')).filter((n) => n.endsWith('.png'));

@@ -1,6 +1,6 @@
 // The buyer-show page's task list, kept under "amq_buyer_show_tasks", with the ids and titles of its entries
 // and the metadata a saved picture carries.
-import { createTaskListStore } from '@kit/taskList';
+import { createTaskListStore, randomBase36, withoutBlobImages } from '@kit/taskList';
 import { CHOICE_TABLES, labelOf, type BuyerShowChoices } from './buyerShowPrompts';
 
 export const BUYER_SHOW_TASKS_KEY = 'amq_buyer_show_tasks';
@@ -26,8 +26,7 @@ export type BuyerShowTask = {
 };
 
 /** The stored form: an in-memory address is never stored. */
-export const storedBuyerShowTasks = (tasks: BuyerShowTask[]): BuyerShowTask[] =>
-  tasks.map((t) => (t.imageUrl?.startsWith('blob:') ? { ...t, imageUrl: '' } : t));
+export const storedBuyerShowTasks = (tasks: BuyerShowTask[]): BuyerShowTask[] => withoutBlobImages(tasks);
 
 export const useBuyerShowStore = createTaskListStore<BuyerShowTask>({
   storageKey: BUYER_SHOW_TASKS_KEY,
@@ -35,14 +34,8 @@ export const useBuyerShowStore = createTaskListStore<BuyerShowTask>({
   stored: storedBuyerShowTasks,
 });
 
-const base36 = (n: number) => {
-  let s = '';
-  while (s.length < n) s += Math.random().toString(36).slice(2);
-  return s.slice(0, n);
-};
-
-export const buyerTaskId = (index: number, now = Date.now()) => `buyer-${now}-${index}-${base36(4)}`;
-export const galleryEntryId = (now = Date.now()) => `edit-${now}-${base36(4)}`;
+export { galleryEntryId } from '@kit/taskList';
+export const buyerTaskId = (index: number, now = Date.now()) => `buyer-${now}-${index}-${randomBase36(4)}`;
 export const buyerTaskTitle = (index: number, count: number) =>
   count > 1 ? '买家秀-' + (index + 1) : '买家秀';
 

@@ -13,7 +13,7 @@ import { useFusionActions } from './useFusionActions';
 import { MAX_PRODUCTS, MAX_BACKGROUNDS, RATIOS } from './fusionStart';
 import { Badge, Button, Collapse, Input, Segmented, Select, Space, Tag, Tooltip } from 'antd';
 import { CheckCircleFilled, ClearOutlined } from '@ant-design/icons';
-import { ModelSelect } from '@kit/controls';
+import { SetModelSelects, SetSizeSelects } from '@ecommerce/sets/kit/SetControls';
 import { ToolGallery } from '@kit/tools/ToolGallery';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import {
@@ -28,6 +28,8 @@ import {
   type FusionMode,
 } from './fusionPrompts';
 import { FUSION_FOLDER, useFusionStore } from './fusionState';
+
+const FUSION_RATIOS = RATIOS.map((r) => ({ value: r, label: r }));
 
 export default function EcommerceFusion() {
   const state = useFusionState();
@@ -143,24 +145,14 @@ export default function EcommerceFusion() {
               />
             </div>
           )}
-          <div>
-            <div>语言模型</div>
-            <ModelSelect
-              style={{ width: '100%' }}
-              options={languageOptions}
-              value={languageModel || undefined}
-              onChange={(v) => setLanguageModel(v ?? '')}
-            />
-          </div>
-          <div>
-            <div>绘图模型</div>
-            <ModelSelect
-              style={{ width: '100%' }}
-              options={drawingOptions}
-              value={drawingModel || undefined}
-              onChange={(v) => setDrawingModel(v ?? '')}
-            />
-          </div>
+          <SetModelSelects
+            llmOptions={languageOptions}
+            llmModel={languageModel}
+            onLlmModel={setLanguageModel}
+            drawOptions={drawingOptions}
+            drawModel={drawingModel}
+            onDrawModel={setDrawingModel}
+          />
           <Segmented
             data-testid="fusion-sections"
             disabled={!structuredData}
@@ -206,21 +198,13 @@ export default function EcommerceFusion() {
               <Button icon={<ClearOutlined />} aria-label="清空分析结果" onClick={clearAnalysis} />
             </Tooltip>
           </Space.Compact>
-          <Space wrap>
-            <span>比率</span>
-            <Select
-              style={{ width: 90 }}
-              value={aspectRatio}
-              onChange={setAspectRatio}
-              options={RATIOS.map((r) => ({ value: r, label: r }))}
-            />
-            <span>尺寸</span>
-            <Select
-              style={{ width: 90 }}
-              value={resolution}
-              onChange={setResolution}
-              options={sizeOptions.resolutionOptions}
-            />
+          <SetSizeSelects
+            ratio={aspectRatio}
+            onRatio={setAspectRatio}
+            resolution={resolution}
+            onResolution={setResolution}
+            options={{ ratioOptions: FUSION_RATIOS, resolutionOptions: sizeOptions.resolutionOptions }}
+          >
             <span>数量</span>
             <Select
               style={{ width: 110 }}
@@ -228,7 +212,7 @@ export default function EcommerceFusion() {
               onChange={setQuantity}
               options={[...QUANTITY_OPTIONS]}
             />
-          </Space>
+          </SetSizeSelects>
           <Collapse
             items={[
               {

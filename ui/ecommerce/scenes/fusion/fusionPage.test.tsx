@@ -11,11 +11,10 @@ import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { clearPagePersistence, pageReset } from '@core/shop/usePageMemory';
 import { registerTaskSaver } from '@core/tasks/taskLedger';
-import { pollRunningTasks } from '@core/tasks/taskPoller';
 import { click, typeInto } from '@test/render';
 import { shopPage } from '@test/shopPage';
 import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
-import { solidPng } from '../../../e2e/support/png';
+import { solidPngUrl as dataUrl } from '../../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
@@ -32,8 +31,6 @@ const COLOURS: Array<[number, number, number]> = [
   [200, 200, 0],
   [0, 200, 200],
 ];
-const dataUrl = (rgb: [number, number, number]) =>
-  'data:image/png;base64,' + solidPng(8, 8, rgb).toString('base64');
 
 const page = shopPage({ id: 1, name: '融图店' }, () => {
   useFusionStore.getState().clearTasks();
@@ -57,15 +54,8 @@ async function showPage(products: number, backgrounds: number) {
   );
 }
 
-/** Ends the newest task of a type in the stand-in and lets the poller report it. */
-async function finish(ids: number[]) {
-  for (const id of ids) page.service.state.tasks.get(id).finishNow();
-  await act(() => pollRunningTasks());
-}
-const newest = (type: string) =>
-  [...page.service.state.tasks.values()]
-    .filter((t: any) => t.taskType === type)
-    .map((t: any) => t.id as number);
+const finish = page.finish;
+const newest = page.taskIds;
 
 async function analyse(answer: string) {
   page.service.state.answerQueues.set('image_analysis', [answer]);

@@ -15,7 +15,7 @@ import { downloadImageWithDisplayUrl } from '@media/fileSystem';
 import { localStore } from '@core/session/storage';
 import { listGalleryFiles } from '@core/shop/projectFs';
 import { isSetManifestName } from '@media/galleryNaming';
-import { createTaskListStore } from '@kit/taskList';
+import { createTaskListStore, galleryEntryId } from '@kit/taskList';
 import { defaultControlsForMode, mergeControls, type FusionControls } from './fusionPrompts';
 import { setGroupId } from '@core/shop/fileNames';
 
@@ -70,14 +70,8 @@ export const useFusionStore = createTaskListStore<FusionTask>({
   stored: storedFusionTasks,
 });
 
-const base36 = (n: number) => {
-  let s = '';
-  while (s.length < n) s += Math.random().toString(36).slice(2);
-  return s.slice(0, n);
-};
-
 export const fusionGroupId = (now = Date.now()) => setGroupId('fusion', now);
-export const galleryPositionId = (now = Date.now()) => `edit-${now}-${base36(4)}`;
+export const galleryPositionId = galleryEntryId;
 
 export const currentVersionOf = (t: FusionTask): FusionVersion | undefined =>
   t.versions[Math.min(Math.max(t.currentVersion, 0), t.versions.length - 1)];

@@ -5,9 +5,9 @@ import { CheckCircleFilled, CloseCircleFilled } from '@ant-design/icons';
 import { formatCostShort } from '@core/catalogue/costEstimator';
 import { PromptTemplateSelector } from '@kit/drawing';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
-import { EcommerceLayout } from '@kit/layout';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { ResultDialogs, TitleButtons } from '@kit/taskList/ResultDialogs';
+import { ResultDialogs } from '@kit/taskList/ResultDialogs';
+import { CardActions, ResultGrid, ResultListLayout } from '@kit/taskList/ResultCards';
 import { ResultPicture } from '@kit/taskList/ResultPicture';
 import { copyPrompt } from '@kit/taskList/resultActions';
 import { ToolGallery } from '@kit/tools/ToolGallery';
@@ -94,68 +94,64 @@ export default function WhiteBgPage() {
         <Tag color="red">{failures + ' 失败'}</Tag>
         <Tag color="blue">{running + ' 生成中'}</Tag>
       </Space>
-      {tasks.length === 0 ? (
-        <div style={{ color: '#999' }}>添加待处理图后点击生成，结果会逐张显示在这里</div>
-      ) : (
-        <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', gap: 10 }}>
-          {tasks.map((task) => {
-            const url = page.shownUrl(task);
-            const open = () => url && dialogs.setPreview(task);
-            return (
-              <div
-                key={task.id}
-                data-testid="whitebg-card"
-                data-status={task.status}
-                onContextMenu={(e) => page.openMenu(e, task)}
-                style={{ border: '1px solid #eee', borderRadius: 8, padding: 6 }}
-              >
-                <div style={{ fontSize: 12, display: 'flex', gap: 4, alignItems: 'center' }}>
-                  <span style={{ flex: 1, overflow: 'hidden', textOverflow: 'ellipsis' }}>
-                    {task.sourceName}
-                  </span>
-                  {task.status === 'success' && !task.localPath && <Tag>未保存</Tag>}
-                  {task.status === 'success' && <CheckCircleFilled style={{ color: '#52c41a' }} />}
-                  {task.status === 'failed' && <CloseCircleFilled style={{ color: '#ff4d4f' }} />}
-                </div>
-                <ResultPicture
-                  status={task.status}
-                  url={url}
-                  ratio="1 / 1"
-                  fit="contain"
-                  failure={task.error || '生成失败'}
-                  onOpen={open}
-                />
-                {task.status === 'success' && task.error && (
-                  <div style={{ fontSize: 12, color: '#999' }}>{task.error}</div>
-                )}
-                <Space size={4} style={{ marginTop: 4 }}>
-                  <Button size="small" onClick={() => void page.submitOne(task, page.promptNow())}>
-                    重生成
-                  </Button>
-                  <Button size="small" onClick={() => dialogs.edit(task, task.prompt)}>
-                    编辑
-                  </Button>
-                  <Button size="small" onClick={() => copyPrompt(task.prompt)}>
-                    复制
-                  </Button>
-                </Space>
+      <ResultGrid
+        count={tasks.length}
+        empty="添加待处理图后点击生成，结果会逐张显示在这里"
+        columns="repeat(3, 1fr)"
+      >
+        {tasks.map((task) => {
+          const url = page.shownUrl(task);
+          const open = () => url && dialogs.setPreview(task);
+          return (
+            <div
+              key={task.id}
+              data-testid="whitebg-card"
+              data-status={task.status}
+              onContextMenu={(e) => page.openMenu(e, task)}
+              style={{ border: '1px solid #eee', borderRadius: 8, padding: 6 }}
+            >
+              <div style={{ fontSize: 12, display: 'flex', gap: 4, alignItems: 'center' }}>
+                <span style={{ flex: 1, overflow: 'hidden', textOverflow: 'ellipsis' }}>
+                  {task.sourceName}
+                </span>
+                {task.status === 'success' && !task.localPath && <Tag>未保存</Tag>}
+                {task.status === 'success' && <CheckCircleFilled style={{ color: '#52c41a' }} />}
+                {task.status === 'failed' && <CloseCircleFilled style={{ color: '#ff4d4f' }} />}
               </div>
-            );
-          })}
-        </div>
-      )}
+              <ResultPicture
+                status={task.status}
+                url={url}
+                ratio="1 / 1"
+                fit="contain"
+                failure={task.error || '生成失败'}
+                onOpen={open}
+              />
+              {task.status === 'success' && task.error && (
+                <div style={{ fontSize: 12, color: '#999' }}>{task.error}</div>
+              )}
+              <CardActions
+                style={{ marginTop: 4 }}
+                onRegenerate={() => void page.submitOne(task, page.promptNow())}
+                onEdit={() => dialogs.edit(task, task.prompt)}
+                onCopy={() => copyPrompt(task.prompt)}
+              />
+            </div>
+          );
+        })}
+      </ResultGrid>
     </div>
   );
 
   return (
     <>
-      <EcommerceLayout
+      <ResultListLayout
         title="白底图"
-        titleExtra={<TitleButtons refreshTip="刷新页面" onRefresh={page.reset} onHelp={dialogs.openHelp} />}
-        hideMaterialsSection
-        operationPanel={operation}
-        previewPanel={results}
-        galleryPanel={
+        refreshTip="刷新页面"
+        onRefresh={page.reset}
+        onHelp={dialogs.openHelp}
+        operation={operation}
+        results={results}
+        gallery={
           <ToolGallery
             key={page.galleryKey}
             folder={WHITE_BG_FOLDER}

@@ -1,14 +1,12 @@
 // The batch white-background page against the stand-in and a shop folder on disk: twelve sources go out
 // together, a source that cannot be read is submitted as its address, results are saved into the
 // materials folder "白底图", and without a shop every result is tagged unsaved.
-import { act } from 'react';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
 import { describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
-import { pollRunningTasks } from '@core/tasks/taskPoller';
 import { UNSAVED_TEXT } from '@kit/taskList';
 import { click, typeInto } from '@test/render';
 import { shopPage } from '@test/shopPage';
@@ -44,10 +42,7 @@ async function showPage(sources: string[], instruction = '') {
     </MemoryRouter>,
   );
 }
-async function finishAll() {
-  for (const d of page.service.state.drawings) page.service.state.tasks.get(d.taskId).finishNow();
-  await act(() => pollRunningTasks());
-}
+const finishAll = () => page.finishDrawings();
 const materials = () => {
   try {
     return readdirSync(join(page.shopRoot, '素材库', '白底图'));

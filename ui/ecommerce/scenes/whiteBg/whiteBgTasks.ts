@@ -1,6 +1,6 @@
 // The batch white-background page without its view: its task list (kept under "amq_white_bg_tasks"), the
 // prompt of a run and the names and ids of its entries.
-import { createTaskListStore } from '@kit/taskList';
+import { createTaskListStore, randomBase36, withoutBlobImages } from '@kit/taskList';
 import { WHITE_BG_DEFAULT_PROMPT } from '@kit/tools/whiteBg/whiteBgModel';
 
 export const WHITE_BG_TASKS_KEY = 'amq_white_bg_tasks';
@@ -24,14 +24,9 @@ export type WhiteBgTask = {
   error?: string;
 };
 
-const isBlob = (u: unknown) => typeof u === 'string' && u.startsWith('blob:');
-
 /** The stored form: a saved result is shown from its file, an in-memory address is never stored. */
 export function storedWhiteBgTasks(tasks: WhiteBgTask[]): WhiteBgTask[] {
-  return tasks.map((t) => {
-    if (t.localPath) return { ...t, imageUrl: t.localPath };
-    return isBlob(t.imageUrl) ? { ...t, imageUrl: '' } : t;
-  });
+  return withoutBlobImages(tasks.map((t) => (t.localPath ? { ...t, imageUrl: t.localPath } : t)));
 }
 
 export const useWhiteBgStore = createTaskListStore<WhiteBgTask>({
@@ -40,14 +35,8 @@ export const useWhiteBgStore = createTaskListStore<WhiteBgTask>({
   stored: storedWhiteBgTasks,
 });
 
-const base36 = (n: number) => {
-  let s = '';
-  while (s.length < n) s += Math.random().toString(36).slice(2);
-  return s.slice(0, n);
-};
-
-export const whiteBgTaskId = (index: number, now = Date.now()) => `wb-${now}-${index}-${base36(4)}`;
-export const galleryEntryId = (now = Date.now()) => `edit-${now}-${base36(4)}`;
+export { galleryEntryId } from '@kit/taskList';
+export const whiteBgTaskId = (index: number, now = Date.now()) => `wb-${now}-${index}-${randomBase36(4)}`;
 
 /** The last path segment of the source address, else "待处理图" + its number. */
 export function sourceNameOf(url: string, index: number): string {

@@ -1,11 +1,12 @@
 // Controls of the set pages' left column: the language and drawing model choosers, the ratio and size
 // choosers of the drawing model (the size fixed for a model that draws 1K only), the analysis button with
 // its clearing, and the font strategy and platform choosers.
-import type { CSSProperties } from 'react';
+import type { CSSProperties, ReactNode } from 'react';
 import { Button, Select, Space, Tooltip } from 'antd';
 import { DeleteOutlined } from '@ant-design/icons';
 import { FONT_STRATEGIES } from '../styleTables';
-import { ModelSelect, type ModelSelectProps } from '@kit/controls';
+import type { ModelSelectProps } from '@kit/controls';
+import { PageModelSelect } from '@kit/taskList/ResultCards';
 import type { SizeOptions } from '@core/catalogue/models-config';
 
 type ModelOptions = ModelSelectProps['options'];
@@ -29,19 +30,19 @@ export function SetModelSelects({
     <>
       <div>
         <div>语言模型</div>
-        <ModelSelect
+        <PageModelSelect
           style={{ width: '100%' }}
           options={llmOptions}
-          value={llmModel || undefined}
+          value={llmModel}
           onChange={onLlmModel}
         />
       </div>
       <div>
         <div>绘图模型</div>
-        <ModelSelect
+        <PageModelSelect
           style={{ width: '100%' }}
           options={drawOptions}
-          value={drawModel || undefined}
+          value={drawModel}
           onChange={onDrawModel}
         />
       </div>
@@ -55,7 +56,8 @@ export function SetSizeSelects({
   resolution,
   onResolution,
   options,
-  oneKOnly,
+  oneKOnly = false,
+  children,
 }: {
   ratio: string;
   onRatio: (value: string) => void;
@@ -63,7 +65,9 @@ export function SetSizeSelects({
   onResolution: (value: string) => void;
   options: Pick<SizeOptions, 'ratioOptions' | 'resolutionOptions'>;
   /** The drawing model draws 1K only: the size chooser is disabled. */
-  oneKOnly: boolean;
+  oneKOnly?: boolean;
+  /** More choosers on the same row (a page's count). */
+  children?: ReactNode;
 }) {
   return (
     <Space wrap>
@@ -77,6 +81,7 @@ export function SetSizeSelects({
         disabled={oneKOnly}
         onChange={onResolution}
       />
+      {children}
     </Space>
   );
 }

@@ -1,8 +1,7 @@
 // The colour page "智能调色": brightness, contrast, saturation and temperature computed per pixel, the same
 // computation for the live preview (on a smaller copy) and for the saved picture.
 import { useEffect, useRef, useState } from 'react';
-import { Button, Select, Slider, Space, Tooltip } from 'antd';
-import { ReloadOutlined } from '@ant-design/icons';
+import { Button, Select, Slider, Space } from 'antd';
 import { objectFields, usePageMemory } from '@core/shop/usePageMemory';
 import { loadImageElement } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
@@ -25,6 +24,7 @@ import {
   temperatureLabel,
   type ColorSettings,
 } from './colorModel';
+import { RefreshIcon } from '@kit/controls/RefreshHelpIcons';
 
 export const COLOR_FOLDER = 'secai-tiaozheng';
 const TAG = '[EcommerceColorAdjust]';
@@ -118,11 +118,7 @@ export default function EcommerceColorAdjust() {
   return (
     <EcommerceLayout
       title="智能调色"
-      titleExtra={
-        <Tooltip title="刷新页面（回到初始状态）">
-          <ReloadOutlined onClick={refresh} />
-        </Tooltip>
-      }
+      titleExtra={<RefreshIcon tip="刷新页面（回到初始状态）" onRefresh={refresh} />}
       description="调整图片亮度、对比度、饱和度、色温"
       featureTag="调色"
       materialsTitle="批量调色"

@@ -1,7 +1,7 @@
 // The comparison page "对比图": pictures in the slots of a layout, each with its label, composed into one
 // picture in the layout's grid and saved into the page's gallery folder.
 import { useRef, useState } from 'react';
-import { App as AntApp, Badge, Button, Input, Modal, Space, Tooltip } from 'antd';
+import { App as AntApp, Badge, Button, Input, Space, Tooltip } from 'antd';
 import { AppstoreOutlined } from '@ant-design/icons';
 import { keepableFileUrl, trackIntake } from '@kit/intake';
 import { sessionStore } from '@core/session/storage';
@@ -15,7 +15,7 @@ import {
 import { fitPlacement } from '@kit/drawing/resolution';
 import { loadImageElement } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
-import { GuideText } from '../GuideText';
+import { GuideDialog } from '../GuideText';
 import { COMPARE_GUIDE } from '../guides';
 import { ToolGallery } from '../ToolGallery';
 import { ResultView, SaveToWorksButton, TutorialCard, saveCanvas } from '../toolParts';
@@ -310,9 +310,7 @@ export default function EcommerceCompare() {
         />
       }
     >
-      <Modal title="帮助" open={helpOpen} width={600} footer={null} onCancel={() => setHelpOpen(false)}>
-        <GuideText text={COMPARE_GUIDE} />
-      </Modal>
+      <GuideDialog open={helpOpen} text={COMPARE_GUIDE} onClose={() => setHelpOpen(false)} />
     </EcommerceLayout>
   );
 }

@@ -1,12 +1,12 @@
 // The crop page "画面裁剪": platform sizes and fixed sizes are cut by covering the size and cutting the
 // centre; free mode cuts the box the seller drags. The PNG is saved into the page's gallery folder.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { Button, InputNumber, Modal, Select, Space } from 'antd';
+import { Button, InputNumber, Select, Space } from 'antd';
 import { LockOutlined, UnlockOutlined } from '@ant-design/icons';
 import { objectFields, usePageMemory } from '@core/shop/usePageMemory';
 import { cropAndScale, fitToSize, loadImageElement, type CropBox } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
-import { GuideText } from '../GuideText';
+import { GuideDialog } from '../GuideText';
 import { CROP_GUIDE } from '../guides';
 import {
   ToolImageGallery,
@@ -291,9 +291,7 @@ export default function EcommerceCrop() {
       statusBar={<ToolStatus hasResult={!!result} busy={generating} busyText="裁剪中..." />}
       galleryPanel={<ToolImageGallery folder={CROP_FOLDER} tool={tool} />}
     >
-      <Modal title="帮助" open={helpOpen} width={600} footer={null} onCancel={() => setHelpOpen(false)}>
-        <GuideText text={CROP_GUIDE} />
-      </Modal>
+      <GuideDialog open={helpOpen} text={CROP_GUIDE} onClose={() => setHelpOpen(false)} />
     </EcommerceLayout>
   );
 }

@@ -1,12 +1,11 @@
 // The outpainting page "智能拓图": one picture, the sides and how far they grow, an optional description;
 // the result replaces the source and is saved into the page's gallery folder, once.
-import { useEffect, useRef, useState, type DragEvent } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import {
   App as AntApp,
   Button,
   Input,
   InputNumber,
-  Modal,
   Segmented,
   Select,
   Slider,
@@ -34,7 +33,7 @@ import { ImageConstraintError, describeNormalizationFailure } from '@core/tasks/
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { downloadFile, downloadImageWithDisplayUrl } from '@media/fileSystem';
 import { loadImageSize, waitTaskResult } from '@kit/drawing';
-import { GuideText } from '../GuideText';
+import { GuideDialog } from '../GuideText';
 import { EXPAND_GUIDE } from '../guides';
 import { saveToolFile } from '../toolFiles';
 import { ToolGallery } from '../ToolGallery';
@@ -54,7 +53,7 @@ import {
   type OutpaintSettings,
 } from './outpaint';
 import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
-import { ToolTitleBar } from '../toolParts';
+import { ToolTitleBar, useFileDrop } from '../toolParts';
 
 export const EXPAND_STATE_KEY = 'expand:imageState';
 export const EXPAND_FOLDER = 'zhineng-tuotu';
@@ -148,7 +147,6 @@ export default function EcommerceExpand() {
   const [userPrompt, setUserPrompt] = useState(DEFAULT_OUTPAINT_PROMPT);
   const [generating, setGenerating] = useState(false);
   const [helpOpen, setHelpOpen] = useState(false);
-  const [dragOver, setDragOver] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
   const overlay = useRef<HTMLCanvasElement>(null);
   const cost = useCostEstimate('outpaint', { count: 1, width: 1024, height: 1024, resolution: '1k' });
@@ -408,11 +406,7 @@ export default function EcommerceExpand() {
     }
   };
 
-  const onDrop = (e: DragEvent) => {
-    e.preventDefault();
-    setDragOver(false);
-    void takeFile(e.dataTransfer.files?.[0]);
-  };
+  const drop = useFileDrop((f) => void takeFile(f));
 
   const canvasW = padding?.maxWidth;
   const canvasH = padding?.maxHeight;
@@ -540,19 +534,14 @@ export default function EcommerceExpand() {
         <div style={{ flex: 1, display: 'flex', flexDirection: 'column', gap: 8 }}>
           <div
             data-testid="expand-preview"
-            onDragOver={(e) => {
-              e.preventDefault();
-              setDragOver(true);
-            }}
-            onDragLeave={() => setDragOver(false)}
-            onDrop={onDrop}
+            {...drop.handlers}
             style={{
               flex: 1,
               minHeight: 400,
               position: 'relative',
               background: '#fafafa',
               borderRadius: 8,
-              border: dragOver ? '2px dashed #1677ff' : '1px solid #f0f0f0',
+              border: drop.over ? '2px dashed #1677ff' : '1px solid #f0f0f0',
               overflow: 'hidden',
             }}
           >
@@ -592,9 +581,7 @@ export default function EcommerceExpand() {
         onEditImage={(url, path) => void setSource(url, path ?? null)}
         minHeight={360}
       />
-      <Modal title="帮助" open={helpOpen} width={600} footer={null} onCancel={() => setHelpOpen(false)}>
-        <GuideText text={EXPAND_GUIDE} />
-      </Modal>
+      <GuideDialog open={helpOpen} text={EXPAND_GUIDE} onClose={() => setHelpOpen(false)} />
     </div>
   );
 }

@@ -9,7 +9,6 @@ import {
   Checkbox,
   Collapse,
   Input,
-  Modal,
   Select,
   Space,
   Spin,
@@ -41,7 +40,7 @@ import { submitTask } from '@core/tasks/unifiedSubmit';
 import { markTaskSaved, savedPathsOf, useSaveClaims } from '@core/tasks/taskLedger';
 import { ModelSelect } from '@kit/controls';
 import { getAllTemplates, setDefaultTemplate, type FeatureTemplate } from '@kit/drawing';
-import { GuideText } from '../GuideText';
+import { GuideDialog } from '../GuideText';
 import { ANALYSIS_GUIDE } from '../guides';
 import { ToolGallery } from '../ToolGallery';
 import {
@@ -791,9 +790,13 @@ export default function ImageAnalysisPage() {
         height="45vh"
         onSendToReference={(url) => void fromGallery(url)}
       />
-      <Modal title="帮助" open={helpOpen} width={620} footer={null} onCancel={() => setHelpOpen(false)}>
-        <GuideText text={ANALYSIS_GUIDE} boldQuestions />
-      </Modal>
+      <GuideDialog
+        open={helpOpen}
+        width={620}
+        text={ANALYSIS_GUIDE}
+        boldQuestions
+        onClose={() => setHelpOpen(false)}
+      />
       <TemplateManager
         open={manageOpen}
         onClose={() => setManageOpen(false)}

@@ -1,10 +1,10 @@
 // The inpainting page "局部修复": a frame around the shared editor, the picture from a file or from the
 // gallery's edit action, and the gallery panel of its folder. Its refresh resets this page only.
 import { useRef, useState } from 'react';
-import { App as AntApp, Button, Modal } from 'antd';
+import { App as AntApp, Button } from 'antd';
 import { readPictureFile } from '@kit/intake';
 import { ImageConstraintError, describeNormalizationFailure } from '@core/tasks/referenceImageNormalizer';
-import { GuideText } from '../GuideText';
+import { GuideDialog } from '../GuideText';
 import { INPAINT_GUIDE } from '../guides';
 import { ToolGallery } from '../ToolGallery';
 import { InpaintEditor } from '../inpaintEditor/InpaintEditor';
@@ -91,9 +91,13 @@ export default function EcommerceInpaint() {
           setName(path || undefined);
         }}
       />
-      <Modal title="帮助" open={helpOpen} width={600} footer={null} onCancel={() => setHelpOpen(false)}>
-        <GuideText text={INPAINT_GUIDE} h2AsH4 inlineCode />
-      </Modal>
+      <GuideDialog
+        open={helpOpen}
+        text={INPAINT_GUIDE}
+        h2AsH4
+        inlineCode
+        onClose={() => setHelpOpen(false)}
+      />
     </div>
   );
 }

@@ -3,7 +3,8 @@
 import { useStore } from '@core/session/store';
 import { videoAssetFileName } from '@core/shop/fileNames';
 import { saveFile } from '@core/shop/projectFs';
-import type { PollResult } from '@core/tasks/pollTask';
+import { errorMessageText } from '@core/service/errors';
+import { pollTask, type PollResult } from '@core/tasks/pollTask';
 import {
   createSaveClaims,
   findLedgerTask,
@@ -17,7 +18,7 @@ import { reconcileOrphanTasks } from '@core/tasks/taskPoller';
 import { submitTask, type SubmitTaskInput } from '@core/tasks/unifiedSubmit';
 import { MASS_GALLERY_DIR, audioExtensionOf, imageExtensionOf, videoExtensionOf } from '../../storyboard';
 import type { PageShot, VideoPageTask } from '../pageTypes';
-import { bumpGallery, pv, shotById, updateShot, updateTask } from '../productVideoStore';
+import { bumpGallery, pv, setPv, shotById, updateShot, updateTask } from '../productVideoStore';
 import { MASS_CATEGORY, readVideoSet, updateVideoSetStatus, type ShotRole } from '../videoSet';
 import { WAITS, activeSetShots, lastPart, notify, rootOf, stamp } from './pageContext';
 import { mediaBytes } from './mediaFiles';
@@ -253,3 +254,56 @@ export const firstResult = (r: PollResult) => {
   if (!b64) return '';
   return b64.startsWith('data:') ? b64 : `data:image/png;base64,${b64}`;
 };
+
+/** Lists a submitted entry first and starts its watcher. */
+export function listAndWatch(entry: VideoPageTask, watch: (entry: VideoPageTask) => Promise<void>): void {
+  setPv((st) => ({ tasks: [entry, ...st.tasks] }));
+  watched.add(String(entry.id));
+  void watch(entry);
+}
+
+/** How one kind of asset task is watched: its wait, its row's texts and what its saved file changes. */
+export interface AssetWatch {
+  wait: { timeoutMs: number; intervalMs: number; preferWebSocket: boolean };
+  /** The row's status (and error, when the service gives none) of a failed task. */
+  failedText: string;
+  /** The error of a task that succeeded without a result address. */
+  noResultText: string;
+  /** The row while its result is downloaded and saved. */
+  saving: (url: string) => Partial<VideoPageTask>;
+  target: (entry: VideoPageTask) => VideoAssetTarget;
+  /** The row's status (and error, when it has no text) of a watch that broke off. */
+  brokenText: string;
+  /** Takes the saved file in (the row's removal is its part). */
+  saved: (entry: VideoPageTask, url: string, path: string) => void | Promise<void>;
+  /** What else a failure changes (the row already shows it). */
+  failed?: (entry: VideoPageTask, error: string) => void;
+}
+
+/**
+ * Follows an entry to its end: a placeholder id is first exchanged for the service's, the task is polled,
+ * its result saved once into its target and handed to `saved`; a failure, or a watch that breaks off, is
+ * shown on the row.
+ */
+export async function watchAsset(submitted: VideoPageTask, how: AssetWatch): Promise<void> {
+  let entry = submitted;
+  try {
+    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
+    const r = await pollTask(entry.id, how.wait);
+    if (!r.success) {
+      const error = r.error || how.failedText;
+      updateTask(entry.id, { status: how.failedText, error });
+      how.failed?.(entry, error);
+      return;
+    }
+    const url = firstResult(r);
+    if (!url) throw new Error(how.noResultText);
+    updateTask(entry.id, how.saving(url));
+    const path = await saveAssetOnce(entry.id, how.target(entry));
+    await how.saved(entry, url, path);
+  } catch (e) {
+    const error = errorMessageText(e, how.brokenText);
+    updateTask(entry.id, { status: how.brokenText, error });
+    how.failed?.(entry, error);
+  }
+}

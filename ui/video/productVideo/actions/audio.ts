@@ -1,6 +1,5 @@
 // Narration and music of a direction or a shot: the audio models by kind, the submissions and their
 // watchers.
-import { pollTask } from '@core/tasks/pollTask';
 import type { VideoModelRecord } from '../../storyboard';
 import {
   buildMusicSubmission,
@@ -18,7 +17,6 @@ import {
   shotById,
   updateDirection,
   updateShot,
-  updateTask,
 } from '../productVideoStore';
 import {
   WAITS,
@@ -30,17 +28,13 @@ import {
 } from './pageContext';
 import {
   LOST_REPLY_STATUS,
-  adoptEntryId,
-  confirmedTaskId,
-  firstResult,
   isPlaceholderId,
+  listAndWatch,
   musicTarget,
-  saveAssetOnce,
   speechTarget,
   submitOwnTask,
-  watched,
+  watchAsset,
 } from './assetTasks';
-import { errorMessageText } from '@core/service/errors';
 
 export async function submitSpeechTask(text: string, label: string, extra: Record<string, unknown>) {
   const s = pv();
@@ -61,44 +55,35 @@ export async function submitSpeechTask(text: string, label: string, extra: Recor
     kind: 'speech',
     ...(extra as Partial<VideoPageTask>),
   };
-  setPv((st) => ({ tasks: [entry, ...st.tasks] }));
-  watched.add(String(taskId));
-  void watchSpeechTask(entry);
+  listAndWatch(entry, watchSpeechTask);
   return entry;
 }
 
-export async function watchSpeechTask(submitted: VideoPageTask): Promise<void> {
-  let entry = submitted;
-  try {
-    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
-    const r = await pollTask(entry.id, WAITS.audio);
-    if (!r.success) {
-      updateTask(entry.id, { status: 'TTS生成失败', error: r.error || 'TTS生成失败' });
-      return;
-    }
-    const url = firstResult(r);
-    if (!url) throw new Error('TTS任务成功但没有返回音频 URL');
-    updateTask(entry.id, { status: '下载并保存口播音频...', audioRemoteUrl: url });
-    const path = await saveAssetOnce(
-      entry.id,
+export function watchSpeechTask(submitted: VideoPageTask): Promise<void> {
+  return watchAsset(submitted, {
+    wait: WAITS.audio,
+    failedText: 'TTS生成失败',
+    noResultText: 'TTS任务成功但没有返回音频 URL',
+    saving: (url) => ({ status: '下载并保存口播音频...', audioRemoteUrl: url }),
+    target: (entry) =>
       speechTarget(entry.label, entry.shotId ? shotById(entry.shotId) : undefined, entry.directionId),
-    );
-    const saved = { path, url: await displayUrlOfPath(path) };
-    const shot = entry.shotId ? shotById(entry.shotId) : undefined;
-    removeTask(entry.id);
-    if (shot) {
-      updateShot(shot.id, { audioRemoteUrl: url, audioLocalPath: saved.path, audioUrl: saved.url });
-    } else if (entry.directionId) {
-      updateDirection(entry.directionId, {
-        audioRemoteUrl: url,
-        audioLocalPath: saved.path,
-        audioUrl: saved.url,
-        globalAudioUrl: saved.url,
-      });
-    }
-  } catch (e) {
-    updateTask(entry.id, { status: 'TTS轮询异常', error: errorMessageText(e, 'TTS轮询异常') });
-  }
+    brokenText: 'TTS轮询异常',
+    saved: async (entry, url, path) => {
+      const saved = { path, url: await displayUrlOfPath(path) };
+      const shot = entry.shotId ? shotById(entry.shotId) : undefined;
+      removeTask(entry.id);
+      if (shot) {
+        updateShot(shot.id, { audioRemoteUrl: url, audioLocalPath: saved.path, audioUrl: saved.url });
+      } else if (entry.directionId) {
+        updateDirection(entry.directionId, {
+          audioRemoteUrl: url,
+          audioLocalPath: saved.path,
+          audioUrl: saved.url,
+          globalAudioUrl: saved.url,
+        });
+      }
+    },
+  });
 }
 
 /** A speech or music entry of the direction that still waits. */
@@ -178,37 +163,30 @@ export async function submitMusicTask(text: string, label: string, options: Musi
     kind: 'music',
     directionId: options.directionId,
   };
-  setPv((st) => ({ tasks: [entry, ...st.tasks] }));
-  watched.add(String(taskId));
-  void watchMusicTask(entry);
+  listAndWatch(entry, watchMusicTask);
   return entry;
 }
 
-export async function watchMusicTask(submitted: VideoPageTask): Promise<void> {
-  let entry = submitted;
-  try {
-    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
-    const r = await pollTask(entry.id, WAITS.audio);
-    if (!r.success) {
-      updateTask(entry.id, { status: '音乐生成失败', error: r.error || '音乐生成失败' });
-      return;
-    }
-    const url = firstResult(r);
-    if (!url) throw new Error('音乐任务成功但没有返回音频 URL');
-    updateTask(entry.id, { status: '下载并保存音乐...', audioRemoteUrl: url });
-    const path = await saveAssetOnce(entry.id, musicTarget(entry.label, entry.directionId));
-    const saved = { path, url: await displayUrlOfPath(path) };
-    removeTask(entry.id);
-    if (entry.directionId)
-      updateDirection(entry.directionId, {
-        musicRemoteUrl: url,
-        musicLocalPath: saved.path,
-        musicUrl: saved.url,
-        globalMusicUrl: saved.url,
-      });
-  } catch (e) {
-    updateTask(entry.id, { status: '音乐轮询异常', error: errorMessageText(e, '音乐轮询异常') });
-  }
+export function watchMusicTask(submitted: VideoPageTask): Promise<void> {
+  return watchAsset(submitted, {
+    wait: WAITS.audio,
+    failedText: '音乐生成失败',
+    noResultText: '音乐任务成功但没有返回音频 URL',
+    saving: (url) => ({ status: '下载并保存音乐...', audioRemoteUrl: url }),
+    target: (entry) => musicTarget(entry.label, entry.directionId),
+    brokenText: '音乐轮询异常',
+    saved: async (entry, url, path) => {
+      const saved = { path, url: await displayUrlOfPath(path) };
+      removeTask(entry.id);
+      if (entry.directionId)
+        updateDirection(entry.directionId, {
+          musicRemoteUrl: url,
+          musicLocalPath: saved.path,
+          musicUrl: saved.url,
+          globalMusicUrl: saved.url,
+        });
+    },
+  });
 }
 
 export async function handleGenerateMusicForActiveDirection(): Promise<void> {

@@ -1,6 +1,5 @@
 // The shots' clips: the submission of the chosen shots, the watcher that saves each clip into its set, and
 // the failure a row shows.
-import { pollTask } from '@core/tasks/pollTask';
 import {
   buildShotVideoPrompt,
   buildVideoReferenceRoles,
@@ -14,16 +13,7 @@ import {
 import { uploadKeyframe } from '../api';
 import { fitShotDurations, withDuration } from '../pageModel';
 import type { PageShot, VideoPageTask } from '../pageTypes';
-import {
-  addWarnings,
-  pv,
-  removeTask,
-  setBusy,
-  setPv,
-  shotById,
-  updateShot,
-  updateTask,
-} from '../productVideoStore';
+import { addWarnings, pv, removeTask, setBusy, setPv, shotById, updateShot } from '../productVideoStore';
 import {
   WAITS,
   activeSetShots,
@@ -36,17 +26,13 @@ import {
 import { mediaBytes, readLocalAsDataUrl } from './mediaFiles';
 import {
   LOST_REPLY_STATUS,
-  adoptEntryId,
   clipTarget,
-  confirmedTaskId,
-  firstResult,
   isPlaceholderId,
-  saveAssetOnce,
   submitOwnTask,
+  watchAsset,
   watched,
 } from './assetTasks';
 import { forgetDisplayUrls } from './keyframes';
-import { errorMessageText } from '@core/service/errors';
 import { cloneGroupId } from '@core/shop/fileNames';
 
 async function keyframeUrlFor(shot: PageShot): Promise<{ url: string; source: string }> {
@@ -225,44 +211,34 @@ export async function handleSubmit(shotId?: string): Promise<void> {
   }
 }
 
-export async function watchVideoTask(submitted: VideoPageTask): Promise<void> {
-  let entry = submitted;
-  try {
-    entry = adoptEntryId(entry, await confirmedTaskId(entry.id));
-    const r = await pollTask(entry.id, WAITS.media);
-    if (!r.success) {
-      const error = r.error || '生成失败';
-      updateTask(entry.id, { status: '生成失败', error });
-      clipFailed(entry, error);
-      return;
-    }
-    const url = firstResult(r);
-    if (!url) throw new Error('任务成功但没有返回视频 URL');
-    updateTask(entry.id, { status: '下载并保存到本地图库...', remoteUrl: url });
-    const path = await saveAssetOnce(
-      entry.id,
+export function watchVideoTask(submitted: VideoPageTask): Promise<void> {
+  return watchAsset(submitted, {
+    wait: WAITS.media,
+    failedText: '生成失败',
+    noResultText: '任务成功但没有返回视频 URL',
+    saving: (url) => ({ status: '下载并保存到本地图库...', remoteUrl: url }),
+    target: (entry) =>
       entry.shotId && shotById(entry.shotId)
         ? clipTarget(shotById(entry.shotId)!)
         : { asset: 'clip', label: entry.label },
-    );
-    const shot = entry.shotId ? shotById(entry.shotId) : undefined;
-    removeTask(entry.id);
-    if (shot) {
-      updateShot(shot.id, {
-        videoTaskId: entry.id,
-        videoLocalPath: path,
-        videoPreviewUrl: await displayUrlOfPath(path),
-        videoRemoteUrl: url,
-        status: 'video_done',
-        videoError: undefined,
-      });
-      forgetDisplayUrls(shot.id);
-    }
-  } catch (e) {
-    const error = errorMessageText(e, '轮询异常');
-    updateTask(entry.id, { status: '轮询异常', error });
-    clipFailed(entry, error);
-  }
+    brokenText: '轮询异常',
+    saved: async (entry, url, path) => {
+      const shot = entry.shotId ? shotById(entry.shotId) : undefined;
+      removeTask(entry.id);
+      if (shot) {
+        updateShot(shot.id, {
+          videoTaskId: entry.id,
+          videoLocalPath: path,
+          videoPreviewUrl: await displayUrlOfPath(path),
+          videoRemoteUrl: url,
+          status: 'video_done',
+          videoError: undefined,
+        });
+        forgetDisplayUrls(shot.id);
+      }
+    },
+    failed: clipFailed,
+  });
 }
 
 /** A clip that will not come: its row shows the failure and its reason, and may be generated again. */
