@@ -83,10 +83,33 @@ function componentImports(): Plugin {
   };
 }
 
+/**
+ * The entry chunk stays out of the lists of modules a lazy chunk preloads. The entry is already running when
+ * any lazy chunk loads, but the preload helper knows only `<link>` elements, so it would add a module preload
+ * for it and the web view would fetch the entry's megabyte again at each first visit of a page.
+ */
+function entryNotPreloaded() {
+  const entries = new Set<string>();
+  const plugin: Plugin = {
+    name: 'entry-not-preloaded',
+    apply: 'build',
+    generateBundle: {
+      order: 'pre',
+      handler(_options, bundle) {
+        for (const file of Object.values(bundle))
+          if (file.type === 'chunk' && file.isEntry) entries.add(file.fileName);
+      },
+    },
+  };
+  const resolveDependencies = (_file: string, deps: string[]) => deps.filter((dep) => !entries.has(dep));
+  return { plugin, resolveDependencies };
+}
+const entryPreload = entryNotPreloaded();
+
 export default defineConfig({
   root: 'ui',
   base: '/',
-  plugins: [react(), componentImports()],
+  plugins: [react(), componentImports(), entryPreload.plugin],
   resolve: { alias: roomAliases },
   define: {
     __SERVICE_BASE_URL__: setting('SERVICE_BASE_URL', STAND_IN),
@@ -106,6 +129,7 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: 'assets',
     chunkSizeWarningLimit: 4096,
+    modulePreload: { resolveDependencies: entryPreload.resolveDependencies },
     rollupOptions: {
       // A chunk made for a folder's index module is named after the folder (fileSystem-….js, not index-….js),
       // so each page's or feature's chunk can be told by its name (bench/, the browser suite).

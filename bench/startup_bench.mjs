@@ -3,11 +3,12 @@
 // service's address (the host: the interface's first service call; the bare window: one fetch from its
 // script), as a plain HTTP server on STAND_IN_PORT sees it. One warm-up run of each, then RUNS (default 7)
 // alternating runs of each with the same profile; prints the medians and their ratio, and the script weight
-// the first screen loads (the entry and the modules index.html preloads). Run under a display.
+// the first screen loads before its first request: the entry and the start page's chunk (the shop list,
+// START_PAGE_CHUNK), each with the modules it imports statically. Run under a display.
 import { spawn } from 'node:child_process';
-import { readFileSync, statSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { join } from 'node:path';
+import { join, posix } from 'node:path';
 import { HostUser } from '../ui/e2e/support/host.ts';
 
 // Bundled by startup_bench.sh into a temporary folder, run from the repository's root.
@@ -17,14 +18,30 @@ const bare = process.env.BARE_WEBVIEW ?? join(root, 'build/bench/bare_webview');
 const runs = Number(process.env.RUNS ?? 7);
 const port = Number(process.env.STAND_IN_PORT || 18600);
 
-// The first screen's scripts: the entry and every module index.html preloads with it.
-const dist = join(root, 'dist');
+// The first screen's scripts: the entry and the start page's chunk, with every module they import statically.
+const dist = process.env.DIST ?? join(root, 'dist');
 const html = readFileSync(join(dist, 'index.html'), 'utf8');
-const entry = /<script type="module"[^>]*src="([^"]+)"/.exec(html)[1];
-const preloads = [...html.matchAll(/<link rel="modulepreload"[^>]*href="([^"]+)"/g)].map((m) => m[1]);
+const entry = /<script type="module"[^>]*src="\/([^"]+)"/.exec(html)[1];
+const startPage = process.env.START_PAGE_CHUNK ?? 'ProjectList';
+const startChunk = readdirSync(join(dist, 'assets')).find(
+  (f) => f.startsWith(startPage + '-') && f.endsWith('.js'),
+);
 const sizeOf = (path) => statSync(join(dist, path)).size;
+function withStaticImports(files) {
+  const seen = new Set();
+  const visit = (file) => {
+    if (seen.has(file)) return;
+    seen.add(file);
+    const code = readFileSync(join(dist, file), 'utf8');
+    for (const m of code.matchAll(/(?:^|[;}\s])import(?:[^'"`()]*?from)?\s*["']\.\/([^"']+\.js)["']/g))
+      visit(posix.join(posix.dirname(file), m[1]));
+  };
+  files.forEach(visit);
+  return [...seen];
+}
 const entryBytes = sizeOf(entry);
-const firstScreenBytes = [entry, ...preloads].reduce((sum, p) => sum + sizeOf(p), 0);
+const firstScreen = withStaticImports([entry, ...(startChunk ? ['assets/' + startChunk] : [])]);
+const firstScreenBytes = firstScreen.reduce((sum, p) => sum + sizeOf(p), 0);
 
 // The bare page's script: a string of the entry's size, then one request.
 const filler = 'x'.repeat(Math.max(0, entryBytes - 200));
@@ -78,7 +95,7 @@ const median = (xs) => {
 try {
   const bareArgs = [`http://127.0.0.1:${port}/bare.html`];
   console.log(
-    `[startup] first screen's scripts: entry ${(entryBytes / 1024).toFixed(0)} KB, with ${preloads.length} preloaded modules ${(firstScreenBytes / 1024).toFixed(0)} KB`,
+    `[startup] first screen's scripts: entry ${(entryBytes / 1024).toFixed(0)} KB; with the start page ${startChunk ?? '(none)'} and their static imports ${firstScreen.length} files, ${(firstScreenBytes / 1024).toFixed(0)} KB`,
   );
   await once(host, []);
   await once(bare, bareArgs);
@@ -97,6 +114,16 @@ try {
     `[startup] medians of ${runs} alternating runs, process start to first service request: host ${h.toFixed(0)} ms, bare window ${b.toFixed(0)} ms; ratio ${(h / b).toFixed(2)}`,
   );
 } finally {
-  user.dispose();
   server.close();
+}
+// A window's web process may still be writing its shader cache into the user's folder just after the window
+// ended: the removal is tried again until the folder is gone.
+for (let attempt = 1; ; attempt++) {
+  try {
+    user.dispose();
+    break;
+  } catch (e) {
+    if (attempt === 50) throw e;
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }

@@ -9,7 +9,7 @@ import { installConsoleFilter, runReloadCheck } from '@core/app/bootstrap';
 import { installShopFolderAccess } from '@core/shop/projectFs/shopFsRegistry';
 import { App } from '@core/app/App';
 import { installFeatures } from '@core/app/installedFeatures';
-import { preloadPage } from '@core/app/routes';
+import { preloadPage, startAddress } from '@core/app/routes';
 import { FEATURES } from './features';
 
 // Both stores read their state from local storage when their module loads, before the reload check.
@@ -22,14 +22,17 @@ installConsoleFilter();
 // A shop that becomes current gets its gallery folders repaired and its folder access attached.
 installShopFolderAccess();
 
-// The first page's chunk loads while the shell starts (a failure shows when the route renders it).
-preloadPage(window.location.pathname);
-
+// The start page's address and module are in place before the mount, so the first render shows the frame
+// with the page in one pass (a failure to load shows when the route renders it).
+const start = startAddress(window.location.pathname, window.location.hash);
+if (start) window.history.replaceState(null, '', start);
 // The router's transition-wrapped updates and relative paths inside splat routes are its defaults.
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <BrowserRouter>
-      <App />
-    </BrowserRouter>
-  </StrictMode>,
-);
+void preloadPage(window.location.pathname).then(() => {
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <BrowserRouter>
+        <App />
+      </BrowserRouter>
+    </StrictMode>,
+  );
+});

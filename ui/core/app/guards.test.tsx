@@ -4,7 +4,7 @@ import { App as AntApp } from 'antd';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { adminGuardDecision, shopGuardDecision, signedOutDecision, signInTarget } from './guards';
-import { AppRoutes, routeTable, type RouteRecord } from './routes';
+import { AppRoutes, preloadPage, routeTable, startAddress, type RouteRecord } from './routes';
 import { ROUTE_GUARDS } from './routeGuards';
 import { featureRoutes, isRoutePath } from './installedFeatures';
 import { useStore } from '@core/session/store';
@@ -176,5 +176,58 @@ describe('guard chains in the route table', () => {
     await visit('/no-such-page');
     expect(shown()).toBeNull();
     expect(seenPath).toBe('/no-such-page');
+  });
+});
+
+describe('the start page', () => {
+  it.each([
+    ['/index.html', '', '/projects'],
+    ['/', '', '/projects'],
+    ['/index.html', '#/reset-password?token=t', null],
+    ['/home', '', null],
+    ['/login', '', null],
+  ])('%s%s starts at %s', (pathname, hash, want) => {
+    expect(startAddress(pathname, hash)).toBe(want);
+  });
+
+  it('a page loaded before the route table renders in the first pass; others load on their visit', async () => {
+    const page = (name: string) => () => <div data-testid="page">{name}</div>;
+    const routes = [
+      { path: '/projects', guards: 'none' as const, load: async () => ({ default: page('projects') }) },
+      { path: '/login', guards: 'none' as const, load: async () => ({ default: page('login') }) },
+      { path: '/broken', guards: 'none' as const, load: () => Promise.reject(new Error('no chunk')) },
+    ];
+    await preloadPage('/index.html', routes);
+    await expect(preloadPage('/broken', routes)).resolves.toBeUndefined();
+    const table = routeTable(routes);
+    const roots: Array<{ root: Root; container: HTMLElement }> = [];
+    const mountAt = (path: string) => {
+      const container = document.createElement('div');
+      document.body.appendChild(container);
+      const root = createRoot(container);
+      roots.push({ root, container });
+      act(() =>
+        root.render(
+          <MemoryRouter initialEntries={[path]}>
+            <AppRoutes table={table} />
+          </MemoryRouter>,
+        ),
+      );
+      return () => container.querySelector('[data-testid="page"]')?.textContent ?? null;
+    };
+    try {
+      expect(mountAt('/projects')()).toBe('projects');
+      const login = mountAt('/login');
+      expect(login()).toBeNull();
+      await act(async () => {
+        await new Promise((r) => setTimeout(r, 20));
+      });
+      expect(login()).toBe('login');
+    } finally {
+      for (const { root, container } of roots) {
+        act(() => root.unmount());
+        container.remove();
+      }
+    }
   });
 });

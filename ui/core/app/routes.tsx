@@ -15,15 +15,21 @@ export interface RouteRecord {
   page: ComponentType | LazyExoticComponent<ComponentType>;
 }
 
-const lazyPages = new WeakMap<FeatureRoute, LazyExoticComponent<ComponentType>>();
+const pages = new WeakMap<FeatureRoute, ComponentType | LazyExoticComponent<ComponentType>>();
+/** Pages whose module `preloadPage` has loaded before the route table was first made. */
+const loadedPages = new WeakMap<FeatureRoute, ComponentType>();
 
-/** The installed features' routes with their pages as lazy components (one per route, made once). */
+/**
+ * The installed features' routes with their pages (one component per route, made once): a page loaded by
+ * `preloadPage` before is its own component and renders in the first pass; any other is a lazy component
+ * that loads on the route's first visit.
+ */
 export function routeTable(routes: readonly FeatureRoute[] = featureRoutes()): RouteRecord[] {
   return routes.map((route) => {
-    let page = lazyPages.get(route);
+    let page = pages.get(route);
     if (!page) {
-      page = lazy(route.load);
-      lazyPages.set(route, page);
+      page = loadedPages.get(route) ?? lazy(route.load);
+      pages.set(route, page);
     }
     return { path: route.path, guards: guardsFor(route.path, route.guards), page };
   });
@@ -33,13 +39,33 @@ export function routeTable(routes: readonly FeatureRoute[] = featureRoutes()): R
 const START_PATH = '/projects';
 
 /**
- * Starts loading the page of a path before the first render, so its chunk arrives beside the entry's; for "/"
- * and the entry document, the page they lead to.
+ * The address a start replaces its own with before the first render, so that render shows the page: "/"
+ * and the entry document lead to the start page, as their routes do. Null when the address stays (any
+ * other path, or a hash for the shell's own rules to read).
  */
-export function preloadPage(pathname: string, routes: readonly FeatureRoute[] = featureRoutes()): void {
+export function startAddress(pathname: string, hash: string): string | null {
+  if (hash !== '') return null;
+  return pathname === '/' || pathname === ENTRY_DOCUMENT_PATH ? START_PATH : null;
+}
+
+/**
+ * Loads the page of a path ("/" and the entry document: the page they lead to) before the first render. It
+ * settles when the page's module has loaded or failed (the failure shows when the route renders it); a
+ * route table made after that renders the page in its first pass, with no loading state between.
+ */
+export function preloadPage(
+  pathname: string,
+  routes: readonly FeatureRoute[] = featureRoutes(),
+): Promise<void> {
   const target = pathname === '/' || pathname === ENTRY_DOCUMENT_PATH ? START_PATH : pathname;
   const route = routes.find((r) => r.path === target);
-  if (route) void route.load().catch(() => undefined);
+  if (!route) return Promise.resolve();
+  return route.load().then(
+    (module) => {
+      if (!pages.has(route)) loadedPages.set(route, module.default);
+    },
+    () => undefined,
+  );
 }
 
 /** Wraps a page in its guard chain: the shop guard outside, the admin guard inside it. */

@@ -692,7 +692,7 @@ export default function AllPowerDrawing() {
       <Space wrap>
         <div>
           <div>尺寸</div>
-          <GlobalSizeSelector modelId={selectedDrawing} onSizeChange={setSizeValue} />
+          <GlobalSizeSelector modelId={selectedDrawing} value={sizeValue} onSizeChange={setSizeValue} />
         </div>
         <div>
           <div>数量</div>

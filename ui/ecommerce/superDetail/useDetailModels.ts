@@ -14,13 +14,18 @@ import type { SuperDetailParams } from './params';
 export function useDetailModels(formState: SuperDetailParams, sizeSource: string) {
   const functionEntries = useStore((s) => s.functionEntries);
   const taskTypeConfigs = useStore((s) => s.taskTypeConfigs);
+  const catalogueVersion = useStore((s) => s.modelConfigVersion);
   const [measured, setMeasured] = useState<{ src: string; size: { width: number; height: number } | null }>({
     src: '',
     size: null,
   });
 
-  const llmOptions = useMemo(() => getModelsByCapability('image_analysis'), []);
-  const drawOptions = useMemo(() => getModelOptions('image'), []);
+  // Read again when the catalogue loads or changes: a page shown before the catalogue arrives gets its lists
+  // (and its default drawing model) then.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the lists are read from the catalogue
+  const llmOptions = useMemo(() => getModelsByCapability('image_analysis'), [catalogueVersion]);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the lists are read from the catalogue
+  const drawOptions = useMemo(() => getModelOptions('image'), [catalogueVersion]);
   const locked = (key: string) =>
     (functionEntries ?? []).some((e) => e?.entry_key === key && e.allow_user_select === false);
   const drawingLocked = locked('detail_page_generate');

@@ -1,5 +1,6 @@
 // The compact size control of production pages: ratio and resolution, or one select of fixed sizes, that
-// follows the chosen drawing model. It reports its initial choice once per model and every change after.
+// follows the chosen drawing model. It reports its initial choice once per model and every change after; a
+// page that hands it its size keeps that size whenever the model offers it.
 import { useEffect, useRef, useState } from 'react';
 import { Select, Space } from 'antd';
 import {
@@ -14,6 +15,11 @@ export interface GlobalSizeSelectorProps {
   modelId?: string;
   onSizeChange?: (size: SizeValue) => void;
   defaultRatio?: string;
+  /**
+   * The page's size. Given, the selector shows it, and a model's first choice replaces it only when the
+   * model does not offer it: a page's own or remembered size stays however late the catalogue arrives.
+   */
+  value?: SizeValue;
 }
 
 const FALLBACK_CONFIG: SizeConfig = {
@@ -52,10 +58,32 @@ export function initialSizeChoice(
   return { ratio: '1:1', resolution: '2K', report: { ratio: '1:1', resolution: '2K' } };
 }
 
-export function GlobalSizeSelector({ modelId, onSizeChange, defaultRatio }: GlobalSizeSelectorProps) {
-  const [ratio, setRatio] = useState('1:1');
-  const [resolution, setResolution] = useState('2K');
-  const [sizeOption, setSizeOption] = useState('1024x1024');
+/** Whether a model of the catalogue offers a size as it stands; false for a model the catalogue lacks. */
+export function modelOffersSize(modelId: string | undefined, size: SizeValue | undefined): boolean {
+  const config = getUiModel(modelId)?.sizeConfig;
+  if (!config || !size) return false;
+  if (config.mode === SIZE_CONFIG_MODES.RATIO_RESOLUTION) {
+    const tier = (size.resolution ?? '').toUpperCase();
+    const forced = getSizeOptions(modelId).forcedResolution;
+    return (
+      !!size.ratio &&
+      (config.ratios ?? []).includes(size.ratio) &&
+      (config.resolutions ?? []).some((r) => r.toUpperCase() === tier) &&
+      (forced === null || forced === tier)
+    );
+  }
+  if (config.mode === SIZE_CONFIG_MODES.FIXED_OPTIONS)
+    return (config.options ?? []).some((o) => o.value === size.sizeOption);
+  return true;
+}
+
+export function GlobalSizeSelector({ modelId, onSizeChange, defaultRatio, value }: GlobalSizeSelectorProps) {
+  const [ownRatio, setRatio] = useState('1:1');
+  const [ownResolution, setResolution] = useState('2K');
+  const [ownSizeOption, setSizeOption] = useState('1024x1024');
+  const ratio = value?.ratio ?? ownRatio;
+  const resolution = value?.resolution ?? ownResolution;
+  const sizeOption = value?.sizeOption ?? ownSizeOption;
   const report = useRef(onSizeChange);
   const defaultRatioRef = useRef(defaultRatio);
   useEffect(() => {
@@ -63,15 +91,21 @@ export function GlobalSizeSelector({ modelId, onSizeChange, defaultRatio }: Glob
     defaultRatioRef.current = defaultRatio;
   });
 
-  // Only a new model resets the choice; a new callback or default ratio does not.
+  // Only a new model resets the choice; a new callback or default ratio does not. A page's own size stays
+  // while the model offers it, so the model's first choice comes when the model becomes known without it
+  // or when the size (a remembered one, say) is not the model's.
+  const controlled = value !== undefined;
+  const known = controlled && getUiModel(modelId)?.sizeConfig !== undefined;
+  const offered = controlled && modelOffersSize(modelId, value);
   useEffect(() => {
+    if (offered) return;
     const first = initialSizeChoice(modelId, defaultRatioRef.current);
     if (!first) return;
     if (first.ratio !== undefined) setRatio(first.ratio);
     if (first.resolution !== undefined) setResolution(first.resolution);
     if (first.sizeOption !== undefined) setSizeOption(first.sizeOption);
     report.current?.(first.report);
-  }, [modelId]);
+  }, [modelId, known, offered]);
 
   const config = getUiModel(modelId, true)?.sizeConfig ?? FALLBACK_CONFIG;
 

@@ -1,3 +1,4 @@
+import { useEffect, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { ModelConfig } from '@core/catalogue/models-config';
 import type { SizeValue } from '@core/tasks/unifiedSubmit';
@@ -171,4 +172,46 @@ describe('GlobalSizeSelector', () => {
     await chooseOption(selects()[0], '3:4');
     expect(reports).toEqual([{ ratio: '3:4', resolution: '2K' }]);
   });
+
+  // A page that holds its own size (and restores a remembered one after mounting), whose model and catalogue
+  // come before its mount or after it.
+  function SizePage({ model, remembered }: { model: string; remembered?: SizeValue }) {
+    const [size, setSize] = useState<SizeValue>({ ratio: '1:1', resolution: '2K' });
+    useEffect(() => {
+      if (remembered) setSize(remembered);
+    }, [remembered]);
+    return (
+      <>
+        <GlobalSizeSelector modelId={model} value={size} onSizeChange={setSize} />
+        <output>{JSON.stringify(size)}</output>
+      </>
+    );
+  }
+
+  it.each([
+    ['its own size', undefined, { ratio: '1:1', resolution: '2K' }],
+    ['a remembered size', { ratio: '9:16', resolution: '4K' }, { ratio: '9:16', resolution: '4K' }],
+    [
+      "the model's first choice for a size it does not offer",
+      { ratio: '16:9', resolution: '2K' },
+      { ratio: 'auto', resolution: '2K' },
+    ],
+  ] as Array<[string, SizeValue | undefined, SizeValue]>)(
+    'a page keeps %s, shown as held, whether the catalogue comes before or after the mount',
+    async (_what, remembered, want) => {
+      const held = () => JSON.parse(view!.container.querySelector('output')!.textContent!);
+      for (const late of [false, true]) {
+        if (late) localStorage.removeItem('modelConfigs');
+        view = await render(<SizePage model={late ? '' : 'ratio-model'} remembered={remembered} />);
+        if (late) {
+          localStorage.setItem('modelConfigs', JSON.stringify(MODELS));
+          await view.rerender(<SizePage model="ratio-model" remembered={remembered} />);
+        }
+        expect(held(), late ? 'catalogue after the mount' : 'catalogue before it').toEqual(want);
+        expect(shown()).toEqual([want.ratio, want.resolution]);
+        await view.unmount();
+        view = undefined;
+      }
+    },
+  );
 });

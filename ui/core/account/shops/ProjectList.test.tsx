@@ -118,3 +118,32 @@ describe('removing the current shop', { timeout: 240000 }, () => {
     expect(useStore.getState().currentProject).toMatchObject({ id: again.id, rootPath: shop });
   });
 });
+
+describe('editing an entry', { timeout: 240000 }, () => {
+  it("opens with the entry's fields each time, and saves what was changed", async () => {
+    const a = await localProjects.addByPath(join(host.dir, '甲店'));
+    const b = await localProjects.addByPath(join(host.dir, '乙店'));
+    await mount();
+    await until(() => document.querySelectorAll('[data-testid="shop-card"]').length === 2, 'the cards');
+    const dialog = () =>
+      [...document.querySelectorAll('.ant-modal')].find((m) => m.textContent!.includes('编辑店铺'))!;
+    // The name is the dialog's first input, the shop's folder its last.
+    const inputs = () => [...(dialog()?.querySelectorAll<HTMLInputElement>('input') ?? [])];
+    const nameField = () => inputs()[0];
+    const edit = async (i: number) => {
+      await click(document.querySelectorAll('[aria-label="编辑"]')[i]);
+      await until(() => !!nameField()?.value, 'the edit dialog');
+    };
+
+    await edit(0);
+    expect(nameField().value).toBe(a.name);
+    expect(inputs().at(-1)!.value).toBe(a.rootPath);
+    await click(button('取消', dialog()));
+    await edit(1);
+    expect(nameField().value).toBe(b.name);
+    await typeInto(nameField(), '乙店二号');
+    await click(button('保存', dialog()));
+    await until(() => text().includes('店铺信息已更新'), 'the save');
+    expect((await localProjects.list()).map((p) => p.name)).toEqual([a.name, '乙店二号']);
+  });
+});
