@@ -102,7 +102,7 @@ const list = (v: unknown) => (Array.isArray(v) ? (v as string[]).filter((x) => t
 const inList = (options: { value: string }[], v: string) => options.some((o) => o.value === v);
 
 /** The language and drawing model lists and the models in use, by the profile's model rule. */
-function useSetModels(models: SetPageProfile<unknown>['models']) {
+export function useSetModels(models: SetPageProfile<unknown>['models']) {
   const modelConfigs = useStore((s) => s.modelConfigs);
   const taskTypeConfigs = useStore((s) => s.taskTypeConfigs);
   const selectedLanguageModel = useStore((s) => s.selectedLanguageModel);
@@ -110,8 +110,9 @@ function useSetModels(models: SetPageProfile<unknown>['models']) {
   const setStoreLanguageModel = useStore((s) => s.setSelectedLanguageModel);
   const setStoreDrawingModel = useStore((s) => s.setSelectedDrawingModel);
   const configured = models.kind === 'page' ? models.configured : undefined;
-  // The configured pages read the lists again when the catalogue changes; the others once.
-  const listsOf = configured ? modelConfigs : null;
+  // The lists are read again when the catalogue loads or changes: a page shown before the catalogue arrives
+  // gets its lists (and its models) then.
+  const listsOf = modelConfigs;
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the lists are read from the catalogue
   const llmOptions = useMemo(() => getModelsByCapability('image_analysis'), [listsOf]);
   const drawOptions = useMemo(
