@@ -1,11 +1,14 @@
 import { join } from 'node:path';
+import { createElement } from 'react';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { saveImageMetadata } from '@core/image/metadataStore';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { greyPng } from '@test/pngFixtures';
-import { listImages } from '../fileSystem/listImages';
+import { render } from '@test/render';
+import { until } from '@test/finders';
+import { listImages, type GalleryItem } from '../fileSystem/listImages';
 import { addImageMetadata } from '../fileSystem/pngText';
-import { loadRecordMetadata } from './MetadataModal';
+import { MetadataModal, loadRecordMetadata } from './MetadataModal';
 
 let host: FakeHost;
 beforeAll(() => {
@@ -34,4 +37,30 @@ it('reads the chunks of a PNG, the local record of a .jpg saved without them, an
     model: 'm1',
   });
   expect(await loadRecordMetadata(c, root)).toBeNull();
+});
+
+it('shows the settings the dialog read, or that the picture has none', async () => {
+  const root = join(host.dir, 'shop2');
+  host.write(
+    root,
+    'gallery/quanneng-huitu',
+    'a.png',
+    addImageMetadata(greyPng([[1]]), { prompt: '红色围巾', seed: 9 }),
+  );
+  host.write(root, 'gallery/quanneng-huitu', 'c.png', greyPng([[2]]));
+  const items = await listImages({ rootPath: root, tab: 'gallery', selectedCategory: 'quanneng-huitu' });
+  const [a, c] = ['a.png', 'c.png'].map((n) => items.find((i) => i.name === n)!);
+  const dialog = (image: GalleryItem) =>
+    createElement(MetadataModal, { visible: true, image, rootPath: root, onCancel: () => undefined });
+  const view = await render(dialog(a));
+  try {
+    await until(() => !!document.querySelector('[data-testid="metadata-prompt"]'), 'the settings');
+    expect(document.querySelector('[data-testid="metadata-prompt"]')!.textContent).toBe('红色围巾');
+    expect(document.querySelector('[data-testid="metadata-modal"]')!.textContent).toContain('种子：9');
+    await view.rerender(dialog(c));
+    await until(() => document.body.textContent!.includes('该图片不包含元数据'), 'the empty state');
+    expect(document.querySelector('[data-testid="metadata-prompt"]')).toBeNull();
+  } finally {
+    await view.unmount();
+  }
 });
