@@ -1,38 +1,15 @@
 // The style-preset page: the presets every user's pages read, created, edited and deleted here. Built-in
 // presets are read-only; the service's role check refuses a seller's writes and the page shows its text.
-import { useState } from 'react';
-import { App as AntApp, Button, Drawer, Form, Input, InputNumber, Space, Table } from 'antd';
+import { Button, Drawer, Form, Input, InputNumber, Space, Table } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
-import { createPreset, deletePreset, getPresets, updatePreset } from './api';
-import { serviceErrorText } from '@core/service/errors';
-import { presetBody, presetForm } from './templateModel';
 import { DeleteButton } from '../shared/DeleteButton';
-import { useEditorForm } from '../shared/useEditorForm';
-import { usePageLoad } from '../shared/usePageLoad';
-import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
+import type { EditorProps, Rec } from '../shared/useRecordEditor';
+import { usePresetEditor, useTemplateManagement } from './useTemplateManagement';
 import { SwitchField } from '../shared/SwitchField';
 import { opsColumn } from '../shared/columns';
 
 export default function TemplateManagement() {
-  const { message } = AntApp.useApp();
-  const [presets, setPresets] = useState<Rec[]>([]);
-  const [deleting, setDeleting] = useState<unknown>(null);
-
-  const { loading, load } = usePageLoad(async () => setPresets(await getPresets()), '加载预设失败');
-  const { setEditing, editor } = useRecordEditor(() => void load());
-
-  const remove = async (p: Rec) => {
-    setDeleting(p.id);
-    try {
-      await deletePreset(p.id);
-      message.success('删除成功');
-      void load();
-    } catch (e) {
-      message.error(serviceErrorText(e, '删除失败'));
-    } finally {
-      setDeleting(null);
-    }
-  };
+  const m = useTemplateManagement();
 
   const columns: ColumnsType<Rec> = [
     { title: 'ID', dataIndex: 'id', key: 'id' },
@@ -45,11 +22,11 @@ export default function TemplateManagement() {
     { title: '系统', key: 'sys', render: (_, p) => (p.isSystem ? '是' : '否') },
     opsColumn((p) => (
       <Space data-testid={`preset-ops-${p.id}`}>
-        <Button size="small" disabled={!!p.isSystem} onClick={() => setEditing(p)}>
+        <Button size="small" disabled={!!p.isSystem} onClick={() => m.setEditing(p)}>
           编辑
         </Button>
         {!p.isSystem && (
-          <DeleteButton title="确认删除？" loading={deleting === p.id} onConfirm={() => remove(p)} />
+          <DeleteButton title="确认删除？" loading={m.deleting === p.id} onConfirm={() => m.remove(p)} />
         )}
       </Space>
     )),
@@ -60,45 +37,25 @@ export default function TemplateManagement() {
       <h2 style={{ marginBottom: 0 }}>模板管理</h2>
       <div style={{ color: '#888', marginBottom: 12 }}>管理风格预设模板，包括创建、编辑、删除操作。</div>
       <Space style={{ marginBottom: 12 }}>
-        <Button onClick={() => void load()}>刷新</Button>
-        <Button type="primary" onClick={() => setEditing('new')}>
+        <Button onClick={() => void m.load()}>刷新</Button>
+        <Button type="primary" onClick={() => m.setEditing('new')}>
           新建模板
         </Button>
       </Space>
       <Table
         rowKey={(p) => String(p.id)}
-        loading={loading}
+        loading={m.loading}
         columns={columns}
-        dataSource={presets}
+        dataSource={m.presets}
         pagination={{ pageSize: 15 }}
       />
-      {editor && <PresetEditor {...editor} />}
+      {m.editor && <PresetEditor {...m.editor} />}
     </div>
   );
 }
 
 function PresetEditor({ record, onClose, onSaved }: EditorProps) {
-  const { message, form, busy, setBusy } = useEditorForm();
-
-  const save = async () => {
-    setBusy(true);
-    try {
-      const values = await form.validateFields();
-      const body = presetBody(values);
-      if (record) {
-        await updatePreset(record.id, body);
-        message.success('更新成功');
-      } else {
-        await createPreset(body);
-        message.success('创建成功');
-      }
-      onSaved();
-    } catch (e) {
-      message.error(serviceErrorText(e, '保存失败', { validation: 'first' }));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const m = usePresetEditor(record, onSaved);
 
   const text = (name: string, label: string, placeholder: string, required?: string) => (
     <Form.Item name={name} label={label} rules={required ? [{ required: true, message: required }] : []}>
@@ -115,13 +72,13 @@ function PresetEditor({ record, onClose, onSaved }: EditorProps) {
       extra={
         <Space>
           <Button onClick={onClose}>取消</Button>
-          <Button type="primary" loading={busy} onClick={save}>
+          <Button type="primary" loading={m.busy} onClick={m.save}>
             保存
           </Button>
         </Space>
       }
     >
-      <Form form={form} layout="vertical" initialValues={presetForm(record)} data-testid="preset-editor">
+      <Form form={m.form} layout="vertical" initialValues={m.initial} data-testid="preset-editor">
         <Form.Item name="name" label="模板名称" rules={[{ required: true, message: '请输入名称' }]}>
           <Input placeholder="例如：清新风格" />
         </Form.Item>

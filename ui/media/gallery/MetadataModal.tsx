@@ -1,16 +1,9 @@
 // The metadata dialog of a gallery record: the generation settings a saved picture carries (its PNG text
 // chunks, or the local record of a picture saved without them). Every value is shown as text.
-import { useEffect, useState } from 'react';
 import { Empty, Modal, Spin, Typography } from 'antd';
-import { isDesktopShell } from '@core/host';
-import { readImageMetadata, toPngMetadata, type PngMetadata } from '@core/image/metadataStore';
-import { readPngTextChunks } from '@core/shop/projectFs';
-import { resolveProjectFileLocation } from '../fileSystem/fileLocation';
+import type { PngMetadata } from '@core/image/metadataStore';
 import type { GalleryItem } from '../fileSystem/listImages';
-import { readPngMetadata } from '../fileSystem/pngText';
-import { readPngMetadataOnService } from './api';
-import { fileOfRecord } from './galleryActions';
-import { recordUrl } from './galleryContextMenu';
+import { hasAny, useMetadataModal } from './useMetadataModal';
 
 export const EXTENSION_LABELS: Readonly<Record<string, string>> = {
   taskType: '任务类型',
@@ -44,43 +37,10 @@ const GRID: Array<[string, string]> = [
 ];
 const SHOWN_APART = new Set(['prompt', 'negative_prompt', 'description', ...GRID.map(([k]) => k)]);
 
-const hasAny = (m: PngMetadata | null | undefined) =>
-  !!m && Object.values(m).some((v) => v !== undefined && v !== null && String(v) !== '');
 const text = (v: unknown) =>
   v === undefined || v === null ? '' : typeof v === 'object' ? JSON.stringify(v) : String(v);
 
-/** The record's metadata, first success wins: the local record, the file's own chunks, the service (browser only). */
-export async function loadRecordMetadata(image: GalleryItem, rootPath: string): Promise<PngMetadata | null> {
-  const file = fileOfRecord(image);
-  const keys = [
-    image.localPath,
-    resolveProjectFileLocation(rootPath, image),
-    `${file.category}/${file.name}`,
-  ];
-  for (const key of keys) {
-    if (!key) continue;
-    const stored = readImageMetadata(key);
-    if (stored && hasAny(toPngMetadata(stored))) return toPngMetadata(stored);
-  }
-  try {
-    // The chunks only: a large picture's data is not read for its settings.
-    const bytes = await readPngTextChunks(
-      image.tab === 'other' ? image.category : rootPath,
-      image.tab === 'other' ? (image.subPath ?? '') : file.category,
-      file.name,
-    );
-    if (bytes.length > 8 && bytes[0] === 137 && bytes[1] === 80) {
-      const fromFile = readPngMetadata(bytes);
-      if (hasAny(fromFile)) return fromFile;
-    }
-  } catch (e) {
-    console.warn('[MetadataModal] 本地直读 PNG 元数据失败，降级后端读取:', e);
-  }
-  // The service cannot read the desktop's disk: asking it to open a local path is left out in the host.
-  if (isDesktopShell()) return null;
-  const reply = await readPngMetadataOnService(rootPath, file.category, file.name);
-  return reply?.success && hasAny(reply.data) ? (reply.data as PngMetadata) : null;
-}
+export { loadRecordMetadata } from './useMetadataModal';
 
 export interface MetadataModalProps {
   visible: boolean;
@@ -90,36 +50,7 @@ export interface MetadataModalProps {
 }
 
 export function MetadataModal({ visible, image, rootPath, onCancel }: MetadataModalProps) {
-  const [read, setRead] = useState<{
-    image: GalleryItem | null;
-    metadata: PngMetadata | null;
-    picture: string;
-  }>({
-    image: null,
-    metadata: null,
-    picture: '',
-  });
-  useEffect(() => {
-    if (!visible || !image) return;
-    let live = true;
-    Promise.all([
-      recordUrl(image),
-      loadRecordMetadata(image, rootPath).catch((e) => {
-        console.warn('[MetadataModal] 读取元数据失败:', e);
-        return null;
-      }),
-    ]).then(([picture, metadata]) => live && setRead({ image, metadata, picture }));
-    return () => {
-      live = false;
-    };
-  }, [visible, image, rootPath]);
-  const loading = read.image !== image;
-  const metadata = loading ? null : read.metadata;
-  const picture = loading ? '' : read.picture;
-
-  const extras = metadata
-    ? Object.entries(metadata).filter(([k, v]) => !SHOWN_APART.has(k) && text(v) !== '')
-    : [];
+  const m = useMetadataModal(visible, image, rootPath);
   return (
     <Modal
       open={visible}
@@ -129,16 +60,16 @@ export function MetadataModal({ visible, image, rootPath, onCancel }: MetadataMo
       onCancel={onCancel}
       destroyOnHidden
     >
-      <Spin spinning={loading}>
+      <Spin spinning={m.loading}>
         <div data-testid="metadata-modal" style={{ minHeight: 120 }}>
-          {picture && (
+          {m.picture && (
             <img
-              src={picture}
+              src={m.picture}
               alt=""
               style={{ maxWidth: 200, maxHeight: 200, display: 'block', marginBottom: 12 }}
             />
           )}
-          {!loading && !hasAny(metadata) && (
+          {!m.loading && !hasAny(m.metadata) && (
             <Empty
               description={
                 <>
@@ -148,56 +79,59 @@ export function MetadataModal({ visible, image, rootPath, onCancel }: MetadataMo
               }
             />
           )}
-          {hasAny(metadata) && metadata && (
-            <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
-              {text(metadata.prompt) && (
-                <section>
-                  <Typography.Text strong>正向提示词</Typography.Text>
-                  <div
-                    data-testid="metadata-prompt"
-                    style={{ whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}
-                  >
-                    {text(metadata.prompt)}
-                  </div>
-                </section>
-              )}
-              {text(metadata.negative_prompt) && (
-                <section>
-                  <Typography.Text strong>负面提示词</Typography.Text>
-                  <div style={{ whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}>
-                    {text(metadata.negative_prompt)}
-                  </div>
-                </section>
-              )}
-              <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: '4px 16px' }}>
-                {GRID.filter(([k]) => text(metadata[k]) !== '').map(([k, label]) => (
-                  <div key={k}>
-                    <Typography.Text type="secondary">{label}：</Typography.Text>
-                    {text(metadata[k])}
-                  </div>
-                ))}
-              </div>
-              {text(metadata.description) && (
-                <section>
-                  <Typography.Text strong>描述</Typography.Text>
-                  <div style={{ whiteSpace: 'pre-wrap' }}>{text(metadata.description)}</div>
-                </section>
-              )}
-              {extras.length > 0 && (
-                <section>
-                  <Typography.Text strong>扩展参数</Typography.Text>
-                  {extras.map(([k, v]) => (
-                    <div key={k} style={{ whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}>
-                      <Typography.Text type="secondary">{EXTENSION_LABELS[k] ?? k}：</Typography.Text>
-                      {text(v)}
-                    </div>
-                  ))}
-                </section>
-              )}
-            </div>
-          )}
+          {hasAny(m.metadata) && m.metadata && <MetadataFields metadata={m.metadata} />}
         </div>
       </Spin>
     </Modal>
+  );
+}
+
+/** The settings of a record: the prompts, the grid of common values, the description and the rest. */
+function MetadataFields({ metadata }: { metadata: PngMetadata }) {
+  const extras = Object.entries(metadata).filter(([k, v]) => !SHOWN_APART.has(k) && text(v) !== '');
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 10 }}>
+      {text(metadata.prompt) && (
+        <section>
+          <Typography.Text strong>正向提示词</Typography.Text>
+          <div data-testid="metadata-prompt" style={{ whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}>
+            {text(metadata.prompt)}
+          </div>
+        </section>
+      )}
+      {text(metadata.negative_prompt) && (
+        <section>
+          <Typography.Text strong>负面提示词</Typography.Text>
+          <div style={{ whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}>
+            {text(metadata.negative_prompt)}
+          </div>
+        </section>
+      )}
+      <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: '4px 16px' }}>
+        {GRID.filter(([k]) => text(metadata[k]) !== '').map(([k, label]) => (
+          <div key={k}>
+            <Typography.Text type="secondary">{label}：</Typography.Text>
+            {text(metadata[k])}
+          </div>
+        ))}
+      </div>
+      {text(metadata.description) && (
+        <section>
+          <Typography.Text strong>描述</Typography.Text>
+          <div style={{ whiteSpace: 'pre-wrap' }}>{text(metadata.description)}</div>
+        </section>
+      )}
+      {extras.length > 0 && (
+        <section>
+          <Typography.Text strong>扩展参数</Typography.Text>
+          {extras.map(([k, v]) => (
+            <div key={k} style={{ whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}>
+              <Typography.Text type="secondary">{EXTENSION_LABELS[k] ?? k}：</Typography.Text>
+              {text(v)}
+            </div>
+          ))}
+        </section>
+      )}
+    </div>
   );
 }

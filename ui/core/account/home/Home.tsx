@@ -1,14 +1,9 @@
 // The home page of an open shop: the shop, balance and plan, two quick actions and the latest tasks.
-import { useEffect, useState } from 'react';
-import { App as AntApp, Button, Card, Col, Divider, Row, Spin, Statistic, Tag } from 'antd';
+import { Button, Card, Col, Divider, Row, Spin, Statistic, Tag } from 'antd';
 import { FolderOpenOutlined, SyncOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
-import { getModels, getPublicTaskTypeConfigs } from '@core/service/api/admin';
-import { localStore } from '@core/session/storage';
-import { useStore } from '@core/session/store';
-import { getTasks, type TaskRecord } from '@core/tasks/taskRecords';
-import type { ModelConfig } from '@core/catalogue/models-config';
 import { statusTagOr } from '@core/tasks/statusTags';
+import { useHome } from './useHome';
 
 /** What a task cost: `pointsConsumed`, else `costPoints`, else 0. */
 export function taskPoints(task: { pointsConsumed?: unknown; costPoints?: unknown }): number {
@@ -16,60 +11,15 @@ export function taskPoints(task: { pointsConsumed?: unknown; costPoints?: unknow
   return Number.isFinite(n) ? n : 0;
 }
 
-/** Public models only: `visibility_mode` absent or "public". */
-export const publicModels = (models: ModelConfig[]) =>
-  models.filter(
-    (m) => m.visibility_mode === undefined || m.visibility_mode === null || m.visibility_mode === 'public',
-  );
+export { publicModels } from './useHome';
 
 export default function Home() {
   const navigate = useNavigate();
-  const { message } = AntApp.useApp();
-  const balance = useStore((s) => s.pointsBalance);
-  const subscription = useStore((s) => s.subscription);
-  const shop = useStore((s) => s.currentProject);
-  const [tasks, setTasks] = useState<TaskRecord[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [initializing, setInitializing] = useState(false);
-
-  useEffect(() => {
-    let alive = true;
-    getTasks(50)
-      .then(
-        (list) => alive && setTasks(list.slice(0, 5)),
-        (e) => console.error('[Home] 加载最近任务失败:', e),
-      )
-      .finally(() => alive && setLoading(false));
-    return () => {
-      alive = false;
-    };
-  }, []);
-
-  const reinitialize = async () => {
-    setInitializing(true);
-    try {
-      const [types, models] = await Promise.all([getPublicTaskTypeConfigs(), getModels({ is_active: true })]);
-      const store = useStore.getState();
-      if (types?.success) store.setTaskTypeConfigs(types.items ?? []);
-      if (models?.success) {
-        localStore.remove('modelConfigs');
-        const kept = publicModels(models.items ?? []);
-        store.setModelConfigs(kept);
-        message.success(
-          '系统初始化完成：' + kept.length + ' 个公开模型，' + (types?.items?.length ?? 0) + ' 个任务类型',
-        );
-      }
-    } catch (e) {
-      console.error('系统初始化失败:', e);
-      message.error('系统初始化失败，请检查网络后重试');
-    } finally {
-      setInitializing(false);
-    }
-  };
+  const m = useHome();
 
   return (
     <div data-testid="home-page">
-      {shop && (
+      {m.shop && (
         <div
           data-testid="home-shop"
           style={{
@@ -80,21 +30,21 @@ export default function Home() {
             marginBottom: 16,
           }}
         >
-          🏪 <b>{shop.name}</b>
-          {shop.rootPath && <span style={{ color: '#999', marginLeft: 12 }}>📁 {shop.rootPath}</span>}
+          🏪 <b>{m.shop.name}</b>
+          {m.shop.rootPath && <span style={{ color: '#999', marginLeft: 12 }}>📁 {m.shop.rootPath}</span>}
         </div>
       )}
       <Row gutter={16}>
         <Col span={12}>
           <Card style={{ minHeight: 140 }}>
-            <Statistic title="当前翎币余额" value={balance} styles={{ content: { color: '#3f8600' } }} />
+            <Statistic title="当前翎币余额" value={m.balance} styles={{ content: { color: '#3f8600' } }} />
           </Card>
         </Col>
         <Col span={12}>
           <Card style={{ minHeight: 140 }}>
             <Statistic
               title="当前套餐"
-              value={subscription?.planName || '未订阅'}
+              value={m.subscription?.planName || '未订阅'}
               styles={{ content: { color: '#1677ff' } }}
             />
           </Card>
@@ -111,9 +61,9 @@ export default function Home() {
               block
               size="large"
               style={{ marginTop: 12 }}
-              loading={initializing}
-              icon={<SyncOutlined spin={initializing} />}
-              onClick={() => void reinitialize()}
+              loading={m.initializing}
+              icon={<SyncOutlined spin={m.initializing} />}
+              onClick={() => void m.reinitialize()}
             >
               系统初始化
             </Button>
@@ -121,9 +71,9 @@ export default function Home() {
         </Col>
         <Col span={12}>
           <Card title="最近任务" style={{ minHeight: 260 }}>
-            <Spin spinning={loading}>
+            <Spin spinning={m.loading}>
               <div data-testid="recent-tasks" style={{ minHeight: 40 }}>
-                {tasks.map((t) => {
+                {m.tasks.map((t) => {
                   const tag = statusTagOr('home', t.status);
                   return (
                     <div key={String(t.id)} style={{ padding: '6px 0' }}>

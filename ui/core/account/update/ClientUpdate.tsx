@@ -1,23 +1,12 @@
 // "软件更新": whether the service offers a higher release than this client, with its download links.
 // Download addresses come from the service: only http(s) ones are opened, in the system browser.
-import { useEffect, useState } from 'react';
-import { App as AntApp, Alert, Button, Card, Descriptions, Empty, Tag, Typography } from 'antd';
+import { Alert, Button, Card, Descriptions, Empty, Tag, Typography } from 'antd';
 import { CheckCircleOutlined, CloudDownloadOutlined } from '@ant-design/icons';
 import { openExternal } from '@core/service/apiClient';
-import { checkUpdate, getUpdateInfo } from '@core/service/api/system';
 import { ReleaseNotes } from '@core/app/ReleaseNotes';
-import { isNewerVersion } from './versions';
+import { useClientUpdate } from './useClientUpdate';
 
-/** This client's own version (the application configuration's). */
-export const CLIENT_VERSION = '0.1.0';
-
-interface Release {
-  version?: string;
-  date?: string;
-  body?: string;
-  download_url?: string;
-  history?: Array<{ version?: string; date?: string; download_url?: string }>;
-}
+export { CLIENT_VERSION } from './useClientUpdate';
 
 /** Only an http or https address may be opened. */
 export function isWebAddress(url: unknown): url is string {
@@ -51,62 +40,28 @@ function DownloadLink({ url, label }: { url?: string; label: string }) {
 }
 
 export default function ClientUpdate() {
-  const { message } = AntApp.useApp();
-  const [shownVersion, setShownVersion] = useState(CLIENT_VERSION);
-  const [offer, setOffer] = useState<Release | null>(null);
-  const [history, setHistory] = useState<Release['history']>([]);
-  const [connection, setConnection] = useState<'idle' | 'ok' | 'error'>('idle');
-  const [checked, setChecked] = useState(false);
-
-  useEffect(() => {
-    let alive = true;
-    getUpdateInfo().then(
-      (info) => alive && typeof info?.current_version === 'string' && setShownVersion(info.current_version),
-      () => undefined,
-    );
-    checkUpdate().then(
-      (reply: Release) => {
-        if (!alive) return;
-        setConnection('ok');
-        // Only a higher release is an update: an older one on the service is no "新版本".
-        if (isNewerVersion(reply?.version, CLIENT_VERSION)) setOffer(reply);
-        else message.success('当前已是最新版本');
-        setChecked(true);
-        if (Array.isArray(reply?.history) && reply.history.length > 0) setHistory(reply.history);
-      },
-      () => {
-        if (!alive) return;
-        setConnection('error');
-        setChecked(true);
-        message.warning('无法连接到更新服务器，请稍后再试');
-      },
-    );
-    return () => {
-      alive = false;
-    };
-  }, [message]);
-
+  const m = useClientUpdate();
   return (
     <Card
       data-testid="client-update"
       title={
         <span>
-          <CloudDownloadOutlined /> 软件更新 <Tag color="blue">v{shownVersion}</Tag>
+          <CloudDownloadOutlined /> 软件更新 <Tag color="blue">v{m.shownVersion}</Tag>
         </span>
       }
     >
       <Descriptions column={2} size="small" style={{ marginBottom: 16 }}>
         <Descriptions.Item label="云端状态">
-          {connection === 'ok' ? (
+          {m.connection === 'ok' ? (
             <Tag color="green">已连接</Tag>
-          ) : connection === 'error' ? (
+          ) : m.connection === 'error' ? (
             <Tag color="red">未连接</Tag>
           ) : (
             '-'
           )}
         </Descriptions.Item>
         <Descriptions.Item label="上次检查">
-          {checked ? (
+          {m.checked ? (
             <span>
               <CheckCircleOutlined /> 已检查
             </span>
@@ -115,23 +70,23 @@ export default function ClientUpdate() {
           )}
         </Descriptions.Item>
       </Descriptions>
-      {offer && (
+      {m.offer && (
         <>
           <Alert
             type="success"
             showIcon
-            title={'新版本 v' + offer.version + ' 发布'}
+            title={'新版本 v' + m.offer.version + ' 发布'}
             description={
               <div>
-                {offer.date && <div>发布时间：{offer.date}</div>}
-                {offer.body ? <ReleaseNotes text={offer.body} /> : <div>暂无更新说明</div>}
+                {m.offer.date && <div>发布时间：{m.offer.date}</div>}
+                {m.offer.body ? <ReleaseNotes text={m.offer.body} /> : <div>暂无更新说明</div>}
               </div>
             }
-            action={<DownloadLink url={offer.download_url} label="立即下载" />}
+            action={<DownloadLink url={m.offer.download_url} label="立即下载" />}
           />
-          {history && history.length > 0 && (
+          {m.history && m.history.length > 0 && (
             <Descriptions title="最近历史版本" column={1} bordered size="small" style={{ marginTop: 16 }}>
-              {history.map((h, i) => (
+              {m.history.map((h, i) => (
                 <Descriptions.Item key={i} label={'v' + h.version + (h.date ? ' (' + h.date + ')' : '')}>
                   <DownloadLink url={h.download_url} label="下载" />
                 </Descriptions.Item>
@@ -141,18 +96,18 @@ export default function ClientUpdate() {
         </>
       )}
       {/* "已是最新版本" only from an answer: a failed check knows nothing about newer releases. */}
-      {checked && !offer && connection === 'ok' && (
+      {m.checked && !m.offer && m.connection === 'ok' && (
         <Empty
           description={
             <span>
               暂无新版本
               <br />
-              你使用的 <Tag color="blue">v{shownVersion}</Tag> 已是最新版本
+              你使用的 <Tag color="blue">v{m.shownVersion}</Tag> 已是最新版本
             </span>
           }
         />
       )}
-      {connection === 'error' && (
+      {m.connection === 'error' && (
         <Alert
           type="warning"
           showIcon

@@ -1,7 +1,5 @@
 // "数据统计": success rate, points, durations and daily trends over the task list.
-import { useCallback, useEffect, useMemo, useState } from 'react';
 import {
-  App as AntApp,
   Button,
   Card,
   Col,
@@ -15,11 +13,9 @@ import {
   Tag,
   Typography,
 } from 'antd';
-import type { Dayjs } from 'dayjs';
-import { listTasks } from '@core/service/api/tasks';
 import { formatDate } from '@core/app/dates';
 import { normalizeTaskStatus } from '@core/tasks/taskRecords';
-import { taskStatistics, type ServiceTask } from './usageModel';
+import { useStatistics } from './useStatistics';
 import { statusTag } from '@core/tasks/statusTags';
 
 export const STATISTICS_TYPE_OPTIONS = [
@@ -31,57 +27,24 @@ export const STATISTICS_TYPE_OPTIONS = [
 ];
 
 export default function Statistics() {
-  const { message } = AntApp.useApp();
-  const [tasks, setTasks] = useState<ServiceTask[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [range, setRange] = useState<[Dayjs, Dayjs] | null>(null);
-  const [taskType, setTaskType] = useState<string | undefined>(undefined);
-
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const reply = await listTasks();
-      setTasks(Array.isArray(reply?.tasks) ? reply.tasks : []);
-    } catch {
-      message.error('加载任务统计失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
-
-  useEffect(() => {
-    let alive = true;
-    listTasks().then(
-      (reply) => alive && setTasks(Array.isArray(reply?.tasks) ? reply.tasks : []),
-      () => alive && message.error('加载任务统计失败'),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [message]);
-
-  const stats = useMemo(
-    () => taskStatistics(tasks, { range: range ? [range[0].toDate(), range[1].toDate()] : null, taskType }),
-    [tasks, range, taskType],
-  );
-
+  const m = useStatistics();
   return (
     <div data-testid="statistics-page">
       <Typography.Title level={3}>数据统计</Typography.Title>
       <Space style={{ marginBottom: 12 }} wrap>
         <DatePicker.RangePicker
-          value={range}
-          onChange={(v) => setRange(v && v[0] && v[1] ? [v[0], v[1]] : null)}
+          value={m.range}
+          onChange={(v) => m.setRange(v && v[0] && v[1] ? [v[0], v[1]] : null)}
         />
         <Select
           placeholder="任务类型"
           allowClear
           style={{ width: 150 }}
-          value={taskType}
+          value={m.taskType}
           options={STATISTICS_TYPE_OPTIONS}
-          onChange={(v) => setTaskType(v ?? undefined)}
+          onChange={(v) => m.setTaskType(v ?? undefined)}
         />
-        <Button loading={loading} onClick={() => void load()}>
+        <Button loading={m.loading} onClick={() => void m.load()}>
           刷新
         </Button>
       </Space>
@@ -89,23 +52,23 @@ export default function Statistics() {
       <Row gutter={16}>
         <Col span={6}>
           <Card>
-            <Statistic title="总任务数" value={stats.total} />
+            <Statistic title="总任务数" value={m.stats.total} />
           </Card>
         </Col>
         <Col span={6}>
           <Card>
-            <Statistic title="成功率" value={stats.successRate} suffix="%" />
-            <Progress percent={stats.successRate} strokeColor="#52c41a" showInfo={false} />
+            <Statistic title="成功率" value={m.stats.successRate} suffix="%" />
+            <Progress percent={m.stats.successRate} strokeColor="#52c41a" showInfo={false} />
           </Card>
         </Col>
         <Col span={6}>
           <Card>
-            <Statistic title="总消耗翎币" value={stats.points} />
+            <Statistic title="总消耗翎币" value={m.stats.points} />
           </Card>
         </Col>
         <Col span={6}>
           <Card>
-            <Statistic title="平均处理时长" value={stats.averageSeconds} suffix="秒" />
+            <Statistic title="平均处理时长" value={m.stats.averageSeconds} suffix="秒" />
           </Card>
         </Col>
       </Row>
@@ -116,7 +79,7 @@ export default function Statistics() {
               size="small"
               rowKey="date"
               pagination={false}
-              dataSource={stats.daily}
+              dataSource={m.stats.daily}
               columns={[
                 { title: '日期', dataIndex: 'date' },
                 { title: '总数', dataIndex: 'total' },
@@ -137,7 +100,7 @@ export default function Statistics() {
         </Col>
         <Col span={10}>
           <Card title="任务类型分布">
-            {stats.types.map((t) => (
+            {m.stats.types.map((t) => (
               <div key={t.type} style={{ marginBottom: 8 }}>
                 <div>
                   {t.type} {t.count} ({t.percent}%)
@@ -153,7 +116,7 @@ export default function Statistics() {
           size="small"
           rowKey={(t) => String(t.id)}
           pagination={false}
-          dataSource={stats.recent}
+          dataSource={m.stats.recent}
           columns={[
             { title: '任务ID', dataIndex: 'id' },
             { title: '商品', dataIndex: 'productName' },
