@@ -4,6 +4,7 @@ import { Button, Card, Divider, Form, Input, Popover } from 'antd';
 import { QuestionCircleOutlined } from '@ant-design/icons';
 import { authPageStyles as css } from '../signIn/authPageStyles';
 import { NICKNAME_PATTERN, passwordRules, passwordStrength } from './accountModel';
+import { sameAs } from '../signIn/loginModel';
 import type { useAvailabilityCheck } from '../signIn/useAvailabilityCheck';
 import { useAccountSettings } from './useAccountSettings';
 
@@ -141,15 +142,7 @@ export default function AccountSettings() {
             label="确认新密码"
             name="confirm_password"
             dependencies={['new_password']}
-            rules={[
-              { required: true, message: '请确认新密码' },
-              ({ getFieldValue }) => ({
-                validator: (_r, v) =>
-                  !v || v === getFieldValue('new_password')
-                    ? Promise.resolve()
-                    : Promise.reject(new Error('两次输入的密码不一致')),
-              }),
-            ]}
+            rules={[{ required: true, message: '请确认新密码' }, sameAs('new_password')]}
           >
             <Input.Password placeholder="请再次输入新密码" />
           </Form.Item>
