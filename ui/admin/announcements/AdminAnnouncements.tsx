@@ -23,26 +23,12 @@ const LEVEL_ICONS: Record<string, React.ReactNode> = {
 const localTime = (v: unknown) => formatDate(v, ZH_DATE_TIME, '-');
 
 export default function AdminAnnouncements() {
-  const {
-    items,
-    sort,
-    sortBy,
-    selected,
-    setSelected,
-    progress,
-    setEditing,
-    editor,
-    sorted,
-    toggleActive,
-    removeOne,
-    askRemoveSelected,
-    askClearAll,
-  } = useAdminAnnouncements();
+  const announcements = useAdminAnnouncements();
 
   const header = (label: string, key: SortKey) => (
-    <span style={{ cursor: 'pointer' }} onClick={() => sortBy(key)}>
+    <span style={{ cursor: 'pointer' }} onClick={() => announcements.sortBy(key)}>
       {label}
-      {sort.key === key ? (sort.desc ? ' ↓' : ' ↑') : ''}
+      {announcements.sort.key === key ? (announcements.sort.desc ? ' ↓' : ' ↑') : ''}
     </span>
   );
 
@@ -57,7 +43,7 @@ export default function AdminAnnouncements() {
           <a
             data-testid={`announcement-title-${a.id}`}
             style={{ fontWeight: level.key === 'error' ? 'bold' : undefined, color: level.color }}
-            onClick={() => setEditing(a)}
+            onClick={() => announcements.setEditing(a)}
           >
             {LEVEL_ICONS[level.key]} {String(a.title ?? '')}
           </a>
@@ -80,10 +66,10 @@ export default function AdminAnnouncements() {
     {
       title: '状态',
       key: 'active',
-      render: (_, a) => <Switch checked={!!a.active} onChange={() => void toggleActive(a)} />,
+      render: (_, a) => <Switch checked={!!a.active} onChange={() => void announcements.toggleActive(a)} />,
     },
     { title: header('创建时间', 'createdAt'), key: 'createdAt', render: (_, a) => localTime(a.createdAt) },
-    opsColumn((a) => <DeleteButton title="确定删除此公告？" onConfirm={() => removeOne(a)} />),
+    opsColumn((a) => <DeleteButton title="确定删除此公告？" onConfirm={() => announcements.removeOne(a)} />),
   ];
 
   return (
@@ -91,25 +77,28 @@ export default function AdminAnnouncements() {
       <Card
         title={
           <Space>
-            公告管理<Tag>{items.length} 条</Tag>
+            公告管理<Tag>{announcements.items.length} 条</Tag>
           </Space>
         }
         extra={
           <Space>
-            {selected.length > 0 && (
+            {announcements.selected.length > 0 && (
               <>
-                <Tag color="blue">已选 {selected.length} 项</Tag>
-                <Button danger loading={!!progress} onClick={askRemoveSelected}>
-                  {progressLabel('删除选中', progress)}
+                <Tag color="blue">已选 {announcements.selected.length} 项</Tag>
+                <Button danger loading={!!announcements.progress} onClick={announcements.askRemoveSelected}>
+                  {progressLabel('删除选中', announcements.progress)}
                 </Button>
               </>
             )}
             <Tooltip title="删除全部公告和告警">
-              <Button disabled={items.length === 0 || !!progress} onClick={askClearAll}>
+              <Button
+                disabled={announcements.items.length === 0 || !!announcements.progress}
+                onClick={announcements.askClearAll}
+              >
                 全部清除
               </Button>
             </Tooltip>
-            <Button type="primary" onClick={() => setEditing('new')}>
+            <Button type="primary" onClick={() => announcements.setEditing('new')}>
               新建公告
             </Button>
           </Space>
@@ -118,12 +107,12 @@ export default function AdminAnnouncements() {
         <Table
           rowKey={(a) => a.id}
           columns={columns}
-          dataSource={sorted}
-          rowSelection={{ selectedRowKeys: selected, onChange: setSelected }}
+          dataSource={announcements.sorted}
+          rowSelection={{ selectedRowKeys: announcements.selected, onChange: announcements.setSelected }}
           pagination={{ pageSize: 20, showSizeChanger: false }}
         />
       </Card>
-      {editor && <AnnouncementEditor {...editor} />}
+      {announcements.editor && <AnnouncementEditor {...announcements.editor} />}
     </div>
   );
 }

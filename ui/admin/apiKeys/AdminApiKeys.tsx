@@ -21,41 +21,18 @@ import { opsColumn, timeColumn } from '../shared/columns';
 type Rec = Record<string, any>;
 
 export default function AdminApiKeys() {
-  const {
-    keys,
-    groups,
-    models,
-    adding,
-    row,
-    setRow,
-    edit,
-    setEdit,
-    revealed,
-    modelEdit,
-    setModelEdit,
-    reveal,
-    add,
-    saveKey,
-    removeKey,
-    toggleKey,
-    toggleModel,
-    saveModel,
-    groupOptions,
-    editingKey,
-    editingModel,
-    setDraft,
-    providers,
-    addGroup,
-    toggleAdding,
-  } = useAdminApiKeys();
+  const apiKeys = useAdminApiKeys();
 
   const keyColumns: ColumnsType<Rec> = [
     {
       title: '名称',
       key: 'name',
       render: (_, k) =>
-        editingKey(k) ? (
-          <Input value={edit!.name} onChange={(e) => setEdit({ ...edit!, name: e.target.value })} />
+        apiKeys.editingKey(k) ? (
+          <Input
+            value={apiKeys.edit!.name}
+            onChange={(e) => apiKeys.setEdit({ ...apiKeys.edit!, name: e.target.value })}
+          />
         ) : (
           <b>{k.name}</b>
         ),
@@ -64,23 +41,25 @@ export default function AdminApiKeys() {
       title: 'API Key',
       key: 'value',
       render: (_, k) =>
-        editingKey(k) ? (
+        apiKeys.editingKey(k) ? (
           <Input.Password
             data-testid="key-edit-value"
             autoComplete="off"
             placeholder="留空则保持原 Key"
-            value={edit!.keyValue}
-            onChange={(e) => setEdit({ ...edit!, keyValue: e.target.value })}
+            value={apiKeys.edit!.keyValue}
+            onChange={(e) => apiKeys.setEdit({ ...apiKeys.edit!, keyValue: e.target.value })}
           />
         ) : (
           <Space>
-            <code data-testid={`key-value-${k.id}`}>{revealed[String(k.id)] ?? maskKey(k.keyValue)}</code>
+            <code data-testid={`key-value-${k.id}`}>
+              {apiKeys.revealed[String(k.id)] ?? maskKey(k.keyValue)}
+            </code>
             <Button
               size="small"
               type="text"
               data-testid={`key-eye-${k.id}`}
-              icon={revealed[String(k.id)] !== undefined ? <EyeInvisibleOutlined /> : <EyeOutlined />}
-              onClick={() => void reveal(k)}
+              icon={apiKeys.revealed[String(k.id)] !== undefined ? <EyeInvisibleOutlined /> : <EyeOutlined />}
+              onClick={() => void apiKeys.reveal(k)}
             />
           </Space>
         ),
@@ -89,19 +68,19 @@ export default function AdminApiKeys() {
       title: 'Key 组',
       key: 'group',
       render: (_, k) => {
-        if (editingKey(k))
+        if (apiKeys.editingKey(k))
           return (
             <Select
               style={{ width: 180 }}
               showSearch
               placeholder="选择组名"
-              value={edit!.groupId || undefined}
-              options={groupOptions}
-              onChange={(v) => setEdit({ ...edit!, groupId: v ?? '' })}
+              value={apiKeys.edit!.groupId || undefined}
+              options={apiKeys.groupOptions}
+              onChange={(v) => apiKeys.setEdit({ ...apiKeys.edit!, groupId: v ?? '' })}
             />
           );
         if (!k.groupId) return <span style={{ color: '#999' }}>无分组</span>;
-        const n = modelCountOf(models, k.groupId);
+        const n = modelCountOf(apiKeys.models, k.groupId);
         return (
           <Tag color="blue">
             {k.groupId}
@@ -114,7 +93,11 @@ export default function AdminApiKeys() {
       title: '状态',
       key: 'active',
       render: (_, k) => (
-        <Tag color={k.isActive ? 'green' : 'red'} style={{ cursor: 'pointer' }} onClick={() => toggleKey(k)}>
+        <Tag
+          color={k.isActive ? 'green' : 'red'}
+          style={{ cursor: 'pointer' }}
+          onClick={() => apiKeys.toggleKey(k)}
+        >
           {k.isActive ? '启用' : '禁用'}
         </Tag>
       ),
@@ -122,8 +105,8 @@ export default function AdminApiKeys() {
     timeColumn('创建时间', 'createdAt'),
     opsColumn((k) => (
       <Space>
-        {editingKey(k) ? (
-          <Button size="small" type="primary" onClick={saveKey}>
+        {apiKeys.editingKey(k) ? (
+          <Button size="small" type="primary" onClick={apiKeys.saveKey}>
             保存
           </Button>
         ) : (
@@ -131,20 +114,23 @@ export default function AdminApiKeys() {
             size="small"
             onClick={() =>
               // The key box starts empty: the stored key is replaced only by what is typed.
-              setEdit({ id: k.id, name: k.name ?? '', keyValue: '', groupId: k.groupId ?? '' })
+              apiKeys.setEdit({ id: k.id, name: k.name ?? '', keyValue: '', groupId: k.groupId ?? '' })
             }
           >
             编辑
           </Button>
         )}
-        <DeleteButton title="确认删除？" onConfirm={() => removeKey(k)} />
+        <DeleteButton title="确认删除？" onConfirm={() => apiKeys.removeKey(k)} />
       </Space>
     )),
   ];
 
   const text = (m: Rec, field: string, shown: React.ReactNode) =>
-    editingModel(m) ? (
-      <Input value={modelEdit!.draft[field]} onChange={(e) => setDraft({ [field]: e.target.value })} />
+    apiKeys.editingModel(m) ? (
+      <Input
+        value={apiKeys.modelEdit!.draft[field]}
+        onChange={(e) => apiKeys.setDraft({ [field]: e.target.value })}
+      />
     ) : (
       shown
     );
@@ -154,12 +140,15 @@ export default function AdminApiKeys() {
       title: '图标',
       key: 'icon',
       render: (_, m) =>
-        editingModel(m) ? (
+        apiKeys.editingModel(m) ? (
           <Select
             style={{ width: 160 }}
-            value={modelEdit!.draft.icon_type || undefined}
-            onChange={(v) => setDraft({ icon_type: v ?? '' })}
-            options={iconChoices(modelEdit!.draft.icon_type).map(([value, label]) => ({ value, label }))}
+            value={apiKeys.modelEdit!.draft.icon_type || undefined}
+            onChange={(v) => apiKeys.setDraft({ icon_type: v ?? '' })}
+            options={iconChoices(apiKeys.modelEdit!.draft.icon_type).map(([value, label]) => ({
+              value,
+              label,
+            }))}
           />
         ) : (
           getModelIcon(m.model_name, m.icon_type, 18)
@@ -176,12 +165,12 @@ export default function AdminApiKeys() {
       title: '供应商',
       key: 'provider',
       render: (_, m) =>
-        editingModel(m) ? (
+        apiKeys.editingModel(m) ? (
           <AutoComplete
             style={{ width: 120 }}
-            value={modelEdit!.draft.provider}
-            options={providers.map((p) => ({ value: p }))}
-            onChange={(v) => setDraft({ provider: v })}
+            value={apiKeys.modelEdit!.draft.provider}
+            options={apiKeys.providers.map((p) => ({ value: p }))}
+            onChange={(v) => apiKeys.setDraft({ provider: v })}
           />
         ) : (
           <Tag color="purple">{m.provider}</Tag>
@@ -210,15 +199,15 @@ export default function AdminApiKeys() {
       title: 'Key 组',
       key: 'group',
       render: (_, m) =>
-        editingModel(m) ? (
+        apiKeys.editingModel(m) ? (
           <Select
             data-testid="model-group-choice"
             style={{ width: 160 }}
             allowClear
             showSearch
-            value={modelEdit!.draft.group_key || undefined}
-            options={groups.map((g) => ({ value: g.name, label: g.name }))}
-            onChange={(v) => setDraft({ group_key: v ?? '' })}
+            value={apiKeys.modelEdit!.draft.group_key || undefined}
+            options={apiKeys.groups.map((g) => ({ value: g.name, label: g.name }))}
+            onChange={(v) => apiKeys.setDraft({ group_key: v ?? '' })}
           />
         ) : m.group_key ? (
           <Tag color="blue">{m.group_key}</Tag>
@@ -230,11 +219,11 @@ export default function AdminApiKeys() {
       title: '排序',
       key: 'sort',
       render: (_, m) =>
-        editingModel(m) ? (
+        apiKeys.editingModel(m) ? (
           <InputNumber
             min={0}
-            value={modelEdit!.draft.sort_order}
-            onChange={(v) => setDraft({ sort_order: v ?? 0 })}
+            value={apiKeys.modelEdit!.draft.sort_order}
+            onChange={(v) => apiKeys.setDraft({ sort_order: v ?? 0 })}
           />
         ) : (
           (m.sort_order ?? 0)
@@ -244,11 +233,11 @@ export default function AdminApiKeys() {
       title: '权限',
       key: 'visibility',
       render: (_, m) =>
-        editingModel(m) ? (
+        apiKeys.editingModel(m) ? (
           <Select
             style={{ width: 90 }}
-            value={modelEdit!.draft.visibility_mode === 'public' ? 'public' : 'private'}
-            onChange={(v) => setDraft({ visibility_mode: v })}
+            value={apiKeys.modelEdit!.draft.visibility_mode === 'public' ? 'public' : 'private'}
+            onChange={(v) => apiKeys.setDraft({ visibility_mode: v })}
             options={[
               { value: 'public', label: '公开' },
               { value: 'private', label: '私有' },
@@ -267,19 +256,19 @@ export default function AdminApiKeys() {
         <Tag
           color={m.is_active ? 'green' : 'red'}
           style={{ cursor: 'pointer' }}
-          onClick={() => toggleModel(m)}
+          onClick={() => apiKeys.toggleModel(m)}
         >
           {m.is_active ? '启' : '禁'}
         </Tag>
       ),
     },
     opsColumn((m) =>
-      editingModel(m) ? (
+      apiKeys.editingModel(m) ? (
         <Space>
-          <Button size="small" type="primary" onClick={saveModel}>
+          <Button size="small" type="primary" onClick={apiKeys.saveModel}>
             保存
           </Button>
-          <Button size="small" onClick={() => setModelEdit(null)}>
+          <Button size="small" onClick={() => apiKeys.setModelEdit(null)}>
             取消
           </Button>
         </Space>
@@ -287,7 +276,7 @@ export default function AdminApiKeys() {
         <Button
           size="small"
           data-testid={`model-edit-${m.id}`}
-          onClick={() => setModelEdit({ id: m.id, draft: modelDraft(m) })}
+          onClick={() => apiKeys.setModelEdit({ id: m.id, draft: modelDraft(m) })}
         >
           编辑
         </Button>
@@ -298,54 +287,62 @@ export default function AdminApiKeys() {
   return (
     <div style={{ padding: 24 }} data-testid="admin-api-keys">
       <h2>API Key 管理</h2>
-      <Card title="Key 管理" extra={<Button onClick={toggleAdding}>{adding ? '取消' : '添加 Key'}</Button>}>
+      <Card
+        title="Key 管理"
+        extra={<Button onClick={apiKeys.toggleAdding}>{apiKeys.adding ? '取消' : '添加 Key'}</Button>}
+      >
         <div style={{ marginBottom: 12 }}>
           Key 组：
-          {groups.map((g) => (
+          {apiKeys.groups.map((g) => (
             <Tag color="blue" key={g.name}>
-              {groupTagLabel(g, models)}
+              {groupTagLabel(g, apiKeys.models)}
             </Tag>
           ))}
         </div>
-        {adding && (
+        {apiKeys.adding && (
           <Space style={{ marginBottom: 12 }} wrap data-testid="key-add-row">
             <Input
               placeholder="名称"
-              value={row.name}
-              onChange={(e) => setRow({ ...row, name: e.target.value })}
+              value={apiKeys.row.name}
+              onChange={(e) => apiKeys.setRow({ ...apiKeys.row, name: e.target.value })}
             />
             <Input.Password
               placeholder="API Key"
               autoComplete="off"
-              value={row.keyValue}
-              onChange={(e) => setRow({ ...row, keyValue: e.target.value })}
+              value={apiKeys.row.keyValue}
+              onChange={(e) => apiKeys.setRow({ ...apiKeys.row, keyValue: e.target.value })}
             />
             <Select
               style={{ width: 200 }}
               placeholder="选择已有组"
               showSearch
               allowClear
-              value={addGroup.choice}
-              options={groupOptions}
-              onChange={(v) => setRow({ ...row, groupId: v ?? '' })}
+              value={apiKeys.addGroup.choice}
+              options={apiKeys.groupOptions}
+              onChange={(v) => apiKeys.setRow({ ...apiKeys.row, groupId: v ?? '' })}
             />
             <Input
               placeholder="或输入新组名"
-              value={addGroup.box}
-              onChange={(e) => setRow({ ...row, groupId: e.target.value })}
+              value={apiKeys.addGroup.box}
+              onChange={(e) => apiKeys.setRow({ ...apiKeys.row, groupId: e.target.value })}
             />
-            <Button type="primary" onClick={add}>
+            <Button type="primary" onClick={apiKeys.add}>
               添加
             </Button>
           </Space>
         )}
-        <Table rowKey={(k) => String(k.id)} columns={keyColumns} dataSource={keys} pagination={false} />
+        <Table
+          rowKey={(k) => String(k.id)}
+          columns={keyColumns}
+          dataSource={apiKeys.keys}
+          pagination={false}
+        />
       </Card>
       <Card title="模型关联" style={{ marginTop: 16 }}>
         <Table
           rowKey={(m) => String(m.id)}
           columns={modelColumns}
-          dataSource={models}
+          dataSource={apiKeys.models}
           pagination={false}
           scroll={{ x: true }}
         />

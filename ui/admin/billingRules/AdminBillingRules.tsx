@@ -20,23 +20,7 @@ const mono = {
 };
 
 export default function AdminBillingRules() {
-  const {
-    showActive,
-    setShowActive,
-    taskProgress,
-    modelProgress,
-    activeModels,
-    shownTasks,
-    shownModels,
-    editTask,
-    editModel,
-    saveTask,
-    saveModel,
-    batchTasks,
-    batchModels,
-    loadTasks,
-    loadModels,
-  } = useAdminBillingRules();
+  const billing = useAdminBillingRules();
 
   const taskColumns: ColumnsType<Rec> = [
     { title: '任务类型', dataIndex: 'task_id' },
@@ -45,7 +29,7 @@ export default function AdminBillingRules() {
       title: '锁定模型',
       key: 'lock',
       render: (_, t) => (
-        <Switch checked={!!t.lock_model} onChange={(v) => editTask(t.id, { lock_model: v })} />
+        <Switch checked={!!t.lock_model} onChange={(v) => billing.editTask(t.id, { lock_model: v })} />
       ),
     },
     {
@@ -58,8 +42,8 @@ export default function AdminBillingRules() {
           showSearch
           optionFilterProp="label"
           value={t.llm_model_id ?? undefined}
-          onChange={(v) => editTask(t.id, { llm_model_id: v ?? null })}
-          options={activeModels.map((m) => ({ value: m.id, label: modelChoiceLabel(m) }))}
+          onChange={(v) => billing.editTask(t.id, { llm_model_id: v ?? null })}
+          options={billing.activeModels.map((m) => ({ value: m.id, label: modelChoiceLabel(m) }))}
         />
       ),
     },
@@ -75,10 +59,10 @@ export default function AdminBillingRules() {
           value={t.level_multiplier}
           // A cleared box reads as 1 once it is left (and when saved), not while typing: turning it into
           // "1" at once made a typed "0" read "10".
-          onChange={(v) => editTask(t.id, { level_multiplier: v })}
+          onChange={(v) => billing.editTask(t.id, { level_multiplier: v })}
           onBlur={() => {
             if (t.level_multiplier === null || t.level_multiplier === undefined || t.level_multiplier === '')
-              editTask(t.id, { level_multiplier: 1 });
+              billing.editTask(t.id, { level_multiplier: 1 });
           }}
         />
       ),
@@ -87,7 +71,7 @@ export default function AdminBillingRules() {
       title: '确认',
       key: 'save',
       render: (_, t) => (
-        <Button size="small" type="primary" onClick={() => saveTask(t)}>
+        <Button size="small" type="primary" onClick={() => billing.saveTask(t)}>
           确认
         </Button>
       ),
@@ -100,7 +84,9 @@ export default function AdminBillingRules() {
     {
       title: '启用',
       key: 'active',
-      render: (_, m) => <Switch checked={isActive(m)} onChange={(v) => editModel(m.id, { is_active: v })} />,
+      render: (_, m) => (
+        <Switch checked={isActive(m)} onChange={(v) => billing.editModel(m.id, { is_active: v })} />
+      ),
     },
     {
       title: '基础价格',
@@ -111,7 +97,7 @@ export default function AdminBillingRules() {
           min={0}
           precision={0}
           value={m.base_cost}
-          onChange={(v) => editModel(m.id, { base_cost: v ?? 0 })}
+          onChange={(v) => billing.editModel(m.id, { base_cost: v ?? 0 })}
         />
       ),
     },
@@ -123,7 +109,7 @@ export default function AdminBillingRules() {
           style={{ width: 100 }}
           value={m.billing_mode}
           options={BILLING_MODE_CHOICES}
-          onChange={(v) => editModel(m.id, { billing_mode: v })}
+          onChange={(v) => billing.editModel(m.id, { billing_mode: v })}
         />
       ),
     },
@@ -137,14 +123,14 @@ export default function AdminBillingRules() {
             precision={0}
             style={{ width: 80 }}
             value={m.base_cost}
-            onChange={(v) => editModel(m.id, { base_cost: v ?? 0 })}
+            onChange={(v) => billing.editModel(m.id, { base_cost: v ?? 0 })}
           />
           <InputNumber
             min={0}
             precision={0}
             style={{ width: 80 }}
             value={m.per_k_cost ?? 0}
-            onChange={(v) => editModel(m.id, { per_k_cost: v ?? 0 })}
+            onChange={(v) => billing.editModel(m.id, { per_k_cost: v ?? 0 })}
           />
           <InputNumber disabled style={{ width: 60 }} value={1} />
         </Space.Compact>
@@ -154,7 +140,7 @@ export default function AdminBillingRules() {
       title: '确认',
       key: 'save',
       render: (_, m) => (
-        <Button size="small" type="primary" onClick={() => saveModel(m)}>
+        <Button size="small" type="primary" onClick={() => billing.saveModel(m)}>
           确认
         </Button>
       ),
@@ -177,9 +163,9 @@ export default function AdminBillingRules() {
         style={{ marginBottom: 16 }}
         extra={
           <Space>
-            <Button onClick={() => void loadTasks()}>刷新</Button>
-            <Button type="primary" loading={!!taskProgress} onClick={batchTasks}>
-              {progressLabel('批量保存', taskProgress)}
+            <Button onClick={() => void billing.loadTasks()}>刷新</Button>
+            <Button type="primary" loading={!!billing.taskProgress} onClick={billing.batchTasks}>
+              {progressLabel('批量保存', billing.taskProgress)}
             </Button>
           </Space>
         }
@@ -187,7 +173,7 @@ export default function AdminBillingRules() {
         <Table<Rec>
           rowKey="id"
           columns={taskColumns}
-          dataSource={shownTasks}
+          dataSource={billing.shownTasks}
           pagination={false}
           size="small"
         />
@@ -199,12 +185,12 @@ export default function AdminBillingRules() {
             <Switch
               checkedChildren="启用"
               unCheckedChildren="禁用"
-              checked={showActive}
-              onChange={setShowActive}
+              checked={billing.showActive}
+              onChange={billing.setShowActive}
             />
-            <Button onClick={() => void loadModels()}>刷新</Button>
-            <Button type="primary" loading={!!modelProgress} onClick={batchModels}>
-              {progressLabel('批量保存', modelProgress)}
+            <Button onClick={() => void billing.loadModels()}>刷新</Button>
+            <Button type="primary" loading={!!billing.modelProgress} onClick={billing.batchModels}>
+              {progressLabel('批量保存', billing.modelProgress)}
             </Button>
           </Space>
         }
@@ -212,7 +198,7 @@ export default function AdminBillingRules() {
         <Table<Rec>
           rowKey="id"
           columns={modelColumns}
-          dataSource={shownModels}
+          dataSource={billing.shownModels}
           pagination={false}
           size="small"
         />

@@ -13,8 +13,7 @@ import { opsColumn } from '../shared/columns';
 
 export default function FunctionEntryManager() {
   const { message } = AntApp.useApp();
-  const { entries, adding, setAdding, loading, load, toggle, remove, openAdd, afterCreate } =
-    useFunctionEntries();
+  const page = useFunctionEntries();
 
   const columns: ColumnsType<Rec> = [
     { title: '标识', key: 'key', render: (_, e) => <Tag>{e.entry_key}</Tag> },
@@ -28,7 +27,7 @@ export default function FunctionEntryManager() {
           checked={!!e.is_open_to_users}
           checkedChildren="已开放"
           unCheckedChildren="待开放"
-          onChange={() => void toggle(e, 'is_open_to_users')}
+          onChange={() => void page.toggle(e, 'is_open_to_users')}
         />
       ),
     },
@@ -40,12 +39,12 @@ export default function FunctionEntryManager() {
           checked={e.is_active !== false}
           checkedChildren="启用"
           unCheckedChildren="禁用"
-          onChange={() => void toggle(e, 'is_active')}
+          onChange={() => void page.toggle(e, 'is_active')}
         />
       ),
     },
     opsColumn((e) => (
-      <DeleteButton title="确认删除" description="删除后不可恢复" dangerOk onConfirm={() => remove(e)} />
+      <DeleteButton title="确认删除" description="删除后不可恢复" dangerOk onConfirm={() => page.remove(e)} />
     )),
   ];
 
@@ -55,10 +54,10 @@ export default function FunctionEntryManager() {
         title="功能入口配置"
         extra={
           <>
-            <Button onClick={() => void load()} style={{ marginRight: 8 }}>
+            <Button onClick={() => void page.load()} style={{ marginRight: 8 }}>
               刷新
             </Button>
-            <Button type="primary" onClick={openAdd}>
+            <Button type="primary" onClick={page.openAdd}>
               添加功能入口
             </Button>
           </>
@@ -66,17 +65,17 @@ export default function FunctionEntryManager() {
       >
         <Table
           rowKey={(e) => String(e.id)}
-          loading={loading}
+          loading={page.loading}
           columns={columns}
-          dataSource={entries}
+          dataSource={page.entries}
           pagination={{ pageSize: 20, showSizeChanger: true }}
         />
       </Card>
-      {adding && (
+      {page.adding && (
         <AddEntryDialog
-          entries={entries}
-          onClose={() => setAdding(false)}
-          onCreated={afterCreate}
+          entries={page.entries}
+          onClose={() => page.setAdding(false)}
+          onCreated={page.afterCreate}
           onError={(text) => message.error(text)}
           onDone={() => message.success('创建成功')}
         />

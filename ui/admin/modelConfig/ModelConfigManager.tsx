@@ -47,36 +47,7 @@ type Rec = ModelConfig & Record<string, any>;
 const pretty = (v: unknown) => JSON.stringify(v, null, 2);
 
 export default function ModelConfigManager() {
-  const {
-    models,
-    providers,
-    paramTypes,
-    modelTypes,
-    loading,
-    saveProgress,
-    editor,
-    setEditor,
-    detail,
-    setDetail,
-    testing,
-    testResult,
-    setTestResult,
-    examples,
-    setExamples,
-    autoOpen,
-    setAutoOpen,
-    loadModels,
-    loadGroups,
-    edit,
-    pendingCount,
-    saveAllEdits,
-    remove,
-    test,
-    seed,
-    openExamples,
-    providerOptions,
-    groupOptions,
-  } = useModelConfigManager();
+  const manager = useModelConfigManager();
 
   // The row's inline edits: a text box or a switch over one field of the model.
   type Column = ColumnsType<Rec>[number];
@@ -96,7 +67,7 @@ export default function ModelConfigManager() {
         {...extra(m)}
         placeholder={placeholder}
         value={m[field] ?? ''}
-        onChange={(e) => edit(m.id, field, e.target.value)}
+        onChange={(e) => manager.edit(m.id, field, e.target.value)}
       />
     ),
   });
@@ -116,7 +87,7 @@ export default function ModelConfigManager() {
         checkedChildren={on}
         unCheckedChildren={off}
         checked={checked(m)}
-        onChange={(v) => edit(m.id, field, v)}
+        onChange={(v) => manager.edit(m.id, field, v)}
       />
     ),
   });
@@ -150,7 +121,7 @@ export default function ModelConfigManager() {
           placeholder="图标"
           style={{ width: 140 }}
           value={m.icon_type || undefined}
-          onChange={(v) => edit(m.id, 'icon_type', v ?? '')}
+          onChange={(v) => manager.edit(m.id, 'icon_type', v ?? '')}
           options={ICON_CHOICES.map(([value, label]) => ({
             value,
             label: (
@@ -173,13 +144,13 @@ export default function ModelConfigManager() {
           style={{ width: 130 }}
           placeholder="供应商"
           value={m.provider ?? ''}
-          options={providerOptions}
+          options={manager.providerOptions}
           filterOption={(input, o) =>
             String(o?.value ?? '')
               .toLowerCase()
               .includes(input.toLowerCase())
           }
-          onChange={(v) => edit(m.id, 'provider', v)}
+          onChange={(v) => manager.edit(m.id, 'provider', v)}
         />
       ),
     },
@@ -200,9 +171,9 @@ export default function ModelConfigManager() {
           placeholder="Key 组"
           style={{ width: 160 }}
           value={m.group_key ? [m.group_key] : []}
-          options={groupOptions}
-          onOpenChange={(open) => open && void loadGroups()}
-          onChange={(v) => edit(m.id, 'group_key', v)}
+          options={manager.groupOptions}
+          onOpenChange={(open) => open && void manager.loadGroups()}
+          onChange={(v) => manager.edit(m.id, 'group_key', v)}
         />
       ),
     },
@@ -216,7 +187,7 @@ export default function ModelConfigManager() {
           min={0}
           style={{ width: 70 }}
           value={m.sort_order}
-          onChange={(v) => edit(m.id, 'sort_order', v)}
+          onChange={(v) => manager.edit(m.id, 'sort_order', v)}
         />
       ),
     },
@@ -229,7 +200,7 @@ export default function ModelConfigManager() {
           style={{ width: 110 }}
           value={m.visibility_mode || 'public'}
           options={VISIBILITY_CHOICES.map((v) => ({ value: v, label: v }))}
-          onChange={(v) => edit(m.id, 'visibility_mode', v)}
+          onChange={(v) => manager.edit(m.id, 'visibility_mode', v)}
         />
       ),
     },
@@ -250,7 +221,7 @@ export default function ModelConfigManager() {
           style={{ width: 200 }}
           value={(Array.isArray(m.capabilities) ? m.capabilities : []).map(String)}
           options={CAPABILITY_CHOICES.map(([value, label]) => ({ value, label: `${value} ${label}` }))}
-          onChange={(v) => edit(m.id, 'capabilities', v)}
+          onChange={(v) => manager.edit(m.id, 'capabilities', v)}
         />
       ),
     },
@@ -261,23 +232,23 @@ export default function ModelConfigManager() {
       width: 300,
       render: (_, m) => (
         <Space wrap size={4}>
-          <Button size="small" onClick={() => setDetail(m)}>
+          <Button size="small" onClick={() => manager.setDetail(m)}>
             查看详情
           </Button>
-          <Button size="small" onClick={() => setEditor({ kind: 'edit', record: m })}>
+          <Button size="small" onClick={() => manager.setEditor({ kind: 'edit', record: m })}>
             编辑
           </Button>
-          <Button size="small" onClick={() => setEditor({ kind: 'copy', record: m })}>
+          <Button size="small" onClick={() => manager.setEditor({ kind: 'copy', record: m })}>
             复制配置
           </Button>
-          <Button size="small" loading={testing === String(m.id)} onClick={() => test(m)}>
+          <Button size="small" loading={manager.testing === String(m.id)} onClick={() => manager.test(m)}>
             连通测试
           </Button>
           <DeleteButton
             title="确认删除"
             description={`删除模型「${modelDisplayName(m)}」？`}
             okText="确定"
-            onConfirm={() => remove(m)}
+            onConfirm={() => manager.remove(m)}
           />
         </Space>
       ),
@@ -286,7 +257,7 @@ export default function ModelConfigManager() {
 
   const tab = (active: boolean) => (
     <div>
-      {cardsOf(models, active).map((card) => (
+      {cardsOf(manager.models, active).map((card) => (
         <Card
           key={card.key}
           size="small"
@@ -311,7 +282,7 @@ export default function ModelConfigManager() {
           <Table<Rec>
             rowKey="id"
             size="small"
-            loading={loading}
+            loading={manager.loading}
             columns={columns}
             dataSource={card.models}
             // Every column has its width, so the fixed action column sits beside the others, never over them.
@@ -324,7 +295,7 @@ export default function ModelConfigManager() {
     </div>
   );
 
-  const activeCount = models.filter(isActiveModel).length;
+  const activeCount = manager.models.filter(isActiveModel).length;
 
   return (
     <div style={{ padding: 24 }} data-testid="model-config-manager">
@@ -338,16 +309,19 @@ export default function ModelConfigManager() {
         <Space>
           <Button
             type="primary"
-            disabled={pendingCount === 0}
-            loading={!!saveProgress}
-            onClick={saveAllEdits}
+            disabled={manager.pendingCount === 0}
+            loading={!!manager.saveProgress}
+            onClick={manager.saveAllEdits}
           >
-            {progressLabel('保存全部修改' + (pendingCount > 0 ? ` (${pendingCount})` : ''), saveProgress)}
+            {progressLabel(
+              '保存全部修改' + (manager.pendingCount > 0 ? ` (${manager.pendingCount})` : ''),
+              manager.saveProgress,
+            )}
           </Button>
-          <Button onClick={openExamples}>案例参考</Button>
-          <Button onClick={() => setAutoOpen(true)}>自动配置</Button>
-          <Button onClick={seed}>导入默认配置</Button>
-          <Button type="primary" onClick={() => setEditor({ kind: 'new' })}>
+          <Button onClick={manager.openExamples}>案例参考</Button>
+          <Button onClick={() => manager.setAutoOpen(true)}>自动配置</Button>
+          <Button onClick={manager.seed}>导入默认配置</Button>
+          <Button type="primary" onClick={() => manager.setEditor({ kind: 'new' })}>
             新增模型
           </Button>
         </Space>
@@ -355,34 +329,44 @@ export default function ModelConfigManager() {
       <Tabs
         items={[
           { key: 'on', label: `启用模型 (${activeCount})`, children: tab(true) },
-          { key: 'off', label: `停用模型 (${models.length - activeCount})`, children: tab(false) },
+          { key: 'off', label: `停用模型 (${manager.models.length - activeCount})`, children: tab(false) },
         ]}
       />
 
-      {editor && (
+      {manager.editor && (
         <ModelEditor
-          start={editor}
-          providers={providersWithModels(providers, models)}
-          paramTypes={paramTypes}
-          modelTypes={modelTypes}
-          onClose={() => setEditor(null)}
+          start={manager.editor}
+          providers={providersWithModels(manager.providers, manager.models)}
+          paramTypes={manager.paramTypes}
+          modelTypes={manager.modelTypes}
+          onClose={() => manager.setEditor(null)}
           onSaved={() => {
-            setEditor(null);
-            void loadModels();
+            manager.setEditor(null);
+            void manager.loadModels();
           }}
-          onReload={() => void loadModels()}
+          onReload={() => void manager.loadModels()}
         />
       )}
 
-      <ViewModal value={detail} title="模型详情" width={800} onClose={() => setDetail(null)}>
+      <ViewModal value={manager.detail} title="模型详情" width={800} onClose={() => manager.setDetail(null)}>
         {(shown) => <ModelDetail model={shown} />}
       </ViewModal>
 
-      <ViewModal value={testResult} title="连通性测试结果" width={700} onClose={() => setTestResult(null)}>
+      <ViewModal
+        value={manager.testResult}
+        title="连通性测试结果"
+        width={700}
+        onClose={() => manager.setTestResult(null)}
+      >
         {(shown) => <TestResultView result={shown} />}
       </ViewModal>
 
-      <ViewModal value={examples} title="已验证的模型配置案例" width={800} onClose={() => setExamples(null)}>
+      <ViewModal
+        value={manager.examples}
+        title="已验证的模型配置案例"
+        width={800}
+        onClose={() => manager.setExamples(null)}
+      >
         {(list) =>
           list.map((e) => (
             <Card key={String(e.id ?? e.model_name)} size="small" style={{ marginBottom: 8 }}>
@@ -406,12 +390,12 @@ export default function ModelConfigManager() {
         }
       </ViewModal>
 
-      {autoOpen && (
+      {manager.autoOpen && (
         <AutoConfigureDialog
-          onClose={() => setAutoOpen(false)}
+          onClose={() => manager.setAutoOpen(false)}
           onApply={(suggested) => {
-            setAutoOpen(false);
-            setEditor({ kind: 'suggestion', suggested });
+            manager.setAutoOpen(false);
+            manager.setEditor({ kind: 'suggestion', suggested });
           }}
         />
       )}

@@ -57,31 +57,7 @@ export function ModelEditor({
   onSaved,
   onReload,
 }: ModelEditorProps) {
-  const {
-    form,
-    saving,
-    record,
-    savedId,
-    initial,
-    params,
-    setParamList,
-    fill,
-    groups,
-    billingMode,
-    keyShown,
-    toggleKey,
-    chooseGroup,
-    capResult,
-    queryCaps,
-    applyRecommended,
-    saveCaps,
-    probe,
-    probing,
-    autoConfigure,
-    detectOpen,
-    setDetectOpen,
-    submit,
-  } = useModelEditor(start, onSaved, onReload);
+  const editor = useModelEditor(start, onSaved, onReload);
 
   const capabilityOptions = Object.entries(CAPABILITY_LABELS).map(([tag, label]) => ({
     value: tag,
@@ -100,18 +76,20 @@ export function ModelEditor({
       forceRender: true,
       children: (
         <>
-          {savedId !== undefined && (
+          {editor.savedId !== undefined && (
             <Alert
               type="info"
               style={{ marginBottom: 12 }}
               title={
                 <Space>
                   重新检测并自动配置此模型
-                  <Button size="small" loading={probing} onClick={autoConfigure}>
+                  <Button size="small" loading={editor.probing} onClick={editor.autoConfigure}>
                     自动配置
                   </Button>
-                  {probe?.ok && <Tag color="green">检测成功</Tag>}
-                  {probe && !probe.ok && <span style={{ color: 'red' }}>{probe.error}</span>}
+                  {editor.probe?.ok && <Tag color="green">检测成功</Tag>}
+                  {editor.probe && !editor.probe.ok && (
+                    <span style={{ color: 'red' }}>{editor.probe.error}</span>
+                  )}
                 </Space>
               }
             />
@@ -162,19 +140,19 @@ export function ModelEditor({
             />
           </Form.Item>
           <Space style={{ marginBottom: 12 }} wrap>
-            <Button size="small" onClick={queryCaps}>
+            <Button size="small" onClick={editor.queryCaps}>
               查询能力
             </Button>
-            {capResult && (
+            {editor.capResult && (
               <>
                 <span data-testid="capability-query-result">
-                  当前: [{(capResult.current_capabilities ?? []).join(', ') || '无'}] → 推荐: [
-                  {(capResult.recommended_capabilities ?? []).join(', ') || '无'}]
+                  当前: [{(editor.capResult.current_capabilities ?? []).join(', ') || '无'}] → 推荐: [
+                  {(editor.capResult.recommended_capabilities ?? []).join(', ') || '无'}]
                 </span>
-                <Button size="small" onClick={applyRecommended}>
+                <Button size="small" onClick={editor.applyRecommended}>
                   应用推荐
                 </Button>
-                <Button size="small" type="primary" onClick={saveCaps}>
+                <Button size="small" type="primary" onClick={editor.saveCaps}>
                   保存能力
                 </Button>
               </>
@@ -193,9 +171,9 @@ export function ModelEditor({
               placeholder="选择 Key 组，优先于单个 API Key"
               options={[
                 { value: '', label: '无（使用模型专属 Key）' },
-                ...groups.map((g) => ({ value: g.name, label: keyGroupLabel(g) })),
+                ...editor.groups.map((g) => ({ value: g.name, label: keyGroupLabel(g) })),
               ]}
-              onChange={chooseGroup}
+              onChange={editor.chooseGroup}
             />
           </Form.Item>
         </>
@@ -233,12 +211,12 @@ export function ModelEditor({
             extra="模型专属 API Key，将用于向 Provider 发起渲染请求。支持编辑/更新以更换 Key。"
           >
             <Space.Compact style={{ width: '100%' }}>
-              <ApiKeyBox shown={keyShown} />
-              <Tooltip title={keyShown ? '隐藏 API Key' : '显示 API Key（需调用后端获取真实值）'}>
+              <ApiKeyBox shown={editor.keyShown} />
+              <Tooltip title={editor.keyShown ? '隐藏 API Key' : '显示 API Key（需调用后端获取真实值）'}>
                 <Button
                   data-testid="api-key-toggle"
-                  icon={keyShown ? <EyeInvisibleOutlined /> : <EyeOutlined />}
-                  onClick={toggleKey}
+                  icon={editor.keyShown ? <EyeInvisibleOutlined /> : <EyeOutlined />}
+                  onClick={editor.toggleKey}
                 />
               </Tooltip>
             </Space.Compact>
@@ -255,15 +233,15 @@ export function ModelEditor({
     },
     {
       key: 'params',
-      label: `参数定义 (${params.length})`,
+      label: `参数定义 (${editor.params.length})`,
       forceRender: true,
       children: (
         <ParamEditor
-          list={params}
+          list={editor.params}
           paramTypes={paramTypes}
-          onChange={setParamList}
-          canDetect={savedId !== undefined}
-          onDetect={() => setDetectOpen(true)}
+          onChange={editor.setParamList}
+          canDetect={editor.savedId !== undefined}
+          onDetect={() => editor.setDetectOpen(true)}
         />
       ),
     },
@@ -301,10 +279,10 @@ export function ModelEditor({
               ]}
             />
           </Form.Item>
-          <Form.Item name="base_cost" label={billingMode === 'param' ? '基础翎币' : '固定价格'}>
+          <Form.Item name="base_cost" label={editor.billingMode === 'param' ? '基础翎币' : '固定价格'}>
             <InputNumber min={0} />
           </Form.Item>
-          {billingMode === 'param' && (
+          {editor.billingMode === 'param' && (
             <Form.Item name="per_k_cost" label="每K像素翎币">
               <InputNumber min={0} />
             </Form.Item>
@@ -327,23 +305,23 @@ export function ModelEditor({
 
   return (
     <EditorModal
-      isNew={savedId === undefined}
+      isNew={editor.savedId === undefined}
       width={900}
       title={title}
       okText="确定"
-      busy={saving}
-      onSave={submit}
+      busy={editor.saving}
+      onSave={editor.submit}
       onClose={onClose}
     >
-      <Form form={form} layout="vertical" initialValues={initial} data-testid="model-editor">
+      <Form form={editor.form} layout="vertical" initialValues={editor.initial} data-testid="model-editor">
         <Tabs items={tabs} />
       </Form>
-      {detectOpen && (
+      {editor.detectOpen && (
         <AutoDetectDialog
-          editorForm={form}
-          record={record}
-          onClose={() => setDetectOpen(false)}
-          onFill={(values) => fill(values)}
+          editorForm={editor.form}
+          record={editor.record}
+          onClose={() => editor.setDetectOpen(false)}
+          onFill={(values) => editor.fill(values)}
         />
       )}
     </EditorModal>
@@ -571,17 +549,7 @@ function AutoDetectDialog({
   onClose(): void;
   onFill(values: Rec): void;
 }) {
-  const {
-    form,
-    busy,
-    result,
-    suggested: s,
-    detected: d,
-    defs,
-    run,
-    applyAll,
-    applyDefs,
-  } = useAutoDetect(editorForm, record, onFill, onClose);
+  const detect = useAutoDetect(editorForm, record, onFill, onClose);
 
   return (
     <Modal open title="自动探测参数" width={700} footer={null} onCancel={onClose}>
@@ -591,7 +559,7 @@ function AutoDetectDialog({
         title="使用当前模型的 API 配置进行探测"
         description="基于模型已保存的 Base URL、API Key、模型名等配置，自动探测模型支持的参数集。"
       />
-      <Form form={form} layout="vertical">
+      <Form form={detect.form} layout="vertical">
         <TextField
           name="base_url"
           label="Base URL"
@@ -611,42 +579,42 @@ function AutoDetectDialog({
         <Form.Item name="model_type_hint" hidden>
           <Input />
         </Form.Item>
-        <Button type="primary" loading={busy} onClick={run}>
-          {busy ? '探测中...' : '开始探测'}
+        <Button type="primary" loading={detect.busy} onClick={detect.run}>
+          {detect.busy ? '探测中...' : '开始探测'}
         </Button>
       </Form>
-      {result && (
+      {detect.result && (
         <div style={{ marginTop: 16 }}>
           <Space wrap>
-            <Tag color={d.test_success ? 'green' : 'red'}>
-              {d.test_success ? 'API 连通成功' : 'API 连通失败'}
+            <Tag color={detect.detected.test_success ? 'green' : 'red'}>
+              {detect.detected.test_success ? 'API 连通成功' : 'API 连通失败'}
             </Tag>
-            <Tag>{d.provider ?? s.provider}</Tag>
-            <Tag>{d.model_type ?? s.model_type}</Tag>
-            <Tag>{s.direct_download ? '直链下载 支持' : '直链下载 不支持'}</Tag>
-            <Tag>{s.url_accessible ? 'URL访问 可访问' : 'URL访问 需中转'}</Tag>
+            <Tag>{detect.detected.provider ?? detect.suggested.provider}</Tag>
+            <Tag>{detect.detected.model_type ?? detect.suggested.model_type}</Tag>
+            <Tag>{detect.suggested.direct_download ? '直链下载 支持' : '直链下载 不支持'}</Tag>
+            <Tag>{detect.suggested.url_accessible ? 'URL访问 可访问' : 'URL访问 需中转'}</Tag>
           </Space>
           <Card size="small" title="💡 建议配置" style={{ marginTop: 12 }}>
             <Space>
               直链下载：
-              <Switch disabled checked={!!s.direct_download} />
+              <Switch disabled checked={!!detect.suggested.direct_download} />
               URL可访问：
-              <Switch disabled checked={!!s.url_accessible} />
+              <Switch disabled checked={!!detect.suggested.url_accessible} />
             </Space>
             <div style={{ marginTop: 8 }}>
-              <Button type="primary" onClick={applyAll}>
+              <Button type="primary" onClick={detect.applyAll}>
                 一键应用全部配置
               </Button>
             </div>
           </Card>
-          <Card size="small" title={`检测到的参数定义 (${defs.length})`} style={{ marginTop: 12 }}>
-            {defs.map((p, i) => (
+          <Card size="small" title={`检测到的参数定义 (${detect.defs.length})`} style={{ marginTop: 12 }}>
+            {detect.defs.map((p, i) => (
               <div key={i}>
                 {p.label} <Tag>{p.type}</Tag> {p.supported === false ? '不支持' : '支持'} {p.name}
                 {Array.isArray(p.options) && ` [${p.options.length}选项]`}
               </div>
             ))}
-            <Button style={{ marginTop: 8 }} onClick={applyDefs}>
+            <Button style={{ marginTop: 8 }} onClick={detect.applyDefs}>
               仅应用参数定义
             </Button>
           </Card>

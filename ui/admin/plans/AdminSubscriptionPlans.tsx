@@ -37,8 +37,7 @@ import { opsColumn } from '../shared/columns';
 
 export default function AdminSubscriptionPlans() {
   const { modal } = AntApp.useApp();
-  const { plans, qr, setQr, loading, load, setEditing, editor, toggleSale, hardDelete, seed } =
-    useAdminSubscriptionPlans();
+  const page = useAdminSubscriptionPlans();
 
   const columns: ColumnsType<Rec> = [
     { title: 'ID', dataIndex: 'id', key: 'id' },
@@ -72,7 +71,10 @@ export default function AdminSubscriptionPlans() {
           <Space>
             {p.wechatQrCode && (
               <Tooltip title="查看微信收款码">
-                <Button size="small" onClick={() => setQr({ title: '微信收款二维码', src: p.wechatQrCode })}>
+                <Button
+                  size="small"
+                  onClick={() => page.setQr({ title: '微信收款二维码', src: p.wechatQrCode })}
+                >
                   微信
                 </Button>
               </Tooltip>
@@ -81,7 +83,7 @@ export default function AdminSubscriptionPlans() {
               <Tooltip title="查看支付宝收款码">
                 <Button
                   size="small"
-                  onClick={() => setQr({ title: '支付宝收款二维码', src: p.alipayQrCode })}
+                  onClick={() => page.setQr({ title: '支付宝收款二维码', src: p.alipayQrCode })}
                 >
                   支付宝
                 </Button>
@@ -98,14 +100,14 @@ export default function AdminSubscriptionPlans() {
     },
     opsColumn((p) => (
       <Space data-testid={`plan-ops-${p.id}`}>
-        <Button size="small" onClick={() => setEditing(p)}>
+        <Button size="small" onClick={() => page.setEditing(p)}>
           编辑
         </Button>
         <Popconfirm
           title={`${p.isActive ? '下架' : '上架'}套餐 [${p.name}]?`}
           okText={p.isActive ? '下架' : '上架'}
           cancelText="取消"
-          onConfirm={() => toggleSale(p)}
+          onConfirm={() => page.toggleSale(p)}
         >
           <Button size="small" danger={!!p.isActive}>
             {p.isActive ? '下架' : '上架'}
@@ -117,7 +119,7 @@ export default function AdminSubscriptionPlans() {
           okText="强制删除"
           okButtonProps={{ danger: true }}
           cancelText="取消"
-          onConfirm={() => hardDelete(p)}
+          onConfirm={() => page.hardDelete(p)}
         >
           <Tooltip title="已被订单引用时无法删除">
             <Button size="small" type="link" danger>
@@ -140,13 +142,13 @@ export default function AdminSubscriptionPlans() {
         extra={
           <Space>
             <Tooltip title="刷新列表">
-              <Button onClick={() => void load()}>刷新</Button>
+              <Button onClick={() => void page.load()}>刷新</Button>
             </Tooltip>
             <Dropdown
               trigger={['click']}
               menu={{
                 items: [
-                  { key: 'seed', label: '导入默认套餐 (跳过已存在)', onClick: () => void seed(false) },
+                  { key: 'seed', label: '导入默认套餐 (跳过已存在)', onClick: () => void page.seed(false) },
                   {
                     key: 'force',
                     danger: true,
@@ -159,7 +161,7 @@ export default function AdminSubscriptionPlans() {
                         okText: '确认覆盖',
                         okButtonProps: { danger: true },
                         cancelText: '取消',
-                        onOk: () => seed(true),
+                        onOk: () => page.seed(true),
                       }),
                   },
                 ],
@@ -167,7 +169,7 @@ export default function AdminSubscriptionPlans() {
             >
               <Button>默认套餐</Button>
             </Dropdown>
-            <Button type="primary" onClick={() => setEditing('new')}>
+            <Button type="primary" onClick={() => page.setEditing('new')}>
               新建套餐
             </Button>
           </Space>
@@ -175,17 +177,17 @@ export default function AdminSubscriptionPlans() {
       >
         <Table
           rowKey={(p) => String(p.id)}
-          loading={loading}
+          loading={page.loading}
           columns={columns}
-          dataSource={plans}
+          dataSource={page.plans}
           pagination={{ pageSize: 20 }}
           locale={{ emptyText: '无套餐' }}
         />
       </Card>
-      <ViewModal value={qr} title={qr?.title} onClose={() => setQr(null)}>
+      <ViewModal value={page.qr} title={page.qr?.title} onClose={() => page.setQr(null)}>
         {(shown) => <img src={shown.src} alt={shown.title} style={{ maxWidth: 320 }} />}
       </ViewModal>
-      {editor && <PlanEditor {...editor} />}
+      {page.editor && <PlanEditor {...page.editor} />}
     </div>
   );
 }

@@ -41,9 +41,9 @@ const dateTime = (v: unknown, f = 'YYYY-MM-DD HH:mm') => formatDate(v, f, '-');
 
 export default function AdminPointsManagement() {
   const { message } = AntApp.useApp();
-  const { tab, setTab, stats, reloadKey, loadStats, reloadAll } = usePointsStats();
+  const summary = usePointsStats();
 
-  const s = stats ?? {};
+  const s = summary.stats ?? {};
   return (
     <div style={{ padding: 24 }} data-testid="admin-points">
       <h2 style={{ marginBottom: 0 }}>翎币管理</h2>
@@ -72,26 +72,26 @@ export default function AdminPointsManagement() {
         <Col span={6}>
           <Card size="small">
             <Statistic title="近7日消费笔数" value={s.recentConsumeCount ?? 0} />
-            <Button size="small" onClick={() => void loadStats()}>
+            <Button size="small" onClick={() => void summary.loadStats()}>
               刷新统计
             </Button>
           </Card>
         </Col>
       </Row>
       <Tabs
-        activeKey={tab}
-        onChange={setTab}
+        activeKey={summary.tab}
+        onChange={summary.setTab}
         items={[
           {
             key: 'accounts',
             label: '账户总览',
             children: (
               <AccountsTab
-                reloadKey={reloadKey}
-                onChanged={() => void loadStats()}
+                reloadKey={summary.reloadKey}
+                onChanged={() => void summary.loadStats()}
                 onRecharged={() => {
-                  reloadAll();
-                  setTab('accounts');
+                  summary.reloadAll();
+                  summary.setTab('accounts');
                 }}
                 message={message}
               />
@@ -116,28 +116,7 @@ function AccountsTab({
   onRecharged(): void;
   message: ReturnType<typeof AntApp.useApp>['message'];
 }) {
-  const {
-    rows,
-    total,
-    page,
-    pageSize,
-    status,
-    busyUser,
-    selected,
-    setSelected,
-    progress,
-    recharging,
-    setRecharging,
-    archiving,
-    setArchiving,
-    reload,
-    filterBy,
-    filterStatus,
-    turnPage,
-    changeStatus,
-    hardDelete,
-    batch,
-  } = useAccounts(reloadKey, onChanged, message);
+  const accounts = useAccounts(reloadKey, onChanged, message);
 
   const columns: ColumnsType<Rec> = [
     { title: '用户名', dataIndex: 'username', key: 'username' },
@@ -167,27 +146,32 @@ function AccountsTab({
     { title: '注册时间', key: 'createdAt', render: (_, a) => dateTime(a.createdAt) },
     opsColumn((a) => {
       const acts = statusActions(String(a.status ?? 'active'));
-      const busy = busyUser !== null && String(busyUser) === String(a.userId);
+      const busy = accounts.busyUser !== null && String(accounts.busyUser) === String(a.userId);
       return (
         <Space data-testid={`account-ops-${a.userId}`}>
-          <Button size="small" type="primary" onClick={() => setRecharging(a)}>
+          <Button size="small" type="primary" onClick={() => accounts.setRecharging(a)}>
             充值
           </Button>
           <Button
             size="small"
             danger={acts.status.danger}
             loading={busy}
-            onClick={() => changeStatus(a, acts.status)}
+            onClick={() => accounts.changeStatus(a, acts.status)}
           >
             {acts.status.label}
           </Button>
-          <Button size="small" danger loading={busy} onClick={() => changeStatus(a, acts.deactivation)}>
+          <Button
+            size="small"
+            danger
+            loading={busy}
+            onClick={() => accounts.changeStatus(a, acts.deactivation)}
+          >
             {acts.deactivation.label}
           </Button>
           <Button
             size="small"
             danger
-            onClick={() => (a.status === 'archived' ? hardDelete(a) : setArchiving(a))}
+            onClick={() => (a.status === 'archived' ? accounts.hardDelete(a) : accounts.setArchiving(a))}
           >
             {acts.remove}
           </Button>
@@ -202,15 +186,15 @@ function AccountsTab({
         <Input.Search
           allowClear
           placeholder="搜索用户ID/昵称/手机/邮箱"
-          onSearch={filterBy}
-          onChange={(e) => filterBy(e.target.value)}
+          onSearch={accounts.filterBy}
+          onChange={(e) => accounts.filterBy(e.target.value)}
         />
         <Select
           allowClear
           style={{ width: 140 }}
           placeholder="状态筛选"
-          value={status}
-          onChange={filterStatus}
+          value={accounts.status}
+          onChange={accounts.filterStatus}
           options={[
             { value: 'active', label: '正常' },
             { value: 'disabled', label: '已禁用' },
@@ -218,21 +202,21 @@ function AccountsTab({
             { value: 'archived', label: '已归档' },
           ]}
         />
-        <Button onClick={reload}>刷新</Button>
+        <Button onClick={accounts.reload}>刷新</Button>
       </Space>
-      {selected.length > 0 && (
+      {accounts.selected.length > 0 && (
         <Space style={{ marginBottom: 12 }} data-testid="account-batch-bar">
-          <span>已选择 {selected.length} 个账户</span>
-          <Button loading={!!progress} onClick={() => batch('enable')}>
-            {progressLabel('批量启用', progress)}
+          <span>已选择 {accounts.selected.length} 个账户</span>
+          <Button loading={!!accounts.progress} onClick={() => accounts.batch('enable')}>
+            {progressLabel('批量启用', accounts.progress)}
           </Button>
-          <Button disabled={!!progress} onClick={() => batch('disable')}>
+          <Button disabled={!!accounts.progress} onClick={() => accounts.batch('disable')}>
             批量禁用
           </Button>
-          <Button danger disabled={!!progress} onClick={() => batch('archive')}>
+          <Button danger disabled={!!accounts.progress} onClick={() => accounts.batch('archive')}>
             批量归档（删除）
           </Button>
-          <Button disabled={!!progress} onClick={() => setSelected([])}>
+          <Button disabled={!!accounts.progress} onClick={() => accounts.setSelected([])}>
             取消选择
           </Button>
         </Space>
@@ -240,35 +224,35 @@ function AccountsTab({
       <Table
         rowKey={(a) => a.userId}
         columns={columns}
-        dataSource={rows}
-        rowSelection={{ selectedRowKeys: selected, onChange: setSelected }}
+        dataSource={accounts.rows}
+        rowSelection={{ selectedRowKeys: accounts.selected, onChange: accounts.setSelected }}
         pagination={{
-          current: page,
-          pageSize,
-          total,
+          current: accounts.page,
+          pageSize: accounts.pageSize,
+          total: accounts.total,
           showSizeChanger: true,
           showQuickJumper: true,
           showTotal: (n) => `共 ${n} 条`,
-          onChange: turnPage,
+          onChange: accounts.turnPage,
         }}
       />
-      {recharging && (
+      {accounts.recharging && (
         <RechargeDialog
-          account={recharging}
-          onClose={() => setRecharging(null)}
+          account={accounts.recharging}
+          onClose={() => accounts.setRecharging(null)}
           onDone={() => {
-            setRecharging(null);
+            accounts.setRecharging(null);
             onRecharged();
           }}
         />
       )}
-      {archiving && (
+      {accounts.archiving && (
         <ArchiveDialog
-          account={archiving}
-          onClose={() => setArchiving(null)}
+          account={accounts.archiving}
+          onClose={() => accounts.setArchiving(null)}
           onDone={() => {
-            setArchiving(null);
-            reload();
+            accounts.setArchiving(null);
+            accounts.reload();
           }}
         />
       )}
@@ -303,26 +287,7 @@ function ArchiveDialog({ account, onClose, onDone }: { account: Rec; onClose(): 
 }
 
 function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose(): void; onDone(): void }) {
-  const {
-    pack,
-    delta,
-    setDelta,
-    result,
-    setResult,
-    period,
-    setPeriod,
-    points,
-    setPoints,
-    count,
-    setCount,
-    note,
-    setNote,
-    busy,
-    span,
-    rechargePack,
-    subscribe,
-    cancelPlan,
-  } = useRecharge(account, onDone);
+  const recharge = useRecharge(account, onDone);
   const quota = Number(account.monthlyQuota) || 0;
 
   return (
@@ -330,7 +295,7 @@ function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose():
       <div data-testid="recharge-dialog">
         <Card size="small" title="当前余额">
           <div>总余额: {account.balance ?? 0} 翎币</div>
-          <div>资源包: {pack}</div>
+          <div>资源包: {recharge.pack}</div>
           {account.planType && (
             <div>
               月度剩余: {quota - (Number(account.monthlyConsumed) || 0)}/ {quota}
@@ -339,15 +304,15 @@ function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose():
         </Card>
         <Card size="small" title="资源包" style={{ marginTop: 8 }}>
           <Space>
-            资源包: {pack} +
+            资源包: {recharge.pack} +
             <InputNumber
               data-testid="recharge-delta"
               precision={0}
-              value={delta}
+              value={recharge.delta}
               onChange={(v) => {
                 const d = Math.trunc(Number(v) || 0);
-                setDelta(d);
-                setResult(resultOfDelta(pack, d));
+                recharge.setDelta(d);
+                recharge.setResult(resultOfDelta(recharge.pack, d));
               }}
             />
             =
@@ -355,17 +320,17 @@ function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose():
               data-testid="recharge-result"
               min={0}
               precision={0}
-              value={result}
+              value={recharge.result}
               onChange={(v) => {
                 const next = Math.max(0, Math.trunc(Number(v) || 0));
-                setResult(next);
-                setDelta(deltaOfResult(pack, next));
+                recharge.setResult(next);
+                recharge.setDelta(deltaOfResult(recharge.pack, next));
               }}
             />
             翎币
           </Space>
-          {delta === 0 && <div style={{ color: '#999' }}>请填写新增数量</div>}
-          {pack + delta < 0 && (
+          {recharge.delta === 0 && <div style={{ color: '#999' }}>请填写新增数量</div>}
+          {recharge.pack + recharge.delta < 0 && (
             <div data-testid="recharge-floor" style={{ color: '#fa8c16' }}>
               资源包不能低于 0，扣减以服务端结果为准
             </div>
@@ -373,19 +338,25 @@ function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose():
           <Button
             type="primary"
             style={{ marginTop: 8 }}
-            disabled={delta === 0}
-            loading={busy === 'pack'}
-            onClick={rechargePack}
+            disabled={recharge.delta === 0}
+            loading={recharge.busy === 'pack'}
+            onClick={recharge.rechargePack}
           >
             确认充值
           </Button>
         </Card>
         <Card size="small" title="包月/包年" style={{ marginTop: 8 }}>
           <Space wrap>
-            <Button type={period === 'monthly' ? 'primary' : 'default'} onClick={() => setPeriod('monthly')}>
+            <Button
+              type={recharge.period === 'monthly' ? 'primary' : 'default'}
+              onClick={() => recharge.setPeriod('monthly')}
+            >
               包月
             </Button>
-            <Button type={period === 'yearly' ? 'primary' : 'default'} onClick={() => setPeriod('yearly')}>
+            <Button
+              type={recharge.period === 'yearly' ? 'primary' : 'default'}
+              onClick={() => recharge.setPeriod('yearly')}
+            >
               包年
             </Button>
             月度翎币
@@ -393,8 +364,8 @@ function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose():
               data-testid="recharge-monthly-points"
               min={0}
               precision={0}
-              value={points}
-              onChange={(v) => setPoints(Math.max(0, Math.trunc(Number(v) || 0)))}
+              value={recharge.points}
+              onChange={(v) => recharge.setPoints(Math.max(0, Math.trunc(Number(v) || 0)))}
             />
             数量
             <InputNumber
@@ -402,28 +373,39 @@ function RechargeDialog({ account, onClose, onDone }: { account: Rec; onClose():
               min={1}
               max={60}
               precision={0}
-              value={count}
-              onChange={(v) => setCount(Math.min(60, Math.max(1, Math.trunc(Number(v) || 1))))}
+              value={recharge.count}
+              onChange={(v) => recharge.setCount(Math.min(60, Math.max(1, Math.trunc(Number(v) || 1))))}
             />
-            <span data-testid="recharge-sum">{subscriptionSum(period, points, count)}</span>
+            <span data-testid="recharge-sum">
+              {subscriptionSum(recharge.period, recharge.points, recharge.count)}
+            </span>
           </Space>
           <div data-testid="recharge-span" style={{ color: '#888', marginTop: 4 }}>
-            {span}
+            {recharge.span}
           </div>
-          {points === 0 && <div style={{ color: '#999' }}>请填写月度翎币数量</div>}
+          {recharge.points === 0 && <div style={{ color: '#999' }}>请填写月度翎币数量</div>}
           <Space style={{ marginTop: 8 }}>
-            <Button type="primary" disabled={points === 0} loading={busy === 'plan'} onClick={subscribe}>
+            <Button
+              type="primary"
+              disabled={recharge.points === 0}
+              loading={recharge.busy === 'plan'}
+              onClick={recharge.subscribe}
+            >
               开通订阅
             </Button>
             {account.planType && (
-              <Button danger loading={busy === 'cancel'} onClick={cancelPlan}>
+              <Button danger loading={recharge.busy === 'cancel'} onClick={recharge.cancelPlan}>
                 取消订阅
               </Button>
             )}
           </Space>
         </Card>
         <Card size="small" title="备注说明" style={{ marginTop: 8 }}>
-          <Input placeholder="可选备注" value={note} onChange={(e) => setNote(e.target.value)} />
+          <Input
+            placeholder="可选备注"
+            value={recharge.note}
+            onChange={(e) => recharge.setNote(e.target.value)}
+          />
         </Card>
       </div>
     </Modal>
@@ -460,22 +442,7 @@ const RECORD_STATUS_COLORS: Record<string, string> = {
 };
 
 function RecordsTab({ kind }: { kind: 'ledger' | 'consumption' }) {
-  const {
-    users,
-    rows,
-    total,
-    page,
-    pageSize,
-    userId,
-    type,
-    setType,
-    dates,
-    setDates,
-    chooseUser,
-    turnPage,
-    searchNow,
-    refresh,
-  } = useRecords(kind);
+  const records = useRecords(kind);
 
   const userCell = (r: Rec) => `${r.username ?? ''} (UID:${r.userId})`;
   const columns: ColumnsType<Rec> =
@@ -543,16 +510,16 @@ function RecordsTab({ kind }: { kind: 'ledger' | 'consumption' }) {
           optionFilterProp="label"
           style={{ width: 220 }}
           placeholder="选择用户"
-          value={userId as any}
-          onChange={chooseUser}
-          options={users.map((u) => ({ value: u.userId, label: `${u.username} (UID:${u.userId})` }))}
+          value={records.userId as any}
+          onChange={records.chooseUser}
+          options={records.users.map((u) => ({ value: u.userId, label: `${u.username} (UID:${u.userId})` }))}
         />
         <Select
           allowClear
           style={{ width: 140 }}
           placeholder={kind === 'ledger' ? '类型' : '任务类型'}
-          value={type}
-          onChange={setType}
+          value={records.type}
+          onChange={records.setType}
           options={(kind === 'ledger' ? TX_TYPES : CONSUMPTION_TYPES).map(([value, label]) => ({
             value,
             label,
@@ -561,30 +528,30 @@ function RecordsTab({ kind }: { kind: 'ledger' | 'consumption' }) {
         <Input
           style={{ width: 170 }}
           placeholder="开始日期 YYYY-MM-DD"
-          value={dates.start}
-          onChange={(e) => setDates({ ...dates, start: e.target.value })}
+          value={records.dates.start}
+          onChange={(e) => records.setDates({ ...records.dates, start: e.target.value })}
         />
         <Input
           style={{ width: 170 }}
           placeholder="结束日期 YYYY-MM-DD"
-          value={dates.end}
-          onChange={(e) => setDates({ ...dates, end: e.target.value })}
+          value={records.dates.end}
+          onChange={(e) => records.setDates({ ...records.dates, end: e.target.value })}
         />
-        <Button type="primary" onClick={searchNow}>
+        <Button type="primary" onClick={records.searchNow}>
           搜索
         </Button>
-        <Button onClick={refresh}>刷新</Button>
+        <Button onClick={records.refresh}>刷新</Button>
       </Space>
       <Table
         rowKey={(r) => String(r.id)}
         columns={columns}
-        dataSource={rows}
+        dataSource={records.rows}
         pagination={{
-          current: page,
-          pageSize,
-          total,
+          current: records.page,
+          pageSize: records.pageSize,
+          total: records.total,
           showSizeChanger: true,
-          onChange: turnPage,
+          onChange: records.turnPage,
         }}
       />
     </>

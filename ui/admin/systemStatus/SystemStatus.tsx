@@ -44,8 +44,7 @@ const Dot = ({ color }: { color: string }) => <span style={{ color }}>●</span>
 
 export default function SystemStatus() {
   const { modal } = AntApp.useApp();
-  const { status, statusError, health, busy, alertClosed, setAlertClosed, loadStatus, loadHealth, run } =
-    useSystemStatus();
+  const system = useSystemStatus();
 
   const act = (action: CheckAction, check?: Rec, ask = confirmationOf(action, check)) => {
     modal.confirm({
@@ -54,27 +53,33 @@ export default function SystemStatus() {
       okText: '确认',
       okButtonProps: { danger: true },
       cancelText: '取消',
-      onOk: () => run(action, check),
+      onOk: () => system.run(action, check),
     });
   };
 
-  if (!status && !statusError) return <Spin size="large" style={{ display: 'block', margin: 80 }} />;
-  if (!status)
+  if (!system.status && !system.statusError)
+    return <Spin size="large" style={{ display: 'block', margin: 80 }} />;
+  if (!system.status)
     return (
       <div style={{ padding: 24 }}>
         <Alert
           type="error"
           title="获取系统状态失败"
-          description={statusError}
-          action={<Button onClick={() => void loadStatus()}>重试</Button>}
+          description={system.statusError}
+          action={<Button onClick={() => void system.loadStatus()}>重试</Button>}
         />
       </div>
     );
 
-  const overall = overallTag(status.overall);
-  const checks: Rec = status.checks ?? {};
+  const overall = overallTag(system.status.overall);
+  const checks: Rec = system.status.checks ?? {};
   const actionButton = (action: CheckAction, check?: Rec, danger = true) => (
-    <Button size="small" danger={danger} loading={busy === action.target} onClick={() => act(action, check)}>
+    <Button
+      size="small"
+      danger={danger}
+      loading={system.busy === action.target}
+      onClick={() => act(action, check)}
+    >
       {action.button}
     </Button>
   );
@@ -85,14 +90,14 @@ export default function SystemStatus() {
         <span>全量重启云端后台：beat → workers → async-submitter → ambermoor（约 10-15 秒）</span>
         {actionButton(WHOLE_RESTART)}
       </Space>
-      {health && <HealthCard health={health} onRefresh={() => void loadHealth()} />}
+      {system.health && <HealthCard health={system.health} onRefresh={() => void system.loadHealth()} />}
       <Space style={{ margin: '16px 0' }} wrap>
         <h2 style={{ margin: 0 }}>系统状态</h2>
         <Tag color={overall.color}>{overall.label}</Tag>
-        <span>{status.summary}</span>
+        <span>{system.status.summary}</span>
         <Button
           danger
-          loading={busy === 'all'}
+          loading={system.busy === 'all'}
           onClick={() =>
             act(WHOLE_RESTART, undefined, {
               title: '确认霁翎塔重启？',
@@ -103,14 +108,14 @@ export default function SystemStatus() {
         >
           霁翎塔重启
         </Button>
-        <Button onClick={() => void loadStatus()}>刷新</Button>
+        <Button onClick={() => void system.loadStatus()}>刷新</Button>
       </Space>
-      {(status.overall === 'error' || status.overall === 'warn') && !alertClosed && (
+      {(system.status.overall === 'error' || system.status.overall === 'warn') && !system.alertClosed && (
         <Alert
           closable
-          onClose={() => setAlertClosed(true)}
-          type={status.overall === 'error' ? 'error' : 'warning'}
-          title={status.summary}
+          onClose={() => system.setAlertClosed(true)}
+          type={system.status.overall === 'error' ? 'error' : 'warning'}
+          title={system.status.summary}
           style={{ marginBottom: 12 }}
         />
       )}

@@ -48,25 +48,7 @@ function lockedModelCell(rec: Rec, models: ModelSummary[]) {
 }
 
 export default function AdminTaskTypes() {
-  const {
-    items,
-    models,
-    editing,
-    setEditing,
-    detail,
-    setDetail,
-    detected,
-    setDetected,
-    selected,
-    setSelected,
-    batchBusy,
-    loading,
-    remove,
-    detect,
-    batchCreate,
-    afterSave,
-    toggleDetected,
-  } = useAdminTaskTypes();
+  const taskTypes = useAdminTaskTypes();
 
   const columns: ColumnsType<Rec> = [
     { title: 'ID', dataIndex: 'id', width: 70 },
@@ -84,7 +66,8 @@ export default function AdminTaskTypes() {
     {
       title: '已选模型',
       key: 'model',
-      render: (_, r) => (r.lock_model ? lockedModelCell(r, models) : <Tag color="blue">用户指定</Tag>),
+      render: (_, r) =>
+        r.lock_model ? lockedModelCell(r, taskTypes.models) : <Tag color="blue">用户指定</Tag>,
     },
     {
       title: '功能系数',
@@ -98,7 +81,7 @@ export default function AdminTaskTypes() {
         r.lock_model ? (
           <Space>
             <Tag color="blue">锁定</Tag>
-            {lockedModelCell(r, models)}
+            {lockedModelCell(r, taskTypes.models)}
           </Space>
         ) : (
           '用户可选'
@@ -107,17 +90,17 @@ export default function AdminTaskTypes() {
     opsColumn(
       (r) => (
         <Space>
-          <Button size="small" onClick={() => setDetail(r)}>
+          <Button size="small" onClick={() => taskTypes.setDetail(r)}>
             查看详情
           </Button>
-          <Button size="small" onClick={() => setEditing({ rec: r })}>
+          <Button size="small" onClick={() => taskTypes.setEditing({ rec: r })}>
             编辑
           </Button>
           <DeleteButton
             title="确认删除"
             description={`删除任务类型「${r.task_name}」？`}
             okText="确定"
-            onConfirm={() => remove(r)}
+            onConfirm={() => taskTypes.remove(r)}
           />
         </Space>
       ),
@@ -125,7 +108,7 @@ export default function AdminTaskTypes() {
     ),
   ];
 
-  const allDetected = (detected ?? []).map((d) => d.commandId);
+  const allDetected = (taskTypes.detected ?? []).map((d) => d.commandId);
 
   return (
     <div style={{ padding: 24 }} data-testid="admin-task-types">
@@ -140,10 +123,10 @@ export default function AdminTaskTypes() {
         }
         extra={
           <Space>
-            <Button type="primary" onClick={() => setEditing({})}>
+            <Button type="primary" onClick={() => taskTypes.setEditing({})}>
               新增任务类型
             </Button>
-            <Button onClick={detect}>探测新任务</Button>
+            <Button onClick={taskTypes.detect}>探测新任务</Button>
           </Space>
         }
       >
@@ -161,68 +144,76 @@ export default function AdminTaskTypes() {
         />
         <Table<Rec>
           rowKey="id"
-          loading={loading}
+          loading={taskTypes.loading}
           columns={columns}
-          dataSource={items}
+          dataSource={taskTypes.items}
           pagination={{ pageSize: 10 }}
         />
       </Card>
 
-      {editing && (
+      {taskTypes.editing && (
         <TaskTypeEditor
-          rec={editing.rec}
-          models={models}
-          onClose={() => setEditing(null)}
-          onSaved={afterSave}
+          rec={taskTypes.editing.rec}
+          models={taskTypes.models}
+          onClose={() => taskTypes.setEditing(null)}
+          onSaved={taskTypes.afterSave}
         />
       )}
 
-      <ViewModal value={detail} title="任务类型详情" width={600} onClose={() => setDetail(null)}>
-        {(rec) => <TaskTypeDetail rec={rec} models={models} />}
+      <ViewModal
+        value={taskTypes.detail}
+        title="任务类型详情"
+        width={600}
+        onClose={() => taskTypes.setDetail(null)}
+      >
+        {(rec) => <TaskTypeDetail rec={rec} models={taskTypes.models} />}
       </ViewModal>
 
       <Modal
-        open={detected !== null}
+        open={taskTypes.detected !== null}
         title="探测未配置的任务"
         width={700}
-        onCancel={() => setDetected(null)}
+        onCancel={() => taskTypes.setDetected(null)}
         footer={[
-          <Button key="cancel" onClick={() => setDetected(null)}>
+          <Button key="cancel" onClick={() => taskTypes.setDetected(null)}>
             取消
           </Button>,
           <Button
             key="add"
             type="primary"
-            disabled={selected.length === 0}
-            loading={batchBusy}
-            onClick={batchCreate}
+            disabled={taskTypes.selected.length === 0}
+            loading={taskTypes.batchBusy}
+            onClick={taskTypes.batchCreate}
           >
-            批量添加 ({selected.length})
+            批量添加 ({taskTypes.selected.length})
           </Button>,
         ]}
       >
-        {detected && detected.length === 0 && (
+        {taskTypes.detected && taskTypes.detected.length === 0 && (
           <Alert type="success" title="所有命令已配置完毕，无需添加新任务" />
         )}
-        {detected && detected.length > 0 && (
+        {taskTypes.detected && taskTypes.detected.length > 0 && (
           <div>
             <Alert
               type="info"
-              title={`发现 ${detected.length} 个未配置的命令`}
+              title={`发现 ${taskTypes.detected.length} 个未配置的命令`}
               description="勾选要添加的命令，可单选或使用批量操作"
             />
             <Space style={{ margin: '12px 0' }}>
-              <Button size="small" onClick={() => setSelected(allDetected)}>
+              <Button size="small" onClick={() => taskTypes.setSelected(allDetected)}>
                 全选
               </Button>
-              <Button size="small" onClick={() => setSelected([])}>
+              <Button size="small" onClick={() => taskTypes.setSelected([])}>
                 取消全选
               </Button>
-              <Button size="small" onClick={() => setSelected(invertSelection(allDetected, selected))}>
+              <Button
+                size="small"
+                onClick={() => taskTypes.setSelected(invertSelection(allDetected, taskTypes.selected))}
+              >
                 反选
               </Button>
             </Space>
-            {groupDetected(detected).map((g) => (
+            {groupDetected(taskTypes.detected).map((g) => (
               <div key={g.group} style={{ marginBottom: 12 }}>
                 <Divider titlePlacement="start" style={{ margin: '8px 0' }}>
                   {g.label}
@@ -230,8 +221,8 @@ export default function AdminTaskTypes() {
                 {g.items.map((d) => (
                   <div key={d.commandId} style={{ padding: '4px 0' }}>
                     <Checkbox
-                      checked={selected.includes(d.commandId)}
-                      onChange={(ev) => toggleDetected(d.commandId, ev.target.checked)}
+                      checked={taskTypes.selected.includes(d.commandId)}
+                      onChange={(ev) => taskTypes.toggleDetected(d.commandId, ev.target.checked)}
                     >
                       <b>{d.label}</b>
                     </Checkbox>

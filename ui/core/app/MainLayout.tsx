@@ -141,50 +141,13 @@ function chipStyle(color: string): React.CSSProperties {
 
 export function MainLayout({ children }: { children?: ReactNode }) {
   const location = useLocation();
-  const {
-    navigate,
-    user,
-    currentProject,
-    resourcePack,
-    monthlyQuota,
-    monthlyConsumed,
-    planType,
-    planExpires,
-    planStart,
-    subscription,
-    initError,
-    logout,
-    isAdmin,
-    collapsed,
-    toggleCollapsed,
-    openKeys,
-    setOpenKeys,
-    popupKeys,
-    setPopupKeys,
-    contactOpen,
-    setContactOpen,
-    rechargeOpen,
-    setRechargeOpen,
-    localMonitorOpen,
-    setLocalMonitorOpen,
-    serverMonitorOpen,
-    setServerMonitorOpen,
-    rechargeUsed,
-    localMonitorUsed,
-    serverMonitorUsed,
-    reloading,
-    items,
-    counts,
-    onMenuClick,
-    reloadTaskTypes,
-    refreshAccount,
-  } = useMainLayout(toMenuItems);
+  const layout = useMainLayout(toMenuItems);
 
   const stop = (e: React.MouseEvent) => e.stopPropagation();
-  const quantity = (subscription as { order?: { quantity?: number } } | null)?.order?.quantity;
+  const quantity = (layout.subscription as { order?: { quantity?: number } } | null)?.order?.quantity;
   const userMenu: MenuProps['items'] = [
-    { key: 'account', label: '账户设置', onClick: () => navigate('/account') },
-    { key: 'logout', label: '退出登录', onClick: () => logout() },
+    { key: 'account', label: '账户设置', onClick: () => layout.navigate('/account') },
+    { key: 'logout', label: '退出登录', onClick: () => layout.logout() },
   ];
 
   return (
@@ -214,11 +177,11 @@ export function MainLayout({ children }: { children?: ReactNode }) {
             <span
               style={chipStyle('#52c41a')}
               data-testid="recharge-chip"
-              onClick={() => setRechargeOpen(true)}
+              onClick={() => layout.setRechargeOpen(true)}
             >
               充值
             </span>
-            <span style={chipStyle('#4f46e5')} onClick={() => setContactOpen(true)}>
+            <span style={chipStyle('#4f46e5')} onClick={() => layout.setContactOpen(true)}>
               联系
             </span>
             <span style={chipStyle('#13c2c2')} onClick={() => void openExternal(HELP_DOC_URL)}>
@@ -236,9 +199,9 @@ export function MainLayout({ children }: { children?: ReactNode }) {
             minWidth: 0,
           }}
         >
-          {currentProject ? (
+          {layout.currentProject ? (
             <Tag color="green" icon={<ShopOutlined />} data-testid="shop-tag">
-              {currentProject.name}
+              {layout.currentProject.name}
             </Tag>
           ) : (
             <Tag color="warning" data-testid="shop-tag">
@@ -251,41 +214,42 @@ export function MainLayout({ children }: { children?: ReactNode }) {
               width: 8,
               height: 8,
               borderRadius: 4,
-              background: subscription?.isActive === true ? '#52c41a' : '#ff4d4f',
+              background: layout.subscription?.isActive === true ? '#52c41a' : '#ff4d4f',
               flexShrink: 0,
             }}
           />
-          {planType ? (
+          {layout.planType ? (
             <Tooltip
               title={
                 <span style={{ whiteSpace: 'pre-line' }}>
                   {formatQuotaTooltip(
-                    planType,
-                    planExpires,
-                    monthlyQuota,
-                    monthlyConsumed,
-                    planStart,
+                    layout.planType,
+                    layout.planExpires,
+                    layout.monthlyQuota,
+                    layout.monthlyConsumed,
+                    layout.planStart,
                     quantity,
                   )}
                 </span>
               }
             >
               <Tag data-testid="quota-tag">
-                月度: <b>{remainingQuota(monthlyQuota, monthlyConsumed)}</b>/{monthlyQuota}
+                月度: <b>{remainingQuota(layout.monthlyQuota, layout.monthlyConsumed)}</b>/
+                {layout.monthlyQuota}
               </Tag>
             </Tooltip>
           ) : (
             <Tag data-testid="quota-tag">未订阅</Tag>
           )}
-          <Tag color="orange">资源包: {(resourcePack || 0).toLocaleString()}</Tag>
-          {initError && (
+          <Tag color="orange">资源包: {(layout.resourcePack || 0).toLocaleString()}</Tag>
+          {layout.initError && (
             <Alert
               type="warning"
               showIcon
               style={{ flex: 1, minWidth: 0, padding: '2px 8px' }}
-              title={INIT_WARNING + initError}
+              title={INIT_WARNING + layout.initError}
               action={
-                <Button size="small" loading={reloading} onClick={() => void reloadTaskTypes()}>
+                <Button size="small" loading={layout.reloading} onClick={() => void layout.reloadTaskTypes()}>
                   重新加载任务类型配置
                 </Button>
               }
@@ -308,13 +272,13 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           >
             <SystemStatusChip />
             <Divider orientation="vertical" style={{ margin: 0 }} />
-            {isAdmin && (
+            {layout.isAdmin && (
               <>
                 <span
                   role="button"
                   data-testid="server-task-chip"
                   style={chipStyle('#722ed1')}
-                  onClick={() => setServerMonitorOpen(true)}
+                  onClick={() => layout.setServerMonitorOpen(true)}
                 >
                   后台任务
                 </span>
@@ -325,11 +289,11 @@ export function MainLayout({ children }: { children?: ReactNode }) {
               role="button"
               data-testid="local-task-chip"
               style={{ ...chipStyle('#1677ff'), display: 'inline-flex', alignItems: 'center' }}
-              onClick={() => setLocalMonitorOpen(true)}
+              onClick={() => layout.setLocalMonitorOpen(true)}
             >
               本地任务
               {/* Only what is running: the store keeps every finished task, so counting them grew without end. */}
-              <TaskBadge count={counts.active} color="#1677ff" pulse />
+              <TaskBadge count={layout.counts.active} color="#1677ff" pulse />
             </span>
           </Space>
           <Dropdown menu={{ items: userMenu }} placement="bottomRight" trigger={['click']}>
@@ -338,7 +302,7 @@ export function MainLayout({ children }: { children?: ReactNode }) {
               style={{ cursor: 'pointer', display: 'flex', alignItems: 'center', gap: 6 }}
             >
               <Avatar size="small" icon={<UserOutlined />} />
-              {displayNameOf(user)}
+              {displayNameOf(layout.user)}
             </span>
           </Dropdown>
         </div>
@@ -347,7 +311,7 @@ export function MainLayout({ children }: { children?: ReactNode }) {
         <Layout.Sider
           width={224}
           collapsedWidth={72}
-          collapsed={collapsed}
+          collapsed={layout.collapsed}
           theme="light"
           trigger={null}
           data-testid="side-panel"
@@ -356,18 +320,20 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           <div className="amq-side-scroll">
             <Menu
               mode="inline"
-              items={items}
+              items={layout.items}
               selectedKeys={[location.pathname]}
-              openKeys={collapsed ? popupKeys : openKeys}
-              onOpenChange={(keys) => (collapsed ? setPopupKeys : setOpenKeys)(keys as string[])}
-              onClick={onMenuClick}
+              openKeys={layout.collapsed ? layout.popupKeys : layout.openKeys}
+              onOpenChange={(keys) =>
+                (layout.collapsed ? layout.setPopupKeys : layout.setOpenKeys)(keys as string[])
+              }
+              onClick={layout.onMenuClick}
               style={{ borderInlineEnd: 0 }}
             />
           </div>
           <div
             role="button"
-            title={collapsed ? '展开菜单' : '收起菜单'}
-            onClick={toggleCollapsed}
+            title={layout.collapsed ? '展开菜单' : '收起菜单'}
+            onClick={layout.toggleCollapsed}
             style={{
               position: 'absolute',
               top: '50%',
@@ -386,7 +352,7 @@ export function MainLayout({ children }: { children?: ReactNode }) {
               zIndex: 10,
             }}
           >
-            {collapsed ? '>' : '<'}
+            {layout.collapsed ? '>' : '<'}
           </div>
         </Layout.Sider>
         <Layout.Content
@@ -400,17 +366,20 @@ export function MainLayout({ children }: { children?: ReactNode }) {
         </Layout.Content>
       </Layout>
       <Suspense fallback={null}>
-        {localMonitorUsed && (
-          <TaskMonitor open={localMonitorOpen} onClose={() => setLocalMonitorOpen(false)} />
+        {layout.localMonitorUsed && (
+          <TaskMonitor open={layout.localMonitorOpen} onClose={() => layout.setLocalMonitorOpen(false)} />
         )}
-        {isAdmin && serverMonitorUsed && (
-          <ServerTaskMonitor open={serverMonitorOpen} onClose={() => setServerMonitorOpen(false)} />
+        {layout.isAdmin && layout.serverMonitorUsed && (
+          <ServerTaskMonitor
+            open={layout.serverMonitorOpen}
+            onClose={() => layout.setServerMonitorOpen(false)}
+          />
         )}
-        {rechargeUsed && (
+        {layout.rechargeUsed && (
           <RechargeModal
-            visible={rechargeOpen}
-            onClose={() => setRechargeOpen(false)}
-            onSuccess={refreshAccount}
+            visible={layout.rechargeOpen}
+            onClose={() => layout.setRechargeOpen(false)}
+            onSuccess={layout.refreshAccount}
           />
         )}
       </Suspense>
@@ -419,8 +388,8 @@ export function MainLayout({ children }: { children?: ReactNode }) {
         width={380}
         centered
         footer={null}
-        open={contactOpen}
-        onCancel={() => setContactOpen(false)}
+        open={layout.contactOpen}
+        onCancel={() => layout.setContactOpen(false)}
       >
         <div style={{ textAlign: 'center' }}>
           <div style={{ fontSize: 20, fontWeight: 'bold', color: '#1d39c4' }}>霁翎楼图创</div>

@@ -27,21 +27,7 @@ const STATUS_STYLES: Record<string, { color: string; icon: React.ReactNode }> = 
 const timeText = (v: unknown) => formatDate(v, 'MM/DD HH:mm:ss', '-');
 
 export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: () => void }) {
-  const {
-    isAdmin,
-    all,
-    setAll,
-    rows,
-    loading,
-    error,
-    box,
-    startDrag,
-    load,
-    count,
-    retry,
-    runCleanup,
-    apiBase,
-  } = useServerTaskMonitor(open);
+  const monitor = useServerTaskMonitor(open);
 
   if (!open) return null;
 
@@ -51,7 +37,7 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
       content: '将删除所有 Aitask（运行中+已完成）和 TaskRecord 翎币记录，不可恢复！',
       okText: '确认清理',
       okButtonProps: { danger: true },
-      onOk: runCleanup,
+      onOk: monitor.runCleanup,
     });
 
   return (
@@ -59,10 +45,10 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
       style={{
         position: 'fixed',
         zIndex: 10000,
-        left: box.left,
-        top: box.top,
-        width: box.width,
-        height: box.height,
+        left: monitor.box.left,
+        top: monitor.box.top,
+        width: monitor.box.width,
+        height: monitor.box.height,
         background: '#fff',
         boxShadow: '0 6px 24px rgba(0,0,0,0.2)',
         borderRadius: 8,
@@ -70,29 +56,29 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
       }}
     >
       <div
-        onMouseDown={(e) => startDrag('move', e.clientX, e.clientY)}
+        onMouseDown={(e) => monitor.startDrag('move', e.clientX, e.clientY)}
         style={{ padding: '8px 12px', cursor: 'move', borderBottom: '1px solid #eee' }}
       >
         <Space wrap>
-          {loading && <LoadingOutlined />}
+          {monitor.loading && <LoadingOutlined />}
           <strong>后台任务监控</strong>
-          {isAdmin && (
+          {monitor.isAdmin && (
             <Segmented
               size="small"
-              value={all ? '全部' : '仅自己'}
+              value={monitor.all ? '全部' : '仅自己'}
               options={['仅自己', '全部']}
-              onChange={(v) => setAll(v === '全部')}
+              onChange={(v) => monitor.setAll(v === '全部')}
             />
           )}
-          {isAdmin && <Tag>{apiBase}</Tag>}
-          <Tag>{'运行: ' + count(['running', 'processing'])}</Tag>
-          <Tag>{'排队: ' + count(['queued', 'pending'])}</Tag>
-          <Tag>{'失败: ' + count(['failed'])}</Tag>
-          <Tag>{'成功: ' + count(['success'])}</Tag>
-          <Button size="small" onClick={() => void load()}>
+          {monitor.isAdmin && <Tag>{monitor.apiBase}</Tag>}
+          <Tag>{'运行: ' + monitor.count(['running', 'processing'])}</Tag>
+          <Tag>{'排队: ' + monitor.count(['queued', 'pending'])}</Tag>
+          <Tag>{'失败: ' + monitor.count(['failed'])}</Tag>
+          <Tag>{'成功: ' + monitor.count(['success'])}</Tag>
+          <Button size="small" onClick={() => void monitor.load()}>
             刷新
           </Button>
-          {isAdmin && (
+          {monitor.isAdmin && (
             <Button size="small" danger onClick={cleanup}>
               一键清理
             </Button>
@@ -101,20 +87,20 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
         </Space>
       </div>
       {/* A failed refresh says so above the rows it keeps. */}
-      {error && (
+      {monitor.error && (
         <div data-testid="server-monitor-error" style={{ color: 'red', padding: '8px 12px' }}>
-          {error}
+          {monitor.error}
         </div>
       )}
-      {error && rows.length === 0 ? null : rows.length === 0 && !loading ? (
-        <div style={{ padding: 12 }}>{all ? '没有查到任务记录' : '暂无任务记录'}</div>
+      {monitor.error && monitor.rows.length === 0 ? null : monitor.rows.length === 0 && !monitor.loading ? (
+        <div style={{ padding: 12 }}>{monitor.all ? '没有查到任务记录' : '暂无任务记录'}</div>
       ) : (
         <Table<TaskRecord>
           size="small"
           rowKey="id"
-          dataSource={rows}
+          dataSource={monitor.rows}
           pagination={{ pageSize: 20, showSizeChanger: false, showTotal: (n) => '共 ' + n + ' 条' }}
-          scroll={{ y: box.height - 110 }}
+          scroll={{ y: monitor.box.height - 110 }}
           columns={[
             { title: 'ID', dataIndex: 'id', width: 60, render: (v) => <code>{v}</code> },
             { title: '类型', dataIndex: 'taskType', width: 120, render: (v) => (v ? <Tag>{v}</Tag> : '-') },
@@ -139,7 +125,7 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
               fixed: 'right',
               render: (_v, r) =>
                 r.status === 'failed' || r.status === 'cancelled' ? (
-                  <a onClick={() => void retry(r.id)}>重试</a>
+                  <a onClick={() => void monitor.retry(r.id)}>重试</a>
                 ) : null,
             },
           ]}
@@ -148,7 +134,7 @@ export function ServerTaskMonitor({ open, onClose }: { open: boolean; onClose: (
       <div
         onMouseDown={(e) => {
           e.stopPropagation();
-          startDrag('resize', e.clientX, e.clientY);
+          monitor.startDrag('resize', e.clientX, e.clientY);
         }}
         style={{
           position: 'absolute',

@@ -54,8 +54,7 @@ function statusIcon(status: string) {
 }
 
 export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => void }) {
-  const { runningTasks, now, remove, cancel, retry, clearOld, refresh, viewResult, count } =
-    useTaskMonitor(open);
+  const monitor = useTaskMonitor(open);
   return (
     <Modal
       open={open}
@@ -64,19 +63,19 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
       destroyOnHidden
       title={
         <Space>
-          <Badge count={runningTasks.length}>
+          <Badge count={monitor.runningTasks.length}>
             <span>本地任务监控</span>
           </Badge>
-          <Tag>{'运行: ' + count(['running', 'queued', 'pending', 'unconfirmed'])}</Tag>
-          <Tag color="green">{'成功: ' + count(['success'])}</Tag>
-          <Tag color="red">{'失败: ' + count(['failed'])}</Tag>
+          <Tag>{'运行: ' + monitor.count(['running', 'queued', 'pending', 'unconfirmed'])}</Tag>
+          <Tag color="green">{'成功: ' + monitor.count(['success'])}</Tag>
+          <Tag color="red">{'失败: ' + monitor.count(['failed'])}</Tag>
         </Space>
       }
       footer={[
-        <Button key="refresh" onClick={() => void refresh()}>
+        <Button key="refresh" onClick={() => void monitor.refresh()}>
           刷新
         </Button>,
-        <Button key="clear" danger onClick={() => void clearOld()}>
+        <Button key="clear" danger onClick={() => void monitor.clearOld()}>
           清除老任务
         </Button>,
         <Button key="close" onClick={onClose}>
@@ -84,11 +83,11 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
         </Button>,
       ]}
     >
-      {runningTasks.length === 0 ? (
+      {monitor.runningTasks.length === 0 ? (
         <Empty description="暂无运行中的任务" />
       ) : (
         <List
-          dataSource={runningTasks}
+          dataSource={monitor.runningTasks}
           rowKey={(t) => String(t.id)}
           renderItem={(t) => {
             const status = String(t.status ?? '');
@@ -96,24 +95,29 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
             const waiting = status === 'queued' || status === 'running';
             const actions = [
               waiting && (
-                <Button key="cancel" size="small" onClick={() => void cancel(t)}>
+                <Button key="cancel" size="small" onClick={() => void monitor.cancel(t)}>
                   取消
                 </Button>
               ),
               (status === 'failed' || status === 'cancelled' || status === 'success') && (
-                <Button key="retry" size="small" onClick={() => void retry(t)}>
+                <Button key="retry" size="small" onClick={() => void monitor.retry(t)}>
                   重试
                 </Button>
               ),
               status === 'success' &&
                 t.resultUrl &&
                 (t.taskType === 'inpaint' || t.taskType === 'outpaint') && (
-                  <Button key="view" size="small" onClick={() => viewResult(t)}>
+                  <Button key="view" size="small" onClick={() => monitor.viewResult(t)}>
                     查看结果
                   </Button>
                 ),
               <Tooltip key="remove" title="移除">
-                <Button size="small" icon={<DeleteOutlined />} aria-label="移除" onClick={() => remove(t)} />
+                <Button
+                  size="small"
+                  icon={<DeleteOutlined />}
+                  aria-label="移除"
+                  onClick={() => monitor.remove(t)}
+                />
               </Tooltip>,
             ].filter(Boolean);
             return (
@@ -129,10 +133,10 @@ export function TaskMonitor({ open, onClose }: { open: boolean; onClose: () => v
                   <Typography.Text ellipsis style={{ maxWidth: 350 }}>
                     {t.prompt || '无提示词'}
                   </Typography.Text>
-                  <span>{taskDurationText(t, now)}</span>
+                  <span>{taskDurationText(t, monitor.now)}</span>
                   {status === 'running' && <Progress percent={50} status="active" size="small" />}
                   {t.errorMessage && <Typography.Text type="danger">{t.errorMessage}</Typography.Text>}
-                  {status === 'queued' && now - (t.submittedAt ?? now) > 30000 && (
+                  {status === 'queued' && monitor.now - (t.submittedAt ?? monitor.now) > 30000 && (
                     <Typography.Text type="warning">
                       ⚠ 任务排队超过30秒，可能后台 Celery Worker 未启动。 请运行 scripts/start_celery.sh
                       或设置 USE_CELERY=False

@@ -18,6 +18,7 @@ import {
   polishedPrompt,
   type RandomSource,
 } from './promptAids';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 export interface StripReference {
   id: string;
@@ -63,18 +64,7 @@ export function ReferenceImageStrip({ references, onChange, max = 15, readOnly }
     void add(first, true);
   };
   const fileInput = (
-    <input
-      ref={input}
-      type="file"
-      accept="image/*"
-      hidden
-      data-testid="ref-strip-file"
-      onChange={(e) => {
-        const f = e.target.files?.[0];
-        e.target.value = '';
-        void add(f, false);
-      }}
-    />
+    <HiddenFileInput inputRef={input} testId="ref-strip-file" onFile={(f) => void add(f, false)} />
   );
   if (references.length === 0 && !readOnly) {
     return (

@@ -27,6 +27,7 @@ import { adjustedPng, cutCanvas, loadPicture, pngBytes } from './render';
 import { registerMaterial } from './api';
 import { errorMessageText } from '@core/service/errors';
 import { adjustBase, cropBase, editorResultName, tileBase } from '@core/shop/fileNames';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 export interface DrawingPostProcessProps {
   imageUrl?: string | null;
@@ -431,15 +432,10 @@ export function DrawingPostProcess({
           放大查看
         </Button>
       </Space.Compact>
-      <input
-        ref={fileInput}
-        type="file"
-        accept="image/*"
-        hidden
-        data-testid="pp-file"
-        onChange={(e) => {
-          const f = e.target.files?.[0];
-          e.target.value = '';
+      <HiddenFileInput
+        inputRef={fileInput}
+        testId="pp-file"
+        onFile={(f) => {
           if (!f || !f.type.startsWith('image/')) return;
           showImage(URL.createObjectURL(f));
           message.success('图片已加载到预览框');

@@ -11,6 +11,7 @@ import { SellingPointEditor } from './SellingPointEditor';
 import type { MainImageProduct } from './state';
 import { MAIN_IMAGE_TYPES } from './styleVocabulary';
 import { removeProductImage, takeInDrop, takeInProductFile, useStudioActivity } from './studioActions';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 export interface ProductContextCardProps {
   product: MainImageProduct;
@@ -79,15 +80,10 @@ export function ProductContextCard(props: ProductContextCardProps) {
       }}
     >
       <Card title="商品上下文" size="small" data-testid="product-context-card">
-        <input
-          ref={inputRef}
-          type="file"
-          accept="image/*"
-          hidden
-          data-testid="product-file-input"
-          onChange={(e) => {
-            const file = e.target.files?.[0];
-            e.target.value = '';
+        <HiddenFileInput
+          inputRef={inputRef}
+          testId="product-file-input"
+          onFile={(file) => {
             if (file) void takeInProductFile(file, rootPath);
           }}
         />

@@ -60,6 +60,7 @@ export interface InputPanelProps {
   onOpenTemplates: () => void;
 }
 
+type ParamField = 'platform' | 'audience' | 'productType' | 'style' | 'lens' | 'lighting';
 const opts = (list: readonly string[]) => list.map((v) => ({ value: v, label: v }));
 
 function FileSlot(props: {
@@ -151,6 +152,20 @@ export function InputPanel(p: InputPanelProps) {
   };
   const tick = (key: string, on: boolean) =>
     p.onForm({ structure: on ? [...ticked.filter((k) => k !== key), key] : ticked.filter((k) => k !== key) });
+
+  // One labelled choice of the parameters card.
+  const paramSelect = (label: string, field: ParamField, list: readonly string[], testId?: string) => (
+    <label key={field}>
+      <div>{label}</div>
+      <Select
+        style={{ width: '100%' }}
+        data-testid={testId}
+        value={form[field]}
+        options={opts(list)}
+        onChange={(v) => p.onForm({ [field]: v })}
+      />
+    </label>
+  );
 
   const activeBrief = p.analysis?.directions?.[p.activeKey];
   const renderedBrief = activeBrief ? renderDirectionBrief(activeBrief) : '';
@@ -327,18 +342,7 @@ export function InputPanel(p: InputPanelProps) {
               ['商品类', 'productType', PRODUCT_TYPES],
               ['风格', 'style', STYLES],
             ] as const
-          ).map(([label, field, list]) => (
-            <label key={field}>
-              <div>{label}</div>
-              <Select
-                style={{ width: '100%' }}
-                data-testid={`param-${field}`}
-                value={form[field]}
-                options={opts(list)}
-                onChange={(v) => p.onForm({ [field]: v })}
-              />
-            </label>
-          ))}
+          ).map(([label, field, list]) => paramSelect(label, field, list, `param-${field}`))}
         </div>
         <div style={{ marginTop: 8 }}>
           <Space wrap>
@@ -368,17 +372,7 @@ export function InputPanel(p: InputPanelProps) {
               ['镜头', 'lens', LENSES],
               ['灯光', 'lighting', LIGHTINGS],
             ] as const
-          ).map(([label, field, list]) => (
-            <label key={field}>
-              <div>{label}</div>
-              <Select
-                style={{ width: '100%' }}
-                value={form[field]}
-                options={opts(list)}
-                onChange={(v) => p.onForm({ [field]: v })}
-              />
-            </label>
-          ))}
+          ).map(([label, field, list]) => paramSelect(label, field, list))}
         </div>
         <div style={{ marginTop: 8 }}>
           <strong>转化目标</strong>

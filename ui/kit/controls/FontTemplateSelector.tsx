@@ -39,6 +39,12 @@ const FIELDS: Array<[FontSettingKey, string]> = [
   ['fontIntegration', '融合'],
 ];
 
+// The two quick presets above the fields: by product category and by style.
+const PRESET_PICKERS: Array<[string, string, readonly FontPreset[]]> = [
+  ['categoryPreset', '品类快速预设', FONT_CATEGORY_PRESETS],
+  ['stylePreset', '快捷风格', FONT_STYLE_PRESETS],
+];
+
 const onBody = () => document.body;
 
 export function FontTemplateSelector({ value, onChange }: FontTemplateSelectorProps) {
@@ -66,28 +72,20 @@ export function FontTemplateSelector({ value, onChange }: FontTemplateSelectorPr
       }
     >
       <div style={{ display: 'flex', gap: 8, marginBottom: 8 }}>
-        <Select
-          data-field="categoryPreset"
-          size="small"
-          allowClear
-          style={{ flex: 1, minWidth: 0 }}
-          placeholder="品类快速预设"
-          getPopupContainer={onBody}
-          value={null}
-          options={FONT_CATEGORY_PRESETS.map((p) => ({ label: p.label, value: p.label }))}
-          onChange={(label: string | undefined) => applyPreset(FONT_CATEGORY_PRESETS, label)}
-        />
-        <Select
-          data-field="stylePreset"
-          size="small"
-          allowClear
-          style={{ flex: 1, minWidth: 0 }}
-          placeholder="快捷风格"
-          getPopupContainer={onBody}
-          value={null}
-          options={FONT_STYLE_PRESETS.map((p) => ({ label: p.label, value: p.label }))}
-          onChange={(label: string | undefined) => applyPreset(FONT_STYLE_PRESETS, label)}
-        />
+        {PRESET_PICKERS.map(([field, placeholder, presets]) => (
+          <Select
+            key={field}
+            data-field={field}
+            size="small"
+            allowClear
+            style={{ flex: 1, minWidth: 0 }}
+            placeholder={placeholder}
+            getPopupContainer={onBody}
+            value={null}
+            options={presets.map((p) => ({ label: p.label, value: p.label }))}
+            onChange={(label: string | undefined) => applyPreset(presets, label)}
+          />
+        ))}
       </div>
       <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: '6px 8px' }}>
         {FIELDS.map(([key, label]) => (

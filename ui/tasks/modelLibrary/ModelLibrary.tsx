@@ -46,6 +46,7 @@ import {
 import { TAG, generateModelPersons, submitModelEntry, useModelTaskBinding } from './modelGeneration';
 import { updateModelTask, useModelSystemStore } from './modelSystemStore';
 import { labelledResultName } from '@core/shop/fileNames';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 const GUIDE = [
   '# 模特系统 操作指南',
@@ -482,27 +483,12 @@ export default function ModelLibrary() {
         </div>
         {select('referenceMode')}
         <div className={s.referenceDropZone}>{slots}</div>
-        <input
-          ref={addInput}
-          data-testid="model-reference-file"
-          type="file"
-          accept="image/*"
-          hidden
-          onChange={(e) => {
-            void takeFile(e.target.files?.[0], null);
-            e.target.value = '';
-          }}
+        <HiddenFileInput
+          inputRef={addInput}
+          testId="model-reference-file"
+          onFile={(file) => void takeFile(file, null)}
         />
-        <input
-          ref={replaceInput}
-          type="file"
-          accept="image/*"
-          hidden
-          onChange={(e) => {
-            void takeFile(e.target.files?.[0], replaceAt.current);
-            e.target.value = '';
-          }}
-        />
+        <HiddenFileInput inputRef={replaceInput} onFile={(file) => void takeFile(file, replaceAt.current)} />
       </div>
       <div className={s.paramGrid}>
         <div className={s.paramColumn}>

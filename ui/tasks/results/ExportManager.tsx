@@ -30,25 +30,7 @@ const TEMPLATES = [
 
 export default function ExportManager() {
   const { modal } = AntApp.useApp();
-  const {
-    records,
-    loading,
-    exporting,
-    setExporting,
-    templatesOpen,
-    setTemplatesOpen,
-    sending,
-    form,
-    resize,
-    load,
-    exportable,
-    count,
-    startExport,
-    remove,
-    openExport,
-    viewTask,
-    applyTemplate,
-  } = useExportManager();
+  const exporter = useExportManager();
 
   return (
     <div data-testid="export-manager">
@@ -56,7 +38,7 @@ export default function ExportManager() {
         title="导出管理"
         extra={
           <Space>
-            <Button icon={<ReloadOutlined />} loading={loading} onClick={() => void load()}>
+            <Button icon={<ReloadOutlined />} loading={exporter.loading} onClick={() => void exporter.load()}>
               刷新
             </Button>
             <Button onClick={() => modal.info({ title: '导出目录', content: exportLocationText(undefined) })}>
@@ -68,32 +50,32 @@ export default function ExportManager() {
         <p>支持导出任务结果为不同格式，可批量导出和配置导出模板。</p>
         <Row gutter={16}>
           <Col span={6}>
-            <Statistic title="可导出任务" value={exportable.length} />
+            <Statistic title="可导出任务" value={exporter.exportable.length} />
           </Col>
           <Col span={6}>
             <Statistic
               title="已完成导出"
-              value={count('completed')}
+              value={exporter.count('completed')}
               styles={{ content: { color: '#52c41a' } }}
             />
           </Col>
           <Col span={6}>
             <Statistic
               title="等待/进行中"
-              value={count('pending', 'exporting')}
+              value={exporter.count('pending', 'exporting')}
               styles={{ content: { color: '#1677ff' } }}
             />
           </Col>
           <Col span={6}>
-            <Button onClick={() => setTemplatesOpen(true)}>创建导出模板</Button>
+            <Button onClick={() => exporter.setTemplatesOpen(true)}>创建导出模板</Button>
           </Col>
         </Row>
       </Card>
-      <Card title="可导出的任务" extra={'共 ' + exportable.length + ' 个'} style={{ marginTop: 12 }}>
+      <Card title="可导出的任务" extra={'共 ' + exporter.exportable.length + ' 个'} style={{ marginTop: 12 }}>
         <Table
           size="small"
           rowKey={(t) => String(t.id)}
-          dataSource={exportable}
+          dataSource={exporter.exportable}
           pagination={{ pageSize: 5 }}
           columns={[
             { title: '任务ID', dataIndex: 'id' },
@@ -113,10 +95,10 @@ export default function ExportManager() {
               key: 'actions',
               render: (_: unknown, t: TaskRecord) => (
                 <Space>
-                  <Button size="small" type="primary" onClick={() => openExport(t)}>
+                  <Button size="small" type="primary" onClick={() => exporter.openExport(t)}>
                     导出
                   </Button>
-                  <Button size="small" onClick={() => viewTask(t)}>
+                  <Button size="small" onClick={() => exporter.viewTask(t)}>
                     查看
                   </Button>
                 </Space>
@@ -125,11 +107,11 @@ export default function ExportManager() {
           ]}
         />
       </Card>
-      <Card title="导出记录" extra={'共 ' + records.length + ' 条'} style={{ marginTop: 12 }}>
+      <Card title="导出记录" extra={'共 ' + exporter.records.length + ' 条'} style={{ marginTop: 12 }}>
         <Table
           size="small"
           rowKey={(r) => String(r.id)}
-          dataSource={records}
+          dataSource={exporter.records}
           pagination={{ pageSize: 5 }}
           columns={[
             { title: 'ID', dataIndex: 'id' },
@@ -164,7 +146,7 @@ export default function ExportManager() {
                       打开
                     </Button>
                   )}
-                  <Popconfirm title="确认删除？" onConfirm={() => void remove(r.id)}>
+                  <Popconfirm title="确认删除？" onConfirm={() => void exporter.remove(r.id)}>
                     <Button size="small" danger>
                       删除
                     </Button>
@@ -176,23 +158,23 @@ export default function ExportManager() {
         />
       </Card>
       <Modal
-        open={exporting !== null}
+        open={exporter.exporting !== null}
         title="导出设置"
         okText="开始导出"
         cancelText="取消"
-        confirmLoading={sending}
-        onOk={() => void startExport()}
-        onCancel={() => setExporting(null)}
+        confirmLoading={exporter.sending}
+        onOk={() => void exporter.startExport()}
+        onCancel={() => exporter.setExporting(null)}
         forceRender
       >
-        {exporting && (
+        {exporter.exporting && (
           <p>
-            任务 #{exporting.id} - {(exporting as any).productName || '商品'}，共{' '}
-            {(exporting.resultLocalPaths as string[] | undefined)?.length ?? 0} 个文件待导出
+            任务 #{exporter.exporting.id} - {(exporter.exporting as any).productName || '商品'}，共{' '}
+            {(exporter.exporting.resultLocalPaths as string[] | undefined)?.length ?? 0} 个文件待导出
           </p>
         )}
         <Form
-          form={form}
+          form={exporter.form}
           layout="vertical"
           initialValues={{ format: 'png', quality: 90, resize: false, naming: '{taskId}_{index}' }}
         >
@@ -211,7 +193,7 @@ export default function ExportManager() {
           <Form.Item name="resize" label="调整尺寸" valuePropName="checked">
             <Switch />
           </Form.Item>
-          {resize && (
+          {exporter.resize && (
             <Space>
               <Form.Item name="resize_width" label="宽度">
                 <InputNumber min={64} max={8192} />
@@ -229,7 +211,12 @@ export default function ExportManager() {
           </Form.Item>
         </Form>
       </Modal>
-      <Modal open={templatesOpen} title="导出模板" footer={null} onCancel={() => setTemplatesOpen(false)}>
+      <Modal
+        open={exporter.templatesOpen}
+        title="导出模板"
+        footer={null}
+        onCancel={() => exporter.setTemplatesOpen(false)}
+      >
         <p>保存常用导出配置为模板，方便快速导出</p>
         {TEMPLATES.map((t) => (
           <Card
@@ -237,7 +224,7 @@ export default function ExportManager() {
             size="small"
             hoverable
             style={{ marginBottom: 8 }}
-            onClick={() => applyTemplate(t.name)}
+            onClick={() => exporter.applyTemplate(t.name)}
           >
             <b>{t.name}</b> <span style={{ color: '#999' }}>{t.text}</span>
           </Card>

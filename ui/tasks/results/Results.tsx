@@ -131,46 +131,9 @@ function SliderView({
 }
 
 export default function Results() {
-  const {
-    taskId,
-    task,
-    loading,
-    loadError,
-    results,
-    selected,
-    setSelected,
-    pathField,
-    setPathField,
-    zipOpen,
-    setZipOpen,
-    zipProgress,
-    comparing,
-    pairs,
-    pairIndex,
-    pair,
-    split,
-    setSplit,
-    setSwapped,
-    fullScreen,
-    setFullScreen,
-    others,
-    loadTask,
-    copy,
-    open,
-    downloadOne,
-    downloadZip,
-    toggle,
-    step,
-    compareWithNext,
-    downloadAll,
-    toggleComparing,
-    regenerate,
-    choosePair,
-    compareWithTask,
-    goToTasks,
-  } = useResults();
+  const page = useResults();
 
-  if (!taskId) {
+  if (!page.taskId) {
     return (
       <Card title="暂无任务">
         <Alert type="info" title="未选择任务" description="请从任务列表进入，或在 URL 中提供 taskId 参数。" />
@@ -179,11 +142,11 @@ export default function Results() {
   }
 
   const refreshButton = (
-    <Button icon={<ReloadOutlined />} loading={loading} onClick={() => void loadTask()}>
+    <Button icon={<ReloadOutlined />} loading={page.loading} onClick={() => void page.loadTask()}>
       刷新
     </Button>
   );
-  const status = resultStatus(task?.status);
+  const status = resultStatus(page.task?.status);
 
   return (
     <div data-testid="results-page">
@@ -192,50 +155,58 @@ export default function Results() {
         extra={
           <Space>
             {refreshButton}
-            <Button icon={<DownloadOutlined />} disabled={results.length === 0} onClick={downloadAll}>
-              下载全部 ({results.length})
+            <Button
+              icon={<DownloadOutlined />}
+              disabled={page.results.length === 0}
+              onClick={page.downloadAll}
+            >
+              下载全部 ({page.results.length})
             </Button>
-            <Button type={comparing ? 'primary' : 'default'} onClick={toggleComparing}>
+            <Button type={page.comparing ? 'primary' : 'default'} onClick={page.toggleComparing}>
               图片对比
             </Button>
           </Space>
         }
       >
         <div>桌面端试用版：优先展示本地结果路径，支持打开目录。</div>
-        {comparing && <div>图片对比模式已开启，可拖动滑块比较不同图片。</div>}
+        {page.comparing && <div>图片对比模式已开启，可拖动滑块比较不同图片。</div>}
       </Card>
-      {loadError && (
-        <Alert type="error" title="加载失败" description={loadError} style={{ margin: '12px 0' }} />
+      {page.loadError && (
+        <Alert type="error" title="加载失败" description={page.loadError} style={{ margin: '12px 0' }} />
       )}
       <Card
-        title={'任务 #' + taskId}
+        title={'任务 #' + page.taskId}
         style={{ marginTop: 12 }}
         extra={
           <Space>
-            <Button disabled={!task} onClick={regenerate}>
+            <Button disabled={!page.task} onClick={page.regenerate}>
               基于此结果再生成
             </Button>
-            <Button onClick={goToTasks}>返回任务列表</Button>
+            <Button onClick={page.goToTasks}>返回任务列表</Button>
             {refreshButton}
           </Space>
         }
       >
-        {!task && loadError && <Empty description="没有可显示的任务" />}
-        {task && (
+        {!page.task && page.loadError && <Empty description="没有可显示的任务" />}
+        {page.task && (
           <>
             <Space wrap>
               <Tag color={status.color}>{status.label}</Tag>
-              <Tag>{mediaKind(task?.taskType)}</Tag>
-              <span>商品：{task?.productName || '-'}</span>
-              <span>风格：{task?.presetName || '-'}</span>
-              <Button size="small" disabled={results.length === 0} onClick={() => setPathField(results[0])}>
+              <Tag>{mediaKind(page.task?.taskType)}</Tag>
+              <span>商品：{page.task?.productName || '-'}</span>
+              <span>风格：{page.task?.presetName || '-'}</span>
+              <Button
+                size="small"
+                disabled={page.results.length === 0}
+                onClick={() => page.setPathField(page.results[0])}
+              >
                 设为预览
               </Button>
-              <Button size="small" onClick={() => void loadTask()}>
+              <Button size="small" onClick={() => void page.loadTask()}>
                 刷新本地管理
               </Button>
             </Space>
-            {results.length === 0 && (
+            {page.results.length === 0 && (
               <Alert
                 type="warning"
                 title="暂无结果路径"
@@ -245,29 +216,29 @@ export default function Results() {
           </>
         )}
       </Card>
-      {comparing && pair && (
+      {page.comparing && page.pair && (
         <Card title="图片对比模式" style={{ marginTop: 12 }}>
           <Row gutter={16}>
             <Col span={16}>
-              <SliderView pair={pair} task={task} split={split} onSplit={setSplit} />
+              <SliderView pair={page.pair} task={page.task} split={page.split} onSplit={page.setSplit} />
             </Col>
             <Col span={8}>
               <div>
-                对比组 {pairIndex + 1} / {pairs.length}
+                对比组 {page.pairIndex + 1} / {page.pairs.length}
               </div>
               <Select
                 style={{ width: '100%' }}
-                value={pairIndex}
-                options={pairs.map((p, i) => ({ value: i, label: p.label || '对比 ' + (i + 1) }))}
-                onChange={choosePair}
+                value={page.pairIndex}
+                options={page.pairs.map((p, i) => ({ value: i, label: p.label || '对比 ' + (i + 1) }))}
+                onChange={page.choosePair}
               />
               <Space wrap style={{ marginTop: 8 }}>
-                <Button onClick={() => step(-1)}>上一个</Button>
-                <Button onClick={() => step(1)}>下一个</Button>
-                <Button icon={<SwapOutlined />} onClick={() => setSwapped((s) => !s)}>
+                <Button onClick={() => page.step(-1)}>上一个</Button>
+                <Button onClick={() => page.step(1)}>下一个</Button>
+                <Button icon={<SwapOutlined />} onClick={() => page.setSwapped((s) => !s)}>
                   左右互换
                 </Button>
-                <Button onClick={() => setFullScreen(true)}>全屏对比</Button>
+                <Button onClick={() => page.setFullScreen(true)}>全屏对比</Button>
               </Space>
               <div style={{ color: '#999', marginTop: 8 }}>
                 提示：鼠标悬停在对比区域左右拖动可调整分割线位置
@@ -279,11 +250,11 @@ export default function Results() {
             <Select
               style={{ width: 320 }}
               placeholder="选择任务进行对比"
-              options={others.map((t) => ({
+              options={page.others.map((t) => ({
                 value: String(t.id),
                 label: `#${t.id} - ${t.productName || '商品'} (${pathList(t.resultLocalPaths).length}图)`,
               }))}
-              onChange={compareWithTask}
+              onChange={page.compareWithTask}
             />
           </div>
         </Card>
@@ -291,13 +262,13 @@ export default function Results() {
       <Row gutter={16} style={{ marginTop: 12 }}>
         <Col span={16}>
           <Card
-            title={'生成结果 (' + results.length + ')'}
+            title={'生成结果 (' + page.results.length + ')'}
             extra={
-              results.length > 1 && (
+              page.results.length > 1 && (
                 <Checkbox
-                  checked={selected.length === results.length}
-                  indeterminate={selected.length > 0 && selected.length < results.length}
-                  onChange={(e) => setSelected(e.target.checked ? results : [])}
+                  checked={page.selected.length === page.results.length}
+                  indeterminate={page.selected.length > 0 && page.selected.length < page.results.length}
+                  onChange={(e) => page.setSelected(e.target.checked ? page.results : [])}
                 >
                   全选
                 </Checkbox>
@@ -305,48 +276,48 @@ export default function Results() {
             }
           >
             <Row gutter={[12, 12]}>
-              {results.map((entry, i) => (
+              {page.results.map((entry, i) => (
                 <Col span={12} key={entry}>
                   <div style={box} data-testid="result-box">
-                    <Shown entry={entry} task={task} />
+                    <Shown entry={entry} task={page.task} />
                     <Checkbox
                       style={{ position: 'absolute', top: 6, left: 6 }}
-                      checked={selected.includes(entry)}
-                      onChange={(e) => toggle(entry, e.target.checked)}
+                      checked={page.selected.includes(entry)}
+                      onChange={(e) => page.toggle(entry, e.target.checked)}
                     />
                     <Button
                       size="small"
                       style={{ position: 'absolute', top: 6, right: 6 }}
                       icon={<DownloadOutlined />}
-                      onClick={() => void downloadOne(entry, i)}
+                      onClick={() => void page.downloadOne(entry, i)}
                     />
-                    {comparing && results.length >= 2 && (
+                    {page.comparing && page.results.length >= 2 && (
                       <Button
                         size="small"
                         style={{ position: 'absolute', bottom: 6, right: 6 }}
-                        onClick={() => compareWithNext(i)}
+                        onClick={() => page.compareWithNext(i)}
                       >
                         对比
                       </Button>
                     )}
                   </div>
                   <Space style={{ marginTop: 4 }}>
-                    <Button size="small" icon={<FolderOpenOutlined />} onClick={() => open(entry)}>
+                    <Button size="small" icon={<FolderOpenOutlined />} onClick={() => page.open(entry)}>
                       打开
                     </Button>
-                    <Button size="small" icon={<CopyOutlined />} onClick={() => void copy(entry)}>
+                    <Button size="small" icon={<CopyOutlined />} onClick={() => void page.copy(entry)}>
                       复制
                     </Button>
                     <Button
                       size="small"
                       icon={<DownloadOutlined />}
-                      onClick={() => void downloadOne(entry, i)}
+                      onClick={() => void page.downloadOne(entry, i)}
                     >
                       下载
                     </Button>
                   </Space>
                   <Typography.Text copyable ellipsis style={{ display: 'block', maxWidth: '100%' }}>
-                    {isImageData(entry, task) ? resultImageName(i + 1) : lastSegment(entry)}
+                    {isImageData(entry, page.task) ? resultImageName(i + 1) : lastSegment(entry)}
                   </Typography.Text>
                 </Col>
               ))}
@@ -355,75 +326,81 @@ export default function Results() {
         </Col>
         <Col span={8}>
           <Card title="本地管理">
-            <div>当前缓存数量：{results.length}</div>
+            <div>当前缓存数量：{page.results.length}</div>
             <Input.TextArea
               rows={2}
               placeholder="可手动粘贴本地图片路径"
-              value={pathField}
-              onChange={(e) => setPathField(e.target.value)}
+              value={page.pathField}
+              onChange={(e) => page.setPathField(e.target.value)}
             />
             <Space style={{ margin: '8px 0' }}>
-              <Button disabled={!pathField} onClick={() => open(pathField)}>
+              <Button disabled={!page.pathField} onClick={() => page.open(page.pathField)}>
                 打开路径
               </Button>
-              <Button disabled={!pathField} onClick={() => void copy(pathField)}>
+              <Button disabled={!page.pathField} onClick={() => void page.copy(page.pathField)}>
                 复制路径
               </Button>
-              <Button disabled={results.length === 0} onClick={() => setPathField(results[0])}>
+              <Button disabled={page.results.length === 0} onClick={() => page.setPathField(page.results[0])}>
                 填入首个
               </Button>
             </Space>
             <div style={box}>
-              {pathField ? <Shown entry={pathField} task={task} /> : <span>暂无预览</span>}
+              {page.pathField ? <Shown entry={page.pathField} task={page.task} /> : <span>暂无预览</span>}
             </div>
           </Card>
         </Col>
       </Row>
       <Modal
-        open={zipOpen}
-        title={'批量下载 (' + selected.length + ' 张图片)'}
+        open={page.zipOpen}
+        title={'批量下载 (' + page.selected.length + ' 张图片)'}
         okText="下载 ZIP"
         cancelText="取消"
-        confirmLoading={zipProgress !== null}
-        onOk={() => void downloadZip()}
-        onCancel={() => setZipOpen(false)}
+        confirmLoading={page.zipProgress !== null}
+        onOk={() => void page.downloadZip()}
+        onCancel={() => page.setZipOpen(false)}
       >
-        <p>确定要下载选中的 {selected.length} 张图片吗？</p>
+        <p>确定要下载选中的 {page.selected.length} 张图片吗？</p>
         <p style={{ color: '#999' }}>图片将被打包为 ZIP 文件下载。如果有远程图片，将从服务器下载。</p>
         <div>已选图片：</div>
-        {selected.map((entry, i) => (
+        {page.selected.map((entry, i) => (
           <div key={entry}>
             {i + 1}.{' '}
-            {isImageData(entry, task) ? resultImageName(results.indexOf(entry) + 1) : lastSegment(entry)}
+            {isImageData(entry, page.task)
+              ? resultImageName(page.results.indexOf(entry) + 1)
+              : lastSegment(entry)}
           </div>
         ))}
-        {zipProgress && (
+        {page.zipProgress && (
           <div data-testid="zip-progress">
-            <Progress percent={Math.round((zipProgress.done / Math.max(1, zipProgress.total)) * 100)} />
-            {zipProgress.done} / {zipProgress.total}
+            <Progress
+              percent={Math.round((page.zipProgress.done / Math.max(1, page.zipProgress.total)) * 100)}
+            />
+            {page.zipProgress.done} / {page.zipProgress.total}
           </div>
         )}
       </Modal>
       <Modal
-        open={fullScreen}
+        open={page.fullScreen}
         title="全屏图片对比"
         width="90%"
-        onCancel={() => setFullScreen(false)}
+        onCancel={() => page.setFullScreen(false)}
         footer={
           <Space>
-            <Button onClick={() => step(-1)}>上一个对比</Button>
+            <Button onClick={() => page.step(-1)}>上一个对比</Button>
             <span>
-              {pairIndex + 1} / {pairs.length}
+              {page.pairIndex + 1} / {page.pairs.length}
             </span>
-            <Button onClick={() => step(1)}>下一个对比</Button>
-            <Button onClick={() => setSwapped((s) => !s)}>左右互换</Button>
-            <Button onClick={() => setFullScreen(false)}>关闭</Button>
+            <Button onClick={() => page.step(1)}>下一个对比</Button>
+            <Button onClick={() => page.setSwapped((s) => !s)}>左右互换</Button>
+            <Button onClick={() => page.setFullScreen(false)}>关闭</Button>
           </Space>
         }
       >
-        {pair && <SliderView pair={pair} task={task} split={split} onSplit={setSplit} />}
+        {page.pair && (
+          <SliderView pair={page.pair} task={page.task} split={page.split} onSplit={page.setSplit} />
+        )}
       </Modal>
-      {!task && !loading && !loadError && <Empty />}
+      {!page.task && !page.loading && !page.loadError && <Empty />}
     </div>
   );
 }

@@ -29,27 +29,7 @@ import { categoriesOf, nodePreview, shortDescription } from './workflowModel';
 import { useTemplates } from './useTemplates';
 
 export default function Templates() {
-  const {
-    list,
-    loading,
-    searchText,
-    setSearchText,
-    setSearch,
-    category,
-    setCategory,
-    kind,
-    setKind,
-    editing,
-    setEditing,
-    saving,
-    form,
-    load,
-    openEditor,
-    save,
-    remove,
-    shown,
-    use,
-  } = useTemplates();
+  const templates = useTemplates();
   const stop = (e: { stopPropagation(): void }) => e.stopPropagation();
 
   return (
@@ -61,45 +41,45 @@ export default function Templates() {
             <Input.Search
               allowClear
               placeholder="搜索名称、描述、标签"
-              value={searchText}
-              onChange={(e) => setSearchText(e.target.value)}
-              onSearch={(v) => setSearch(v)}
+              value={templates.searchText}
+              onChange={(e) => templates.setSearchText(e.target.value)}
+              onSearch={(v) => templates.setSearch(v)}
               style={{ width: 220 }}
             />
             <Select
               allowClear
               placeholder="按分类筛选"
               style={{ width: 140 }}
-              value={category}
-              onChange={setCategory}
-              options={categoriesOf(list).map((c) => ({ value: c, label: c }))}
+              value={templates.category}
+              onChange={templates.setCategory}
+              options={categoriesOf(templates.list).map((c) => ({ value: c, label: c }))}
             />
             <Select
               allowClear
               placeholder="模板类型"
               style={{ width: 120 }}
-              value={kind}
-              onChange={setKind}
+              value={templates.kind}
+              onChange={templates.setKind}
               options={[
                 { value: 'system', label: '系统模板' },
                 { value: 'custom', label: '自定义模板' },
               ]}
             />
-            <Button icon={<ReloadOutlined />} onClick={() => void load()}>
+            <Button icon={<ReloadOutlined />} onClick={() => void templates.load()}>
               刷新
             </Button>
-            <Button type="primary" icon={<PlusOutlined />} onClick={() => openEditor('new')}>
+            <Button type="primary" icon={<PlusOutlined />} onClick={() => templates.openEditor('new')}>
               创建模板
             </Button>
           </Space>
         }
       >
-        <Spin spinning={loading}>
-          {shown.length === 0 && !loading ? (
+        <Spin spinning={templates.loading}>
+          {templates.shown.length === 0 && !templates.loading ? (
             <Empty description="暂无模板数据" />
           ) : (
             <Row gutter={[16, 16]}>
-              {shown.map((t) => {
+              {templates.shown.map((t) => {
                 const nodes = t.nodes ?? [];
                 const tags = t.tags ?? [];
                 return (
@@ -108,7 +88,7 @@ export default function Templates() {
                       hoverable
                       size="small"
                       data-testid="template-card"
-                      onClick={() => use(t)}
+                      onClick={() => templates.use(t)}
                       title={
                         <span>
                           {t.isSystem ? <AppstoreOutlined /> : <UserOutlined />} {t.name}
@@ -121,7 +101,7 @@ export default function Templates() {
                           type="link"
                           onClick={(e) => {
                             stop(e);
-                            use(t);
+                            templates.use(t);
                           }}
                         >
                           使用此模板
@@ -135,12 +115,15 @@ export default function Templates() {
                                   icon={<EditOutlined />}
                                   onClick={(e) => {
                                     stop(e);
-                                    openEditor(t);
+                                    templates.openEditor(t);
                                   }}
                                 />
                               </Tooltip>,
                               <span key="delete" onClick={stop}>
-                                <Popconfirm title="确定删除此模板？" onConfirm={() => void remove(t)}>
+                                <Popconfirm
+                                  title="确定删除此模板？"
+                                  onConfirm={() => void templates.remove(t)}
+                                >
                                   <Button type="text" danger icon={<DeleteOutlined />} />
                                 </Popconfirm>
                               </span>,
@@ -180,17 +163,17 @@ export default function Templates() {
         </Spin>
       </Card>
       <Modal
-        open={editing !== null}
+        open={templates.editing !== null}
         width={520}
-        title={editing === 'new' ? '创建模板' : '编辑模板'}
-        okText={editing === 'new' ? '创建' : '保存'}
+        title={templates.editing === 'new' ? '创建模板' : '编辑模板'}
+        okText={templates.editing === 'new' ? '创建' : '保存'}
         cancelText="取消"
-        confirmLoading={saving}
-        onOk={() => void save()}
-        onCancel={() => setEditing(null)}
+        confirmLoading={templates.saving}
+        onOk={() => void templates.save()}
+        onCancel={() => templates.setEditing(null)}
         forceRender
       >
-        <Form form={form} layout="vertical">
+        <Form form={templates.form} layout="vertical">
           <Form.Item name="name" label="模板名称" rules={[{ required: true, message: '请输入模板名称' }]}>
             <Input placeholder="例如：电商主图工作流" />
           </Form.Item>
@@ -204,7 +187,7 @@ export default function Templates() {
             <Input placeholder="例如：电商, 主图, 快速" />
           </Form.Item>
         </Form>
-        {editing === 'new' && (
+        {templates.editing === 'new' && (
           <div style={{ color: '#999' }}>节点和边可在创建后通过编辑功能以 JSON 形式添加。</div>
         )}
       </Modal>

@@ -30,48 +30,31 @@ function StatusIcon({ status }: { status?: string }) {
 const time = (t?: string | null) => formatDate(t, ZH_DATE_TIME);
 const barStatus = (s?: string) => (s === 'FAILED' ? 'exception' : s === 'COMPLETED' ? 'success' : 'active');
 export default function Workflow() {
-  const {
-    view,
-    runs,
-    loading,
-    run,
-    status,
-    nodes,
-    edges,
-    completing,
-    output,
-    setOutput,
-    loadList,
-    loadRun,
-    start,
-    complete,
-    backToList,
-    openRun,
-  } = useWorkflow();
+  const page = useWorkflow();
 
-  if (view === 'list') {
+  if (page.view === 'list') {
     return (
       <Card
         title="工作流列表"
         data-testid="workflow-list"
         extra={
-          <Button icon={<ReloadOutlined />} onClick={() => void loadList()}>
+          <Button icon={<ReloadOutlined />} onClick={() => void page.loadList()}>
             刷新
           </Button>
         }
       >
-        <Spin spinning={loading}>
-          {runs.length === 0 && !loading ? (
+        <Spin spinning={page.loading}>
+          {page.runs.length === 0 && !page.loading ? (
             <Empty description="暂无工作流" />
           ) : (
             <Row gutter={[16, 16]}>
-              {runs.map((r) => (
+              {page.runs.map((r) => (
                 <Col span={8} key={String(r.id)}>
                   <Card
                     size="small"
                     hoverable
                     data-testid="workflow-card"
-                    onClick={() => openRun(r.id)}
+                    onClick={() => page.openRun(r.id)}
                     title={
                       <span>
                         <StatusIcon status={r.status} /> <b>{r.name}</b>
@@ -96,19 +79,21 @@ export default function Workflow() {
     );
   }
 
-  const states = status?.nodes ?? [];
+  // A local, so that its check below still holds inside the node list's callbacks.
+  const run = page.run;
+  const states = page.status?.nodes ?? [];
   const stateOf = (id: string): WorkflowNodeState | undefined => states.find((s) => s.nodeId === id);
   const running = states.find((s) => s.status === 'RUNNING');
-  const currentId = status?.workflow?.currentNodeId ?? run?.currentNodeId ?? null;
-  const labelOf = (id: string | null | undefined) => nodes.find((n) => n.id === id)?.label ?? id ?? '-';
+  const currentId = page.status?.workflow?.currentNodeId ?? run?.currentNodeId ?? null;
+  const labelOf = (id: string | null | undefined) => page.nodes.find((n) => n.id === id)?.label ?? id ?? '-';
 
   return (
-    <Spin spinning={loading}>
+    <Spin spinning={page.loading}>
       <div data-testid="workflow-detail">
         <Card
           title={
             <Space>
-              <Button icon={<ArrowLeftOutlined />} onClick={backToList}>
+              <Button icon={<ArrowLeftOutlined />} onClick={page.backToList}>
                 返回列表
               </Button>
               <span>{run?.name || '工作流详情'}</span>
@@ -117,11 +102,11 @@ export default function Workflow() {
           }
           extra={
             <Space>
-              <Button icon={<ReloadOutlined />} onClick={() => (run ? void loadRun(run.id) : undefined)}>
+              <Button icon={<ReloadOutlined />} onClick={() => (run ? void page.loadRun(run.id) : undefined)}>
                 刷新
               </Button>
               {run?.status === 'DRAFT' && (
-                <Button type="primary" onClick={() => void start()}>
+                <Button type="primary" onClick={() => void page.start()}>
                   启动工作流
                 </Button>
               )}
@@ -154,8 +139,8 @@ export default function Workflow() {
                   rows={4}
                   style={{ fontFamily: 'monospace' }}
                   placeholder='{"result": "输出数据"}'
-                  value={output}
-                  onChange={(e) => setOutput(e.target.value)}
+                  value={page.output}
+                  onChange={(e) => page.setOutput(e.target.value)}
                 />
                 <div>当前运行节点：{running.nodeId}</div>
               </Card>
@@ -163,12 +148,12 @@ export default function Workflow() {
             <Card
               title="节点编排"
               style={{ marginTop: 12 }}
-              extra={nodes.length + ' 个节点，' + edges.length + ' 条边'}
+              extra={page.nodes.length + ' 个节点，' + page.edges.length + ' 条边'}
             >
-              {nodes.length === 0 ? (
+              {page.nodes.length === 0 ? (
                 <Empty description="此工作流没有关联模板，或模板无节点定义。" />
               ) : (
-                nodes.map((n) => {
+                page.nodes.map((n) => {
                   const s = stateOf(n.id);
                   const st = s?.status ?? 'PENDING';
                   return (
@@ -187,14 +172,14 @@ export default function Workflow() {
                           <Button
                             size="small"
                             type="primary"
-                            loading={completing === n.id}
-                            onClick={() => void complete(n.id)}
+                            loading={page.completing === n.id}
+                            onClick={() => void page.complete(n.id)}
                           >
                             完成
                           </Button>
                         )}
                       </div>
-                      {edges
+                      {page.edges
                         .filter((e) => e.source === n.id)
                         .map((e) => (
                           <div key={e.id} style={{ paddingLeft: 16, color: '#666' }}>

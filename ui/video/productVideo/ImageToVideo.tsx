@@ -40,6 +40,7 @@ import type { PageShot, VideoPageTask } from './pageTypes';
 import { HELP_TEXT } from './helpText';
 import { useProductVideoPage, type ProductVideoController } from './useProductVideoPage';
 import { setPv } from './productVideoStore';
+import { HiddenFileInput } from '@kit/controls/HiddenFileInput';
 
 const GalleryPanel = lazy(async () => ({
   default: (await import('@media/gallery/GlobalGalleryPanel')).GlobalGalleryPanel,
@@ -191,17 +192,7 @@ function PictureGrid(props: {
           </button>
         )}
       </div>
-      <input
-        ref={input}
-        type="file"
-        accept="image/*"
-        hidden
-        data-testid={`${props.testId}-input`}
-        onChange={(e) => {
-          void take(e.target.files?.[0]);
-          e.target.value = '';
-        }}
-      />
+      <HiddenFileInput inputRef={input} testId={`${props.testId}-input`} onFile={(file) => void take(file)} />
       <PreviewModal open={!!large} onClose={() => setLarge('')}>
         <img src={large} alt="" style={{ maxWidth: '100%' }} />
       </PreviewModal>
@@ -262,15 +253,11 @@ function ReferenceVideos({ c }: { c: ProductVideoController }) {
           </button>
         )}
       </div>
-      <input
-        ref={input}
-        type="file"
+      <HiddenFileInput
+        inputRef={input}
         accept="video/*"
-        hidden
-        data-testid="reference-videos-input"
-        onChange={async (e) => {
-          const file = e.target.files?.[0];
-          e.target.value = '';
+        testId="reference-videos-input"
+        onFile={async (file) => {
           if (!file || !file.type.startsWith('video/')) return;
           if (replacing !== null) {
             const keep = c.referenceVideos.filter((_, j) => j !== replacing);
@@ -702,15 +689,11 @@ function PreviewBox({ c, shot }: { c: ProductVideoController; shot: PageShot }) 
           </>
         )}
       </Space>
-      <input
-        ref={picker}
-        hidden
-        type="file"
+      <HiddenFileInput
+        inputRef={picker}
         accept={showVideo ? 'video/*' : 'image/*,video/*'}
-        data-testid={`preview-input-${shot.index}`}
-        onChange={(e) => {
-          const file = e.target.files?.[0];
-          e.target.value = '';
+        testId={`preview-input-${shot.index}`}
+        onFile={(file) => {
           if (!file) return;
           if (file.type.startsWith('video/')) void c.handleDropStoryboardVideo(shot.id, file);
           else void c.handleDropStoryboardImage(shot.id, file);

@@ -150,32 +150,14 @@ function RechargeContent({
   onSuccess(): void;
   onGatewayMode(mode: string | null): void;
 }) {
-  const {
-    plans,
-    loading,
-    gatewayType,
-    selected,
-    method,
-    setMethod,
-    quantity,
-    setQuantity,
-    amount,
-    setAmount,
-    useDiscount,
-    setUseDiscount,
-    ordering,
-    order,
-    status,
-    select,
-    buy,
-  } = useRecharge(active, onClose, onSuccess, onGatewayMode);
+  const recharge = useRecharge(active, onClose, onSuccess, onGatewayMode);
 
-  const qrMode = order?.gatewayMode === 'alipay_qr' || order?.gatewayMode === 'wechat_qr';
-  const alipayMode = order?.gatewayMode === 'alipay_qr';
+  const qrMode = recharge.order?.gatewayMode === 'alipay_qr' || recharge.order?.gatewayMode === 'wechat_qr';
+  const alipayMode = recharge.order?.gatewayMode === 'alipay_qr';
   const provider = alipayMode ? '支付宝' : '微信';
 
   const topupBlock = (plan: Plan) => {
-    const panel = topupPanel(plan, amount, useDiscount);
+    const panel = topupPanel(plan, recharge.amount, recharge.useDiscount);
     if (panel.kind === 'error')
       return <Alert type="error" showIcon title={panel.title} description={panel.text} />;
     return (
@@ -185,7 +167,11 @@ function RechargeContent({
         </div>
         <Space wrap style={{ margin: '8px 0' }}>
           {panel.options.map((o) => (
-            <Button key={o} type={o === panel.amount ? 'primary' : 'default'} onClick={() => setAmount(o)}>
+            <Button
+              key={o}
+              type={o === panel.amount ? 'primary' : 'default'}
+              onClick={() => recharge.setAmount(o)}
+            >
               ¥{o}
             </Button>
           ))}
@@ -198,8 +184,10 @@ function RechargeContent({
             step={0.01}
             precision={2}
             prefix="¥"
-            value={amount}
-            onChange={(v) => setAmount(typeof v === 'number' && !Number.isNaN(v) ? v : panel.minimum)}
+            value={recharge.amount}
+            onChange={(v) =>
+              recharge.setAmount(typeof v === 'number' && !Number.isNaN(v) ? v : panel.minimum)
+            }
           />
         </div>
         <div style={{ marginTop: 8 }} data-testid="topup-payable">
@@ -207,7 +195,7 @@ function RechargeContent({
           {panel.struck && <s style={{ color: '#999', marginLeft: 6 }}>¥{panel.struck}</s>}
           {'  '}赠送: <b>{panel.points}</b> 翎币
         </div>
-        <Checkbox checked={useDiscount} onChange={(e) => setUseDiscount(e.target.checked)}>
+        <Checkbox checked={recharge.useDiscount} onChange={(e) => recharge.setUseDiscount(e.target.checked)}>
           使用套餐优惠(优惠 {panel.discountText}%)
         </Checkbox>
       </div>
@@ -228,39 +216,42 @@ function RechargeContent({
               min={1}
               max={60}
               prefix="×"
-              value={quantity}
-              onChange={(v) => setQuantity(typeof v === 'number' && !Number.isNaN(v) ? Math.round(v) : 1)}
+              value={recharge.quantity}
+              onChange={(v) =>
+                recharge.setQuantity(typeof v === 'number' && !Number.isNaN(v) ? Math.round(v) : 1)
+              }
             />{' '}
-            共 ¥{subscriptionTotal(plan, quantity)}
+            共 ¥{subscriptionTotal(plan, recharge.quantity)}
             {renewal && ' ' + renewal}
           </div>
         )}
         <Space style={{ marginTop: 12 }} wrap>
           <Button
-            type={method === 'wechat' ? 'primary' : 'default'}
+            type={recharge.method === 'wechat' ? 'primary' : 'default'}
             icon={<WechatOutlined />}
             disabled={plan.payType === 'alipay'}
-            onClick={() => setMethod('wechat')}
+            onClick={() => recharge.setMethod('wechat')}
           >
             微信支付
           </Button>
           <Button
-            type={method === 'alipay' ? 'primary' : 'default'}
+            type={recharge.method === 'alipay' ? 'primary' : 'default'}
             icon={<AlipayCircleOutlined />}
             disabled={plan.payType === 'wechat'}
-            onClick={() => setMethod('alipay')}
+            onClick={() => recharge.setMethod('alipay')}
           >
             支付宝
           </Button>
           {only && <Tag>该套餐仅支持{PAY_TYPE_NAMES[only]}支付</Tag>}
-          {only && only !== gatewayType && (
+          {only && only !== recharge.gatewayType && (
             <Tag color="warning">
-              当前系统网关({gatewayType === 'wechat' ? '微信' : '支付宝'})与该套餐不匹配，下单可能失败
+              当前系统网关({recharge.gatewayType === 'wechat' ? '微信' : '支付宝'}
+              )与该套餐不匹配，下单可能失败
             </Tag>
           )}
         </Space>
         <div style={{ marginTop: 16 }}>
-          <Button type="primary" size="large" loading={ordering} onClick={() => void buy()}>
+          <Button type="primary" size="large" loading={recharge.ordering} onClick={() => void recharge.buy()}>
             立即购买
           </Button>
         </div>
@@ -290,19 +281,19 @@ function RechargeContent({
       )}
       <Col span={qrMode ? 12 : 24}>
         <Descriptions bordered column={1} size="small">
-          <Descriptions.Item label="套餐">{selected?.name}</Descriptions.Item>
+          <Descriptions.Item label="套餐">{recharge.selected?.name}</Descriptions.Item>
           <Descriptions.Item label="类型">
-            {selected && <TypeTag planType={selected.planType} />}
+            {recharge.selected && <TypeTag planType={recharge.selected.planType} />}
           </Descriptions.Item>
           <Descriptions.Item label="订单号">#{o.orderId}</Descriptions.Item>
           <Descriptions.Item label="赠送">
             {o.pointsAward > 0 ? o.pointsAward.toLocaleString() + ' 积分' : '无赠送'}
           </Descriptions.Item>
           <Descriptions.Item label="状态">
-            {status === 'PAID' ? <Tag color="green">已支付</Tag> : <Tag>等待支付</Tag>}
+            {recharge.status === 'PAID' ? <Tag color="green">已支付</Tag> : <Tag>等待支付</Tag>}
           </Descriptions.Item>
         </Descriptions>
-        {status === 'PENDING' && qrMode && (
+        {recharge.status === 'PENDING' && qrMode && (
           <div style={{ marginTop: 12, padding: 12, background: '#e6f4ff', borderRadius: 6 }}>
             <div>使用说明：</div>
             <div>1. 打开{provider}扫一扫，扫描左侧二维码</div>
@@ -317,24 +308,28 @@ function RechargeContent({
 
   return (
     <>
-      {order ? (
-        orderView(order)
-      ) : loading ? (
+      {recharge.order ? (
+        orderView(recharge.order)
+      ) : recharge.loading ? (
         <div style={{ textAlign: 'center', padding: 48 }}>
           <Spin />
         </div>
-      ) : plans.length === 0 ? (
+      ) : recharge.plans.length === 0 ? (
         <Empty description="暂无可购买的套餐" />
       ) : (
         <>
           <Row gutter={[16, 16]}>
-            {plans.map((plan) => (
+            {recharge.plans.map((plan) => (
               <Col key={String(plan.id)} xs={24} sm={12} md={12} lg={6}>
-                <PlanCard plan={plan} selected={selected?.id === plan.id} onSelect={() => select(plan)} />
+                <PlanCard
+                  plan={plan}
+                  selected={recharge.selected?.id === plan.id}
+                  onSelect={() => recharge.select(plan)}
+                />
               </Col>
             ))}
           </Row>
-          {selected && planPanel(selected)}
+          {recharge.selected && planPanel(recharge.selected)}
         </>
       )}
     </>

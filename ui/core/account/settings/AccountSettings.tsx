@@ -4,6 +4,7 @@ import { Button, Card, Divider, Form, Input, Popover } from 'antd';
 import { QuestionCircleOutlined } from '@ant-design/icons';
 import { authPageStyles as css } from '../signIn/authPageStyles';
 import { NICKNAME_PATTERN, passwordRules, passwordStrength } from './accountModel';
+import { sameAs } from '../signIn/loginModel';
 import type { useAvailabilityCheck } from '../signIn/useAvailabilityCheck';
 import { useAccountSettings } from './useAccountSettings';
 
@@ -56,23 +57,10 @@ function RulesPopover({ password }: { password: string }) {
 }
 
 export default function AccountSettings() {
-  const {
-    profileForm,
-    passwordForm,
-    profile,
-    saving,
-    changing,
-    newPassword,
-    setNewPassword,
-    email,
-    phone,
-    saveBlocked,
-    saveProfile,
-    submitPassword,
-  } = useAccountSettings();
+  const settings = useAccountSettings();
 
-  const hasPhone = Boolean(profile?.phone);
-  const hasEmail = Boolean(profile?.email);
+  const hasPhone = Boolean(settings.profile?.phone);
+  const hasEmail = Boolean(settings.profile?.email);
 
   return (
     <div className={css.container} style={{ padding: 24 }}>
@@ -81,7 +69,7 @@ export default function AccountSettings() {
         style={{ maxWidth: 640, minHeight: 560, width: '100%' }}
         data-testid="account-settings"
       >
-        <Form form={profileForm} layout="vertical" onFinish={(v) => void saveProfile(v)}>
+        <Form form={settings.profileForm} layout="vertical" onFinish={(v) => void settings.saveProfile(v)}>
           <h3>账户信息</h3>
           <Form.Item
             label="昵称"
@@ -101,27 +89,31 @@ export default function AccountSettings() {
             confirmed={hasPhone}
             placeholder="请输入11位手机号(只能填一次,确认后不可更改)"
             maxLength={11}
-            availability={phone}
+            availability={settings.phone}
           />
           <OnceField
             name="email"
             what="邮箱"
             confirmed={hasEmail}
             placeholder="请输入邮箱地址(只能填一次,确认后不可更改)"
-            availability={email}
+            availability={settings.email}
           />
           <Button
             type="primary"
             htmlType="submit"
-            loading={saving}
-            disabled={saveBlocked}
+            loading={settings.saving}
+            disabled={settings.saveBlocked}
             style={{ width: 120 }}
           >
             保存修改
           </Button>
         </Form>
         <Divider />
-        <Form form={passwordForm} layout="vertical" onFinish={(v) => void submitPassword(v)}>
+        <Form
+          form={settings.passwordForm}
+          layout="vertical"
+          onFinish={(v) => void settings.submitPassword(v)}
+        >
           <h3>修改密码</h3>
           <Form.Item
             label="当前密码"
@@ -134,35 +126,27 @@ export default function AccountSettings() {
             label={
               <span>
                 新密码
-                <RulesPopover password={newPassword} />
+                <RulesPopover password={settings.newPassword} />
               </span>
             }
             name="new_password"
             rules={[{ required: true, message: '请设置新密码' }]}
-            extra={<StrengthMeter password={newPassword} />}
+            extra={<StrengthMeter password={settings.newPassword} />}
           >
             <Input.Password
               placeholder="请设置新密码（8-32位，含大小写字母和数字）"
-              onChange={(e) => setNewPassword(e.target.value)}
+              onChange={(e) => settings.setNewPassword(e.target.value)}
             />
           </Form.Item>
           <Form.Item
             label="确认新密码"
             name="confirm_password"
             dependencies={['new_password']}
-            rules={[
-              { required: true, message: '请确认新密码' },
-              ({ getFieldValue }) => ({
-                validator: (_r, v) =>
-                  !v || v === getFieldValue('new_password')
-                    ? Promise.resolve()
-                    : Promise.reject(new Error('两次输入的密码不一致')),
-              }),
-            ]}
+            rules={[{ required: true, message: '请确认新密码' }, sameAs('new_password')]}
           >
             <Input.Password placeholder="请再次输入新密码" />
           </Form.Item>
-          <Button type="primary" htmlType="submit" loading={changing} style={{ width: 120 }}>
+          <Button type="primary" htmlType="submit" loading={settings.changing} style={{ width: 120 }}>
             修改密码
           </Button>
         </Form>

@@ -1,20 +1,10 @@
 // The sign-in page: sign-in and registration tabs, the request for a reset link and the new password of
 // an e-mailed link, in one card (its state and actions are useLoginPage's).
-import { Alert, Button, Checkbox, Form, Input, Tabs, Typography, type FormRule } from 'antd';
+import { Alert, Button, Checkbox, Form, Input, Tabs, Typography } from 'antd';
 import { authPageStyles as css } from './authPageStyles';
-import { PASSWORD_RULES, PHONE_PATTERN, passwordStrength, type LoginMode } from './loginModel';
+import { PASSWORD_RULES, PHONE_PATTERN, passwordStrength, sameAs, type LoginMode } from './loginModel';
 import { SliderCaptchaView } from './SliderCaptchaView';
 import { EMAIL_PROMPTED_KEY, useLoginPage } from './useLoginPage';
-
-// A confirmation field must repeat the password field it names.
-const sameAs =
-  (field: string): FormRule =>
-  ({ getFieldValue }) => ({
-    validator: (_r, v) =>
-      !v || v === getFieldValue(field)
-        ? Promise.resolve()
-        : Promise.reject(new Error('两次输入的密码不一致')),
-  });
 
 function StrengthBar({ password }: { password: string }) {
   const s = passwordStrength(password);

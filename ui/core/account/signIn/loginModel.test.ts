@@ -5,6 +5,7 @@ import {
   passwordStrength,
   registerBlocker,
   resetTokenFromHash,
+  sameAs,
   type RegisterCheckInput,
 } from './loginModel';
 import { serviceErrorText } from '@core/service/errors';
@@ -36,6 +37,28 @@ describe('sign-in page rules', () => {
     [{ status: 400, headers: { 'retry-after': '30' } }, 0],
   ])('lockout seconds of %o: %i', (response, want) => {
     expect(lockoutSeconds({ response })).toBe(want);
+  });
+});
+
+describe('a confirmation field', () => {
+  // The rule reads the field it names from the form, whatever the confirmation field is called.
+  const check = (value: string | undefined) => {
+    const form = { getFieldValue: (name: string) => (name === 'new_password' ? 'Abcd1234' : 'elsewhere') };
+    const rule = (
+      sameAs('new_password') as (f: unknown) => { validator(r: unknown, v: unknown): Promise<void> }
+    )(form);
+    return rule.validator({}, value);
+  };
+
+  it('passes when it repeats the named field or is still empty', async () => {
+    await expect(check('Abcd1234')).resolves.toBeUndefined();
+    await expect(check(undefined)).resolves.toBeUndefined();
+    await expect(check('')).resolves.toBeUndefined();
+  });
+
+  it('fails with the mismatch text otherwise', async () => {
+    await expect(check('elsewhere')).rejects.toThrow('两次输入的密码不一致');
+    await expect(check('Abcd123')).rejects.toThrow('两次输入的密码不一致');
   });
 });
 

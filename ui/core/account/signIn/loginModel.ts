@@ -69,6 +69,16 @@ export const PASSWORD_RULES: Rule[] = [
   { pattern: /\d/, message: '密码必须包含至少一个数字' },
 ];
 
+/** A confirmation field's rule: it must repeat the password field it names. */
+export const sameAs =
+  (field: string): Rule =>
+  ({ getFieldValue }) => ({
+    validator: (_r, v) =>
+      !v || v === getFieldValue(field)
+        ? Promise.resolve()
+        : Promise.reject(new Error('两次输入的密码不一致')),
+  });
+
 export const PHONE_PATTERN = /^1[3-9]\d{9}$/;
 
 export function isEmailTakenError(text: string): boolean {

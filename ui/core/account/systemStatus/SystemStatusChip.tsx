@@ -105,8 +105,7 @@ export function SystemStatusChip() {
       okText: '关闭',
     });
   };
-  const { report, error, loading, busy, open, setOpen, fetchStatus, runAction, openDialog } =
-    useSystemStatusChip(showQueueTrouble, showOutcome);
+  const chip = useSystemStatusChip(showQueueTrouble, showOutcome);
 
   const confirmRestartAll = () => {
     modal.confirm({
@@ -116,15 +115,15 @@ export function SystemStatusChip() {
       okButtonProps: { danger: true },
       cancelText: '取消',
       onOk: () => {
-        void runAction('restartAll', RESTART_ALL_PATH, 'all');
+        void chip.runAction('restartAll', RESTART_ALL_PATH, 'all');
       },
     });
   };
 
-  const level = chipLevel(report, error);
+  const level = chipLevel(chip.report, chip.error);
   const look = STATUS_LEVELS[level];
   const Icon = LEVEL_ICONS[level];
-  const trouble = queueTrouble(report);
+  const trouble = queueTrouble(chip.report);
 
   const checkRow = (name: string, check: ServiceCheck) => {
     const checkLevel = levelOf(check.status);
@@ -165,9 +164,9 @@ export function SystemStatusChip() {
                 okText={action.confirm}
                 okButtonProps={{ danger: true }}
                 cancelText="取消"
-                onConfirm={() => void runAction(action.key, action.path, name, action.name)}
+                onConfirm={() => void chip.runAction(action.key, action.path, name, action.name)}
               >
-                <Button size="small" danger loading={busy === name}>
+                <Button size="small" danger loading={chip.busy === name}>
                   {action.button}
                 </Button>
               </Popconfirm>
@@ -181,11 +180,11 @@ export function SystemStatusChip() {
 
   return (
     <>
-      <Tooltip title={chipTooltip(report, error)}>
+      <Tooltip title={chipTooltip(chip.report, chip.error)}>
         <span
           data-testid="system-status-chip"
           className={level === 'error' ? 'amq-status-blink' : undefined}
-          onClick={openDialog}
+          onClick={chip.openDialog}
           style={{
             display: 'inline-flex',
             alignItems: 'center',
@@ -203,35 +202,35 @@ export function SystemStatusChip() {
           }}
         >
           <Icon />
-          {chipText(report, error)}
+          {chipText(chip.report, chip.error)}
         </span>
       </Tooltip>
       <Modal
-        open={open}
+        open={chip.open}
         width={620}
-        onCancel={() => setOpen(false)}
+        onCancel={() => chip.setOpen(false)}
         title={
           <span style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
             <DashboardOutlined />
             系统状态
             <Tag color={look.tag}>{look.label}</Tag>
-            {report && (
+            {chip.report && (
               <span style={{ color: '#999', fontSize: 12, fontWeight: 'normal' }}>
-                任务模式: {report.celery_mode === 'celery' ? 'Celery 远程队列' : '本地异步'}
+                任务模式: {chip.report.celery_mode === 'celery' ? 'Celery 远程队列' : '本地异步'}
               </span>
             )}
           </span>
         }
         footer={[
           isAdmin && (
-            <Button key="all" danger loading={busy === 'all'} onClick={confirmRestartAll}>
+            <Button key="all" danger loading={chip.busy === 'all'} onClick={confirmRestartAll}>
               重启后台
             </Button>
           ),
-          <Button key="refresh" loading={loading} onClick={() => void fetchStatus()}>
+          <Button key="refresh" loading={chip.loading} onClick={() => void chip.fetchStatus()}>
             刷新
           </Button>,
-          <Button key="close" type="primary" onClick={() => setOpen(false)}>
+          <Button key="close" type="primary" onClick={() => chip.setOpen(false)}>
             关闭
           </Button>,
         ]}
@@ -251,20 +250,21 @@ export function SystemStatusChip() {
             <div style={{ fontWeight: 'bold' }}>
               <ExclamationCircleOutlined /> ⚠ 任务调度器异常
             </div>
-            <div>{report?.checks?.celery?.message}</div>
+            <div>{chip.report?.checks?.celery?.message}</div>
             <div>所有绘图/生成任务将无法被处理，提交后会永久停留在"等待中"。请重启 Celery Worker。</div>
           </div>
         )}
-        {!report && error && (
+        {!chip.report && chip.error && (
           <div style={{ textAlign: 'center', color: '#cf1322', padding: 16 }}>
             <CloseCircleOutlined /> 无法获取系统状态
-            <div style={{ color: '#999' }}>{error}</div>
+            <div style={{ color: '#999' }}>{chip.error}</div>
           </div>
         )}
-        {!report && !error && loading && (
+        {!chip.report && !chip.error && chip.loading && (
           <div style={{ textAlign: 'center', padding: 16 }}>正在检测系统状态...</div>
         )}
-        {report && Object.entries(report.checks ?? {}).map(([name, check]) => checkRow(name, check))}
+        {chip.report &&
+          Object.entries(chip.report.checks ?? {}).map(([name, check]) => checkRow(name, check))}
       </Modal>
     </>
   );

@@ -55,23 +55,10 @@ function payMethod(method: string | undefined) {
 
 export default function UsageStats() {
   const store = useStore();
-  const {
-    reply,
-    subscriptionFailed,
-    orders,
-    records,
-    total,
-    page,
-    setPage,
-    taskName,
-    statusFilter,
-    filterTask,
-    filterStatus,
-    resetFilters,
-  } = useUsageStats();
+  const usage = useUsageStats();
 
-  const quota = quotaFigures(reply?.monthly_info, store);
-  const sub = reply?.subscription;
+  const quota = quotaFigures(usage.reply?.monthly_info, store);
+  const sub = usage.reply?.subscription;
   const storeExpiry = expiryText(store.planExpires, store.planType, store.planStart);
   const replyExpiry = sub?.expires_display
     ? sub.expires_display +
@@ -86,8 +73,8 @@ export default function UsageStats() {
     store.subscription?.planName ||
     store.planType ||
     '无订阅';
-  const resetDate = reply?.monthly_info?.reset_date;
-  const pagePoints = chargedPoints(records);
+  const resetDate = usage.reply?.monthly_info?.reset_date;
+  const pagePoints = chargedPoints(usage.records);
 
   const recordColumns = [
     { title: '时间', dataIndex: 'createdAt', render: (t: string) => fmt(t, 'MM-DD HH:mm') },
@@ -153,7 +140,7 @@ export default function UsageStats() {
   return (
     <div data-testid="usage-stats">
       <Card title="我的订阅" style={{ marginBottom: 16 }}>
-        {subscriptionFailed && (
+        {usage.subscriptionFailed && (
           <Alert
             type="warning"
             showIcon
@@ -165,10 +152,10 @@ export default function UsageStats() {
         <Row gutter={16}>
           {(
             [
-              ['翎币余额', reply ? reply.points_balance : store.pointsBalance, '翎币'],
-              ['资源包余额', reply ? reply.resource_pack : store.resourcePack, '翎币'],
+              ['翎币余额', usage.reply ? usage.reply.points_balance : store.pointsBalance, '翎币'],
+              ['资源包余额', usage.reply ? usage.reply.resource_pack : store.resourcePack, '翎币'],
               ['月度额度', quota.remaining, '/ ' + quota.quota],
-              ['累计获得', reply ? (reply.total_earned ?? 0) : 0, '翎币'],
+              ['累计获得', usage.reply ? (usage.reply.total_earned ?? 0) : 0, '翎币'],
             ] as const
           ).map(([title, value, suffix]) => (
             <Col span={6} key={title}>
@@ -197,7 +184,7 @@ export default function UsageStats() {
             <Statistic title="总消耗翎币（当前页）" value={pagePoints} />
           </Col>
           <Col span={12}>
-            <Statistic title="总任务数（当前页）" value={records.length} />
+            <Statistic title="总任务数（当前页）" value={usage.records.length} />
           </Col>
         </Row>
       </Card>
@@ -206,7 +193,7 @@ export default function UsageStats() {
           items={[
             {
               key: 'records',
-              label: '调用记录（' + total + '）',
+              label: '调用记录（' + usage.total + '）',
               children: (
                 <>
                   <Space style={{ marginBottom: 12 }}>
@@ -214,37 +201,37 @@ export default function UsageStats() {
                       placeholder="任务类型"
                       allowClear
                       style={{ width: 140 }}
-                      value={taskName}
+                      value={usage.taskName}
                       options={TASK_TYPE_FILTER_OPTIONS.map(([value, label]) => ({ value, label }))}
-                      onChange={filterTask}
+                      onChange={usage.filterTask}
                     />
                     <Select
                       placeholder="状态"
                       allowClear
                       style={{ width: 100 }}
-                      value={statusFilter}
+                      value={usage.statusFilter}
                       options={[
                         { value: 'success', label: '成功' },
                         { value: 'failed', label: '失败' },
                         { value: 'running', label: '进行中' },
                       ]}
-                      onChange={filterStatus}
+                      onChange={usage.filterStatus}
                     />
-                    <Typography.Link onClick={resetFilters}>重置</Typography.Link>
+                    <Typography.Link onClick={usage.resetFilters}>重置</Typography.Link>
                   </Space>
                   <Table
                     rowKey={(r) => String(r.id)}
                     size="small"
-                    dataSource={records}
+                    dataSource={usage.records}
                     columns={recordColumns}
                     scroll={{ x: 650 }}
                     pagination={{
-                      current: page,
+                      current: usage.page,
                       pageSize: 20,
-                      total,
+                      total: usage.total,
                       showSizeChanger: false,
                       showTotal: (t) => '共 ' + t + ' 条',
-                      onChange: setPage,
+                      onChange: usage.setPage,
                     }}
                   />
                 </>
@@ -252,12 +239,12 @@ export default function UsageStats() {
             },
             {
               key: 'orders',
-              label: '充值记录（' + orders.length + '）',
+              label: '充值记录（' + usage.orders.length + '）',
               children: (
                 <Table
                   rowKey={(o) => String(o.id)}
                   size="small"
-                  dataSource={orders}
+                  dataSource={usage.orders}
                   columns={orderColumns}
                   scroll={{ x: 760 }}
                   pagination={false}

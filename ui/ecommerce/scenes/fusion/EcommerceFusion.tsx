@@ -37,72 +37,12 @@ export default function EcommerceFusion() {
   const analysis = useFusionAnalysis({ ...state, ...results });
   const generation = useFusionGeneration({ ...state, ...results, ...analysis });
   const actions = useFusionActions({ ...state, ...results, ...analysis, ...generation });
-  const {
-    languageModel,
-    drawingModel,
-    setLanguageModel,
-    setDrawingModel,
-    tasks,
-    resolution,
-    sectionTimer,
-    languageOptions,
-    drawingOptions,
-    commitSection,
-    productImages,
-    setProductImages,
-    backgroundImages,
-    setBackgroundImages,
-    analysisResult,
-    structuredData,
-    setStructuredData,
-    mode,
-    controls,
-    setControls,
-    prompt,
-    setPrompt,
-    activeSection,
-    setActiveSection,
-    sectionText,
-    setSectionText,
-    sceneTheme,
-    setSceneTheme,
-    quantity,
-    setQuantity,
-    aspectRatio,
-    setAspectRatio,
-    setResolution,
-    analyzing,
-    lastError,
-    dialogs,
-    metadata,
-    setMetadata,
-    history,
-    setHistory,
-    galleryKey,
-    shownUrl,
-    analyze,
-    clearAnalysis,
-    changeMode,
-    generateCost,
-    analysisCost,
-    sizeOptions,
-    generate,
-    regenerate,
-    saveAllToWorks,
-    openHistory,
-    loadSet,
-    openMenu,
-    intake,
-    reset,
-    sendProduct,
-    sendBackground,
-    importResult,
-  } = { ...state, ...results, ...analysis, ...generation, ...actions };
+  const fusion = { ...state, ...results, ...analysis, ...generation, ...actions };
   // View.
-  const running = tasks.filter((t) => t.status === 'queued' || t.status === 'running').length;
-  const successes = tasks.filter((t) => t.status === 'success').length;
-  const failures = tasks.filter((t) => t.status === 'failed').length;
-  const analysed = !!analysisResult;
+  const running = fusion.tasks.filter((t) => t.status === 'queued' || t.status === 'running').length;
+  const successes = fusion.tasks.filter((t) => t.status === 'success').length;
+  const failures = fusion.tasks.filter((t) => t.status === 'failed').length;
+  const analysed = !!fusion.analysisResult;
 
   return (
     <div data-testid="fusion-page" style={{ padding: 16 }}>
@@ -110,28 +50,28 @@ export default function EcommerceFusion() {
         <div style={{ width: 420, flexShrink: 0, display: 'flex', flexDirection: 'column', gap: 12 }}>
           <Space>
             <h2 style={{ margin: 0 }}>智能融图</h2>
-            <TitleButtons refreshTip="刷新重置" onRefresh={reset} onHelp={dialogs.openHelp} />
+            <TitleButtons refreshTip="刷新重置" onRefresh={fusion.reset} onHelp={fusion.dialogs.openHelp} />
           </Space>
           <div data-testid="fusion-products">
-            <div>{'商品图（' + productImages.length + '/8）'}</div>
+            <div>{'商品图（' + fusion.productImages.length + '/8）'}</div>
             <ImageGrid
-              images={productImages}
+              images={fusion.productImages}
               max={MAX_PRODUCTS}
               refusal={onlyImages()}
-              prepare={intake}
-              onChange={setProductImages}
+              prepare={fusion.intake}
+              onChange={fusion.setProductImages}
             />
           </div>
-          {mode !== 'pure_ai' ? (
+          {fusion.mode !== 'pure_ai' ? (
             <div data-testid="fusion-backgrounds">
-              <div>{'背景|参考图（' + backgroundImages.length + '/20）'}</div>
+              <div>{'背景|参考图（' + fusion.backgroundImages.length + '/20）'}</div>
               <ImageGrid
-                images={backgroundImages}
+                images={fusion.backgroundImages}
                 max={MAX_BACKGROUNDS}
                 refusal={onlyImages()}
                 tileStyle={{ background: '#e6f4ff' }}
-                prepare={intake}
-                onChange={setBackgroundImages}
+                prepare={fusion.intake}
+                onChange={fusion.setBackgroundImages}
               />
             </div>
           ) : (
@@ -139,77 +79,82 @@ export default function EcommerceFusion() {
               <div>场景主题</div>
               <Select
                 style={{ width: '100%' }}
-                value={sceneTheme}
-                onChange={setSceneTheme}
+                value={fusion.sceneTheme}
+                onChange={fusion.setSceneTheme}
                 options={SCENE_THEMES.map((t) => ({ value: t.value, label: t.label }))}
               />
             </div>
           )}
           <SetModelSelects
-            llmOptions={languageOptions}
-            llmModel={languageModel}
-            onLlmModel={setLanguageModel}
-            drawOptions={drawingOptions}
-            drawModel={drawingModel}
-            onDrawModel={setDrawingModel}
+            llmOptions={fusion.languageOptions}
+            llmModel={fusion.languageModel}
+            onLlmModel={fusion.setLanguageModel}
+            drawOptions={fusion.drawingOptions}
+            drawModel={fusion.drawingModel}
+            onDrawModel={fusion.setDrawingModel}
           />
           <Segmented
             data-testid="fusion-sections"
-            disabled={!structuredData}
-            value={activeSection}
+            disabled={!fusion.structuredData}
+            value={fusion.activeSection}
             onChange={(v) => {
-              commitSection();
-              setActiveSection(v as AnalysisSection);
+              fusion.commitSection();
+              fusion.setActiveSection(v as AnalysisSection);
             }}
             options={ANALYSIS_SECTIONS.map((s) => ({ value: s.value, label: s.label }))}
           />
-          {!structuredData && <div style={{ color: '#999', fontSize: 12 }}>请先点击商品融合分析</div>}
-          {structuredData ? (
+          {!fusion.structuredData && <div style={{ color: '#999', fontSize: 12 }}>请先点击商品融合分析</div>}
+          {fusion.structuredData ? (
             <Input.TextArea
               data-testid="fusion-box"
               rows={8}
-              value={sectionText}
-              readOnly={activeSection === 'overview'}
+              value={fusion.sectionText}
+              readOnly={fusion.activeSection === 'overview'}
               placeholder="编辑当前分项内容...（输入停顿自动保存）"
               onChange={(e) => {
-                setSectionText(e.target.value);
+                fusion.setSectionText(e.target.value);
                 const text = e.target.value;
-                const section = activeSection;
-                sectionTimer(500, () =>
-                  setStructuredData((c) => (c ? parseAnalysisSection(section, text, c) : c)),
+                const section = fusion.activeSection;
+                fusion.sectionTimer(500, () =>
+                  fusion.setStructuredData((c) => (c ? parseAnalysisSection(section, text, c) : c)),
                 );
               }}
-              onBlur={commitSection}
+              onBlur={fusion.commitSection}
             />
           ) : (
             <Input.TextArea
               data-testid="fusion-box"
               rows={6}
-              value={prompt}
+              value={fusion.prompt}
               placeholder="可输入补充提示词(将作为商品融合分析的高优先级条款,≤200字有效;超过200字视为上次分析结果将被忽略)。例:这是北欧风实木摇椅,主打简约温馨家居场景"
-              onChange={(e) => setPrompt(e.target.value)}
+              onChange={(e) => fusion.setPrompt(e.target.value)}
             />
           )}
           <Space.Compact style={{ width: '100%' }}>
-            <Button type="primary" style={{ flex: 1 }} loading={analyzing} onClick={() => void analyze()}>
-              {'商品融合分析（' + costLabel(analysisCost.total) + '）'}
+            <Button
+              type="primary"
+              style={{ flex: 1 }}
+              loading={fusion.analyzing}
+              onClick={() => void fusion.analyze()}
+            >
+              {'商品融合分析（' + costLabel(fusion.analysisCost.total) + '）'}
             </Button>
             <Tooltip title="清空分析结果">
-              <Button icon={<ClearOutlined />} aria-label="清空分析结果" onClick={clearAnalysis} />
+              <Button icon={<ClearOutlined />} aria-label="清空分析结果" onClick={fusion.clearAnalysis} />
             </Tooltip>
           </Space.Compact>
           <SetSizeSelects
-            ratio={aspectRatio}
-            onRatio={setAspectRatio}
-            resolution={resolution}
-            onResolution={setResolution}
-            options={{ ratioOptions: FUSION_RATIOS, resolutionOptions: sizeOptions.resolutionOptions }}
+            ratio={fusion.aspectRatio}
+            onRatio={fusion.setAspectRatio}
+            resolution={fusion.resolution}
+            onResolution={fusion.setResolution}
+            options={{ ratioOptions: FUSION_RATIOS, resolutionOptions: fusion.sizeOptions.resolutionOptions }}
           >
             <span>数量</span>
             <Select
               style={{ width: 110 }}
-              value={quantity}
-              onChange={setQuantity}
+              value={fusion.quantity}
+              onChange={fusion.setQuantity}
               options={[...QUANTITY_OPTIONS]}
             />
           </SetSizeSelects>
@@ -224,7 +169,7 @@ export default function EcommerceFusion() {
                     size="small"
                     onClick={(e) => {
                       e.stopPropagation();
-                      setControls(defaultControlsForMode(mode));
+                      fusion.setControls(defaultControlsForMode(fusion.mode));
                     }}
                   >
                     恢复默认
@@ -239,8 +184,8 @@ export default function EcommerceFusion() {
                           data-testid={'control-' + c.key}
                           size="small"
                           style={{ width: '100%' }}
-                          value={controls[c.key]}
-                          onChange={(v) => setControls((cur) => ({ ...cur, [c.key]: v }))}
+                          value={fusion.controls[c.key]}
+                          onChange={(v) => fusion.setControls((cur) => ({ ...cur, [c.key]: v }))}
                           options={c.options.map((o) => ({ value: o.value, label: o.label }))}
                         />
                       </label>
@@ -252,58 +197,58 @@ export default function EcommerceFusion() {
           />
           <Segmented
             block
-            value={mode}
-            onChange={(v) => changeMode(v as FusionMode)}
+            value={fusion.mode}
+            onChange={(v) => fusion.changeMode(v as FusionMode)}
             options={FUSION_MODES.map((m) => ({ value: m.value, label: m.label, title: m.description }))}
           />
           <Button
             type="primary"
             size="large"
-            disabled={productImages.length === 0 || !analysed}
-            onClick={() => void generate()}
+            disabled={fusion.productImages.length === 0 || !analysed}
+            onClick={() => void fusion.generate()}
           >
-            {'生成智能融图（' + costLabel(generateCost.total) + '）'}
+            {'生成智能融图（' + costLabel(fusion.generateCost.total) + '）'}
           </Button>
-          {lastError && <div style={{ color: '#ff4d4f' }}>{lastError}</div>}
+          {fusion.lastError && <div style={{ color: '#ff4d4f' }}>{fusion.lastError}</div>}
         </div>
         <div style={{ flex: 1, minWidth: 0 }} data-testid="fusion-results">
           <Space style={{ marginBottom: 8 }} wrap>
             <strong>商品融合方案</strong>
-            <Tag>{tasks.length + ' 张'}</Tag>
+            <Tag>{fusion.tasks.length + ' 张'}</Tag>
             {running > 0 && <Badge status="processing" text={running + ' 进行中'} />}
             <span data-testid="fusion-successes">{'✓' + successes}</span>
             <span data-testid="fusion-failures">{'✗' + failures}</span>
-            {tasks.length > 0 && (
+            {fusion.tasks.length > 0 && (
               <>
-                <Button size="small" onClick={() => void openHistory()}>
+                <Button size="small" onClick={() => void fusion.openHistory()}>
                   加载历史
                 </Button>
-                <Button size="small" disabled={successes === 0} onClick={() => void saveAllToWorks()}>
+                <Button size="small" disabled={successes === 0} onClick={() => void fusion.saveAllToWorks()}>
                   保存到作品库
                 </Button>
               </>
             )}
           </Space>
-          {tasks.length === 0 ? (
+          {fusion.tasks.length === 0 ? (
             <div style={{ color: '#999', padding: 24 }}>
               上传商品图、选择业务模式,点击「商品融合分析」,再点击「生成智能融图」开始
               <div style={{ marginTop: 8 }}>
-                <Button size="small" onClick={() => void openHistory()}>
+                <Button size="small" onClick={() => void fusion.openHistory()}>
                   加载历史
                 </Button>
               </div>
             </div>
           ) : (
             <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', gap: 12 }}>
-              {tasks.map((task) => {
-                const url = shownUrl(task);
+              {fusion.tasks.map((task) => {
+                const url = fusion.shownUrl(task);
                 return (
                   <div
                     key={task.positionId}
                     data-testid="fusion-card"
                     data-status={task.status}
-                    onClick={() => url && dialogs.setPreview(task)}
-                    onContextMenu={(e) => openMenu(e, task)}
+                    onClick={() => url && fusion.dialogs.setPreview(task)}
+                    onContextMenu={(e) => fusion.openMenu(e, task)}
                     style={{ border: '1px solid #eee', borderRadius: 8, padding: 6, cursor: 'pointer' }}
                   >
                     <div
@@ -347,36 +292,36 @@ export default function EcommerceFusion() {
       </div>
       <div style={{ marginTop: 16 }}>
         <ToolGallery
-          key={galleryKey}
+          key={fusion.galleryKey}
           folder={FUSION_FOLDER}
           height="53vh"
-          onSendToReference={sendProduct}
-          onSendToBrandRef={sendBackground}
-          onEditImage={importResult}
+          onSendToReference={fusion.sendProduct}
+          onSendToBrandRef={fusion.sendBackground}
+          onEditImage={fusion.importResult}
         />
       </div>
       <ResultDialogs
-        dialogs={dialogs}
+        dialogs={fusion.dialogs}
         previewOf={(task) => ({
           title: task.positionLabel,
-          url: shownUrl(
+          url: fusion.shownUrl(
             useFusionStore.getState().tasks.find((t) => t.positionId === task.positionId) ?? task,
           ),
         })}
-        previewFooter={(task) => <FusionVersions task={task} setPreview={dialogs.setPreview} />}
+        previewFooter={(task) => <FusionVersions task={task} setPreview={fusion.dialogs.setPreview} />}
         editTitle=""
         editor={{ title: '编辑提示词', okText: '以新提示词重新生成', rows: 10, width: 520 }}
         editPlaceholder="修改提示词后点击确认重新生成..."
-        onRegenerate={(task, text) => void regenerate(task, text)}
+        onRegenerate={(task, text) => void fusion.regenerate(task, text)}
         helpWidth={520}
         helpText={FUSION_GUIDE}
       />
       <FusionDialogs
-        metadata={metadata}
-        setMetadata={setMetadata}
-        history={history}
-        setHistory={setHistory}
-        loadSet={loadSet}
+        metadata={fusion.metadata}
+        setMetadata={fusion.setMetadata}
+        history={fusion.history}
+        setHistory={fusion.setHistory}
+        loadSet={fusion.loadSet}
       />
     </div>
   );
