@@ -5,6 +5,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { act } from 'react';
 import { App as AntApp, ConfigProvider } from 'antd';
+import { MemoryRouter } from 'react-router-dom';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
@@ -78,10 +79,13 @@ describe('the pages', { timeout: 180000 }, () => {
 
   const show = async (node: React.ReactNode) => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'], shouldAdvanceTime: true });
+    // Inside a router, as in the application: the gallery panel under the page navigates.
     view = await render(
-      <ConfigProvider>
-        <AntApp>{node}</AntApp>
-      </ConfigProvider>,
+      <MemoryRouter>
+        <ConfigProvider>
+          <AntApp>{node}</AntApp>
+        </ConfigProvider>
+      </MemoryRouter>,
     );
   };
   const byId = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
