@@ -59,14 +59,15 @@ bash scripts/install-deps.sh || exit 1
 if unshare -n true 2>/dev/null && command -v ip >/dev/null; then netns=1; else netns=0; fi
 
 # Workers per group. The unit suites compute: half the cores. The browser suites mostly wait on their pages
-# and the poller's ticks (a suite uses about a third of a core): three quarters of the cores, at least two and
-# at most six. The desktop suites run in one lane unless DESKTOP_LANES asks for more (up to three): side by
-# side, beside the other groups, their windows waited past their limits on a loaded machine.
+# (a suite uses about a third of a core), but their pages time out when the machine is overloaded: three
+# eighths of the cores, at least two and at most four. The desktop suites run in one lane unless
+# DESKTOP_LANES asks for more (up to three): side by side, beside the other groups, their windows waited past
+# their limits on a loaded machine.
 unit_workers=$((JOBS / 2))
 [ "$unit_workers" -lt 1 ] && unit_workers=1
-browser_workers=$((JOBS * 3 / 4))
+browser_workers=$((JOBS * 3 / 8))
 [ "$browser_workers" -lt 2 ] && browser_workers=2
-[ "$browser_workers" -gt 6 ] && browser_workers=6
+[ "$browser_workers" -gt 4 ] && browser_workers=4
 desktop_lanes=${DESKTOP_LANES:-1}
 [ "$desktop_lanes" -lt 1 ] && desktop_lanes=1
 [ "$desktop_lanes" -gt 3 ] && desktop_lanes=3
