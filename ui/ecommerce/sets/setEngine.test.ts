@@ -789,6 +789,8 @@ describe('profile options of the detail pages', () => {
       await new Promise((r) => setTimeout(r, 100));
     }
     await waitFor(() => second.board.get().tasks[0]?.status === 'success', 30000);
+    // The set file is written after the board shows the picture.
+    await waitFor(() => manifestOf(groupId!).images[0]?.status === 'success', 30000);
     expect(manifestOf(groupId!).images[0]).toMatchObject({
       status: 'success',
       taskId: second.board.get().tasks[0].taskId,
