@@ -3,16 +3,10 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { render, type Rendered } from '@test/render';
-import type { ModelConfig } from '@core/catalogue/models-config';
+import { SMALL_CATALOGUE } from '@test/catalogue';
 import { useStore } from '@core/session/store';
 import { freshParams } from './params';
 import { useDetailModels } from './useDetailModels';
-
-const CATALOGUE: Partial<ModelConfig>[] = [
-  { id: 1001, model_name: 'draw-a', model_type: 'drawing', sort_order: 1 },
-  { id: 1002, model_name: 'draw-b', model_type: 'drawing', sort_order: 2 },
-  { id: 2001, model_name: 'look', model_type: 'language', capabilities: ['image_analysis'], sort_order: 1 },
-];
 
 let view: Rendered | undefined;
 afterEach(async () => {
@@ -42,7 +36,7 @@ describe('the super detail model lists', () => {
     ['before the page', true],
     ['after the page', false],
   ])('a catalogue that arrives %s gives the lists and the default models', async (_when, before) => {
-    const arrive = () => act(() => useStore.getState().setModelConfigs(CATALOGUE as ModelConfig[]));
+    const arrive = () => act(() => useStore.getState().setModelConfigs(SMALL_CATALOGUE));
     if (before) arrive();
     else act(() => useStore.getState().setModelConfigs([]));
     view = await render(<Models />);

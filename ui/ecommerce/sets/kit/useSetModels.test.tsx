@@ -3,15 +3,9 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { render, type Rendered } from '@test/render';
-import type { ModelConfig } from '@core/catalogue/models-config';
+import { SMALL_CATALOGUE } from '@test/catalogue';
 import { useStore } from '@core/session/store';
 import { useSetModels } from './useSetPage';
-
-const CATALOGUE: Partial<ModelConfig>[] = [
-  { id: 1001, model_name: 'draw-a', model_type: 'drawing', sort_order: 1 },
-  { id: 1002, model_name: 'draw-b', model_type: 'drawing', sort_order: 2 },
-  { id: 2001, model_name: 'look', model_type: 'language', capabilities: ['image_analysis'], sort_order: 1 },
-];
 
 let view: Rendered | undefined;
 afterEach(async () => {
@@ -47,7 +41,7 @@ describe('a set page model lists', () => {
       act(() => useStore.getState().setModelConfigs([]));
       view = await render(<Models rule={rule} />);
       expect(shown()).toEqual({ draw: [], llm: [], drawModel: '', llmModel: '' });
-      act(() => useStore.getState().setModelConfigs(CATALOGUE as ModelConfig[]));
+      act(() => useStore.getState().setModelConfigs(SMALL_CATALOGUE));
       expect(shown()).toEqual(loaded);
     },
   );
