@@ -9,6 +9,7 @@ import { pngText, solidPng } from './support/png';
 import {
   CHROMIUM_ARGS,
   chromiumSuite,
+  countPollerTicks,
   grantShopFolder,
   shopFileBytes,
   signInWithForm,
@@ -161,6 +162,7 @@ const table: LedgerTable = {
   rootPath: SHOP.rootPath,
   newPage: async () => {
     const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
+    await countPollerTicks(context);
     const page = await context.newPage();
     await signInWithToken(page, suite.service, SHOP);
     await grantShopFolder(page, SHOP.rootPath);

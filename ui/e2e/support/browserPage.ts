@@ -173,7 +173,7 @@ export function browserSuite(name: string, options: BrowserSuiteOptions = {}): B
     },
     async newPage(viewport = { width: 1440, height: 1000 }) {
       const context = await suite.newContext({ viewport, locale: 'zh-CN' });
-      await context.addInitScript(COUNT_INTERVAL_TICKS);
+      await countPollerTicks(context);
       if (options.taskSocket) await routeTaskSocket(context, suite.service.url);
       // Waits for what a page shows get twice Playwright's 30 s: a machine running every suite at once
       // can be that slow, and a passing wait ends as soon as its condition holds.
@@ -444,6 +444,11 @@ const COUNT_INTERVAL_TICKS = `(() => {
     clear(id);
   };
 })();`;
+
+/** Makes the context's pages count their repeating timers' runs, which `afterPollerTicks` reads. */
+export async function countPollerTicks(context: BrowserContext): Promise<void> {
+  await context.addInitScript(COUNT_INTERVAL_TICKS);
+}
 
 /**
  * Waits until every repeating timer with the task poller's period has run `ticks` more times: past that, the
