@@ -152,7 +152,7 @@ echo "===== phase times (JOBS=$JOBS, $(nproc) cores usable) ====="
 printf '%s\n' "${times[@]}"
 printf '%-10s %5d s\n' total "$(($(date +%s) - start))"
 # End-to-end cases that passed only when run again.
-retried=$(grep -ah '(retry x' "$logs"/*.log | sed 's/\x1b\[[0-9;]*m//g' | sort -u)
+retried=$(grep -ah '(retry x' "$logs"/*.log | sed 's/\x1b\[[0-9;]*m//g' | grep -a '✓' | sort -u)
 [ -z "$retried" ] || printf '===== passed on a second run =====\n%s\n' "$retried"
 if [ ${#failed[@]} -gt 0 ]; then
   # The failing cases again, last, where a shortened log still shows them.
@@ -165,6 +165,8 @@ if [ ${#failed[@]} -gt 0 ]; then
     sed 's/\x1b\[[0-9;]*m//g' "$logs/$name.log" |
       awk '/^ FAIL / { n = 10; print; next } n > 0 && /^⎯/ { n = 0 } n > 0 && NF { print "    " $0; n-- }' |
       head -120
+    # A desktop host that went away mid-suite: the end of what it and its driver printed.
+    sed 's/\x1b\[[0-9;]*m//g' "$logs/$name.log" | grep -a -A40 "the host's session had ended" | tail -60
   done
   echo "failed: ${failed[*]}"
   exit 1

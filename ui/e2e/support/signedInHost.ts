@@ -65,6 +65,15 @@ export function desktopHost(options: DesktopHostOptions = {}): DesktopHost {
   });
 
   afterAll(async () => {
+    // A session that ended early means the host went away: what it and the driver printed names why.
+    if (
+      session &&
+      (await session.currentUrl().then(
+        () => false,
+        () => true,
+      ))
+    )
+      console.error(`[desktop] the host's session had ended; driver and host output:\n${driver.log}`);
     await session?.delete().catch(() => undefined);
     driver.stop();
     user.dispose();
