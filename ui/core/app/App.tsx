@@ -1,7 +1,7 @@
 // The root component: providers, the signed-out rule, the frame and the route table, and the start-up
 // work that runs once per document (gallery-folder repair, staging sweep) or once per token (catalogue).
 import { Suspense, useEffect, useLayoutEffect, useRef } from 'react';
-import { App as AntApp, ConfigProvider, Flex, Spin, theme } from 'antd';
+import { App as AntApp, ConfigProvider, Flex, Spin } from 'antd';
 import zhCN from 'antd/locale/zh_CN';
 import { Navigate, useLocation } from 'react-router-dom';
 import { ErrorBoundary } from './ErrorBoundary';
@@ -117,7 +117,8 @@ export function App() {
   return (
     <ConfigProvider
       locale={zhCN}
-      theme={{ algorithm: theme.defaultAlgorithm, token: { colorPrimary: '#1677ff' } }}
+      // The kit's default algorithm applies when none is named (naming it would load the theme module).
+      theme={{ token: { colorPrimary: '#1677ff' } }}
       button={{ autoInsertSpace: false }}
     >
       <AntApp>

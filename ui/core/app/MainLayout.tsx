@@ -1,7 +1,9 @@
 // The frame around every page: header (brand and chips, current shop, plan and quota, the task-type
 // warning, task chips, user menu), the collapsible side menu with its feature gating, and the content.
-import { lazy, Suspense, type ReactNode } from 'react';
-import { Alert, Avatar, Button, Divider, Dropdown, Layout, Menu, Modal, Space, Tag, Tooltip } from 'antd';
+import { lazy, Suspense, useState, type ReactNode } from 'react';
+import { Button, Divider, Layout, Menu, Modal, Space, Tag, Tooltip } from 'antd';
+// The avatar alone: the kit's avatar module adds the avatar group and its popover.
+import Avatar from 'antd/es/avatar/Avatar';
 import type { MenuProps } from 'antd';
 import {
   FolderOpenOutlined,
@@ -22,6 +24,7 @@ import { NEEDS_SHOP_NOTE, type MenuIcon, type MenuNode } from './menuGating';
 import { SystemStatusChip } from '@core/account/systemStatus/SystemStatusChip';
 import { UpdateBanner } from './UpdateBanner';
 import { PictureIntakeSign } from './PictureIntakeSign';
+import { LateAlert, LateDropdown } from './lateComponents';
 import { useMainLayout } from './useMainLayout';
 import './layout.css';
 
@@ -139,6 +142,37 @@ function chipStyle(color: string): React.CSSProperties {
   };
 }
 
+/**
+ * The user block and its menu. The menu's module loads after the first paint; a click on the block before
+ * it has arrived opens the menu once it has.
+ */
+function UserMenu({ name, items }: { name: string; items: MenuProps['items'] }) {
+  const [open, setOpen] = useState(false);
+  const block = (onClick?: () => void) => (
+    <span
+      data-testid="user-block"
+      style={{ cursor: 'pointer', display: 'flex', alignItems: 'center', gap: 6 }}
+      onClick={onClick}
+    >
+      <Avatar size="small" icon={<UserOutlined />} />
+      {name}
+    </span>
+  );
+  return (
+    <Suspense fallback={block(() => setOpen(true))}>
+      <LateDropdown
+        menu={{ items }}
+        placement="bottomRight"
+        trigger={['click']}
+        open={open}
+        onOpenChange={setOpen}
+      >
+        {block()}
+      </LateDropdown>
+    </Suspense>
+  );
+}
+
 export function MainLayout({ children }: { children?: ReactNode }) {
   const location = useLocation();
   const layout = useMainLayout(toMenuItems);
@@ -243,17 +277,23 @@ export function MainLayout({ children }: { children?: ReactNode }) {
           )}
           <Tag color="orange">资源包: {(layout.resourcePack || 0).toLocaleString()}</Tag>
           {layout.initError && (
-            <Alert
-              type="warning"
-              showIcon
-              style={{ flex: 1, minWidth: 0, padding: '2px 8px' }}
-              title={INIT_WARNING + layout.initError}
-              action={
-                <Button size="small" loading={layout.reloading} onClick={() => void layout.reloadTaskTypes()}>
-                  重新加载任务类型配置
-                </Button>
-              }
-            />
+            <Suspense fallback={null}>
+              <LateAlert
+                type="warning"
+                showIcon
+                style={{ flex: 1, minWidth: 0, padding: '2px 8px' }}
+                title={INIT_WARNING + layout.initError}
+                action={
+                  <Button
+                    size="small"
+                    loading={layout.reloading}
+                    onClick={() => void layout.reloadTaskTypes()}
+                  >
+                    重新加载任务类型配置
+                  </Button>
+                }
+              />
+            </Suspense>
           )}
           <Suspense fallback={null}>
             <NotificationCenter />
@@ -296,15 +336,7 @@ export function MainLayout({ children }: { children?: ReactNode }) {
               <TaskBadge count={layout.counts.active} color="#1677ff" pulse />
             </span>
           </Space>
-          <Dropdown menu={{ items: userMenu }} placement="bottomRight" trigger={['click']}>
-            <span
-              data-testid="user-block"
-              style={{ cursor: 'pointer', display: 'flex', alignItems: 'center', gap: 6 }}
-            >
-              <Avatar size="small" icon={<UserOutlined />} />
-              {displayNameOf(layout.user)}
-            </span>
-          </Dropdown>
+          <UserMenu name={displayNameOf(layout.user)} items={userMenu} />
         </div>
       </Layout.Header>
       <Layout className="amq-frame-body">

@@ -1,8 +1,9 @@
 // The framework updater's state above every page. It acts only when the host exposes the framework's
 // global page object; this host never does, so no request is made and the banner stays empty.
 import { lazy, Suspense, useCallback, useEffect, useState } from 'react';
-import { App as AntApp, Alert, Button } from 'antd';
+import { App as AntApp, Button } from 'antd';
 import { hasFrameworkGlobal } from '@core/host';
+import { LateAlert as Alert } from './lateComponents';
 
 // The bar shows only while an update downloads, the notes only once an update is found: their modules (the
 // notes bring the Markdown renderer and sanitiser) load then.
@@ -91,8 +92,23 @@ export function useUpdater() {
 }
 
 export function UpdateBanner() {
-  const { updateInfo, downloading, progress, error, checkUpdate, downloadAndInstall } = useUpdater();
-  if (!updateInfo) return null;
+  const updater = useUpdater();
+  if (!updater.updateInfo) return null;
+  return (
+    <Suspense fallback={null}>
+      <UpdateNotice {...updater} updateInfo={updater.updateInfo} />
+    </Suspense>
+  );
+}
+
+function UpdateNotice({
+  updateInfo,
+  downloading,
+  progress,
+  error,
+  checkUpdate,
+  downloadAndInstall,
+}: ReturnType<typeof useUpdater> & { updateInfo: UpdateInfo }) {
   const gap = { marginBottom: 16 };
   if (error) {
     return (
