@@ -37,8 +37,9 @@ export function ResultPicture(props: {
       ) : status === 'failed' ? (
         <span style={{ color: '#ff4d4f', ...props.failureStyle }}>{props.failure}</span>
       ) : status === 'success' ? null : (
+        // The word stands once: as the busy sign's tip, or else inside it.
         <Spin tip={props.tip ? waitWord : undefined}>
-          <div style={{ padding: 30 }}>{waitWord}</div>
+          <div style={{ padding: 30 }}>{props.tip ? null : waitWord}</div>
         </Spin>
       )}
     </div>
