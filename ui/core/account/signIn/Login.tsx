@@ -2,7 +2,8 @@
 // an e-mailed link, in one card (its state and actions are useLoginPage's).
 import { Alert, Button, Checkbox, Form, Input, Tabs, Typography } from 'antd';
 import { authPageStyles as css } from './authPageStyles';
-import { PASSWORD_RULES, PHONE_PATTERN, passwordStrength, sameAs, type LoginMode } from './loginModel';
+import { PASSWORD_RULES, PHONE_PATTERN, passwordStrength, type LoginMode } from './loginModel';
+import { NewPasswordFields } from './NewPasswordFields';
 import { SliderCaptchaView } from './SliderCaptchaView';
 import { EMAIL_PROMPTED_KEY, useLoginPage } from './useLoginPage';
 
@@ -21,6 +22,27 @@ function StrengthBar({ password }: { password: string }) {
     </div>
   );
 }
+
+/** The service's word that a typed e-mail address or phone number is taken (nothing while it is empty). */
+function takenHint(testId: string, check: { state: string; message?: string }, value: string) {
+  return (
+    check.state === 'taken' &&
+    value !== '' && (
+      <div style={{ color: '#ff4d4f' }} data-testid={testId}>
+        {check.message}
+      </div>
+    )
+  );
+}
+
+/** The box of an e-mail address or phone number at registration; each change is checked with the service. */
+const identifierInput = (placeholder: string, onChange: (value: string) => void) => (
+  <Input
+    placeholder={placeholder}
+    className={css.fitPlaceholder}
+    onChange={(e) => onChange(e.target.value)}
+  />
+);
 
 export { EMAIL_PROMPTED_KEY };
 
@@ -79,20 +101,12 @@ export function Login() {
         rules={[{ type: 'email', message: '请输入有效的邮箱格式' }]}
         extra={
           <>
-            {page.emailCheck.state === 'taken' && page.emailValue !== '' && (
-              <div style={{ color: '#ff4d4f' }} data-testid="email-taken">
-                {page.emailCheck.message}
-              </div>
-            )}
+            {takenHint('email-taken', page.emailCheck, page.emailValue)}
             <div>为方便找回密码,请填有效邮箱(登录后也可在「账户设置」中补填)</div>
           </>
         }
       >
-        <Input
-          placeholder="name@example.com(可选,与手机号至少填一个)"
-          className={css.fitPlaceholder}
-          onChange={(e) => page.onEmailChange(e.target.value)}
-        />
+        {identifierInput('name@example.com(可选,与手机号至少填一个)', page.onEmailChange)}
       </Form.Item>
       <Form.Item
         label="手机号"
@@ -105,40 +119,23 @@ export function Login() {
                 : Promise.reject(new Error('请输入有效的中国大陆手机号(可选)')),
           },
         ]}
-        extra={
-          page.phoneCheck.state === 'taken' && page.phoneValue !== '' ? (
-            <div style={{ color: '#ff4d4f' }} data-testid="phone-taken">
-              {page.phoneCheck.message}
-            </div>
-          ) : undefined
-        }
+        extra={takenHint('phone-taken', page.phoneCheck, page.phoneValue) || undefined}
       >
-        <Input
-          placeholder="11位手机号(可选,与邮箱至少填一个)"
-          className={css.fitPlaceholder}
-          onChange={(e) => page.onPhoneChange(e.target.value)}
-        />
+        {identifierInput('11位手机号(可选,与邮箱至少填一个)', page.onPhoneChange)}
       </Form.Item>
-      <Form.Item
-        label="密码"
+      <NewPasswordFields
         name="password"
+        label="密码"
         rules={[{ required: true, message: '请设置密码' }, ...PASSWORD_RULES]}
+        placeholder="8-32位，必须包含大小写字母和数字"
         extra={<StrengthBar password={page.registerPassword} />}
-      >
-        <Input.Password
-          placeholder="8-32位，必须包含大小写字母和数字"
-          autoComplete="new-password"
-          onChange={(e) => page.setRegisterPassword(e.target.value)}
-        />
-      </Form.Item>
-      <Form.Item
-        label="确认密码"
-        name="confirm"
-        dependencies={['password']}
-        rules={[{ required: true, message: '请确认密码' }, sameAs('password')]}
-      >
-        <Input.Password placeholder="请再次输入密码" autoComplete="new-password" />
-      </Form.Item>
+        onChange={page.setRegisterPassword}
+        confirmName="confirm"
+        confirmLabel="确认密码"
+        confirmRequired="请确认密码"
+        confirmPlaceholder="请再次输入密码"
+        autoComplete="new-password"
+      />
       <Form.Item label="安全验证">
         <SliderCaptchaView captcha={page.captcha} />
       </Form.Item>
@@ -217,21 +214,17 @@ export function Login() {
       )}
       {page.validity === 'valid' && (
         <Form form={page.resetForm} layout="vertical" onFinish={page.onReset} requiredMark={false}>
-          <Form.Item
-            label="新密码"
+          <NewPasswordFields
             name="new_password"
+            label="新密码"
             rules={[{ required: true, message: '请输入新密码' }, ...PASSWORD_RULES]}
-          >
-            <Input.Password placeholder="8-32位,大小写字母+数字" autoComplete="new-password" />
-          </Form.Item>
-          <Form.Item
-            label="确认新密码"
-            name="confirm_password"
-            dependencies={['new_password']}
-            rules={[{ required: true, message: '请确认新密码' }, sameAs('new_password')]}
-          >
-            <Input.Password placeholder="请再次输入新密码" autoComplete="new-password" />
-          </Form.Item>
+            placeholder="8-32位,大小写字母+数字"
+            confirmName="confirm_password"
+            confirmLabel="确认新密码"
+            confirmRequired="请确认新密码"
+            confirmPlaceholder="请再次输入新密码"
+            autoComplete="new-password"
+          />
           <Button type="primary" htmlType="submit" block loading={page.submitting}>
             重置密码
           </Button>
