@@ -1,6 +1,6 @@
 // The super detail page's runs against the stand-in over HTTP, with a shop folder on disk behind the fake
 // host: submissions, the guard, a regeneration during a run, removing positions and the video request.
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { StandIn } from '@test/standIn';
@@ -9,7 +9,7 @@ import { DEFAULT_FONT_SETTINGS } from '@kit/controls/fontPrompt';
 import { DEFAULT_PRODUCT_FIDELITY } from '@kit/controls/productFidelity';
 import { GALLERY_UPDATED_EVENT } from '@media/fileSystem';
 import { createSetEngine } from '../sets/setEngine';
-import { setEngineRig } from '../sets/engineRig';
+import { setEngineRig, setFolderReaders } from '../sets/engineRig';
 import { buildSuperPagePrompt } from './pagePrompt';
 import { parseSuperAnalysis } from './analysisReading';
 import type { SuperDetailAnalysis } from './analysis';
@@ -46,10 +46,7 @@ const engine = () => {
   return e;
 };
 
-const folder = () => join(root, '功能图', '超能详情');
-const manifestOf = (groupId: string) =>
-  JSON.parse(readFileSync(join(folder(), `_set_${groupId}.json`), 'utf8'));
-const pngs = () => (existsSync(folder()) ? readdirSync(folder()).filter((n) => n.endsWith('.png')) : []);
+const { folder, manifestOf, pngs } = setFolderReaders(() => root, '功能图', '超能详情');
 const PRODUCT = 'data:image/png;base64,' + Buffer.from('product').toString('base64');
 
 function settings(structure: string[], over: Partial<RunSettings> = {}): RunSettings {
