@@ -500,10 +500,6 @@ const trimCategory = (path: string) =>
     .replace(/^\/+|\/+$/g, '')
     .replace(/^gallery\//, '')
     .replace(/^\/+|\/+$/g, '');
-const lastPart = (path: string) =>
-  String(path ?? '')
-    .split(/[/\\]/)
-    .pop() ?? '';
 
 /** Deletes every member of a video-set card and its manifest last; missing members count as failed. */
 export async function deleteVideoSetFiles(
@@ -513,7 +509,7 @@ export async function deleteVideoSetFiles(
   const pairs: [string, string][] = [];
   const add = (category: string, name: string) => {
     const c = trimCategory(category);
-    const n = lastPart(name);
+    const n = lastSegment(name);
     if (!c || !n || pairs.some(([pc, pn]) => pc === c && pn === n)) return;
     pairs.push([c, n]);
   };
@@ -524,7 +520,7 @@ export async function deleteVideoSetFiles(
       .split('/')
       .filter(Boolean);
     const middle = segments.length > 2 ? segments.slice(1, -1).join('/') : '';
-    add(m.category || middle || manifestCategory, lastPart(m.path) || m.name);
+    add(m.category || middle || manifestCategory, lastSegment(m.path) || m.name);
   }
   const own = String(record.path ?? '')
     .replace(/\\/g, '/')
