@@ -8,7 +8,7 @@ import { requestsTo, waitFor, type Toast } from '@test/taskHarness';
 import { DEFAULT_FONT_SETTINGS } from '@kit/controls/fontPrompt';
 import { DEFAULT_PRODUCT_FIDELITY } from '@kit/controls/productFidelity';
 import { GALLERY_UPDATED_EVENT } from '@media/fileSystem';
-import { createSetEngine } from '../sets/setEngine';
+import { createSetEngine, type SetEngine } from '../sets/setEngine';
 import { setEngineRig, setFolderReaders } from '../sets/engineRig';
 import { buildSuperPagePrompt } from './pagePrompt';
 import { parseSuperAnalysis } from './analysisReading';
@@ -83,6 +83,17 @@ const runOf = (s: RunSettings, analysis: SuperDetailAnalysis | null = null) => (
     detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
 });
 const behave = (id: string, b: Record<string, unknown>) => service.state.positionBehaviour.set(id, b);
+/** The regeneration of the "首屏KV" position with `prompt`. */
+const kvRegeneration = (s: RunSettings, prompt: string): Parameters<SetEngine['regenerate']>[0] => ({
+  rootPath: root,
+  storeName: '小店',
+  positionId: 'kv',
+  position: { positionId: 'kv', positionLabel: '首屏KV' },
+  titleParts: titleParts(s.form, '小店'),
+  submission: () => detailSubmission(s, 'kv', prompt),
+  metadata: (p, ctx) =>
+    detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
+});
 
 describe('a super detail run', () => {
   it('twelve ticked, two refused: ten queued, two failed in tick order, shop-named files, no set-file event', async () => {
@@ -154,16 +165,7 @@ describe('a super detail run', () => {
     const running = e.generate(runOf(s));
     await waitFor(() => e.board.get().tasks.find((t) => t.positionId === 'kv')?.status === 'success', 30000);
     const groupId = e.board.get().groupId!;
-    await e.regenerate({
-      rootPath: root,
-      storeName: '小店',
-      positionId: 'kv',
-      position: { positionId: 'kv', positionLabel: '首屏KV' },
-      titleParts: titleParts(s.form, '小店'),
-      submission: () => detailSubmission(s, 'kv', '新的 kv'),
-      metadata: (p, ctx) =>
-        detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
-    });
+    await e.regenerate(kvRegeneration(s, '新的 kv'));
     await running;
     const m = manifestOf(groupId);
     expect(m.images.map((x: any) => [x.positionId, x.status])).toEqual([
@@ -195,16 +197,7 @@ describe('a super detail run', () => {
         },
       ],
     });
-    await e.regenerate({
-      rootPath: root,
-      storeName: '小店',
-      positionId: 'kv',
-      position: { positionId: 'kv', positionLabel: '首屏KV' },
-      titleParts: titleParts(s.form, '小店'),
-      submission: () => detailSubmission(s, 'kv', '新的 kv'),
-      metadata: (p, ctx) =>
-        detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
-    });
+    await e.regenerate(kvRegeneration(s, '新的 kv'));
     const kv = e.board.get().tasks[0];
     expect(kv).toMatchObject({ status: 'success', currentVersion: 1, prompt: '新的 kv' });
     expect(pngs()).toEqual([kv.versions[1].fileName]);
