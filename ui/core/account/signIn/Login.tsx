@@ -1,5 +1,6 @@
 // The sign-in page: sign-in and registration tabs, the request for a reset link and the new password of
 // an e-mailed link, in one card (its state and actions are useLoginPage's).
+import type { ReactNode } from 'react';
 import { Alert, Button, Checkbox, Form, Input, Tabs, Typography } from 'antd';
 import { authPageStyles as css } from './authPageStyles';
 import { PASSWORD_RULES, PHONE_PATTERN, passwordStrength, type LoginMode } from './loginModel';
@@ -44,6 +45,22 @@ const identifierInput = (placeholder: string, onChange: (value: string) => void)
   />
 );
 
+/** The full-width primary button that submits a form of the card. */
+function SubmitButton(p: { loading: boolean; disabled?: boolean; testId?: string; children: ReactNode }) {
+  return (
+    <Button
+      type="primary"
+      htmlType="submit"
+      block
+      loading={p.loading}
+      disabled={p.disabled}
+      data-testid={p.testId}
+    >
+      {p.children}
+    </Button>
+  );
+}
+
 export { EMAIL_PROMPTED_KEY };
 
 export function Login() {
@@ -74,16 +91,9 @@ export function Login() {
       <Form.Item label="密码" name="password" rules={[{ required: true, message: '请输入密码' }]}>
         <Input.Password placeholder="请输入密码" disabled={page.locked} autoComplete="current-password" />
       </Form.Item>
-      <Button
-        type="primary"
-        htmlType="submit"
-        block
-        loading={page.submitting}
-        disabled={page.locked}
-        data-testid="login-submit"
-      >
+      <SubmitButton loading={page.submitting} disabled={page.locked} testId="login-submit">
         {page.locked ? `已锁定 (${page.lockout.seconds}s)` : '登录'}
-      </Button>
+      </SubmitButton>
       <div style={{ marginTop: 12, textAlign: 'right' }}>
         <a onClick={() => page.changeMode('forgot')}>忘记密码?</a>
       </div>
@@ -153,16 +163,9 @@ export function Login() {
           <a onClick={(e) => e.preventDefault()}>《隐私政策》</a>
         </Checkbox>
       </Form.Item>
-      <Button
-        type="primary"
-        htmlType="submit"
-        block
-        loading={page.submitting}
-        disabled={page.registerBlocked}
-        data-testid="register-submit"
-      >
+      <SubmitButton loading={page.submitting} disabled={page.registerBlocked} testId="register-submit">
         注册
-      </Button>
+      </SubmitButton>
     </Form>
   );
 
@@ -183,9 +186,7 @@ export function Login() {
         >
           <Input placeholder="name@example.com" autoComplete="email" />
         </Form.Item>
-        <Button type="primary" htmlType="submit" block loading={page.submitting}>
-          发送重置链接
-        </Button>
+        <SubmitButton loading={page.submitting}>发送重置链接</SubmitButton>
       </Form>
       <div style={{ marginTop: 12, textAlign: 'center' }}>
         <a onClick={() => page.changeMode('login')}>返回登录</a>
@@ -225,9 +226,7 @@ export function Login() {
             confirmPlaceholder="请再次输入新密码"
             autoComplete="new-password"
           />
-          <Button type="primary" htmlType="submit" block loading={page.submitting}>
-            重置密码
-          </Button>
+          <SubmitButton loading={page.submitting}>重置密码</SubmitButton>
         </Form>
       )}
       <div style={{ marginTop: 12, textAlign: 'center' }}>
