@@ -7,7 +7,8 @@
 import { formatDate } from '@core/app/dates';
 
 const pad = (n: number, width: number) => String(n).padStart(width, '0');
-const randomBase36 = (length: number) =>
+/** `length` random characters of 0-9 and a-z: the tail that keeps names and ids made in the same millisecond apart. */
+export const randomBase36 = (length: number) =>
   Array.from({ length }, () => Math.floor(Math.random() * 36).toString(36)).join('');
 
 // ---------- cleaning of name parts ----------

@@ -2,6 +2,7 @@
 // Nothing expires: a group stays until its page clears it.
 
 import { localStore } from '@core/session/storage';
+import { randomBase36 } from '@core/shop/fileNames';
 
 export const POLL_GROUPS_KEY = 'amq_active_poll_groups';
 
@@ -23,19 +24,13 @@ function writeGroups(list: PollGroup[]): void {
   localStore.setJson(POLL_GROUPS_KEY, list);
 }
 
-function randomPart(): string {
-  let s = '';
-  while (s.length < 6) s += Math.random().toString(36).slice(2);
-  return s.slice(0, 6);
-}
-
 export function registerPollGroup(
   page: string,
   taskIds: Array<number | string>,
   context: Record<string, unknown> = {},
 ): string {
   const now = Date.now();
-  const id = page + '-' + now + '-' + randomPart();
+  const id = page + '-' + now + '-' + randomBase36(6);
   writeGroups([...readGroups(), { id, page, taskIds, context, submittedAt: now }]);
   return id;
 }

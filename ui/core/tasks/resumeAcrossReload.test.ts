@@ -1,16 +1,14 @@
 // A task is submitted, the page "reloads" mid-wait (fresh modules, the store re-created from its persisted
 // keys), and the wait resumes over real HTTP and the task websocket until the result arrives.
-import { afterAll, beforeAll, expect, it, vi } from 'vitest';
+import { expect, it, vi } from 'vitest';
 import { peekLedgerTasks } from './ledgerStorage';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '@test/taskHarness';
+import { pointClientAt, requestsTo, startSignedIn, waitFor, standInForFile } from '@test/taskHarness';
 
 let service: Awaited<ReturnType<typeof startSignedIn>>;
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
+standInForFile((s) => {
+  service = s;
   service.state.taskBehaviour.durationMs = 2500;
 });
-afterAll(() => service.close());
 
 it('resumes waiting after a reload and ends with the result', async () => {
   await pointClientAt(service);

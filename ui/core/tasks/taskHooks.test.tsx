@@ -1,13 +1,13 @@
 import { act, useEffect } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { clearPollGroup, getPollGroups, registerPollGroup } from './pollPersistence';
 import type { PollResult } from './pollTask';
 import { useStore } from '@core/session/store';
 import { pollRunningTasks, resetTaskPollerState } from './taskPoller';
 import { useGlobalTaskSync } from './useGlobalTaskSync';
 import { useTaskResume, type ResumableTask } from './useTaskResume';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn, waitFor } from '@test/taskHarness';
+import { pointClientAt, requestsTo, startSignedIn, waitFor, standInForFile } from '@test/taskHarness';
 
 (globalThis as any).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -24,12 +24,10 @@ async function createTask(prompt: string): Promise<number> {
   return (await res.json()).task_id;
 }
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
+standInForFile((s) => {
+  service = s;
   service.state.taskBehaviour.durationMs = 150;
 });
-afterAll(() => service.close());
 beforeEach(async () => {
   await pointClientAt(service);
   resetTaskPollerState();

@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import {
   GIVEN_UP_TEXT,
@@ -14,11 +14,11 @@ import type { RunningTask } from './runningTask';
 import { submitTask } from './unifiedSubmit';
 import {
   SELLER_TOKEN,
-  keepSignedIn,
   pointClientAt,
   requestsTo,
   startSignedIn,
   waitFor,
+  standInForFile,
   type Toast,
 } from '@test/taskHarness';
 
@@ -54,11 +54,7 @@ async function createServiceTask(prompt: string, taskType = 'drawing'): Promise<
 const tasks = () => useStore.getState().runningTasks;
 const byId = (id: unknown) => tasks().find((t) => String(t.id) === String(id));
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(() => service.close());
+standInForFile((s) => (service = s));
 beforeEach(async () => {
   ({ toasts } = await pointClientAt(service));
   resetTaskPollerState();

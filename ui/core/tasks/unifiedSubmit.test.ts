@@ -1,5 +1,5 @@
 import { createHash } from 'node:crypto';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setProductImageCacheBackend } from './productImageCache';
 import { setImageCodec } from './referenceImageNormalizer';
 import { useStore } from '@core/session/store';
@@ -8,7 +8,6 @@ import {
   dataUrlBytes,
   headerCodec,
   installBlobUrls,
-  keepSignedIn,
   memoryBackend,
   pngHeaderBytes,
   pngSize,
@@ -16,6 +15,7 @@ import {
   requestsTo,
   startSignedIn,
   waitFor,
+  standInForFile,
   type Toast,
 } from '@test/taskHarness';
 
@@ -27,11 +27,7 @@ let toasts: Toast[];
 let blobs: ReturnType<typeof installBlobUrls>;
 let cache: ReturnType<typeof memoryBackend>;
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(() => service.close());
+standInForFile((s) => (service = s));
 beforeEach(async () => {
   ({ toasts } = await pointClientAt(service));
   useStore.setState({ runningTasks: [] });

@@ -1,13 +1,13 @@
 // The all-purpose drawing run against the stand-in: results arrive in the order their tasks finish and are
 // saved once into the set's names, however the page mounts or the poller reports.
 import { readdirSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { emitTaskCancelled } from '@core/tasks/pollTask';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { submitDrawing } from '@kit/drawing';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { keepSignedIn, pointClientAt, startSignedIn, waitFor } from '@test/taskHarness';
+import { pointClientAt, startSignedIn, waitFor, standInForFile } from '@test/taskHarness';
 import { TASK_TYPE } from './allPowerModel';
 import {
   resetRunForTests,
@@ -22,12 +22,10 @@ let host: FakeHost;
 let root: string;
 const TITLE = '超能-测试店-nano-banana-2-默认尺寸-001';
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
+standInForFile((s) => {
+  service = s;
   (URL as any).createObjectURL ??= () => 'blob:http://localhost/result';
 });
-afterAll(() => service.close());
 beforeEach(async () => {
   await pointClientAt(service);
   resetTaskPollerState();

@@ -3,12 +3,12 @@
 // the advanced and outpaint fields in the body, Base64-only answers, the presigned upload, and the service's
 // id of a task the page found in the ledger before its reply came.
 import { readdirSync, readFileSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { serviceIdOf } from '@core/tasks/taskLedger';
 import { resetTaskPollerState } from '@core/tasks/taskPoller';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
+import { pointClientAt, requestsTo, startSignedIn, standInForFile } from '@test/taskHarness';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import { DEFAULT_ADVANCED, requestFields } from './engineModel';
 import { presignedUpload, saveTaskImages, submitBatchSizes, submitSingle, waitForTask } from './engineRun';
@@ -17,12 +17,10 @@ let service: Awaited<ReturnType<typeof startSignedIn>>;
 let host: FakeHost;
 let root: string;
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
+standInForFile((s) => {
+  service = s;
   (URL as any).createObjectURL ??= () => 'blob:http://localhost/result';
 });
-afterAll(() => service.close());
 beforeEach(async () => {
   await pointClientAt(service);
   resetTaskPollerState();

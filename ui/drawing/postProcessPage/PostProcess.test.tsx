@@ -4,10 +4,10 @@
 import { act } from 'react';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { click, render, typeInto, type Rendered } from '@test/render';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
+import { pointClientAt, requestsTo, startSignedIn, standInForFile } from '@test/taskHarness';
 import PostProcess from './PostProcess';
 
 let service: Awaited<ReturnType<typeof startSignedIn>>;
@@ -15,11 +15,7 @@ let page: Rendered;
 const PNG =
   'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=';
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(() => service.close());
+standInForFile((s) => (service = s));
 beforeEach(async () => {
   await pointClientAt(service);
   service.switches.reset();

@@ -1,16 +1,12 @@
 // The paid prompt rewrite against the stand-in service: what the page is told, and the balance read again.
-import { afterAll, beforeAll, beforeEach, expect, it } from 'vitest';
-import { keepSignedIn, pointClientAt, startSignedIn } from '@test/taskHarness';
+import { beforeEach, expect, it } from 'vitest';
+import { pointClientAt, standInForFile } from '@test/taskHarness';
 import type { StandIn } from '@test/standIn';
 import { useStore } from '@core/session/store';
 import { rewritePrompt, type PromptRewrite } from './rewritePrompt';
 
 let service: StandIn;
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(() => service.close());
+standInForFile((s) => (service = s));
 beforeEach(() => pointClientAt(service));
 
 function run(ask: PromptRewrite['ask']) {

@@ -1,7 +1,7 @@
 // The inspiration page's generation, saving and set files against the stand-in over HTTP, with a shop
 // folder on disk behind the fake host: what is submitted, what the folder and the set file hold, and a
 // twenty-page run reloaded at eight of twenty.
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type FakeHost } from '@test/fakeHost';
@@ -16,7 +16,7 @@ import { DETAIL_STRUCTURE_PRESETS } from '../sets/detailStructurePresets';
 import { loadSetFromManifest } from '../sets/kit/setHistory';
 import { createSetEngine, type SetRunRequest } from '../sets/setEngine';
 import { planSetLayouts } from '../sets/setLayoutPlan';
-import { setEngineRig } from '../sets/engineRig';
+import { setEngineRig, setFolderReaders } from '../sets/engineRig';
 import {
   GALLERY_DIR,
   INSPIRATION_PROFILE,
@@ -87,17 +87,11 @@ function run(keys: string[], s = settings()): SetRunRequest {
   };
 }
 const behave = (id: string, b: Record<string, unknown>) => service.state.positionBehaviour.set(id, b);
-const folder = () => join(root, '功能图', '详情页-灵感');
-const manifestOf = (groupId: string) =>
-  JSON.parse(readFileSync(join(folder(), `_set_${groupId}.json`), 'utf8'));
-const pngs = () => (existsSync(folder()) ? readdirSync(folder()).filter((n) => n.endsWith('.png')) : []);
-function allImages(dir = root): string[] {
-  if (!existsSync(dir)) return [];
-  return readdirSync(dir).flatMap((n) => {
-    const p = join(dir, n);
-    return statSync(p).isDirectory() ? allImages(p) : /\.(png|jpe?g)$/.test(n) ? [p] : [];
-  });
-}
+const { folder, manifestOf, pngs, allImages, settledManifest } = setFolderReaders(
+  () => root,
+  '功能图',
+  '详情页-灵感',
+);
 /** Ends the held drawing of a direction now. */
 function finish(positionId: string) {
   for (const t of service.state.tasks.values() as Iterable<any>) {
@@ -269,14 +263,7 @@ describe('twenty pages', () => {
     await waitFor(() => b.board.get().tasks.every((t) => t.status === 'success'), 15000);
     for (let i = 0; i < 3; i++) await pollRunningTasks();
     // The manifest is written after the board: wait for its last positions.
-    const m = await waitFor(() => {
-      try {
-        const read = manifestOf(groupId);
-        return read.images.every((s: any) => s.status === 'success') && read;
-      } catch {
-        return undefined; // mid-write
-      }
-    }, 30000);
+    const m = await settledManifest(groupId);
     expect(m.images.map((s: any) => s.positionId)).toEqual(keys);
     expect(m.images.every((s: any) => s.status === 'success')).toBe(true);
     expect(new Set(m.images.map((s: any) => s.fileName)).size).toBe(20);

@@ -1,7 +1,11 @@
 // The texts of a product analysis: the user's supplement block, the instructions, the reading of an answer
 // (the kit's parser plus the field names the fallback instruction asks for) and the tags shown.
 
-import { parseImageAnalysis, type ImageAnalysisResult } from '@kit/analysis/imageAnalysis';
+import {
+  analysisFieldLines,
+  parseImageAnalysis,
+  type ImageAnalysisResult,
+} from '@kit/analysis/imageAnalysis';
 import { afterStructuredMarker, findFirstJsonObject, isPlainObject, tryParseJson } from '@kit/json';
 import { normalizeList } from '@core/service/normalizeList';
 
@@ -12,20 +16,7 @@ export const SUPPLEMENT_LIMIT = 300;
 
 export const PRODUCT_STANDARD_INSTRUCTION = [
   '请分析这张电商商品图片，提取核心卖点（最多8个）和结构化商品信息，必须按以下字段输出：',
-  '[品类] xxx',
-  '[材质] xxx',
-  '[表面工艺] xxx',
-  '[形状语言] xxx',
-  '[主色] xxx, xxx',
-  '[目标人群] xxx',
-  '[价格区间] xxx',
-  '[卖点] 点1; 点2; 点3; 点4; 点5',
-  '[视觉联想词] 词1, 词2, 词3',
-  '[适合视觉风格] 风格1, 风格2',
-  '[适合场景] 场景1, 场景2',
-  '[电商点击元素] 元素1, 元素2',
-  '[平台适配建议] 建议1; 建议2',
-  '[风险元素] 元素1, 元素2',
+  ...analysisFieldLines('点1; 点2; 点3; 点4; 点5'),
   '卖点要精准、有吸引力、适合电商主图文案，不要写多余解释。',
 ].join('\n');
 

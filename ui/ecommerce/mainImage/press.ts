@@ -14,6 +14,7 @@ import { submitTask, type SubmitTaskInput, type SubmitTaskResult } from '@core/t
 import { DEFAULT_PRODUCT_FIDELITY, type ProductFidelityOptions } from '@kit/controls/productFidelity';
 import { buildDrawingRequest } from '@kit/drawing/sizes';
 import { downloadFile } from '@media/fileSystem/download';
+import { saveBlob } from '@core/host/browserDownload';
 import { saveImage } from '@media/fileSystem/saveImage';
 import { errorMessageText, serviceErrorText } from '@core/service/errors';
 import { buildCopywritingBody, generateMainImageCopy, mergeCopywriting } from './copy';
@@ -465,17 +466,6 @@ export async function saveResultsToGallery(): Promise<void> {
   }
 }
 
-function offerDownload(bytes: Uint8Array, name: string): void {
-  const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: 'image/png' }));
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
-}
-
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** "下载": every result with a URL offered as a download, 300 ms apart; a failure is logged and skipped. */
@@ -491,7 +481,10 @@ export async function downloadAllResults(
   for (const [i, r] of results.entries()) {
     if (r.url) {
       try {
-        offerDownload(await fetchBytes(r.url), mainImageDownloadName(r.taskId, i));
+        saveBlob(
+          new Blob([(await fetchBytes(r.url)) as BlobPart], { type: 'image/png' }),
+          mainImageDownloadName(r.taskId, i),
+        );
         count++;
       } catch (e) {
         console.warn(`[Download] 第${i + 1}张下载失败:`, e);

@@ -101,18 +101,23 @@ const FULL: ImageAnalysisResult = {
   raw: '',
 };
 
+/** The opening segments of a photo prompt with nothing known of the product, in Chinese. */
+const plainPhotoHead = () => [
+  PHOTO_LEAD,
+  buildTextFidelityBlock(),
+  'main image type: ' + typeFragment('minimal_white'),
+  'director system: ' + DEFAULT_DIRECTOR,
+  languageRule('output text in Chinese (Simplified)'),
+  'physical scale strictness: ' + strict.promptFragment,
+];
+
 describe('buildFinalMainImagePrompt', () => {
   it('premium with a photo and nothing known: the Part segments in order, then the fidelity paragraph', () => {
     const state = pageState({ product: { image: IMAGE } });
     const delta = buildStrategyDeltas(state.product).find((d) => d.key === 'premium')!.promptDelta;
     const expected =
       [
-        PHOTO_LEAD,
-        buildTextFidelityBlock(),
-        'main image type: ' + typeFragment('minimal_white'),
-        'director system: ' + DEFAULT_DIRECTOR,
-        languageRule('output text in Chinese (Simplified)'),
-        'physical scale strictness: ' + strict.promptFragment,
+        ...plainPhotoHead(),
         'no extra text overlay unless necessary',
         'AB strategy: 高级艺术',
         delta,
@@ -254,12 +259,7 @@ describe('buildFinalMainImagePrompt', () => {
     });
     const expected =
       [
-        PHOTO_LEAD,
-        buildTextFidelityBlock(),
-        'main image type: ' + typeFragment('minimal_white'),
-        'director system: ' + DEFAULT_DIRECTOR,
-        languageRule('output text in Chinese (Simplified)'),
-        'physical scale strictness: ' + strict.promptFragment,
+        ...plainPhotoHead(),
         '[NEW OVERLAY TEXT — separate from on-product text] ' + copyRule('Chinese (Simplified)'),
         'copy layout position: auto',
         'language requirement: output text in Chinese (Simplified)',

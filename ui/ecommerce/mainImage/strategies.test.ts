@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ImageAnalysisResult } from '@kit/analysis/imageAnalysis';
+import { emptyImageAnalysis, type ImageAnalysisResult } from '@kit/analysis/imageAnalysis';
 import { defaultMainImageState, type MainImageProduct } from './state';
 import {
   buildStrategyBrief,
@@ -14,21 +14,7 @@ import {
 const d = defaultMainImageState();
 const product = (patch: Partial<MainImageProduct> = {}): MainImageProduct => ({ ...d.product, ...patch });
 const analysis = (patch: Partial<ImageAnalysisResult>): ImageAnalysisResult => ({
-  category: '',
-  material: '',
-  surfaceTechnique: '',
-  shapeLanguage: '',
-  colors: [],
-  targetAudience: '',
-  priceRange: '',
-  sellingPoints: [],
-  visualKeywords: [],
-  suitableStyles: [],
-  suitableScenes: [],
-  ecommerceClickElements: [],
-  platformSuggestions: [],
-  riskElements: [],
-  raw: '',
+  ...emptyImageAnalysis(),
   ...patch,
 });
 const lines = (text: string) => text.split('\n');

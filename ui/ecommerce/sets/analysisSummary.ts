@@ -15,7 +15,7 @@ import {
 import { STYLE_DNA_LABELS, personText, type StyleDescription } from './promptBlocks';
 
 // The product profile.
-export interface ProductProfile {
+export interface ProductProfile extends ProfileLists {
   productName: string;
   category: string;
   targetAudience: string;
@@ -25,13 +25,6 @@ export interface ProductProfile {
   afterSalePolicy: string;
   styleNote: string;
   colorScheme: string;
-  sellingPoints: string[];
-  materials: string[];
-  craftDetails: string[];
-  detailFeatures: string[];
-  scenes: string[];
-  functions: string[];
-  comparisonPoints: string[];
   specs: Spec[];
 }
 
@@ -55,6 +48,9 @@ export const PROFILE_LIST_FIELDS = [
   'functions',
   'comparisonPoints',
 ] as const;
+
+/** The list fields of a product as the analyses read them (the brief set pages and the super detail page). */
+export type ProfileLists = { [K in (typeof PROFILE_LIST_FIELDS)[number]]: string[] };
 
 export const emptyProfile = (): ProductProfile => ({
   productName: '',

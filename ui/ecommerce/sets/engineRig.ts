@@ -2,10 +2,11 @@
 // file; before each test the client pointed at the stand-in with its requests, switches and position
 // behaviours cleared and a fresh shop folder; after it, the engines the test made disposed. The hooks are
 // the test file's own (vitest's), handed in.
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import type { StandIn } from '@test/standIn';
-import { keepSignedIn, pointClientAt, startSignedIn, type Toast } from '@test/taskHarness';
+import { keepSignedIn, pointClientAt, startSignedIn, waitFor, type Toast } from '@test/taskHarness';
 import { useStore } from '@core/session/store';
 import { taskStream } from '@core/tasks/taskStream';
 import type { SetEngine } from './setEngine';
@@ -60,4 +61,31 @@ export function setEngineRig(
     for (const e of engines.splice(0)) e.dispose();
   });
   return engines;
+}
+
+/** What a test reads of a set folder (`dir`, below the running test's shop `rootOf()`). */
+export function setFolderReaders(rootOf: () => string, ...dir: string[]) {
+  const folder = () => join(rootOf(), ...dir);
+  const manifestOf = (groupId: string) =>
+    JSON.parse(readFileSync(join(folder(), `_set_${groupId}.json`), 'utf8'));
+  const pngs = () => (existsSync(folder()) ? readdirSync(folder()).filter((n) => n.endsWith('.png')) : []);
+  /** Every image file anywhere in the shop (the poller would save into another folder). */
+  function allImages(at = rootOf()): string[] {
+    if (!existsSync(at)) return [];
+    return readdirSync(at).flatMap((n) => {
+      const p = join(at, n);
+      return statSync(p).isDirectory() ? allImages(p) : /\.(png|jpe?g)$/.test(n) ? [p] : [];
+    });
+  }
+  /** The manifest once all its positions have succeeded: it is written after the board, so a read mid-write is tried again. */
+  const settledManifest = (groupId: string) =>
+    waitFor(() => {
+      try {
+        const read = manifestOf(groupId);
+        return read.images.every((s: { status: string }) => s.status === 'success') && read;
+      } catch {
+        return undefined;
+      }
+    }, 30000);
+  return { folder, manifestOf, pngs, allImages, settledManifest };
 }

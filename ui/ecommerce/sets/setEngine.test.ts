@@ -1,7 +1,7 @@
 // The set engine against the stand-in over HTTP, with a shop folder on disk behind the fake host: what the
 // manifest, the folder and the board hold after runs, regenerations, inpaint registrations, saves and a
 // reload in the middle of a run.
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { type FakeHost } from '@test/fakeHost';
@@ -18,7 +18,7 @@ import {
   type SetPosition,
   type SetRunRequest,
 } from './setEngine';
-import { setEngineRig } from './engineRig';
+import { setEngineRig, setFolderReaders } from './engineRig';
 
 let service: StandIn;
 let host: FakeHost;
@@ -48,18 +48,11 @@ const engine = () => {
   return e;
 };
 
-const folder = () => join(root, '功能图', '主图海报');
-const manifestOf = (groupId: string) =>
-  JSON.parse(readFileSync(join(folder(), `_set_${groupId}.json`), 'utf8'));
-const pngs = () => (existsSync(folder()) ? readdirSync(folder()).filter((n) => n.endsWith('.png')) : []);
-/** Every image file anywhere in the shop (the poller would save into another folder). */
-function allImages(dir = root): string[] {
-  if (!existsSync(dir)) return [];
-  return readdirSync(dir).flatMap((n) => {
-    const p = join(dir, n);
-    return statSync(p).isDirectory() ? allImages(p) : /\.(png|jpe?g)$/.test(n) ? [p] : [];
-  });
-}
+const { folder, manifestOf, pngs, allImages, settledManifest } = setFolderReaders(
+  () => root,
+  '功能图',
+  '主图海报',
+);
 
 const m0Title = (groupId: string) => manifestOf(groupId).title as string;
 const positions = (...ids: string[]): SetPosition[] =>
@@ -213,18 +206,27 @@ describe('a generation run', () => {
   });
 });
 
+/** A run of `ids` on a new engine, once `done` of its positions have succeeded. */
+async function runUntil(ids: string[], done: number) {
+  const a = engine();
+  void a.generate(run(ids));
+  await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === done, 30000);
+  return { a, groupId: a.board.get().groupId! };
+}
+
+/** The document goes: its engine stops, the reload reset clears the pages' state, the store is read again. */
+function reload(a: SetEngine) {
+  a.dispose();
+  clearPagePersistence();
+  useStore.setState({ runningTasks: loadRunningTasks() });
+}
+
 describe('reload in the middle of a run', () => {
   it('finishes the rest into the same manifest from a new store and engine, none twice', async () => {
     behave('c', { durationMs: 1000 });
     behave('d', { durationMs: 1000 });
-    const a = engine();
-    void a.generate(run(['a', 'b', 'c', 'd']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 2, 30000);
-    const groupId = a.board.get().groupId!;
-    // The document goes: its engine stops, the reload reset clears the pages' state, the store is read again.
-    a.dispose();
-    clearPagePersistence();
-    useStore.setState({ runningTasks: loadRunningTasks() });
+    const { a, groupId } = await runUntil(['a', 'b', 'c', 'd'], 2);
+    reload(a);
     expect(localStorage.getItem(OPEN_SETS_PREFIX + 'test-set')).toContain(groupId);
 
     const b = engine();
@@ -253,14 +255,9 @@ describe('reload in the middle of a run', () => {
 
   it('leaves a result that finishes while no engine lives to the runtime, which saves it into its slot once', async () => {
     behave('b', { durationMs: 800 });
-    const a = engine();
-    void a.generate(run(['a', 'b']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 30000);
-    const groupId = a.board.get().groupId!;
+    const { a, groupId } = await runUntil(['a', 'b'], 1);
     const title = m0Title(groupId);
-    a.dispose();
-    clearPagePersistence();
-    useStore.setState({ runningTasks: loadRunningTasks() });
+    reload(a);
     // No page is mounted: the poller's ticks find b finished and the "set-slot" saver writes it.
     for (let i = 0; i < 60 && manifestOf(groupId).images[1].status !== 'success'; i++) {
       await pollRunningTasks();
@@ -282,15 +279,10 @@ describe('reload in the middle of a run', () => {
 
   it('registers a picture that reached the disk under its set name before the reload, without saving it again', async () => {
     behave('b', { durationMs: 600 });
-    const a = engine();
-    void a.generate(run(['a', 'b']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 30000);
-    const groupId = a.board.get().groupId!;
+    const { a, groupId } = await runUntil(['a', 'b'], 1);
     const title = m0Title(groupId);
     // The reload comes after b's picture is written and before the page hears of it.
-    a.dispose();
-    clearPagePersistence();
-    useStore.setState({ runningTasks: loadRunningTasks() });
+    reload(a);
     host.write(root, 'gallery/zhutu-haibao', `${title}-位置b-002.png`, new Uint8Array([137, 80, 78, 71]));
     const b = engine();
     b.resumeOpenSets();
@@ -307,13 +299,8 @@ describe('reload in the middle of a run', () => {
     ['from the set file alone', false],
   ])('a set loaded after a reload gets its remaining results, %s', async (_case, keepOpen) => {
     for (const id of ['c', 'd', 'e']) behave(id, { durationMs: 1200 });
-    const a = engine();
-    void a.generate(run(['a', 'b', 'c', 'd', 'e']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 2, 30000);
-    const groupId = a.board.get().groupId!;
-    a.dispose();
-    clearPagePersistence();
-    useStore.setState({ runningTasks: loadRunningTasks() });
+    const { a, groupId } = await runUntil(['a', 'b', 'c', 'd', 'e'], 2);
+    reload(a);
     if (!keepOpen) localStorage.removeItem(OPEN_SETS_PREFIX + 'test-set');
 
     const b = engine();
@@ -328,14 +315,7 @@ describe('reload in the middle of a run', () => {
     await waitFor(() => b.board.get().tasks.every((t) => t.status === 'success'), 30000);
     for (let i = 0; i < 3; i++) await pollRunningTasks();
     // The manifest is written after the board: wait for its last positions.
-    const m = await waitFor(() => {
-      try {
-        const read = manifestOf(groupId);
-        return read.images.every((s: any) => s.status === 'success') && read;
-      } catch {
-        return undefined; // mid-write
-      }
-    }, 30000);
+    const m = await settledManifest(groupId);
     expect(m.images.map((s: any) => [s.positionId, s.status])).toEqual(
       ['a', 'b', 'c', 'd', 'e'].map((id) => [id, 'success']),
     );
@@ -350,10 +330,7 @@ describe('reload in the middle of a run', () => {
 
   it('keeps a position whose slot write was cut short open, and registers it after the reload', async () => {
     behave('b', { durationMs: 600 });
-    const a = engine();
-    void a.generate(run(['a', 'b']));
-    await waitFor(() => a.board.get().tasks.filter((t) => t.status === 'success').length === 1, 30000);
-    const groupId = a.board.get().groupId!;
+    const { a, groupId } = await runUntil(['a', 'b'], 1);
     // The reload aborts the page's host calls: b's picture is written, its manifest update is not.
     host.before = (cmd, args) => {
       const name = String(args.req?.file_name ?? args.file_name ?? '');
@@ -368,9 +345,7 @@ describe('reload in the middle of a run', () => {
     expect(manifestOf(groupId).images.find((s: any) => s.positionId === 'b').status).toBe('queued');
     const open = JSON.parse(localStorage.getItem(OPEN_SETS_PREFIX + 'test-set') ?? '[]');
     expect(open[0].positions.map((p: any) => p.positionId)).toEqual(['b']);
-    a.dispose();
-    clearPagePersistence();
-    useStore.setState({ runningTasks: loadRunningTasks() });
+    reload(a);
 
     engine().resumeOpenSets();
     await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 30000);

@@ -1,8 +1,9 @@
 // The super detail analysis: its product facts, brand DNA and briefs, and the guard that keeps analysis-layer
 // text out of drawing prompts. The request is in analysisRequest.ts, the reading of the answer in
 // analysisReading.ts, a brief as text in briefText.ts, and the drawing prompt of a page in pagePrompt.ts.
+import type { ProfileLists } from '../sets/analysisSummary';
 
-export interface DetailProductFacts {
+export interface DetailProductFacts extends ProfileLists {
   productName: string;
   category: string;
   targetAudience: string;
@@ -12,13 +13,6 @@ export interface DetailProductFacts {
   packaging: string;
   afterSalePolicy: string;
   colorScheme: string;
-  sellingPoints: string[];
-  materials: string[];
-  craftDetails: string[];
-  detailFeatures: string[];
-  scenes: string[];
-  functions: string[];
-  comparisonPoints: string[];
 }
 
 export interface BrandDna {

@@ -3,6 +3,7 @@
 import { parseAnalysisJson } from '@kit/json/largest';
 import type { BrandDna, DetailProductFacts, DirectionBrief, SuperDetailAnalysis } from './analysis';
 import { SUPER_DIRECTIONS, directionOf } from './params';
+import { PROFILE_LIST_FIELDS } from '../sets/analysisSummary';
 
 const MARKER = '【STRUCTURED_DATA】';
 
@@ -42,15 +43,6 @@ const PRODUCT_TEXTS = [
   'afterSalePolicy',
   'colorScheme',
 ] as const;
-const PRODUCT_LISTS = [
-  'sellingPoints',
-  'materials',
-  'craftDetails',
-  'detailFeatures',
-  'scenes',
-  'functions',
-  'comparisonPoints',
-] as const;
 const DNA_TEXTS = [
   'lighting',
   'color',
@@ -64,7 +56,7 @@ const DNA_TEXTS = [
 function readProduct(v: Record<string, unknown>): DetailProductFacts {
   const out = {} as Record<string, unknown>;
   for (const k of PRODUCT_TEXTS) out[k] = text(v[k]);
-  for (const k of PRODUCT_LISTS) out[k] = splitFactList(v[k]);
+  for (const k of PROFILE_LIST_FIELDS) out[k] = splitFactList(v[k]);
   return out as unknown as DetailProductFacts;
 }
 

@@ -1,6 +1,6 @@
 // The super detail page's runs against the stand-in over HTTP, with a shop folder on disk behind the fake
 // host: submissions, the guard, a regeneration during a run, removing positions and the video request.
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { StandIn } from '@test/standIn';
@@ -8,8 +8,8 @@ import { requestsTo, waitFor, type Toast } from '@test/taskHarness';
 import { DEFAULT_FONT_SETTINGS } from '@kit/controls/fontPrompt';
 import { DEFAULT_PRODUCT_FIDELITY } from '@kit/controls/productFidelity';
 import { GALLERY_UPDATED_EVENT } from '@media/fileSystem';
-import { createSetEngine } from '../sets/setEngine';
-import { setEngineRig } from '../sets/engineRig';
+import { createSetEngine, type SetEngine } from '../sets/setEngine';
+import { setEngineRig, setFolderReaders } from '../sets/engineRig';
 import { buildSuperPagePrompt } from './pagePrompt';
 import { parseSuperAnalysis } from './analysisReading';
 import type { SuperDetailAnalysis } from './analysis';
@@ -46,10 +46,7 @@ const engine = () => {
   return e;
 };
 
-const folder = () => join(root, '功能图', '超能详情');
-const manifestOf = (groupId: string) =>
-  JSON.parse(readFileSync(join(folder(), `_set_${groupId}.json`), 'utf8'));
-const pngs = () => (existsSync(folder()) ? readdirSync(folder()).filter((n) => n.endsWith('.png')) : []);
+const { folder, manifestOf, pngs } = setFolderReaders(() => root, '功能图', '超能详情');
 const PRODUCT = 'data:image/png;base64,' + Buffer.from('product').toString('base64');
 
 function settings(structure: string[], over: Partial<RunSettings> = {}): RunSettings {
@@ -86,6 +83,17 @@ const runOf = (s: RunSettings, analysis: SuperDetailAnalysis | null = null) => (
     detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
 });
 const behave = (id: string, b: Record<string, unknown>) => service.state.positionBehaviour.set(id, b);
+/** The regeneration of the "首屏KV" position with `prompt`. */
+const kvRegeneration = (s: RunSettings, prompt: string): Parameters<SetEngine['regenerate']>[0] => ({
+  rootPath: root,
+  storeName: '小店',
+  positionId: 'kv',
+  position: { positionId: 'kv', positionLabel: '首屏KV' },
+  titleParts: titleParts(s.form, '小店'),
+  submission: () => detailSubmission(s, 'kv', prompt),
+  metadata: (p, ctx) =>
+    detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
+});
 
 describe('a super detail run', () => {
   it('twelve ticked, two refused: ten queued, two failed in tick order, shop-named files, no set-file event', async () => {
@@ -157,16 +165,7 @@ describe('a super detail run', () => {
     const running = e.generate(runOf(s));
     await waitFor(() => e.board.get().tasks.find((t) => t.positionId === 'kv')?.status === 'success', 30000);
     const groupId = e.board.get().groupId!;
-    await e.regenerate({
-      rootPath: root,
-      storeName: '小店',
-      positionId: 'kv',
-      position: { positionId: 'kv', positionLabel: '首屏KV' },
-      titleParts: titleParts(s.form, '小店'),
-      submission: () => detailSubmission(s, 'kv', '新的 kv'),
-      metadata: (p, ctx) =>
-        detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
-    });
+    await e.regenerate(kvRegeneration(s, '新的 kv'));
     await running;
     const m = manifestOf(groupId);
     expect(m.images.map((x: any) => [x.positionId, x.status])).toEqual([
@@ -198,16 +197,7 @@ describe('a super detail run', () => {
         },
       ],
     });
-    await e.regenerate({
-      rootPath: root,
-      storeName: '小店',
-      positionId: 'kv',
-      position: { positionId: 'kv', positionLabel: '首屏KV' },
-      titleParts: titleParts(s.form, '小店'),
-      submission: () => detailSubmission(s, 'kv', '新的 kv'),
-      metadata: (p, ctx) =>
-        detailMetadata(s, { positionId: p.positionId, positionLabel: p.positionLabel, prompt: ctx.prompt }),
-    });
+    await e.regenerate(kvRegeneration(s, '新的 kv'));
     const kv = e.board.get().tasks[0];
     expect(kv).toMatchObject({ status: 'success', currentVersion: 1, prompt: '新的 kv' });
     expect(pngs()).toEqual([kv.versions[1].fileName]);

@@ -21,8 +21,11 @@ export interface ImageAnalysisResult {
   raw: string;
 }
 
-export const DEFAULT_IMAGE_ANALYSIS_PROMPT = [
-  '请分析这张电商商品图片，必须按以下结构化字段输出：',
+/**
+ * The labelled lines an instruction asks the answer to be written in (the labels this parser reads first);
+ * `sellingPoints` is the example after "[卖点]".
+ */
+export const analysisFieldLines = (sellingPoints: string) => [
   '[品类] xxx',
   '[材质] xxx',
   '[表面工艺] xxx',
@@ -30,13 +33,18 @@ export const DEFAULT_IMAGE_ANALYSIS_PROMPT = [
   '[主色] xxx, xxx',
   '[目标人群] xxx',
   '[价格区间] xxx',
-  '[卖点] 点1; 点2; 点3',
+  '[卖点] ' + sellingPoints,
   '[视觉联想词] 词1, 词2, 词3',
   '[适合视觉风格] 风格1, 风格2',
   '[适合场景] 场景1, 场景2',
   '[电商点击元素] 元素1, 元素2',
   '[平台适配建议] 建议1; 建议2',
   '[风险元素] 元素1, 元素2',
+];
+
+export const DEFAULT_IMAGE_ANALYSIS_PROMPT = [
+  '请分析这张电商商品图片，必须按以下结构化字段输出：',
+  ...analysisFieldLines('点1; 点2; 点3'),
   '不要写多余解释。',
 ].join('\n');
 
@@ -120,7 +128,8 @@ const SPLIT_CAP = 16;
 const LEADING_MARKS = /^(?:[\s\-•*]+|\d+(?:\.(?!\d)|[、)）]))+/;
 const NUMBERED_LINE = /^\s*(?:\d+(?:\.(?!\d)|[、)）])|[-•*])\s*(.*)$/;
 
-function emptyResult(raw: string): ImageAnalysisResult {
+/** A result with every field empty. */
+export function emptyImageAnalysis(raw = ''): ImageAnalysisResult {
   return {
     category: '',
     material: '',
@@ -200,7 +209,7 @@ function structuredResult(text: string, raw: string): ImageAnalysisResult | null
     style,
     direction: isPlainObject(firstDirection) ? firstDirection : {},
   };
-  const result = emptyResult(raw);
+  const result = emptyImageAnalysis(raw);
   for (const member of Object.keys(TEXT_KEYS) as TextMember[])
     result[member] = firstText(product, TEXT_KEYS[member]);
   for (const member of Object.keys(LIST_SOURCES) as ListMember[]) {
@@ -245,7 +254,7 @@ function firstLabelled(text: string, labels: string[]): string {
 }
 
 function labelledResult(text: string, raw: string): ImageAnalysisResult {
-  const result = emptyResult(raw);
+  const result = emptyImageAnalysis(raw);
   for (const member of Object.keys(TEXT_LABELS) as TextMember[]) {
     result[member] = firstLabelled(text, TEXT_LABELS[member]);
   }
@@ -270,5 +279,5 @@ export function parseImageAnalysis(answer: string): ImageAnalysisResult {
   const labelled = labelledResult(text, text);
   if (labelled.sellingPoints.length > 0 || labelled.category !== '' || labelled.material !== '')
     return labelled;
-  return emptyResult(text);
+  return emptyImageAnalysis(text);
 }

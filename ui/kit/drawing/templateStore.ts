@@ -2,6 +2,7 @@
 // administrators' system templates from the service under a function key, and the user's default choice.
 // Nothing is kept in memory: every call reads and writes storage, so pages see each other's changes.
 import { localStore } from '@core/session/storage';
+import { randomBase36 } from '@core/shop/fileNames';
 import { promptTemplateApi } from '@core/service/promptTemplates';
 
 export interface FeatureTemplate {
@@ -46,9 +47,7 @@ function storeCustomTemplates(featureKey: string, list: FeatureTemplate[]): void
 }
 
 function newId(featureKey: string): string {
-  let random = '';
-  while (random.length < 4) random += Math.random().toString(36).slice(2);
-  return featureKey + '_' + Date.now() + '_' + random.slice(0, 4);
+  return featureKey + '_' + Date.now() + '_' + randomBase36(4);
 }
 
 export function addCustomTemplate(

@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StandIn } from '@test/standIn';
-import { keepSignedIn, pointClientAt, startSignedIn, type Toast } from '@test/taskHarness';
+import { pointClientAt, standInForFile, type Toast } from '@test/taskHarness';
 import { chooseOption, click, render, settle, typeInto, type Rendered } from '@test/render';
 import {
   DEFAULTS_KEY,
@@ -82,11 +82,7 @@ describe('template store', () => {
 
 describe('system templates from the service', () => {
   let service: StandIn;
-  keepSignedIn();
-  beforeAll(async () => {
-    service = await startSignedIn();
-  });
-  afterAll(() => service.close());
+  standInForFile((s) => (service = s));
   beforeEach(async () => {
     await pointClientAt(service);
     service.switches.reset();

@@ -4,6 +4,7 @@
 import { fileToPngDataUrl, normalizeReferenceImageWithExif } from '@core/image/imageExif';
 import { trackPictureIntake } from '@core/image/pictureIntake';
 import type { ReferenceImage } from '@core/session/store';
+import { randomBase36 } from '@core/shop/fileNames';
 import {
   ImageConstraintError,
   describeNormalizationFailure,
@@ -36,9 +37,7 @@ export interface ReferenceImagePayload {
 export const DEFAULT_REFERENCE_WEIGHT = 0.7;
 
 export function newReferenceId(): string {
-  let random = '';
-  while (random.length < 9) random += Math.random().toString(36).slice(2);
-  return 'ref_' + Date.now() + '_' + random.slice(0, 9);
+  return 'ref_' + Date.now() + '_' + randomBase36(9);
 }
 
 const fileName = (file: Blob) => (typeof (file as File).name === 'string' ? (file as File).name : '');

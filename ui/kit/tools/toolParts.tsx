@@ -312,3 +312,19 @@ export function ToolImageGallery({ folder, tool }: { folder: string; tool: ToolI
     />
   );
 }
+
+/** The tutorial, status and gallery panels of a one-picture tool page, as the layout's props. */
+export function toolPagePanels(p: {
+  steps: Array<[string, string]>;
+  hasResult: boolean;
+  busy: boolean;
+  busyText: string;
+  folder: string;
+  tool: ToolImage;
+}) {
+  return {
+    tutorialPanel: <TutorialCard steps={p.steps} />,
+    statusBar: <ToolStatus hasResult={p.hasResult} busy={p.busy} busyText={p.busyText} />,
+    galleryPanel: <ToolImageGallery folder={p.folder} tool={p.tool} />,
+  };
+}

@@ -1,7 +1,7 @@
 // What the tools send, as the stand-in receives it: the detail-text form (its picture from a file, from a
 // gallery address, or none) and the analysis bodies of both modes.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { keepSignedIn, pointClientAt, requestsTo, startSignedIn } from '@test/taskHarness';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { pointClientAt, requestsTo, startSignedIn, standInForFile } from '@test/taskHarness';
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { useStore } from '@core/session/store';
 import { generateDetailText } from './detailText/detailTextRequest';
@@ -14,11 +14,7 @@ const picture = (): Uint8Array =>
   new Uint8Array(encodePng({ width: 6, height: 4, channels: 3, data: Buffer.alloc(72, 90) }));
 const dataUrl = (bytes: Uint8Array) => 'data:image/png;base64,' + Buffer.from(bytes).toString('base64');
 
-keepSignedIn();
-beforeAll(async () => {
-  service = await startSignedIn();
-});
-afterAll(() => service.close());
+standInForFile((s) => (service = s));
 beforeEach(async () => {
   await pointClientAt(service);
   service.switches.reset();

@@ -102,14 +102,4 @@ export async function exportResultsZip(options: ZipOptions): Promise<ZipResult> 
   return { blob, fileName: folderName + '.zip', stored };
 }
 
-/** Saves a blob through a temporary download link. */
-export function saveBlob(blob: Blob, fileName: string): void {
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = fileName;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
+export { saveBlob } from '@core/host/browserDownload';

@@ -400,6 +400,23 @@ export interface StatusDetails {
 const serial = createKeyedSerialQueue();
 
 /**
+ * Changes a set's manifest after every change of the same set before it; without a set, or when its file
+ * cannot be read, nothing happens. A failure is logged after `failure`, never thrown.
+ */
+function changeVideoSet(
+  root: string,
+  groupId: string | undefined,
+  failure: string,
+  change: (manifest: VideoSetManifest) => Promise<void>,
+): Promise<void> {
+  if (!root || !groupId) return Promise.resolve();
+  return serial(`${root}\u0000${groupId}`, async () => {
+    const manifest = await readVideoSet(root, groupId);
+    if (manifest) await change(manifest);
+  }).catch((e) => console.warn(failure, e));
+}
+
+/**
  * Records a state in a set's manifest; updates of one set run one after another so that concurrent
  * completions never lose each other's changes. A manifest that cannot be read is left alone.
  */
@@ -412,10 +429,7 @@ export function updateVideoSetStatus(
   details: StatusDetails = {},
   onWritten?: () => void,
 ): Promise<void> {
-  if (!root || !groupId) return Promise.resolve();
-  return serial(`${root}\u0000${groupId}`, async () => {
-    const manifest = await readVideoSet(root, groupId);
-    if (!manifest) return;
+  return changeVideoSet(root, groupId, '[videoSet] 更新视频套装状态失败:', async (manifest) => {
     if (kind === 'finalVideo') {
       manifest.finalVideoStatus = status;
       if (details.fileName) manifest.finalVideoFileName = details.fileName;
@@ -439,7 +453,7 @@ export function updateVideoSetStatus(
     }
     await writeVideoSet(root, manifest);
     onWritten?.();
-  }).catch((e) => console.warn('[videoSet] 更新视频套装状态失败:', e));
+  });
 }
 
 /**
@@ -453,10 +467,7 @@ export function syncVideoSetShots(
   shots: readonly PageShot[],
   onWritten?: () => void,
 ): Promise<void> {
-  if (!root || !groupId) return Promise.resolve();
-  return serial(`${root}\u0000${groupId}`, async () => {
-    const manifest = await readVideoSet(root, groupId);
-    if (!manifest) return;
+  return changeVideoSet(root, groupId, '[videoSet] 更新视频套装分镜失败:', async (manifest) => {
     const old = new Map((manifest.shots ?? []).map((e) => [e.shotId, e]));
     manifest.shots = shots.map((s) => {
       const files = s.videoSetFiles ?? old.get(s.id)?.files ?? videoSetRoleFiles(manifest.title, s);
@@ -490,7 +501,7 @@ export function syncVideoSetShots(
         jsonBytes({ ...board, shots: shots.map((s) => ({ ...s, videoSetGroupId: groupId })) }),
       );
     onWritten?.();
-  }).catch((e) => console.warn('[videoSet] 更新视频套装分镜失败:', e));
+  });
 }
 
 // Deleting a whole set.
@@ -500,10 +511,6 @@ const trimCategory = (path: string) =>
     .replace(/^\/+|\/+$/g, '')
     .replace(/^gallery\//, '')
     .replace(/^\/+|\/+$/g, '');
-const lastPart = (path: string) =>
-  String(path ?? '')
-    .split(/[/\\]/)
-    .pop() ?? '';
 
 /** Deletes every member of a video-set card and its manifest last; missing members count as failed. */
 export async function deleteVideoSetFiles(
@@ -513,7 +520,7 @@ export async function deleteVideoSetFiles(
   const pairs: [string, string][] = [];
   const add = (category: string, name: string) => {
     const c = trimCategory(category);
-    const n = lastPart(name);
+    const n = lastSegment(name);
     if (!c || !n || pairs.some(([pc, pn]) => pc === c && pn === n)) return;
     pairs.push([c, n]);
   };
@@ -524,7 +531,7 @@ export async function deleteVideoSetFiles(
       .split('/')
       .filter(Boolean);
     const middle = segments.length > 2 ? segments.slice(1, -1).join('/') : '';
-    add(m.category || middle || manifestCategory, lastPart(m.path) || m.name);
+    add(m.category || middle || manifestCategory, lastSegment(m.path) || m.name);
   }
   const own = String(record.path ?? '')
     .replace(/\\/g, '/')

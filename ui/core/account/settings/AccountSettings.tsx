@@ -4,7 +4,7 @@ import { Button, Card, Divider, Form, Input, Popover } from 'antd';
 import { QuestionCircleOutlined } from '@ant-design/icons';
 import { authPageStyles as css } from '../signIn/authPageStyles';
 import { NICKNAME_PATTERN, passwordRules, passwordStrength } from './accountModel';
-import { sameAs } from '../signIn/loginModel';
+import { NewPasswordFields } from '../signIn/NewPasswordFields';
 import type { useAvailabilityCheck } from '../signIn/useAvailabilityCheck';
 import { useAccountSettings } from './useAccountSettings';
 
@@ -122,30 +122,23 @@ export default function AccountSettings() {
           >
             <Input.Password placeholder="请输入当前密码" />
           </Form.Item>
-          <Form.Item
+          <NewPasswordFields
+            name="new_password"
             label={
               <span>
                 新密码
                 <RulesPopover password={settings.newPassword} />
               </span>
             }
-            name="new_password"
             rules={[{ required: true, message: '请设置新密码' }]}
+            placeholder="请设置新密码（8-32位，含大小写字母和数字）"
             extra={<StrengthMeter password={settings.newPassword} />}
-          >
-            <Input.Password
-              placeholder="请设置新密码（8-32位，含大小写字母和数字）"
-              onChange={(e) => settings.setNewPassword(e.target.value)}
-            />
-          </Form.Item>
-          <Form.Item
-            label="确认新密码"
-            name="confirm_password"
-            dependencies={['new_password']}
-            rules={[{ required: true, message: '请确认新密码' }, sameAs('new_password')]}
-          >
-            <Input.Password placeholder="请再次输入新密码" />
-          </Form.Item>
+            onChange={settings.setNewPassword}
+            confirmName="confirm_password"
+            confirmLabel="确认新密码"
+            confirmRequired="请确认新密码"
+            confirmPlaceholder="请再次输入新密码"
+          />
           <Button type="primary" htmlType="submit" loading={settings.changing} style={{ width: 120 }}>
             修改密码
           </Button>

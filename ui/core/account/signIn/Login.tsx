@@ -1,8 +1,10 @@
 // The sign-in page: sign-in and registration tabs, the request for a reset link and the new password of
 // an e-mailed link, in one card (its state and actions are useLoginPage's).
+import type { ReactNode } from 'react';
 import { Alert, Button, Checkbox, Form, Input, Tabs, Typography } from 'antd';
 import { authPageStyles as css } from './authPageStyles';
-import { PASSWORD_RULES, PHONE_PATTERN, passwordStrength, sameAs, type LoginMode } from './loginModel';
+import { PASSWORD_RULES, PHONE_PATTERN, passwordStrength, type LoginMode } from './loginModel';
+import { NewPasswordFields } from './NewPasswordFields';
 import { SliderCaptchaView } from './SliderCaptchaView';
 import { EMAIL_PROMPTED_KEY, useLoginPage } from './useLoginPage';
 
@@ -19,6 +21,43 @@ function StrengthBar({ password }: { password: string }) {
       </div>
       <span style={{ color: s.color, fontSize: 12 }}>{s.label}</span>
     </div>
+  );
+}
+
+/** The service's word that a typed e-mail address or phone number is taken (nothing while it is empty). */
+function takenHint(testId: string, check: { state: string; message?: string }, value: string) {
+  return (
+    check.state === 'taken' &&
+    value !== '' && (
+      <div style={{ color: '#ff4d4f' }} data-testid={testId}>
+        {check.message}
+      </div>
+    )
+  );
+}
+
+/** The box of an e-mail address or phone number at registration; each change is checked with the service. */
+const identifierInput = (placeholder: string, onChange: (value: string) => void) => (
+  <Input
+    placeholder={placeholder}
+    className={css.fitPlaceholder}
+    onChange={(e) => onChange(e.target.value)}
+  />
+);
+
+/** The full-width primary button that submits a form of the card. */
+function SubmitButton(p: { loading: boolean; disabled?: boolean; testId?: string; children: ReactNode }) {
+  return (
+    <Button
+      type="primary"
+      htmlType="submit"
+      block
+      loading={p.loading}
+      disabled={p.disabled}
+      data-testid={p.testId}
+    >
+      {p.children}
+    </Button>
   );
 }
 
@@ -52,16 +91,9 @@ export function Login() {
       <Form.Item label="密码" name="password" rules={[{ required: true, message: '请输入密码' }]}>
         <Input.Password placeholder="请输入密码" disabled={page.locked} autoComplete="current-password" />
       </Form.Item>
-      <Button
-        type="primary"
-        htmlType="submit"
-        block
-        loading={page.submitting}
-        disabled={page.locked}
-        data-testid="login-submit"
-      >
+      <SubmitButton loading={page.submitting} disabled={page.locked} testId="login-submit">
         {page.locked ? `已锁定 (${page.lockout.seconds}s)` : '登录'}
-      </Button>
+      </SubmitButton>
       <div style={{ marginTop: 12, textAlign: 'right' }}>
         <a onClick={() => page.changeMode('forgot')}>忘记密码?</a>
       </div>
@@ -79,20 +111,12 @@ export function Login() {
         rules={[{ type: 'email', message: '请输入有效的邮箱格式' }]}
         extra={
           <>
-            {page.emailCheck.state === 'taken' && page.emailValue !== '' && (
-              <div style={{ color: '#ff4d4f' }} data-testid="email-taken">
-                {page.emailCheck.message}
-              </div>
-            )}
+            {takenHint('email-taken', page.emailCheck, page.emailValue)}
             <div>为方便找回密码,请填有效邮箱(登录后也可在「账户设置」中补填)</div>
           </>
         }
       >
-        <Input
-          placeholder="name@example.com(可选,与手机号至少填一个)"
-          className={css.fitPlaceholder}
-          onChange={(e) => page.onEmailChange(e.target.value)}
-        />
+        {identifierInput('name@example.com(可选,与手机号至少填一个)', page.onEmailChange)}
       </Form.Item>
       <Form.Item
         label="手机号"
@@ -105,40 +129,23 @@ export function Login() {
                 : Promise.reject(new Error('请输入有效的中国大陆手机号(可选)')),
           },
         ]}
-        extra={
-          page.phoneCheck.state === 'taken' && page.phoneValue !== '' ? (
-            <div style={{ color: '#ff4d4f' }} data-testid="phone-taken">
-              {page.phoneCheck.message}
-            </div>
-          ) : undefined
-        }
+        extra={takenHint('phone-taken', page.phoneCheck, page.phoneValue) || undefined}
       >
-        <Input
-          placeholder="11位手机号(可选,与邮箱至少填一个)"
-          className={css.fitPlaceholder}
-          onChange={(e) => page.onPhoneChange(e.target.value)}
-        />
+        {identifierInput('11位手机号(可选,与邮箱至少填一个)', page.onPhoneChange)}
       </Form.Item>
-      <Form.Item
-        label="密码"
+      <NewPasswordFields
         name="password"
+        label="密码"
         rules={[{ required: true, message: '请设置密码' }, ...PASSWORD_RULES]}
+        placeholder="8-32位，必须包含大小写字母和数字"
         extra={<StrengthBar password={page.registerPassword} />}
-      >
-        <Input.Password
-          placeholder="8-32位，必须包含大小写字母和数字"
-          autoComplete="new-password"
-          onChange={(e) => page.setRegisterPassword(e.target.value)}
-        />
-      </Form.Item>
-      <Form.Item
-        label="确认密码"
-        name="confirm"
-        dependencies={['password']}
-        rules={[{ required: true, message: '请确认密码' }, sameAs('password')]}
-      >
-        <Input.Password placeholder="请再次输入密码" autoComplete="new-password" />
-      </Form.Item>
+        onChange={page.setRegisterPassword}
+        confirmName="confirm"
+        confirmLabel="确认密码"
+        confirmRequired="请确认密码"
+        confirmPlaceholder="请再次输入密码"
+        autoComplete="new-password"
+      />
       <Form.Item label="安全验证">
         <SliderCaptchaView captcha={page.captcha} />
       </Form.Item>
@@ -156,16 +163,9 @@ export function Login() {
           <a onClick={(e) => e.preventDefault()}>《隐私政策》</a>
         </Checkbox>
       </Form.Item>
-      <Button
-        type="primary"
-        htmlType="submit"
-        block
-        loading={page.submitting}
-        disabled={page.registerBlocked}
-        data-testid="register-submit"
-      >
+      <SubmitButton loading={page.submitting} disabled={page.registerBlocked} testId="register-submit">
         注册
-      </Button>
+      </SubmitButton>
     </Form>
   );
 
@@ -186,9 +186,7 @@ export function Login() {
         >
           <Input placeholder="name@example.com" autoComplete="email" />
         </Form.Item>
-        <Button type="primary" htmlType="submit" block loading={page.submitting}>
-          发送重置链接
-        </Button>
+        <SubmitButton loading={page.submitting}>发送重置链接</SubmitButton>
       </Form>
       <div style={{ marginTop: 12, textAlign: 'center' }}>
         <a onClick={() => page.changeMode('login')}>返回登录</a>
@@ -217,24 +215,18 @@ export function Login() {
       )}
       {page.validity === 'valid' && (
         <Form form={page.resetForm} layout="vertical" onFinish={page.onReset} requiredMark={false}>
-          <Form.Item
-            label="新密码"
+          <NewPasswordFields
             name="new_password"
+            label="新密码"
             rules={[{ required: true, message: '请输入新密码' }, ...PASSWORD_RULES]}
-          >
-            <Input.Password placeholder="8-32位,大小写字母+数字" autoComplete="new-password" />
-          </Form.Item>
-          <Form.Item
-            label="确认新密码"
-            name="confirm_password"
-            dependencies={['new_password']}
-            rules={[{ required: true, message: '请确认新密码' }, sameAs('new_password')]}
-          >
-            <Input.Password placeholder="请再次输入新密码" autoComplete="new-password" />
-          </Form.Item>
-          <Button type="primary" htmlType="submit" block loading={page.submitting}>
-            重置密码
-          </Button>
+            placeholder="8-32位,大小写字母+数字"
+            confirmName="confirm_password"
+            confirmLabel="确认新密码"
+            confirmRequired="请确认新密码"
+            confirmPlaceholder="请再次输入新密码"
+            autoComplete="new-password"
+          />
+          <SubmitButton loading={page.submitting}>重置密码</SubmitButton>
         </Form>
       )}
       <div style={{ marginTop: 12, textAlign: 'center' }}>

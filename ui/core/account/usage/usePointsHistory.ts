@@ -5,22 +5,11 @@ import { App } from 'antd';
 import { isDesktopShell } from '@core/service/apiClient';
 import { getBillingRecords } from '@core/service/api/system';
 import { pickFolder, saveTextFile } from '@core/host';
+import { saveBlob } from '@core/host/browserDownload';
 import { billingCsv, billingRecordsOf, type BillingRecord } from './usageModel';
 import { pointsHistoryFileName } from '@core/shop/fileNames';
 
 export const POINTS_HISTORY_REFRESH_MS = 10000;
-
-function download(content: string, name: string): void {
-  const blob = new Blob([content], { type: 'text/csv;charset=utf-8;' });
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
-}
 
 /**
  * Exports the CSV and answers where it went: inside the desktop host into a folder the user picks
@@ -28,7 +17,7 @@ function download(content: string, name: string): void {
  */
 async function exportCsv(content: string, name: string): Promise<string | null> {
   if (!isDesktopShell()) {
-    download(content, name);
+    saveBlob(new Blob([content], { type: 'text/csv;charset=utf-8;' }), name);
     return '浏览器的下载文件夹中的 ' + name;
   }
   const folder = await pickFolder();

@@ -28,25 +28,23 @@ export function SetModelSelects({
 }) {
   return (
     <>
-      <div>
-        <div>语言模型</div>
-        <PageModelSelect
-          style={{ width: '100%' }}
-          options={llmOptions}
-          value={llmModel}
-          onChange={onLlmModel}
-        />
-      </div>
-      <div>
-        <div>绘图模型</div>
-        <PageModelSelect
-          style={{ width: '100%' }}
-          options={drawOptions}
-          value={drawModel}
-          onChange={onDrawModel}
-        />
-      </div>
+      <ModelField label="语言模型" options={llmOptions} value={llmModel} onChange={onLlmModel} />
+      <ModelField label="绘图模型" options={drawOptions} value={drawModel} onChange={onDrawModel} />
     </>
+  );
+}
+
+function ModelField(p: {
+  label: string;
+  options: ModelOptions;
+  value: string;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <div>
+      <div>{p.label}</div>
+      <PageModelSelect style={{ width: '100%' }} options={p.options} value={p.value} onChange={p.onChange} />
+    </div>
   );
 }
 

@@ -28,25 +28,17 @@ export function SetPageHeader({
   return (
     <Space>
       {title}
-      <Tooltip title={resetLabel}>
-        <Button
-          size="small"
-          type="text"
-          aria-label={resetLabel}
-          icon={<ReloadOutlined />}
-          onClick={onReset}
-        />
-      </Tooltip>
-      <Tooltip title={helpLabel}>
-        <Button
-          size="small"
-          type="text"
-          aria-label={helpLabel}
-          icon={<QuestionCircleOutlined />}
-          onClick={onHelp}
-        />
-      </Tooltip>
+      <IconButton label={resetLabel} icon={<ReloadOutlined />} onClick={onReset} />
+      <IconButton label={helpLabel} icon={<QuestionCircleOutlined />} onClick={onHelp} />
     </Space>
+  );
+}
+
+function IconButton({ label, icon, onClick }: { label: string; icon: ReactNode; onClick: () => void }) {
+  return (
+    <Tooltip title={label}>
+      <Button size="small" type="text" aria-label={label} icon={icon} onClick={onClick} />
+    </Tooltip>
   );
 }
 

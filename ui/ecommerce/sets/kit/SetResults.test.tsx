@@ -1,6 +1,6 @@
 // The result cards of a set page, rendered: a result that was made but not saved says so; an edited prompt
 // regenerates the position.
-import { act } from 'react';
+import { act, type ComponentProps } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { click, render, settle, type Rendered } from '@test/render';
 import type { SetPositionTask } from '../setEngine';
@@ -20,26 +20,34 @@ const task = (id: string, over: Partial<SetPositionTask>): SetPositionTask => ({
   ...over,
 });
 
+const noop = () => undefined;
+/** The result cards of `tasks`, every callback a no-op unless given. */
+const renderResults = (tasks: SetPositionTask[], over: Partial<ComponentProps<typeof SetResults>> = {}) =>
+  render(
+    <SetResults
+      title="详情页方案"
+      tasks={tasks}
+      ratio="3:4"
+      displayUrls={{}}
+      saving={false}
+      onLoadHistory={noop}
+      onSaveToWorks={noop}
+      onClear={noop}
+      onRegenerate={noop}
+      onInpaint={noop}
+      onRemove={noop}
+      onSelectVersion={noop}
+      promptFromFile={async () => ''}
+      {...over}
+    />,
+  );
+
 describe('set result cards', () => {
   it('marks a success whose picture was not saved, and only that one', async () => {
-    const noop = () => undefined;
-    view = await render(
-      <SetResults
-        title="详情页方案"
-        tasks={[task('a', {}), task('b', { error: '生成成功，但自动保存失败；远程链接可能不可达' })]}
-        ratio="3:4"
-        displayUrls={{}}
-        saving={false}
-        onLoadHistory={noop}
-        onSaveToWorks={noop}
-        onClear={noop}
-        onRegenerate={noop}
-        onInpaint={noop}
-        onRemove={noop}
-        onSelectVersion={noop}
-        promptFromFile={async () => ''}
-      />,
-    );
+    view = await renderResults([
+      task('a', {}),
+      task('b', { error: '生成成功，但自动保存失败；远程链接可能不可达' }),
+    ]);
     const doc = view.container;
     expect(doc.querySelector('[data-testid="save-failed-a"]')).toBeNull();
     expect(doc.querySelector('[data-testid="save-failed-b"]')?.textContent).toBe(
@@ -52,25 +60,8 @@ describe('set result cards', () => {
     ['a new text regenerates with it', '新的提示词', '新的提示词'],
     ['an emptied text regenerates with the generated prompt', '  ', undefined],
   ])('"编辑提示词": %s', async (_n, text, sent) => {
-    const noop = () => undefined;
     const onRegenerate = vi.fn();
-    view = await render(
-      <SetResults
-        title="详情页方案"
-        tasks={[task('a', {})]}
-        ratio="3:4"
-        displayUrls={{}}
-        saving={false}
-        onLoadHistory={noop}
-        onSaveToWorks={noop}
-        onClear={noop}
-        onRegenerate={onRegenerate}
-        onInpaint={noop}
-        onRemove={noop}
-        onSelectVersion={noop}
-        promptFromFile={async () => ''}
-      />,
-    );
+    view = await renderResults([task('a', {})], { onRegenerate });
     await act(async () => {
       view!.container
         .querySelector('[data-testid="set-card-a"]')!

@@ -5,15 +5,7 @@ import { Button, Select, Slider, Space } from 'antd';
 import { objectFields, usePageMemory } from '@core/shop/usePageMemory';
 import { loadImageElement } from '@kit/drawing/resolution';
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
-import {
-  ToolImageGallery,
-  ToolPreview,
-  ToolStatus,
-  TutorialCard,
-  UploadSection,
-  useCanvasRun,
-  useTakeToolFile,
-} from '../toolParts';
+import { ToolPreview, toolPagePanels, UploadSection, useCanvasRun, useTakeToolFile } from '../toolParts';
 import { useToolImage } from '../useToolImage';
 import {
   COLOR_ADJUST_PRESETS,
@@ -167,18 +159,19 @@ export default function EcommerceColorAdjust() {
           </div>
         </ToolPreview>
       }
-      tutorialPanel={
-        <TutorialCard
-          steps={[
-            ['上传图片', '支持JPG、PNG等常见格式'],
-            ['调整参数', '拖动滑块调整亮度、对比度等'],
-            ['选择预设', '快速应用预设风格'],
-            ['预览保存', '实时预览效果并保存'],
-          ]}
-        />
-      }
-      statusBar={<ToolStatus hasResult={!!result} busy={generating} busyText="调色中..." />}
-      galleryPanel={<ToolImageGallery folder={COLOR_FOLDER} tool={tool} />}
+      {...toolPagePanels({
+        steps: [
+          ['上传图片', '支持JPG、PNG等常见格式'],
+          ['调整参数', '拖动滑块调整亮度、对比度等'],
+          ['选择预设', '快速应用预设风格'],
+          ['预览保存', '实时预览效果并保存'],
+        ],
+        hasResult: !!result,
+        busy: generating,
+        busyText: '调色中...',
+        folder: COLOR_FOLDER,
+        tool,
+      })}
     />
   );
 }

@@ -8,15 +8,7 @@ import { cropAndScale, fitToSize, loadImageElement, type CropBox } from '@kit/dr
 import { EcommerceLayout, ParameterSection } from '@kit/layout';
 import { GuideDialog } from '../GuideText';
 import { CROP_GUIDE } from '../guides';
-import {
-  ToolImageGallery,
-  ToolPreview,
-  ToolStatus,
-  TutorialCard,
-  UploadSection,
-  useCanvasRun,
-  useTakeToolFile,
-} from '../toolParts';
+import { ToolPreview, toolPagePanels, UploadSection, useCanvasRun, useTakeToolFile } from '../toolParts';
 import { useToolImage } from '../useToolImage';
 import {
   CROP_PLATFORM_PRESETS,
@@ -278,18 +270,19 @@ export default function EcommerceCrop() {
       operationPanel={operation}
       previewPanel={preview}
       featureTag="裁剪"
-      tutorialPanel={
-        <TutorialCard
-          steps={[
-            ['上传图片', '支持各种尺寸的商品图'],
-            ['选择裁剪方式', '自由裁剪或选择平台预设'],
-            ['调整裁剪区域', '拖拽调整裁剪框位置和大小'],
-            ['导出图片', '按选定尺寸导出'],
-          ]}
-        />
-      }
-      statusBar={<ToolStatus hasResult={!!result} busy={generating} busyText="裁剪中..." />}
-      galleryPanel={<ToolImageGallery folder={CROP_FOLDER} tool={tool} />}
+      {...toolPagePanels({
+        steps: [
+          ['上传图片', '支持各种尺寸的商品图'],
+          ['选择裁剪方式', '自由裁剪或选择平台预设'],
+          ['调整裁剪区域', '拖拽调整裁剪框位置和大小'],
+          ['导出图片', '按选定尺寸导出'],
+        ],
+        hasResult: !!result,
+        busy: generating,
+        busyText: '裁剪中...',
+        folder: CROP_FOLDER,
+        tool,
+      })}
     >
       <GuideDialog open={helpOpen} text={CROP_GUIDE} onClose={() => setHelpOpen(false)} />
     </EcommerceLayout>
