@@ -6,10 +6,9 @@ import { Button, Input, Select, Space } from 'antd';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import { ProductFidelityPanel } from '@kit/controls';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { ResultDialogs } from '@kit/taskList/ResultDialogs';
-import { PageModelSelect, ResultCard, ResultGrid, ResultListLayout } from '@kit/taskList/ResultCards';
+import { PageModelSelect, ResultCard, ResultGrid } from '@kit/taskList/ResultCards';
+import { SavedResultPage } from '@kit/taskList/SavedResultPage';
 import { costLabel } from '@kit/taskList/usePageModels';
-import { ToolGallery } from '@kit/tools/ToolGallery';
 import { BUYER_SHOW_GUIDE } from './buyerShowGuide';
 import { CHOICE_TABLES, IMAGE_COUNTS, type BuyerShowChoices } from './buyerShowPrompts';
 import { BUYER_SHOW_FOLDER, MAX_PRODUCT_IMAGES, MAX_REFERENCE_IMAGES } from './buyerShowTasks';
@@ -214,32 +213,21 @@ export default function EcommerceFeatureImage() {
   );
 
   return (
-    <>
-      <ResultListLayout
-        title="买家秀"
-        refreshTip="刷新页面（F5）"
-        onRefresh={page.reset}
-        onHelp={dialogs.openHelp}
-        operation={operation}
-        results={results}
-        gallery={
-          <ToolGallery
-            key={page.galleryKey}
-            folder={BUYER_SHOW_FOLDER}
-            onSendToReference={(url) => page.sendInto('product', url)}
-            onSendToBrandRef={(url) => page.sendInto('reference', url)}
-            onEditImage={page.importResult}
-          />
-        }
-      />
-      <ResultDialogs
-        dialogs={dialogs}
-        previewOf={(t) => ({ title: t.title || '查看大图', url: page.shownUrl(t) })}
-        editTitle={dialogs.editing?.task.title ?? ''}
-        onRegenerate={(task, text) => void page.regenerate(task, text)}
-        helpWidth={620}
-        helpText={BUYER_SHOW_GUIDE}
-      />
-    </>
+    <SavedResultPage
+      page={page}
+      title="买家秀"
+      refreshTip="刷新页面（F5）"
+      operation={operation}
+      results={results}
+      gallery={{
+        folder: BUYER_SHOW_FOLDER,
+        onSendToReference: (url) => page.sendInto('product', url),
+        onSendToBrandRef: (url) => page.sendInto('reference', url),
+      }}
+      titleOf={(t) => t.title}
+      onRegenerate={(task, text) => void page.regenerate(task, text)}
+      helpWidth={620}
+      helpText={BUYER_SHOW_GUIDE}
+    />
   );
 }
