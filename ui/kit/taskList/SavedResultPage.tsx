@@ -28,26 +28,23 @@ export function SavedResultPage<T>(props: {
   helpWidth: number;
   helpText: string;
 }) {
-  const { page } = props;
+  const { page, gallery, titleOf, onRegenerate, helpWidth, helpText, ...layout } = props;
   const { dialogs } = page;
   return (
     <>
       <ResultListLayout
-        title={props.title}
-        refreshTip={props.refreshTip}
+        {...layout}
         onRefresh={page.reset}
         onHelp={dialogs.openHelp}
-        operation={props.operation}
-        results={props.results}
-        gallery={<ToolGallery key={page.galleryKey} {...props.gallery} onEditImage={page.importResult} />}
+        gallery={<ToolGallery key={page.galleryKey} {...gallery} onEditImage={page.importResult} />}
       />
       <ResultDialogs
         dialogs={dialogs}
-        previewOf={(t) => ({ title: props.titleOf(t) || '查看大图', url: page.shownUrl(t) })}
-        editTitle={(dialogs.editing && props.titleOf(dialogs.editing.task)) || ''}
-        onRegenerate={props.onRegenerate}
-        helpWidth={props.helpWidth}
-        helpText={props.helpText}
+        previewOf={(t) => ({ title: titleOf(t) || '查看大图', url: page.shownUrl(t) })}
+        editTitle={(dialogs.editing && titleOf(dialogs.editing.task)) || ''}
+        onRegenerate={onRegenerate}
+        helpWidth={helpWidth}
+        helpText={helpText}
       />
     </>
   );

@@ -1,24 +1,15 @@
 // What a result-list page does with its cards and its gallery panel: taking a picture in, copying a card's
-// prompt, a card's menu, taking a gallery picture into one of its picture lists, taking a gallery picture in
-// as a finished card, and the arrival of a finished result (fetched, saved once through the task ledger, and
-// written into its card).
+// prompt, taking a gallery picture into one of its picture lists, taking a gallery picture in as a finished
+// card, and the arrival of a finished result (fetched, saved once through the task ledger, and written into
+// its card).
 import { sessionStore } from '@core/session/storage';
-import { labelledResultName } from '@core/shop/fileNames';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import type { RunningTask } from '@core/tasks/runningTask';
 import { saveTaskOnce, type TaskSaveContext } from '@core/tasks/taskLedger';
 import { uploadReferenceImage } from '@kit/intake';
-import type { GalleryMenuEntry } from '@media/gallery/galleryContextMenu';
 import { resolveProjectFileLocation } from '@media/fileSystem';
 import { pageMessage } from './pageMessage';
-import {
-  UNSAVED_TEXT,
-  galleryEntryId,
-  resultImageOf,
-  type SavedResultTask,
-  type TaskListSlice,
-} from './taskList';
-import type { ResultCard } from './useResultDialogs';
+import { UNSAVED_TEXT, resultImageOf } from './taskList';
 import { errorMessageText } from '@core/service/errors';
 
 /** The list of addresses kept in session storage under `key` (nothing else that is stored there). */
@@ -78,47 +69,6 @@ export function importedResult(root: string, url: string, path: string | undefin
   const localPath =
     path && path !== url ? resolveProjectFileLocation(root, { originalFilePath: path }) : undefined;
   return { imageUrl: url, localPath };
-}
-
-/** A gallery picture appended to the list as a finished card with the page's own `fields`, and said. */
-export function importIntoList<T extends SavedResultTask>(
-  list: Pick<TaskListSlice<T>, 'setTasks'>,
-  fields: Omit<T, 'id' | 'status' | 'imageUrl' | 'localPath'>,
-  at: { root: string; url: string; path: string | undefined },
-): void {
-  list.setTasks((l) => [
-    ...l,
-    { id: galleryEntryId(), ...fields, status: 'success', ...importedResult(at.root, at.url, at.path) } as T,
-  ]);
-  pageMessage.success('已添加到生成结果区');
-}
-
-/** The menu's view of a card whose picture is saved into `folder`, named after `name` while it is not. */
-export function savedResultCard(
-  task: SavedResultTask,
-  o: {
-    folder: string;
-    name: string;
-    root: string;
-    shownUrl: string;
-    remove: () => void;
-    extra?: GalleryMenuEntry[];
-  },
-): ResultCard {
-  return {
-    record: {
-      id: task.id,
-      savedPath: task.localPath,
-      folder: o.folder,
-      fallbackName: labelledResultName(o.name, task.id),
-      url: task.imageUrl,
-    },
-    rootPath: o.root,
-    shownUrl: o.shownUrl,
-    prompt: task.prompt,
-    remove: o.remove,
-    extra: o.extra,
-  };
 }
 
 /** The fields a finished card carries. */

@@ -9,14 +9,8 @@ import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { DEFAULT_PRODUCT_FIDELITY, useModelSizeOptions, type ProductFidelityOptions } from '@kit/controls';
-import {
-  copyPrompt,
-  importIntoList,
-  intakePicture,
-  readSessionList,
-  savedResultCard,
-  sendIntoList,
-} from '@kit/taskList/resultActions';
+import { copyPrompt, intakePicture, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
+import { importIntoList, savedResultCard } from '@kit/taskList/savedResults';
 import { useAnalysisCost, useDrawingPixels, usePageModels } from '@kit/taskList/usePageModels';
 import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 import { useBuyerShowAnalysis } from './useBuyerShowAnalysis';

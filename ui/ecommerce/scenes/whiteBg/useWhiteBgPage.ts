@@ -12,14 +12,8 @@ import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import { getAllTemplates, getDefaultTemplateContent, type FeatureTemplate } from '@kit/drawing';
 import { createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import {
-  finishArrival,
-  importIntoList,
-  intakePicture,
-  readSessionList,
-  savedResultCard,
-  sendIntoList,
-} from '@kit/taskList/resultActions';
+import { finishArrival, intakePicture, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
+import { importIntoList, savedResultCard } from '@kit/taskList/savedResults';
 import { savedResultUrl } from '@kit/taskList/resultMenu';
 import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 import {
