@@ -6,7 +6,7 @@ import { Button, Input, Select, Space } from 'antd';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import { ProductFidelityPanel } from '@kit/controls';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { PageModelSelect, ResultCard, ResultGrid } from '@kit/taskList/ResultCards';
+import { LabelledSelect, PageModelSelect, ResultCard, ResultGrid } from '@kit/taskList/ResultCards';
 import { SavedResultPage } from '@kit/taskList/SavedResultPage';
 import { costLabel } from '@kit/taskList/usePageModels';
 import { BUYER_SHOW_GUIDE } from './buyerShowGuide';
@@ -23,17 +23,14 @@ function ChoiceSelect(props: {
   onChange: (v: string) => void;
 }) {
   return (
-    <label style={{ display: 'block', fontSize: 12, marginBottom: 6 }}>
-      {props.label}
-      <Select
-        data-testid={'choice-' + props.choice}
-        size="small"
-        style={{ width: '100%' }}
-        value={props.value}
-        onChange={props.onChange}
-        options={CHOICE_TABLES[props.choice].map((r) => ({ value: r.key, label: r.label }))}
-      />
-    </label>
+    <LabelledSelect
+      label={props.label}
+      labelStyle={{ display: 'block', fontSize: 12, marginBottom: 6 }}
+      data-testid={'choice-' + props.choice}
+      value={props.value}
+      onChange={props.onChange}
+      options={CHOICE_TABLES[props.choice].map((r) => ({ value: r.key, label: r.label }))}
+    />
   );
 }
 
@@ -128,17 +125,14 @@ export default function EcommerceFeatureImage() {
             value={choices.referenceIntent}
             onChange={set('referenceIntent')}
           />
-          <label style={{ display: 'block', fontSize: 12 }}>
-            数量
-            <Select
-              data-testid="buyer-count"
-              size="small"
-              style={{ width: '100%' }}
-              value={page.generateCount}
-              onChange={page.setGenerateCount}
-              options={IMAGE_COUNTS.map((n) => ({ value: n, label: n + '张' }))}
-            />
-          </label>
+          <LabelledSelect
+            label="数量"
+            labelStyle={{ display: 'block', fontSize: 12 }}
+            data-testid="buyer-count"
+            value={page.generateCount}
+            onChange={page.setGenerateCount}
+            options={IMAGE_COUNTS.map((n) => ({ value: n, label: n + '张' }))}
+          />
         </Column>
       </div>
       <div style={{ marginTop: 8 }}>补充要求</div>
