@@ -64,6 +64,13 @@ afterEach(async () => {
 });
 
 const text = () => document.body.textContent ?? '';
+/** The stand-in fails the next image analysis with this text. */
+const failAnalysisOnce = (errorMessage: string) =>
+  fetch(page.service.url + '/__stand-in/task-failures', {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage }] }),
+  });
 const toasted = () => page.toasted();
 const until = (check: () => void, ms?: number) => untilPasses(check, ms);
 const button = (label: string) =>
@@ -353,12 +360,7 @@ describe('the try-on analysis', { timeout: 120000 }, () => {
   ])('$name', async (c) => {
     useTryonStore.getState().setTryonState({ prompt: c.prompt });
     if (c.answer !== undefined) page.service.state.answerQueues.set('image_analysis', [c.answer]);
-    if (c.fail)
-      await fetch(page.service.url + '/__stand-in/task-failures', {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage: c.fail }] }),
-      });
+    if (c.fail) await failAnalysisOnce(c.fail);
     await showPage(1, c.models ?? 1);
     await click(byId('tryon-analyze'));
     if (c.models === 0) {
@@ -521,12 +523,7 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
   ])('the person step of a reference model: $name', async (c) => {
     const dir = photosOnDisk('photos-' + Date.now(), ['商品1.png', '商品2.png']);
     if (c.answer !== undefined) page.service.state.answerQueues.set('image_analysis', [c.answer]);
-    if (c.fail)
-      await fetch(page.service.url + '/__stand-in/task-failures', {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage: c.fail }] }),
-      });
+    if (c.fail) await failAnalysisOnce(c.fail);
     await showFolderBatch(1, 'ai_reference');
     await typePath(dir);
     expect(rows()).toBe(2);
