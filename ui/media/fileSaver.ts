@@ -7,9 +7,9 @@ import {
   fetchBytes,
   isHttpAddress,
   isSameOrigin,
+  lastAttempts,
   proxyAttempt,
 } from './fileSystem/download';
-import { redrawShownImage } from './fileSystem/toPng';
 import { storeMaterial, storeWork } from './fileSystem/worksAndMaterials';
 
 export { DOWNLOAD_FAILED_PREFIX };
@@ -26,13 +26,7 @@ export async function downloadFile(address: string, allowProxy = true): Promise<
     const bytes = await proxyAttempt('/proxy/proxy-image-url', url);
     if (bytes) return bytes;
   }
-  const shown = await redrawShownImage(url);
-  if (shown) return shown;
-  if (!allowProxy && http) {
-    const bytes = await attempt(() => fetchBytes(url));
-    if (bytes) return bytes;
-  }
-  throw new Error(DOWNLOAD_FAILED_PREFIX + url.slice(0, 80));
+  return lastAttempts(url, allowProxy);
 }
 
 /** Saves the picture of an address unchanged into a materials category as "material_" + milliseconds. */

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { describe, expect, it } from 'vitest';
+import { shopFolderPerTest } from '@test/shopFolder';
 import {
   chooseSetTitle,
   compareSlots,
@@ -17,36 +17,27 @@ import {
 } from './galleryNaming';
 import { GALLERY_UPDATED_EVENT } from './fileSystem/saveImage';
 
-let host: FakeHost;
-let root: string;
-let n = 0;
-beforeAll(() => {
-  host = installFakeHost();
-});
-afterAll(() => host.dispose());
-beforeEach(() => {
-  root = join(host.dir, `shop${++n}`);
-});
+const shop = shopFolderPerTest();
 
 const manifestOnDisk = (folder: string, groupId: string) =>
-  JSON.parse(readFileSync(join(root, '功能图', folder, `_set_${groupId}.json`), 'utf8'));
+  JSON.parse(readFileSync(join(shop.root, '功能图', folder, `_set_${groupId}.json`), 'utf8'));
 const writeManifest = (groupId: string, body: object, folder = 'zhutu-haibao') =>
-  host.write(root, `gallery/${folder}`, `_set_${groupId}.json`, JSON.stringify(body));
+  shop.host.write(shop.root, `gallery/${folder}`, `_set_${groupId}.json`, JSON.stringify(body));
 
 describe('set numbers', () => {
   it('numbers sets past the highest title of the base, three digits or more', async () => {
     const base = '主图海报-店-淘宝-杯';
-    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1);
+    expect(await nextSetSequence(shop.root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1);
     writeManifest('a', { title: `${base}-001`, images: [] });
     writeManifest('b', { title: `${base}-004`, images: [] });
     writeManifest('c', { title: `${base}-001-x`, images: [] });
     writeManifest('d', { productTitle: `${base}-003` });
-    host.write(root, 'gallery/zhutu-haibao', '_set_broken.json', '{not json');
-    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(5);
+    shop.host.write(shop.root, 'gallery/zhutu-haibao', '_set_broken.json', '{not json');
+    expect(await nextSetSequence(shop.root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(5);
     writeManifest('e', { title: `${base}-999`, images: [] });
-    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1000);
+    expect(await nextSetSequence(shop.root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1000);
     writeManifest('f', { title: `${base}-1000`, images: [] });
-    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1001);
+    expect(await nextSetSequence(shop.root, 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1001);
     expect(await nextSetSequence('', 'zhutu-haibao', 'gallery/zhutu-haibao', base)).toBe(1);
   });
 
@@ -65,38 +56,38 @@ describe('set numbers', () => {
     ],
     [
       'pictures without a set file',
-      () => host.write(root, 'gallery/zhutu-haibao', 'B-006-第1页-001.png', 'x'),
+      () => shop.host.write(shop.root, 'gallery/zhutu-haibao', 'B-006-第1页-001.png', 'x'),
       7,
     ],
     [
       'an unreadable set file beside its pictures',
       () => {
-        host.write(root, 'gallery/zhutu-haibao', '_set_x.json', '{"groupId":');
-        host.write(root, 'gallery/zhutu-haibao', 'B-003-第2页-002.png', 'x');
+        shop.host.write(shop.root, 'gallery/zhutu-haibao', '_set_x.json', '{"groupId":');
+        shop.host.write(shop.root, 'gallery/zhutu-haibao', 'B-003-第2页-002.png', 'x');
       },
       4,
     ],
   ])('never hands out the number of %s again', async (_case, lay, expected) => {
     writeManifest('ok', { title: 'B-002', images: [] });
     lay();
-    expect(await nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'B')).toBe(expected);
+    expect(await nextSetSequence(shop.root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'B')).toBe(expected);
   });
 
   it('gives two sets started at once two numbers', async () => {
     writeManifest('ok', { title: 'C-001', images: [] });
     const both = await Promise.all([
-      nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'C'),
-      nextSetSequence(root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'C'),
+      nextSetSequence(shop.root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'C'),
+      nextSetSequence(shop.root, 'zhutu-haibao', 'gallery/zhutu-haibao', 'C'),
     ]);
     expect(both.sort()).toEqual([2, 3]);
   });
 
   it('keeps the title a set already has, else numbers a new one', async () => {
     const parts = { feature: '主图海报', storeName: '店', platformOrMode: '淘宝', setName: '杯' };
-    expect(await chooseSetTitle(root, 'zhutu-haibao', parts, 'new')).toBe('主图海报-店-淘宝-杯-001');
+    expect(await chooseSetTitle(shop.root, 'zhutu-haibao', parts, 'new')).toBe('主图海报-店-淘宝-杯-001');
     writeManifest('old', { title: '主图海报-店-淘宝-杯-001', images: [] });
-    expect(await chooseSetTitle(root, 'zhutu-haibao', parts, 'old')).toBe('主图海报-店-淘宝-杯-001');
-    expect(await chooseSetTitle(root, 'zhutu-haibao', parts, 'other')).toBe('主图海报-店-淘宝-杯-002');
+    expect(await chooseSetTitle(shop.root, 'zhutu-haibao', parts, 'old')).toBe('主图海报-店-淘宝-杯-001');
+    expect(await chooseSetTitle(shop.root, 'zhutu-haibao', parts, 'other')).toBe('主图海报-店-淘宝-杯-002');
   });
 
   it('numbers set images past the highest file of the base', async () => {
@@ -107,9 +98,9 @@ describe('set numbers', () => {
       'T-主图-1003.png',
       'U-主图-050-a.png',
     ])
-      host.write(root, 'gallery/zhutu-haibao', name, 'x');
-    expect(await nextSetImageSequence(root, 'zhutu-haibao', 'T-主图')).toBe(8);
-    expect(await nextSetImageSequence(root, 'xiangqingye-linggan', 'T-主图')).toBe(1);
+      shop.host.write(shop.root, 'gallery/zhutu-haibao', name, 'x');
+    expect(await nextSetImageSequence(shop.root, 'zhutu-haibao', 'T-主图')).toBe(8);
+    expect(await nextSetImageSequence(shop.root, 'xiangqingye-linggan', 'T-主图')).toBe(1);
   });
 });
 
@@ -119,7 +110,7 @@ describe('manifest upserts', () => {
   it('appends a new position, re-sorts, and merges a status-only update', async () => {
     const header = { title: 'T-001', createdAt: '2024-05-01T00:00:00.000Z', storeName: '店' };
     await upsertSetManifest({
-      rootPath: root,
+      rootPath: shop.root,
       galleryDir: 'zhutu-haibao',
       groupId: 'g1',
       header: { ...header, images: [{ positionId: 'page-2', imageSeq: 2, status: 'queued' }] },
@@ -127,7 +118,7 @@ describe('manifest upserts', () => {
       taskType: 'main_poster',
     });
     const written = await upsertSetManifest({
-      rootPath: root,
+      rootPath: shop.root,
       galleryDir: 'zhutu-haibao',
       groupId: 'g1',
       header,
@@ -142,7 +133,7 @@ describe('manifest upserts', () => {
       { positionId: 'page-2', imageSeq: 2, status: 'queued' },
     ]);
     // Written compactly.
-    expect(readFileSync(join(root, '功能图', '主图海报', '_set_g1.json'), 'utf8')).not.toContain('\n');
+    expect(readFileSync(join(shop.root, '功能图', '主图海报', '_set_g1.json'), 'utf8')).not.toContain('\n');
   });
 
   it.each<[string, SetSlot[], string[]]>([
@@ -168,7 +159,7 @@ describe('manifest upserts', () => {
   it('loses no slot when twenty upserts run through one queue at once', async () => {
     const run = createSerialQueue();
     // Reads and writes take a while, so unserialised cycles would overwrite each other.
-    host.before = (cmd) =>
+    shop.host.before = (cmd) =>
       cmd === 'read_file' || cmd === 'save_file' ? new Promise((r) => setTimeout(r, 2)) : undefined;
     const events: unknown[] = [];
     const onEvent = (e: Event) => events.push((e as CustomEvent).detail);
@@ -178,7 +169,7 @@ describe('manifest upserts', () => {
         Array.from({ length: 20 }, (_, i) =>
           run(() =>
             upsertSetManifest({
-              rootPath: root,
+              rootPath: shop.root,
               galleryDir: 'xiangqingye-linggan',
               groupId: 'many',
               header: { title: 'T' },
@@ -190,13 +181,13 @@ describe('manifest upserts', () => {
       );
     } finally {
       window.removeEventListener(GALLERY_UPDATED_EVENT, onEvent);
-      host.before = () => undefined;
+      shop.host.before = () => undefined;
     }
     expect(slotsOf(manifestOnDisk('详情页-灵感', 'many'))).toEqual(
       Array.from({ length: 20 }, (_, i) => `page-${i + 1}`),
     );
     expect(events).toHaveLength(20);
-    expect(events[0]).toMatchObject({ rootPath: root, tab: 'gallery', category: 'xiangqingye-linggan' });
+    expect(events[0]).toMatchObject({ rootPath: shop.root, tab: 'gallery', category: 'xiangqingye-linggan' });
   });
 
   it('runs a queue in order past a failure, which rejects only its own caller', async () => {
@@ -227,7 +218,7 @@ describe('the set-file writer', () => {
     groupId: 'g',
     taskType: 'detail_page_inspiration',
   };
-  const at = () => ({ ...target, rootPath: root });
+  const at = () => ({ ...target, rootPath: shop.root });
   const onDisk = () => manifestOnDisk('详情页-灵感', 'g');
   const header = {
     groupId: 'g',
@@ -252,7 +243,7 @@ describe('the set-file writer', () => {
   it('queues every write of one file, whoever asks: slot upserts, whole rewrites and steps', async () => {
     await start(12);
     // Reads and writes take a while, so overlapping cycles would overwrite each other.
-    host.before = (cmd) =>
+    shop.host.before = (cmd) =>
       cmd === 'read_file' || cmd === 'save_file' ? new Promise((r) => setTimeout(r, 2)) : undefined;
     try {
       await Promise.all([
@@ -266,7 +257,7 @@ describe('the set-file writer', () => {
         // A step: its picture is written and its slot registered before any other write of the file.
         withSetFile(at(), async (file) => {
           await new Promise((r) => setTimeout(r, 20));
-          host.write(root, 'gallery/xiangqingye-linggan', 'f11.png', 'x');
+          shop.host.write(shop.root, 'gallery/xiangqingye-linggan', 'f11.png', 'x');
           await file.update((m) => ({
             ...m!,
             images: m!.images.map((s) =>
@@ -277,7 +268,7 @@ describe('the set-file writer', () => {
         updateSetFile(at(), (m) => ({ ...m!, images: m!.images.filter((s) => s.positionId !== 'page-12') })),
       ]);
     } finally {
-      host.before = () => undefined;
+      shop.host.before = () => undefined;
     }
     const m = onDisk();
     expect(m.images.map((s: SetSlot) => [s.positionId, s.status, s.fileName ?? ''])).toEqual(
@@ -325,7 +316,7 @@ describe('the set-file writer', () => {
   });
 
   it('never rewrites a set file that exists but does not read, and rejects only that caller', async () => {
-    host.write(root, 'gallery/xiangqingye-linggan', '_set_g.json', '{"groupId":"g","title":"T-0');
+    shop.host.write(shop.root, 'gallery/xiangqingye-linggan', '_set_g.json', '{"groupId":"g","title":"T-0');
     await expect(
       upsertSetManifest({
         ...at(),
@@ -333,13 +324,18 @@ describe('the set-file writer', () => {
         slot: { positionId: 'page-1', status: 'success' },
       }),
     ).rejects.toBeInstanceOf(SetFileUnreadableError);
-    expect(readFileSync(join(root, '功能图', '详情页-灵感', '_set_g.json'), 'utf8')).toBe(
+    expect(readFileSync(join(shop.root, '功能图', '详情页-灵感', '_set_g.json'), 'utf8')).toBe(
       '{"groupId":"g","title":"T-0',
     );
     // A read that fails for a moment (another program writing) is read again.
-    host.write(root, 'gallery/xiangqingye-linggan', '_set_g.json', JSON.stringify({ ...header, images: [] }));
+    shop.host.write(
+      shop.root,
+      'gallery/xiangqingye-linggan',
+      '_set_g.json',
+      JSON.stringify({ ...header, images: [] }),
+    );
     let failures = 1;
-    host.before = (cmd, args) => {
+    shop.host.before = (cmd, args) => {
       if (cmd === 'read_file' && String(args.file_name).startsWith('_set_') && failures-- > 0) throw 'busy';
     };
     try {
@@ -349,7 +345,7 @@ describe('the set-file writer', () => {
         slot: { positionId: 'page-1', status: 'success' },
       });
     } finally {
-      host.before = () => undefined;
+      shop.host.before = () => undefined;
     }
     expect(onDisk()).toMatchObject({ title: 'T-006', images: [{ positionId: 'page-1', status: 'success' }] });
   });

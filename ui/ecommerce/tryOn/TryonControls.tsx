@@ -2,7 +2,7 @@
 // product and model pictures, the model source, how the product is shown and who shows it, the scenes,
 // the prompt box with its analysis, the drawing model and size, and the run with the batch's progress.
 import { Button, Checkbox, Input, Radio, Select, Space, Switch, Tooltip } from 'antd';
-import { PageModelSelect } from '@kit/taskList/ResultCards';
+import { LabelledSelect, PageModelSelect } from '@kit/taskList/ResultCards';
 import { costLabel } from '@kit/taskList/usePageModels';
 import { BatchButtonLabel, BatchProgressBox } from './BatchProgress';
 import { FOLDER_BATCH_CHUNK } from './folderBatch';
@@ -33,18 +33,15 @@ function ControlSelect(props: {
 }) {
   const { page, name } = props;
   return (
-    <label style={{ display: 'block', fontSize: 12, marginBottom: 6 }}>
-      {props.label}
-      <Select
-        data-testid={'tryon-' + name}
-        size="small"
-        style={{ width: '100%' }}
-        disabled={props.disabled ?? false}
-        value={page.st[name] as string}
-        onChange={(v) => page.set({ [name]: v } as Partial<TryonState>)}
-        options={TRYON_CONTROL_OPTIONS[name].map((o) => ({ value: o.value, label: o.label }))}
-      />
-    </label>
+    <LabelledSelect
+      label={props.label}
+      labelStyle={{ display: 'block', fontSize: 12, marginBottom: 6 }}
+      data-testid={'tryon-' + name}
+      disabled={props.disabled ?? false}
+      value={page.st[name] as string}
+      onChange={(v) => page.set({ [name]: v } as Partial<TryonState>)}
+      options={TRYON_CONTROL_OPTIONS[name].map((o) => ({ value: o.value, label: o.label }))}
+    />
   );
 }
 
@@ -90,17 +87,14 @@ function PersonControls({ page }: { page: TryonPage }) {
   const { st, set, group, modes } = page;
   return (
     <>
-      <label style={{ display: 'block', fontSize: 12, marginTop: 8 }}>
-        展示方式
-        <Select
-          data-testid="tryon-display"
-          size="small"
-          style={{ width: '100%' }}
-          value={st.productType}
-          onChange={modes.setDisplayType}
-          options={TRYON_DISPLAY_TYPES.map((t) => ({ value: t.value, label: t.icon + ' ' + t.label }))}
-        />
-      </label>
+      <LabelledSelect
+        label="展示方式"
+        labelStyle={{ display: 'block', fontSize: 12, marginTop: 8 }}
+        data-testid="tryon-display"
+        value={st.productType}
+        onChange={modes.setDisplayType}
+        options={TRYON_DISPLAY_TYPES.map((t) => ({ value: t.value, label: t.icon + ' ' + t.label }))}
+      />
       <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 8, marginTop: 8 }}>
         <ControlSelect page={page} name="gender" label="性别" disabled={group} />
         <ControlSelect page={page} name="age" label="年龄" disabled={group} />
@@ -108,28 +102,22 @@ function PersonControls({ page }: { page: TryonPage }) {
         <ControlSelect page={page} name="region" label="人物外貌倾向" />
         <ControlSelect page={page} name="background" label="场景环境" />
         <ControlSelect page={page} name="shot" label="构图镜头" />
-        <label style={{ fontSize: 12 }}>
-          人物模式
-          <Select
-            data-testid="tryon-people"
-            size="small"
-            style={{ width: '100%' }}
-            value={st.multiSceneMode}
-            onChange={modes.setPeople}
-            options={PEOPLE_MODE_OPTIONS}
-          />
-        </label>
-        <label style={{ fontSize: 12 }}>
-          主展示对象
-          <Select
-            size="small"
-            style={{ width: '100%' }}
-            value={st.multiSubject}
-            disabled={!group}
-            onChange={(v) => set({ multiSubject: v })}
-            options={MAIN_PERSON_OPTIONS}
-          />
-        </label>
+        <LabelledSelect
+          label="人物模式"
+          labelStyle={{ fontSize: 12 }}
+          data-testid="tryon-people"
+          value={st.multiSceneMode}
+          onChange={modes.setPeople}
+          options={PEOPLE_MODE_OPTIONS}
+        />
+        <LabelledSelect
+          label="主展示对象"
+          labelStyle={{ fontSize: 12 }}
+          value={st.multiSubject}
+          disabled={!group}
+          onChange={(v) => set({ multiSubject: v })}
+          options={MAIN_PERSON_OPTIONS}
+        />
       </div>
     </>
   );

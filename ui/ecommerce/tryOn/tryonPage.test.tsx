@@ -16,6 +16,7 @@ import { pollRunningTasks } from '@core/tasks/taskPoller';
 import { setPngConverter } from '@core/tasks/unifiedSubmit';
 import { UNSAVED_TEXT, createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { chunksOf } from '@test/pngFixtures';
+import { untilPasses } from '@test/finders';
 import { click, openOptions, settle, typeInto } from '@test/render';
 import { shopPage } from '@test/shopPage';
 import { solidPng } from '../../e2e/support/png';
@@ -63,19 +64,15 @@ afterEach(async () => {
 });
 
 const text = () => document.body.textContent ?? '';
+/** The stand-in fails the next image analysis with this text. */
+const failAnalysisOnce = (errorMessage: string) =>
+  fetch(page.service.url + '/__stand-in/task-failures', {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage }] }),
+  });
 const toasted = () => page.toasted();
-async function until(check: () => void, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      check();
-      return;
-    } catch (e) {
-      if (Date.now() > end) throw e;
-    }
-    await act(async () => new Promise((r) => setTimeout(r, 20)));
-  }
-}
+const until = (check: () => void, ms?: number) => untilPasses(check, ms);
 const button = (label: string) =>
   [...document.querySelectorAll('button')].find((b) =>
     (b.textContent ?? '').replace(/\s/g, '').startsWith(label),
@@ -122,6 +119,33 @@ async function showPage(products: number, models: number) {
       </AntApp>
     </MemoryRouter>,
   );
+}
+
+/**
+ * Product photos of these names in a new folder on disk (the n-th one coloured by n), the host's scan of
+ * that folder answering them and its asset addresses answered from disk; the photos go up as read (a canvas
+ * re-encoding never finishes here). The folder's path.
+ */
+function photosOnDisk(folder: string, names: string[]) {
+  const dir = join(page.host.dir, folder);
+  mkdirSync(dir);
+  const images = names.map((name, i) => {
+    const path = join(dir, name);
+    writeFileSync(path, solidPng(8, 8, [(i + 1) * 40, 10, 10]));
+    return { name, path, size: 100 };
+  });
+  page.host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
+  const realFetch = globalThis.fetch;
+  vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+    const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
+    const asset = 'asset://localhost/';
+    if (!url.startsWith(asset)) return realFetch(input, init);
+    return new Response(readFileSync(decodeURIComponent(url.slice(asset.length))), {
+      headers: { 'content-type': 'image/png' },
+    });
+  });
+  setPngConverter((blob) => blobToDataUrl(blob));
+  return dir;
 }
 
 describe('try-on page', { timeout: 120000 }, () => {
@@ -336,12 +360,7 @@ describe('the try-on analysis', { timeout: 120000 }, () => {
   ])('$name', async (c) => {
     useTryonStore.getState().setTryonState({ prompt: c.prompt });
     if (c.answer !== undefined) page.service.state.answerQueues.set('image_analysis', [c.answer]);
-    if (c.fail)
-      await fetch(page.service.url + '/__stand-in/task-failures', {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage: c.fail }] }),
-      });
+    if (c.fail) await failAnalysisOnce(c.fail);
     await showPage(1, c.models ?? 1);
     await click(byId('tryon-analyze'));
     if (c.models === 0) {
@@ -482,30 +501,6 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
     300000,
   );
 
-  /** Two product photos on disk, and the host's asset addresses of them answered from disk. */
-  function photosOnDisk() {
-    const dir = join(page.host.dir, 'photos-' + Date.now());
-    mkdirSync(dir);
-    const images = [1, 2].map((n) => {
-      const path = join(dir, `商品${n}.png`);
-      writeFileSync(path, solidPng(8, 8, [n * 40, 10, 10]));
-      return { name: `商品${n}.png`, path, size: 100 };
-    });
-    page.host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
-    const realFetch = globalThis.fetch;
-    vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
-      const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
-      const asset = 'asset://localhost/';
-      if (!url.startsWith(asset)) return realFetch(input, init);
-      return new Response(readFileSync(decodeURIComponent(url.slice(asset.length))), {
-        headers: { 'content-type': 'image/png' },
-      });
-    });
-    // The photos go up as read (a canvas re-encoding never finishes here).
-    setPngConverter((blob) => blobToDataUrl(blob));
-    return dir;
-  }
-
   it.each([
     {
       name: 'its text becomes the prompt and the batch goes on',
@@ -526,14 +521,9 @@ describe('the folder batch of the try-on page', { timeout: 120000 }, () => {
       drawn: 0,
     },
   ])('the person step of a reference model: $name', async (c) => {
-    const dir = photosOnDisk();
+    const dir = photosOnDisk('photos-' + Date.now(), ['商品1.png', '商品2.png']);
     if (c.answer !== undefined) page.service.state.answerQueues.set('image_analysis', [c.answer]);
-    if (c.fail)
-      await fetch(page.service.url + '/__stand-in/task-failures', {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ rules: [{ taskType: 'image_analysis', times: 1, errorMessage: c.fail }] }),
-      });
+    if (c.fail) await failAnalysisOnce(c.fail);
     await showFolderBatch(1, 'ai_reference');
     await typePath(dir);
     expect(rows()).toBe(2);
@@ -579,24 +569,7 @@ describe('a folder batch whose document goes away', { timeout: 120000 }, () => {
     '%s mid-batch: nothing more is submitted and the record stays for the next document',
     async (event) => {
       // Three photos; the second submission is held at the service while the document goes away.
-      const dir = join(page.host.dir, 'leaving-' + event);
-      mkdirSync(dir);
-      const images = [1, 2, 3].map((n) => {
-        const path = join(dir, `件${n}.png`);
-        writeFileSync(path, solidPng(8, 8, [n * 40, 10, 10]));
-        return { name: `件${n}.png`, path, size: 100 };
-      });
-      page.host.answer = (cmd) => (cmd === 'scan_folder_images' ? { images, skipped: [] } : undefined);
-      const realFetch = globalThis.fetch;
-      vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
-        const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
-        const asset = 'asset://localhost/';
-        if (!url.startsWith(asset)) return realFetch(input, init);
-        return new Response(readFileSync(decodeURIComponent(url.slice(asset.length))), {
-          headers: { 'content-type': 'image/png' },
-        });
-      });
-      setPngConverter((blob) => blobToDataUrl(blob));
+      const dir = photosOnDisk('leaving-' + event, ['件1.png', '件2.png', '件3.png']);
       useTryonStore.getState().setTryonState({
         pairingMode: 'multi_product',
         modelSource: 'none',

@@ -23,67 +23,58 @@ const FIDELITY =
   '**商品外观硬保真（绝对硬约束）**：商品的结构、造型、材质、颜色色相明度饱和度、Logo 字体字形大小位置、纹理方向与密度、五金位置与形状必须与商品图像素级一致，不许改变、新增、删减、变形、换色。';
 const BODY = '人物按 165-175 cm 的真实身体比例呈现，商品保持真实尺寸。';
 
+/** A display type's template: its goal, the product-fidelity rule, what the picture shows, the body rule. */
+const template = (goal: string, shows: string) => '展示目标：' + goal + '。' + FIDELITY + shows + BODY;
+
 export const TRYON_DISPLAY_TEMPLATES: Readonly<Record<string, string>> = {
-  clothing:
-    '展示目标：服装穿搭。' +
-    FIDELITY +
-    '必须移除模特原衣服，不能沿用原衣服、只改颜色或生成相似款；服装真实穿在身上，随身体自然形成褶皱与垂坠。构图偏街拍/纪实，可选晨起家居、通勤、办公、周末户外等白天日常场景，充足自然光。' +
-    BODY,
-  shoes:
-    '展示目标：鞋履上脚。' +
-    FIDELITY +
-    '鞋子真实穿在脚上，与地面接触自然，鞋带、鞋口随脚型变化。可选通勤行走、咖啡馆、公园、街角等白天日常场景，充足自然光。' +
-    BODY,
-  bag:
-    '展示目标：包袋携带。' +
-    FIDELITY +
-    '包袋被真实提、挎或背在身上，肩带受力自然，包身比例真实。可选出门、通勤、购物、咖啡馆等白天日常场景，充足自然光。' +
-    BODY,
-  home:
-    '展示目标：家居体验。' +
-    FIDELITY +
-    '家居商品不是换装，而是使用场景：人物坐、躺、靠或正在使用商品，商品与空间关系真实。可选客厅、卧室、厨房、阳台等白天家庭场景，充足自然光。' +
-    BODY,
-  accessory:
-    '展示目标：配饰佩戴。' +
-    FIDELITY +
-    '配饰真实佩戴在对应部位，尺寸贴合人体，光泽与反射自然。可选梳妆、通勤、聚会、街拍等白天日常场景，充足自然光。' +
-    BODY,
-  auto:
-    '展示目标：自动判断最合适展示方式。' +
-    FIDELITY +
-    '先判断商品是硬质商品（鞋、包、3C、家居、精品、包装类美妆或食品）还是软质商品（服装、针织、床品），再选择穿、戴、提、坐、用或陈列的自然互动；避免棚拍、广告感和夜景。可选白天日常生活场景，充足自然光。' +
-    BODY,
-  wear:
-    '展示目标：穿戴展示。' +
-    FIDELITY +
-    '商品真实穿戴在身上，贴合身体结构。可选通勤、运动、居家等白天日常场景，充足自然光。' +
-    BODY,
-  carry:
-    '展示目标：随身携带。' +
-    FIDELITY +
-    '商品被人物自然携带或拿在手中，手部与商品接触真实。可选出门、旅行、通勤等白天日常场景，充足自然光。' +
-    BODY,
-  experience:
-    '展示目标：功能体验。' +
-    FIDELITY +
-    '人物正在使用商品，使用动作与功能一致，商品主体清晰。可选居家、办公、户外等白天日常场景，充足自然光。' +
-    BODY,
-  beauty:
-    '展示目标：美妆呈现。' +
-    FIDELITY +
-    '人物正在取用或涂抹商品，包装清晰可辨，肤质真实。可选梳妆台、卫生间、窗边等白天日常场景，充足自然光。' +
-    BODY,
-  food:
-    '展示目标：食饮氛围。' +
-    FIDELITY +
-    '人物正在享用或准备商品，包装与食物状态真实。可选餐桌、厨房、野餐、下午茶等白天日常场景，充足自然光。' +
-    BODY,
-  display:
-    '展示目标：精品陈列。' +
-    FIDELITY +
-    '商品陈列在真实生活空间中，人物可轻触或欣赏，商品为视觉主体。可选玄关、书架、桌面、窗边等白天日常场景，充足自然光。' +
-    BODY,
+  clothing: template(
+    '服装穿搭',
+    '必须移除模特原衣服，不能沿用原衣服、只改颜色或生成相似款；服装真实穿在身上，随身体自然形成褶皱与垂坠。构图偏街拍/纪实，可选晨起家居、通勤、办公、周末户外等白天日常场景，充足自然光。',
+  ),
+  shoes: template(
+    '鞋履上脚',
+    '鞋子真实穿在脚上，与地面接触自然，鞋带、鞋口随脚型变化。可选通勤行走、咖啡馆、公园、街角等白天日常场景，充足自然光。',
+  ),
+  bag: template(
+    '包袋携带',
+    '包袋被真实提、挎或背在身上，肩带受力自然，包身比例真实。可选出门、通勤、购物、咖啡馆等白天日常场景，充足自然光。',
+  ),
+  home: template(
+    '家居体验',
+    '家居商品不是换装，而是使用场景：人物坐、躺、靠或正在使用商品，商品与空间关系真实。可选客厅、卧室、厨房、阳台等白天家庭场景，充足自然光。',
+  ),
+  accessory: template(
+    '配饰佩戴',
+    '配饰真实佩戴在对应部位，尺寸贴合人体，光泽与反射自然。可选梳妆、通勤、聚会、街拍等白天日常场景，充足自然光。',
+  ),
+  auto: template(
+    '自动判断最合适展示方式',
+    '先判断商品是硬质商品（鞋、包、3C、家居、精品、包装类美妆或食品）还是软质商品（服装、针织、床品），再选择穿、戴、提、坐、用或陈列的自然互动；避免棚拍、广告感和夜景。可选白天日常生活场景，充足自然光。',
+  ),
+  wear: template(
+    '穿戴展示',
+    '商品真实穿戴在身上，贴合身体结构。可选通勤、运动、居家等白天日常场景，充足自然光。',
+  ),
+  carry: template(
+    '随身携带',
+    '商品被人物自然携带或拿在手中，手部与商品接触真实。可选出门、旅行、通勤等白天日常场景，充足自然光。',
+  ),
+  experience: template(
+    '功能体验',
+    '人物正在使用商品，使用动作与功能一致，商品主体清晰。可选居家、办公、户外等白天日常场景，充足自然光。',
+  ),
+  beauty: template(
+    '美妆呈现',
+    '人物正在取用或涂抹商品，包装清晰可辨，肤质真实。可选梳妆台、卫生间、窗边等白天日常场景，充足自然光。',
+  ),
+  food: template(
+    '食饮氛围',
+    '人物正在享用或准备商品，包装与食物状态真实。可选餐桌、厨房、野餐、下午茶等白天日常场景，充足自然光。',
+  ),
+  display: template(
+    '精品陈列',
+    '商品陈列在真实生活空间中，人物可轻触或欣赏，商品为视觉主体。可选玄关、书架、桌面、窗边等白天日常场景，充足自然光。',
+  ),
 };
 
 export const displayTemplate = (type: string): string =>
@@ -313,83 +304,62 @@ export const TRYON_DNA_PROMPT =
   '只描述人物本身，不要描述服装、鞋包、背景、道具、品牌或文字；不要输出 JSON、Markdown 或解释性前后缀。';
 
 type Option = { value: string; label: string };
-const opts = (pairs: Array<[string, string]>): Option[] => [
-  { value: 'ignore', label: '忽略' },
-  ...pairs.map(([value, label]) => ({ value, label })),
-];
+/** Options from a table of labels by value, in the table's order. */
+const options = (labels: Record<string, string>): Option[] =>
+  Object.entries(labels).map(([value, label]) => ({ value, label }));
+/** A control's options: "忽略" first, then the table's. */
+const opts = (labels: Record<string, string>): Option[] => options({ ignore: '忽略', ...labels });
 
 export const TRYON_CONTROL_OPTIONS = {
-  gender: opts([
-    ['female', '女'],
-    ['male', '男'],
-    ['neutral', '中性'],
-    ['child', '儿童'],
-  ]),
-  age: opts([
-    ['18-25', '18-25'],
-    ['25-35', '25-35'],
-    ['35-45', '35-45'],
-    ['45+', '45+'],
-  ]),
-  body: opts([
-    ['slim', '纤细'],
-    ['standard', '标准'],
-    ['tall', '高挑'],
-    ['athletic', '健身'],
-    ['plus', '大码'],
-  ]),
-  region: opts([
-    ['asian', '东亚'],
-    ['western', '欧美'],
-    ['south_asian', '南亚'],
-    ['latin', '拉美'],
-    ['middle_east', '中东'],
-    ['african', '非洲'],
-    ['mixed', '多元混血'],
-  ]),
-  background: opts([
-    ['white', '白底棚拍'],
-    ['gray', '灰底棚拍'],
-    ['studio', '摄影棚'],
-    ['keep', '保留原场景'],
-    ['indoor', '室内生活'],
-    ['urban', '城市街区'],
-    ['park', '公园户外'],
-  ]),
-  shot: opts([
-    ['full', '全身'],
-    ['half', '半身'],
-    ['detail', '特写'],
-    ['walking', '行走'],
-    ['sitting', '坐姿'],
-  ]),
+  gender: opts({ female: '女', male: '男', neutral: '中性', child: '儿童' }),
+  age: opts({ '18-25': '18-25', '25-35': '25-35', '35-45': '35-45', '45+': '45+' }),
+  body: opts({ slim: '纤细', standard: '标准', tall: '高挑', athletic: '健身', plus: '大码' }),
+  region: opts({
+    asian: '东亚',
+    western: '欧美',
+    south_asian: '南亚',
+    latin: '拉美',
+    middle_east: '中东',
+    african: '非洲',
+    mixed: '多元混血',
+  }),
+  background: opts({
+    white: '白底棚拍',
+    gray: '灰底棚拍',
+    studio: '摄影棚',
+    keep: '保留原场景',
+    indoor: '室内生活',
+    urban: '城市街区',
+    park: '公园户外',
+  }),
+  shot: opts({ full: '全身', half: '半身', detail: '特写', walking: '行走', sitting: '坐姿' }),
 } as const;
 
-export const MODEL_SOURCE_OPTIONS: Option[] = [
-  { value: 'uploaded', label: '复用模特' },
-  { value: 'none', label: '生成模特' },
-  { value: 'ai_reference', label: '参考模特' },
-];
+export const MODEL_SOURCE_OPTIONS: Option[] = options({
+  uploaded: '复用模特',
+  none: '生成模特',
+  ai_reference: '参考模特',
+});
 
-export const PEOPLE_MODE_OPTIONS: Option[] = [
-  { value: 'single', label: '单人（默认）' },
-  { value: 'couple', label: '成人双人' },
-  { value: 'family', label: '家庭（父母+孩子）' },
-  { value: 'extended_family', label: '三代同堂' },
-  { value: 'parent_child', label: '亲子' },
-  { value: 'friends', label: '朋友' },
-  { value: 'team', label: '团队/同事' },
-  { value: 'classmates', label: '同学' },
-];
+export const PEOPLE_MODE_OPTIONS: Option[] = options({
+  single: '单人（默认）',
+  couple: '成人双人',
+  family: '家庭（父母+孩子）',
+  extended_family: '三代同堂',
+  parent_child: '亲子',
+  friends: '朋友',
+  team: '团队/同事',
+  classmates: '同学',
+});
 
-export const MAIN_PERSON_OPTIONS: Option[] = [
-  { value: 'first', label: '自动' },
-  { value: 'main_female', label: '主女性' },
-  { value: 'main_male', label: '主男性' },
-  { value: 'main_parent', label: '主父母' },
-  { value: 'main_child', label: '主孩子' },
-  { value: 'main_grandparent', label: '主长辈' },
-];
+export const MAIN_PERSON_OPTIONS: Option[] = options({
+  first: '自动',
+  main_female: '主女性',
+  main_male: '主男性',
+  main_parent: '主父母',
+  main_child: '主孩子',
+  main_grandparent: '主长辈',
+});
 
 export const MODE_LABELS: Readonly<Record<string, string>> = {
   image_to_image: '复用模特',

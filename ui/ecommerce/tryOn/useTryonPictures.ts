@@ -5,9 +5,8 @@ import { useEffect, useRef, useState } from 'react';
 import { sessionStore } from '@core/session/storage';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { moveItem, type ImageGridChange } from '@kit/controls/ImageGrid';
-import { uploadReferenceImage } from '@kit/intake';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { sendIntoList } from '@kit/taskList/resultActions';
+import { intakePicture, sendIntoList } from '@kit/taskList/resultActions';
 import { MAX_MODELS, MODELS_KEY, PRODUCTS_KEY, TRYON_PAGE_KEY, imageId, maxProducts } from './tryonPlan';
 import type { TryonImage, TryonState } from './tryonState';
 
@@ -38,15 +37,14 @@ export function useTryonPictures(root: string, st: Pick<TryonState, 'pairingMode
   const maxOf = (role: Role) => (role === 'product' ? productMax : modelMax);
 
   const intake = async (file: File, role: Role) => {
-    const r = await uploadReferenceImage(file, role === 'product' ? 'product' : 'style', {
+    const url = await intakePicture(file, {
+      role: role === 'product' ? 'product' : 'style',
       prefix: role === 'product' ? 'tryon-products' : 'tryon-models',
+      root,
+      pageKey: TRYON_PAGE_KEY,
+      failText: '上传失败',
     });
-    if (!r.success || !r.image) {
-      message.error(r.error || '上传失败');
-      return null;
-    }
-    const blob = await (await fetch(r.image.url)).blob().catch(() => null);
-    const url = await normalizeToPersistableUrl(r.image.url, blob, root, TRYON_PAGE_KEY);
+    if (url === null) return null;
     return { id: imageId(role), url, name: file.name, role } as TryonImage;
   };
 

@@ -1,8 +1,8 @@
 // The parts a result-list page is drawn from: its layout (title buttons, no materials section), the grid of
 // its cards or the text shown while there are none, a card with its picture and title line, the card's
-// three buttons, and the model chooser of the page's controls.
+// three buttons, and the model chooser and labelled choices of the page's controls.
 import type { CSSProperties, MouseEvent, ReactNode } from 'react';
-import { Button, Space, Tag } from 'antd';
+import { Button, Select, Space, Tag, type SelectProps } from 'antd';
 import { CheckCircleFilled } from '@ant-design/icons';
 import { ModelSelect, type ModelSelectProps } from '@kit/controls';
 import { EcommerceLayout } from '@kit/layout';
@@ -116,4 +116,18 @@ export function PageModelSelect(
 ) {
   const { value, onChange, ...rest } = props;
   return <ModelSelect {...rest} value={value || undefined} onChange={(v) => onChange(v ?? '')} />;
+}
+
+/** A small choice under its label, as wide as its column. */
+export function LabelledSelect<V>({
+  label,
+  labelStyle,
+  ...select
+}: SelectProps<V> & { label: string; labelStyle: CSSProperties }) {
+  return (
+    <label style={labelStyle}>
+      {label}
+      <Select<V> size="small" style={{ width: '100%' }} {...select} />
+    </label>
+  );
 }

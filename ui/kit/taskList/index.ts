@@ -12,6 +12,7 @@ export {
   useTaskListSync,
   withoutBlobImages,
   type ListTask,
+  type SavedResultTask,
   type TaskListSlice,
   type TaskListStoreOptions,
   type TaskListSyncOptions,

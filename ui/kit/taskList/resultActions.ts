@@ -1,9 +1,12 @@
-// What a result-list page does with its cards and its gallery panel: copying a card's prompt, taking a
-// gallery picture into one of its picture lists, taking a gallery picture in as a finished card, and the
-// arrival of a finished result (fetched, saved once through the task ledger, and written into its card).
+// What a result-list page does with its cards and its gallery panel: taking a picture in, copying a card's
+// prompt, taking a gallery picture into one of its picture lists, taking a gallery picture in as a finished
+// card, and the arrival of a finished result (fetched, saved once through the task ledger, and written into
+// its card).
 import { sessionStore } from '@core/session/storage';
+import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import type { RunningTask } from '@core/tasks/runningTask';
 import { saveTaskOnce, type TaskSaveContext } from '@core/tasks/taskLedger';
+import { uploadReferenceImage } from '@kit/intake';
 import { resolveProjectFileLocation } from '@media/fileSystem';
 import { pageMessage } from './pageMessage';
 import { UNSAVED_TEXT, resultImageOf } from './taskList';
@@ -14,6 +17,32 @@ export const readSessionList = (key: string): string[] => {
   const v = sessionStore.getJson(key);
   return Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : [];
 };
+
+/**
+ * A picture the seller picked, uploaded in its role and kept at an address that outlives the session (under
+ * the page's key); null when the upload failed, which is said (`failText` when it gives no reason) and, with
+ * a `tag`, logged under it.
+ */
+export async function intakePicture(
+  file: File,
+  o: {
+    role: 'product' | 'style';
+    prefix?: string;
+    root: string;
+    pageKey: string;
+    tag?: string;
+    failText?: string;
+  },
+): Promise<string | null> {
+  const r = await uploadReferenceImage(file, o.role, o.prefix ? { prefix: o.prefix } : undefined);
+  if (!r.success || !r.image) {
+    if (o.tag) console.warn('[' + o.tag + '] 图片上传失败:', r.error);
+    pageMessage.error(r.error || (o.failText ?? '图片上传失败'));
+    return null;
+  }
+  const blob = await (await fetch(r.image.url)).blob().catch(() => null);
+  return normalizeToPersistableUrl(r.image.url, blob, o.root, o.pageKey);
+}
 
 /** Copies a card's prompt (the message is the same when the clipboard refuses). */
 export const copyPrompt = (text: string) =>

@@ -20,6 +20,18 @@ export interface ListTask {
   prompt?: string;
 }
 
+/** A card of one drawing task whose picture is saved into the page's folder as it arrives. */
+export type SavedResultTask = {
+  id: string;
+  prompt: string;
+  status: 'queued' | 'running' | 'success' | 'failed';
+  taskId?: string | number;
+  imageUrl?: string;
+  localPath?: string;
+  savedAt?: string;
+  error?: string;
+};
+
 export type TaskListUpdate<T> = T[] | ((current: T[]) => T[]);
 
 export interface TaskListSlice<T> {

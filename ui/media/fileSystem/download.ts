@@ -105,6 +105,20 @@ export async function proxyAttempt(
   }
 }
 
+/**
+ * The last tries of a download chain: the picture as the page already shows it, then, where the proxy was
+ * not allowed, a direct fetch of a web address; else the chain's failure.
+ */
+export async function lastAttempts(url: string, allowProxy: boolean): Promise<Uint8Array> {
+  const shown = await redrawShownImage(url);
+  if (shown) return shown;
+  if (!allowProxy && isHttpAddress(url)) {
+    const bytes = await attempt(() => fetchBytes(url));
+    if (bytes) return bytes;
+  }
+  throw new Error(DOWNLOAD_FAILED_PREFIX + url.slice(0, 80));
+}
+
 /** The image bytes behind an address; throws "图片下载失败（所有方式均不可用）: " and its beginning. */
 export async function downloadFile(address: string, allowProxy = true): Promise<Uint8Array> {
   const url = String(address ?? '');
@@ -136,13 +150,7 @@ export async function downloadFile(address: string, allowProxy = true): Promise<
     const bytes = await proxyAttempt('/proxy/proxy-image', url, (fetch) => downloadLimiter.run(fetch));
     if (bytes) return bytes;
   }
-  const shown = await redrawShownImage(url);
-  if (shown) return shown;
-  if (!allowProxy && http) {
-    const bytes = await attempt(() => fetchBytes(url));
-    if (bytes) return bytes;
-  }
-  throw new Error(DOWNLOAD_FAILED_PREFIX + url.slice(0, 80));
+  return lastAttempts(url, allowProxy);
 }
 
 /** The image's bytes and a new blob address of them, typed by the address's extension. */

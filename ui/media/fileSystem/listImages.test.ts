@@ -1,27 +1,18 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { shopFolderPerTest } from '@test/shopFolder';
 import { clearBlobUrlCache, getDisplayUrl, getLocalFileUrl } from './displayUrl';
 import { resolveProjectFileLocation } from './fileLocation';
 import { listImages, type GalleryItem, type ListImagesQuery } from './listImages';
 
-let host: FakeHost;
-let root: string;
-let n = 0;
-beforeAll(() => {
-  host = installFakeHost();
-});
-afterAll(() => host.dispose());
-beforeEach(() => {
-  root = join(host.dir, `店铺 ${++n}`);
-  clearBlobUrlCache();
-});
+const shop = shopFolderPerTest((n) => `店铺 ${n}`);
+beforeEach(() => clearBlobUrlCache());
 
 const put = (category: string, name: string, body: string | object = 'x') =>
-  host.write(root, category, name, typeof body === 'string' ? body : JSON.stringify(body));
+  shop.host.write(shop.root, category, name, typeof body === 'string' ? body : JSON.stringify(body));
 const list = (q: Partial<ListImagesQuery>) =>
-  listImages({ rootPath: root, tab: 'gallery', selectedCategory: '全部', ...q });
+  listImages({ rootPath: shop.root, tab: 'gallery', selectedCategory: '全部', ...q });
 const brief = (items: GalleryItem[]) =>
   items.map((i) => (i.setKind ? `${i.setKind}:${i.name}` : i.isDir ? `dir:${i.name}` : i.name));
 
@@ -93,7 +84,7 @@ describe('image sets', () => {
       setGroupId: 'g1',
       setCount: 4,
       path: 'gallery/zhutu-haibao/a.png',
-      originalFilePath: `${root}/gallery/zhutu-haibao/a.png`,
+      originalFilePath: `${shop.root}/gallery/zhutu-haibao/a.png`,
     });
     expect(
       card.setImages!.map((m) => [m.name, m.status, m.exists, m.path, m.category, m.error ?? '']),
@@ -105,8 +96,8 @@ describe('image sets', () => {
     ]);
     const members = await card.getSetImages!();
     expect(members.map((m) => m.url)).toEqual([
-      `http://127.0.0.1:47531/${encodeURIComponent(join(root, '功能图', '主图海报', 'a.png'))}`,
-      `http://127.0.0.1:47531/${encodeURIComponent(join(root, '功能图', '主图海报', '旧', '更旧', 'b.png'))}`,
+      `http://127.0.0.1:47531/${encodeURIComponent(join(shop.root, '功能图', '主图海报', 'a.png'))}`,
+      `http://127.0.0.1:47531/${encodeURIComponent(join(shop.root, '功能图', '主图海报', '旧', '更旧', 'b.png'))}`,
       '',
       '',
     ]);
@@ -209,18 +200,14 @@ describe('other views', () => {
     put('materials/白底图', 'notes.txt');
     put('materials/白底图', '分析报告.md');
     put('materials/白底图', 'w.webp');
-    mkdirSync(join(root, '素材库', '模特', '春季'), { recursive: true });
+    mkdirSync(join(shop.root, '素材库', '模特', '春季'), { recursive: true });
     put('works/服装/夏季', 'shirt.jpg');
     put('works/服装/夏季', 'voice.wav');
-    expect(brief(await listImages({ rootPath: root, tab: 'materials', selectedCategory: '全部' }))).toEqual([
-      'm.png',
-      'dir:春季',
-      'notes.txt',
-      'w.webp',
-      '分析报告.md',
-    ]);
+    expect(
+      brief(await listImages({ rootPath: shop.root, tab: 'materials', selectedCategory: '全部' })),
+    ).toEqual(['m.png', 'dir:春季', 'notes.txt', 'w.webp', '分析报告.md']);
     const works = await listImages({
-      rootPath: root,
+      rootPath: shop.root,
       tab: 'works',
       selectedCategory: '服装',
       subPaths: { 服装: '夏季' },
@@ -230,19 +217,19 @@ describe('other views', () => {
       ['works-服装/夏季-voice.wav-1', 'works/服装/夏季/voice.wav', 'audio', '夏季'],
     ]);
     expect(await works[0].getUrl!()).toBe(
-      `http://127.0.0.1:47531/${encodeURIComponent(join(root, '作品库', '服装', '夏季', 'shirt.jpg'))}`,
+      `http://127.0.0.1:47531/${encodeURIComponent(join(shop.root, '作品库', '服装', '夏季', 'shirt.jpg'))}`,
     );
   });
 
   it('lists extra folders in the tab other, skipping one that is gone', async () => {
-    const extra = join(host.dir, `extra-${n}`);
+    const extra = shop.root + '-extra';
     mkdirSync(join(extra, 'in'), { recursive: true });
-    host.write(extra, 'in', 'e.png', 'x');
+    shop.host.write(extra, 'in', 'e.png', 'x');
     const items = await listImages({
       rootPath: '',
       tab: 'other',
       selectedCategory: '全部',
-      extraPaths: [join(host.dir, 'missing'), extra],
+      extraPaths: [join(shop.host.dir, 'missing'), extra],
       subPaths: { [extra]: 'in' },
     });
     expect(items.map((i) => [i.name, i.path, i.originalFilePath])).toEqual([
@@ -262,15 +249,15 @@ describe('other views', () => {
 describe('display addresses and locations', () => {
   it('resolves a file once, remembers its address, and gives an empty text for a missing file', async () => {
     put('gallery/baidi-tu', '白底 1.png');
-    const req = { rootPath: root, tab: 'gallery', category: 'baidi-tu', fileName: 'x/y\\白底 1.png' };
-    const url = `http://127.0.0.1:47531/${encodeURIComponent(join(root, '功能图', '白底图生成', '白底 1.png'))}`;
-    host.calls.length = 0;
+    const req = { rootPath: shop.root, tab: 'gallery', category: 'baidi-tu', fileName: 'x/y\\白底 1.png' };
+    const url = `http://127.0.0.1:47531/${encodeURIComponent(join(shop.root, '功能图', '白底图生成', '白底 1.png'))}`;
+    shop.host.calls.length = 0;
     expect(await getDisplayUrl(req)).toBe(url);
     expect(await getDisplayUrl(req)).toBe(url);
-    expect(host.calls.filter((c) => c.cmd === 'resolve_file_path')).toHaveLength(1);
+    expect(shop.host.calls.filter((c) => c.cmd === 'resolve_file_path')).toHaveLength(1);
     clearBlobUrlCache();
     await getDisplayUrl(req);
-    expect(host.calls.filter((c) => c.cmd === 'resolve_file_path')).toHaveLength(2);
+    expect(shop.host.calls.filter((c) => c.cmd === 'resolve_file_path')).toHaveLength(2);
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     expect(await getDisplayUrl({ ...req, fileName: 'none.png' })).toBe('');
     expect(warn).toHaveBeenCalledWith('[getDisplayUrl] read_file 失败:', expect.anything());

@@ -1,7 +1,17 @@
 // The grid of gallery cards: folder cards, record cards and set cards in a wrapping grid whose rows are
 // virtualised, so a folder of thousands of files keeps only the rows near the view in the page. A card
 // asks its display address when it is rendered, that is within 300 px of the visible area (the overscan).
-import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type DragEvent,
+  type MouseEvent,
+  type ReactNode,
+} from 'react';
 import { Checkbox, Empty, Image, Modal, Spin, Tooltip } from 'antd';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { GalleryItem, SetMember } from '../fileSystem/listImages';
@@ -142,6 +152,44 @@ interface CardProps {
   onMenu: (e: MouseEvent, items: GalleryMenuEntry[]) => void;
 }
 
+/** A round 20 px button in a corner of a card (its tip is its label); its click stays off the card. */
+function CornerButton(props: {
+  label: string;
+  testId?: string;
+  at: CSSProperties;
+  shade: string;
+  onClick: (e: MouseEvent) => void;
+  children: ReactNode;
+}) {
+  return (
+    <Tooltip title={props.label}>
+      <span
+        role="button"
+        aria-label={props.label}
+        data-testid={props.testId}
+        onClick={(e) => {
+          e.stopPropagation();
+          props.onClick(e);
+        }}
+        style={{
+          position: 'absolute',
+          ...props.at,
+          width: 20,
+          height: 20,
+          borderRadius: 10,
+          background: props.shade,
+          color: '#fff',
+          textAlign: 'center',
+          lineHeight: '20px',
+          fontSize: 12,
+        }}
+      >
+        {props.children}
+      </span>
+    </Tooltip>
+  );
+}
+
 export function GalleryCard({ record, selected, grid, onOpenSet, onMenu }: CardProps) {
   const { url, failed } = useRecordUrl(record);
   const onClick = (e: MouseEvent) => {
@@ -214,59 +262,25 @@ export function GalleryCard({ record, selected, grid, onOpenSet, onMenu }: CardP
         </span>
       )}
       {selected && (
-        <Tooltip title="删除">
-          <span
-            role="button"
-            aria-label="删除"
-            onClick={(e) => {
-              e.stopPropagation();
-              grid.onDelete(e, record);
-            }}
-            style={{
-              position: 'absolute',
-              right: 4,
-              top: record.setKind ? 24 : 4,
-              width: 20,
-              height: 20,
-              borderRadius: 10,
-              background: 'rgba(0,0,0,.6)',
-              color: '#fff',
-              textAlign: 'center',
-              lineHeight: '20px',
-              fontSize: 12,
-            }}
-          >
-            ×
-          </span>
-        </Tooltip>
+        <CornerButton
+          label="删除"
+          at={{ right: 4, top: record.setKind ? 24 : 4 }}
+          shade="rgba(0,0,0,.6)"
+          onClick={(e) => grid.onDelete(e, record)}
+        >
+          ×
+        </CornerButton>
       )}
       {grid.onShowMetadata && (
-        <Tooltip title="查看元数据">
-          <span
-            role="button"
-            aria-label="查看元数据"
-            data-testid="show-metadata"
-            onClick={(e) => {
-              e.stopPropagation();
-              grid.onShowMetadata?.(e, record);
-            }}
-            style={{
-              position: 'absolute',
-              left: 4,
-              bottom: 22,
-              width: 20,
-              height: 20,
-              borderRadius: 10,
-              background: 'rgba(0,0,0,.5)',
-              color: '#fff',
-              textAlign: 'center',
-              lineHeight: '20px',
-              fontSize: 12,
-            }}
-          >
-            ⓘ
-          </span>
-        </Tooltip>
+        <CornerButton
+          label="查看元数据"
+          testId="show-metadata"
+          at={{ left: 4, bottom: 22 }}
+          shade="rgba(0,0,0,.5)"
+          onClick={(e) => grid.onShowMetadata?.(e, record)}
+        >
+          ⓘ
+        </CornerButton>
       )}
       <div
         style={{

@@ -3,23 +3,12 @@
 import { createElement, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { GALLERY_DIRS, GALLERY_DIR_LABELS } from '@core/shop/featureRegistry';
 import type { GalleryItem } from '../fileSystem/listImages';
-import { MATERIAL_CATEGORIES } from '../fileSystem/listImages';
+import { MATERIAL_CATEGORIES, WORK_CATEGORIES } from '../fileSystem/listImages';
 import { openRecordFolder } from './galleryActions';
 import { showToast } from '@core/tasks/taskToast';
 
 /** The works categories a record can be sent to (the works folder "详情页套图" is not offered). */
-export const WORK_TARGETS: readonly string[] = [
-  '服装',
-  '家居',
-  '家电',
-  '3C',
-  '母婴',
-  '其它',
-  '节日图',
-  '海报图',
-  '应用场景图',
-  '主图',
-];
+export const WORK_TARGETS: readonly string[] = WORK_CATEGORIES.filter((c) => c !== '详情页套图');
 
 export interface ResolutionSize {
   w: number;

@@ -53,6 +53,7 @@ import {
   type BatchDrawingEntry,
 } from './batchModel';
 import { useShownUrl } from '../results/shownUrl';
+import { usePageLoad } from '../pageLoad';
 
 interface BatchRecord {
   batch_id: number | string;
@@ -248,15 +249,8 @@ function BatchList() {
     }
   }, [message]);
 
-  // Loads at once (from a timer, so the render is not repeated) and every 10 s.
-  useEffect(() => {
-    const first = setTimeout(() => void load(), 0);
-    const timer = setInterval(() => void load(), BATCH_LIST_MS);
-    return () => {
-      clearTimeout(first);
-      clearInterval(timer);
-    };
-  }, [load]);
+  // Loads at once and every 10 s.
+  usePageLoad(load, BATCH_LIST_MS);
 
   return (
     <div>

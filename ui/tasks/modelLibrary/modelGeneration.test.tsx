@@ -12,14 +12,8 @@ import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
 import { render, settle, type Rendered } from '@test/render';
 import { untilPasses } from '@test/finders';
-import {
-  keepSignedIn,
-  pointClientAt,
-  requestsTo,
-  startSignedIn,
-  waitFor,
-  type Toast,
-} from '@test/taskHarness';
+import type { StandIn } from '@test/standIn';
+import { pointClientAt, requestsTo, standInForFile, waitFor, type Toast } from '@test/taskHarness';
 import {
   CANCELLED_TEXT,
   NOT_SAVED_NOTE,
@@ -34,16 +28,15 @@ import { useModelSystemStore } from './modelSystemStore';
 const PIXEL =
   'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 
-let service: Awaited<ReturnType<typeof startSignedIn>>;
+let service: StandIn;
 let host: FakeHost;
 let toasts: Toast[];
 let view: Rendered | null = null;
 let shopRoot = '';
 let shops = 0;
 
-keepSignedIn();
+standInForFile((s) => (service = s));
 beforeAll(async () => {
-  service = await startSignedIn();
   ({ toasts } = await pointClientAt(service));
   host = installFakeHost();
   // The host's native download: the bytes of the address, read here.
@@ -54,10 +47,7 @@ beforeAll(async () => {
   URL.createObjectURL ??= () => 'blob:test/' + Math.random().toString(36).slice(2);
   URL.revokeObjectURL ??= () => undefined;
 });
-afterAll(() => {
-  host.dispose();
-  return service.close();
-});
+afterAll(() => host.dispose());
 beforeEach(() => {
   shopRoot = join(host.dir, 'shop-' + ++shops);
   useStore.setState({ currentProject: { id: shops, name: '模特店', rootPath: shopRoot } } as any);

@@ -2,7 +2,7 @@
 // service: "强化生成" waits three seconds and shows the chosen reference, or the source, marked as an example.
 // "保存到作品库" writes it into works/其它.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { App as AntApp, Button, Image, Popconfirm, Select, Space, Tag } from 'antd';
+import { App as AntApp, Button, Image, Popconfirm, Space, Tag } from 'antd';
 import { CheckCircleFilled, DeleteOutlined, PlusOutlined } from '@ant-design/icons';
 import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
@@ -21,11 +21,11 @@ import {
 } from './placeholderModel';
 import {
   AddTile,
-  ChoiceGrid,
+  EmptyPreview,
   ExampleNote,
   IMAGE_GUIDE,
-  PercentSlider,
   PlaceholderFrame,
+  RunSettings,
   RunTags,
   SaveResult,
   TILE,
@@ -224,23 +224,15 @@ export default function ImageToImage() {
           onFile={(file) => void takeReference(file)}
         />
       </div>
-      <div>
-        <b>强化类型</b>
-        <ChoiceGrid choices={ENHANCE_TYPES} value={enhanceType} onChange={setEnhanceType} />
-      </div>
-      <div>
-        <b>预设风格</b>
-        <Select
-          style={{ width: '100%', marginTop: 6 }}
-          value={presetStyle}
-          onChange={setPresetStyle}
-          options={PRESET_STYLES.map((s) => ({ value: s.key, label: s.label }))}
-        />
-      </div>
-      <PercentSlider label="参考强度" value={styleStrength} onChange={setStyleStrength} />
-      <Button type="primary" block loading={run.generating} data-testid="i2i-generate" onClick={generate}>
-        强化生成
-      </Button>
+      <RunSettings
+        grid={{ title: '强化类型', choices: ENHANCE_TYPES, value: enhanceType, onChange: setEnhanceType }}
+        select={{ title: '预设风格', choices: PRESET_STYLES, value: presetStyle, onChange: setPresetStyle }}
+        slider={{ label: '参考强度', value: styleStrength, onChange: setStyleStrength }}
+        generating={run.generating}
+        generateTestId="i2i-generate"
+        generateText="强化生成"
+        onGenerate={generate}
+      />
     </Space>
   );
 
@@ -264,16 +256,14 @@ export default function ImageToImage() {
       </div>
     </div>
   ) : (
-    <div style={{ color: '#999', textAlign: 'center', marginTop: 80 }}>上传原图并设置参数后强化生成</div>
+    <EmptyPreview text="上传原图并设置参数后强化生成" />
   );
 
   const status = (
-    <Space>
-      <RunTags done={!!resultImage} busy={run.generating} doneText="强化完成" busyText="强化中...">
-        {originalImage && <Tag>已上传原图</Tag>}
-        {selectedReference && <Tag>已选择参考图</Tag>}
-      </RunTags>
-    </Space>
+    <RunTags done={!!resultImage} busy={run.generating} doneText="强化完成" busyText="强化中...">
+      {originalImage && <Tag>已上传原图</Tag>}
+      {selectedReference && <Tag>已选择参考图</Tag>}
+    </RunTags>
   );
 
   return (

@@ -27,10 +27,10 @@ import {
 } from './placeholderModel';
 import {
   AddTile,
-  ChoiceGrid,
+  EmptyPreview,
   ExampleNote,
-  PercentSlider,
   PlaceholderFrame,
+  RunSettings,
   RunTags,
   SaveResult,
   TEXT_GUIDE,
@@ -203,23 +203,15 @@ export default function TextToImage() {
           />
         </div>
       ))}
-      <div>
-        <b>风格</b>
-        <ChoiceGrid choices={TEXT_STYLES} value={style} onChange={setStyle} />
-      </div>
-      <div>
-        <b>尺寸</b>
-        <Select
-          style={{ width: '100%', marginTop: 6 }}
-          value={size}
-          onChange={setSize}
-          options={TEXT_SIZES.map((s) => ({ value: s.key, label: s.label }))}
-        />
-      </div>
-      <PercentSlider label="风格强度" value={styleStrength} onChange={setStyleStrength} />
-      <Button type="primary" block loading={run.generating} data-testid="t2i-generate" onClick={generate}>
-        生成图片
-      </Button>
+      <RunSettings
+        grid={{ title: '风格', choices: TEXT_STYLES, value: style, onChange: setStyle }}
+        select={{ title: '尺寸', choices: TEXT_SIZES, value: size, onChange: setSize }}
+        slider={{ label: '风格强度', value: styleStrength, onChange: setStyleStrength }}
+        generating={run.generating}
+        generateTestId="t2i-generate"
+        generateText="生成图片"
+        onGenerate={generate}
+      />
     </Space>
   );
 
@@ -246,15 +238,13 @@ export default function TextToImage() {
       </Space>
     </div>
   ) : (
-    <div style={{ color: '#999', textAlign: 'center', marginTop: 80 }}>输入提示词并设置参数后生成图片</div>
+    <EmptyPreview text="输入提示词并设置参数后生成图片" />
   );
 
   const status = (
-    <Space>
-      <RunTags done={!!resultImage} busy={run.generating} doneText="生成完成" busyText="生成中...">
-        {references.length > 0 && <Tag>{'参考图 ' + references.length + ' 张'}</Tag>}
-      </RunTags>
-    </Space>
+    <RunTags done={!!resultImage} busy={run.generating} doneText="生成完成" busyText="生成中...">
+      {references.length > 0 && <Tag>{'参考图 ' + references.length + ' 张'}</Tag>}
+    </RunTags>
   );
 
   return (

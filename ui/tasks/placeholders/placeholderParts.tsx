@@ -1,10 +1,10 @@
 // Pieces the two image placeholder pages share: the page frame (title with its refresh and help icons, tips,
 // panels and the help dialog), the page's run (busy state, pretended wait, help and result stamp, kept in
 // page memory with the page's own fields), the run's status tags, the tile that adds a picture, the grid of
-// choice buttons, the percentage slider, the note that marks a shown result as an example with the save
-// into the works, and a real download of the shown picture.
+// choice buttons, the settings block that ends the operation panel, the note that marks a shown result as an
+// example with the save into the works, and a real download of the shown picture.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { Button, Card, Slider, Tag, Tooltip } from 'antd';
+import { Button, Card, Select, Slider, Space, Tag, Tooltip } from 'antd';
 import { PlusOutlined } from '@ant-design/icons';
 import { placeholderResultName } from '@core/shop/fileNames';
 import { pageReset, usePageMemory, type PageMemoryFields } from '@core/shop/usePageMemory';
@@ -163,12 +163,17 @@ export function RunTags(props: {
   children?: ReactNode;
 }) {
   return (
-    <>
+    <Space>
       {props.done && <Tag color="green">{props.doneText}</Tag>}
       {props.busy && <Tag color="blue">{props.busyText}</Tag>}
       {props.children}
-    </>
+    </Space>
   );
+}
+
+/** The preview panel's line while no result is shown. */
+export function EmptyPreview({ text }: { text: string }) {
+  return <div style={{ color: '#999', textAlign: 'center', marginTop: 80 }}>{text}</div>;
 }
 
 /** The 96 px square of a picture tile, dashed while it holds none. */
@@ -227,6 +232,49 @@ export function PercentSlider(props: { label: string; value: number; onChange: (
       <b>{props.label}</b> <span>{props.value}%</span>
       <Slider min={0} max={100} value={props.value} onChange={props.onChange} />
     </div>
+  );
+}
+
+/**
+ * The end of a page's operation panel: a titled grid of choices, a titled select, a percentage slider and
+ * the primary button that starts the run.
+ */
+export function RunSettings(props: {
+  grid: { title: string; choices: readonly Choice[]; value: string; onChange: (key: string) => void };
+  select: { title: string; choices: readonly Choice[]; value: string; onChange: (key: string) => void };
+  slider: { label: string; value: number; onChange: (v: number) => void };
+  generating: boolean;
+  generateTestId: string;
+  generateText: string;
+  onGenerate: () => void;
+}) {
+  const { grid, select, slider } = props;
+  return (
+    <>
+      <div>
+        <b>{grid.title}</b>
+        <ChoiceGrid choices={grid.choices} value={grid.value} onChange={grid.onChange} />
+      </div>
+      <div>
+        <b>{select.title}</b>
+        <Select
+          style={{ width: '100%', marginTop: 6 }}
+          value={select.value}
+          onChange={select.onChange}
+          options={select.choices.map((s) => ({ value: s.key, label: s.label }))}
+        />
+      </div>
+      <PercentSlider label={slider.label} value={slider.value} onChange={slider.onChange} />
+      <Button
+        type="primary"
+        block
+        loading={props.generating}
+        data-testid={props.generateTestId}
+        onClick={props.onGenerate}
+      >
+        {props.generateText}
+      </Button>
+    </>
   );
 }
 

@@ -1,5 +1,5 @@
 // "任务记录": the task history as the service keeps it, grouped per user, reloaded every 15 s.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { App as AntApp, Button, Card, Select, Space, Switch, Table, Tag, Typography } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
 import { useStore } from '@core/session/store';
@@ -17,6 +17,7 @@ import {
   userOptions,
   type TaskHistoryGroup,
 } from './recordsModel';
+import { usePageLoad } from '../pageLoad';
 
 interface Query {
   page: number;
@@ -56,15 +57,8 @@ export default function Tasks() {
     }
   }, [message, ownId]);
 
-  // Loads at once (from a timer, so the render is not repeated) and every 15 s.
-  useEffect(() => {
-    const first = setTimeout(() => void load(), 0);
-    const timer = setInterval(() => void load(), RECORDS_REFRESH_MS);
-    return () => {
-      clearTimeout(first);
-      clearInterval(timer);
-    };
-  }, [load]);
+  // Loads at once and every 15 s.
+  usePageLoad(load, RECORDS_REFRESH_MS);
 
   const change = (next: Partial<Query>, reload: boolean) => {
     queryRef.current = { ...queryRef.current, ...next };

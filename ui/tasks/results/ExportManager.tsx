@@ -16,6 +16,7 @@ import {
   Switch,
   Table,
   Tag,
+  type TableColumnsType,
 } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
 import type { TaskRecord } from '@core/tasks/runningTask';
@@ -27,6 +28,28 @@ const TEMPLATES = [
   { name: '网页优化', text: 'WebP / 85% / 1920px宽' },
   { name: '社交媒体', text: 'JPG / 90% / 1080px宽' },
 ];
+
+const CREATED_COLUMN = { title: '创建时间', dataIndex: 'createdAt', render: (v: string) => longTime(v) };
+
+/** A titled list of five rows a page, with its count ("共 n 个") beside the title. */
+function ListCard<T extends { id: number | string }>(props: {
+  title: string;
+  unit: string;
+  rows: T[];
+  columns: TableColumnsType<T>;
+}) {
+  return (
+    <Card title={props.title} extra={'共 ' + props.rows.length + ' ' + props.unit} style={{ marginTop: 12 }}>
+      <Table
+        size="small"
+        rowKey={(r) => String(r.id)}
+        dataSource={props.rows}
+        pagination={{ pageSize: 5 }}
+        columns={props.columns}
+      />
+    </Card>
+  );
+}
 
 export default function ExportManager() {
   const { modal } = AntApp.useApp();
@@ -71,92 +94,86 @@ export default function ExportManager() {
           </Col>
         </Row>
       </Card>
-      <Card title="可导出的任务" extra={'共 ' + exporter.exportable.length + ' 个'} style={{ marginTop: 12 }}>
-        <Table
-          size="small"
-          rowKey={(t) => String(t.id)}
-          dataSource={exporter.exportable}
-          pagination={{ pageSize: 5 }}
-          columns={[
-            { title: '任务ID', dataIndex: 'id' },
-            { title: '商品', dataIndex: 'productName', render: (v: string) => v || '-' },
-            { title: '风格', dataIndex: 'presetName', render: (v: string) => v || '-' },
-            {
-              title: '结果数量',
-              key: 'results',
-              render: (_: unknown, t: TaskRecord) => {
-                const n = (t.resultLocalPaths as string[] | undefined)?.length ?? 0;
-                return n > 0 ? n + ' 个' : '-';
-              },
+      <ListCard<TaskRecord>
+        title="可导出的任务"
+        unit="个"
+        rows={exporter.exportable}
+        columns={[
+          { title: '任务ID', dataIndex: 'id' },
+          { title: '商品', dataIndex: 'productName', render: (v: string) => v || '-' },
+          { title: '风格', dataIndex: 'presetName', render: (v: string) => v || '-' },
+          {
+            title: '结果数量',
+            key: 'results',
+            render: (_: unknown, t: TaskRecord) => {
+              const n = (t.resultLocalPaths as string[] | undefined)?.length ?? 0;
+              return n > 0 ? n + ' 个' : '-';
             },
-            { title: '创建时间', dataIndex: 'createdAt', render: (v: string) => longTime(v) },
-            {
-              title: '操作',
-              key: 'actions',
-              render: (_: unknown, t: TaskRecord) => (
-                <Space>
-                  <Button size="small" type="primary" onClick={() => exporter.openExport(t)}>
-                    导出
+          },
+          CREATED_COLUMN,
+          {
+            title: '操作',
+            key: 'actions',
+            render: (_: unknown, t: TaskRecord) => (
+              <Space>
+                <Button size="small" type="primary" onClick={() => exporter.openExport(t)}>
+                  导出
+                </Button>
+                <Button size="small" onClick={() => exporter.viewTask(t)}>
+                  查看
+                </Button>
+              </Space>
+            ),
+          },
+        ]}
+      />
+      <ListCard<ExportRecord>
+        title="导出记录"
+        unit="条"
+        rows={exporter.records}
+        columns={[
+          { title: 'ID', dataIndex: 'id' },
+          { title: '文件名', dataIndex: 'fileName' },
+          {
+            title: '格式',
+            dataIndex: 'format',
+            render: (f: string) => <Tag>{String(f ?? '').toUpperCase()}</Tag>,
+          },
+          { title: '大小', dataIndex: 'size', render: (s: number) => exportSize(s) },
+          {
+            title: '状态',
+            dataIndex: 'status',
+            render: (s: string) => {
+              const d = EXPORT_STATUS[s] ?? { label: s, color: 'default' };
+              return <Tag color={d.color}>{d.label}</Tag>;
+            },
+          },
+          CREATED_COLUMN,
+          {
+            title: '操作',
+            key: 'actions',
+            render: (_: unknown, r: ExportRecord) => (
+              <Space>
+                {r.status === 'completed' && (
+                  <Button
+                    size="small"
+                    onClick={() =>
+                      modal.info({ title: '导出文件的位置', content: exportLocationText(r.fileName) })
+                    }
+                  >
+                    打开
                   </Button>
-                  <Button size="small" onClick={() => exporter.viewTask(t)}>
-                    查看
+                )}
+                <Popconfirm title="确认删除？" onConfirm={() => void exporter.remove(r.id)}>
+                  <Button size="small" danger>
+                    删除
                   </Button>
-                </Space>
-              ),
-            },
-          ]}
-        />
-      </Card>
-      <Card title="导出记录" extra={'共 ' + exporter.records.length + ' 条'} style={{ marginTop: 12 }}>
-        <Table
-          size="small"
-          rowKey={(r) => String(r.id)}
-          dataSource={exporter.records}
-          pagination={{ pageSize: 5 }}
-          columns={[
-            { title: 'ID', dataIndex: 'id' },
-            { title: '文件名', dataIndex: 'fileName' },
-            {
-              title: '格式',
-              dataIndex: 'format',
-              render: (f: string) => <Tag>{String(f ?? '').toUpperCase()}</Tag>,
-            },
-            { title: '大小', dataIndex: 'size', render: (s: number) => exportSize(s) },
-            {
-              title: '状态',
-              dataIndex: 'status',
-              render: (s: string) => {
-                const d = EXPORT_STATUS[s] ?? { label: s, color: 'default' };
-                return <Tag color={d.color}>{d.label}</Tag>;
-              },
-            },
-            { title: '创建时间', dataIndex: 'createdAt', render: (v: string) => longTime(v) },
-            {
-              title: '操作',
-              key: 'actions',
-              render: (_: unknown, r: ExportRecord) => (
-                <Space>
-                  {r.status === 'completed' && (
-                    <Button
-                      size="small"
-                      onClick={() =>
-                        modal.info({ title: '导出文件的位置', content: exportLocationText(r.fileName) })
-                      }
-                    >
-                      打开
-                    </Button>
-                  )}
-                  <Popconfirm title="确认删除？" onConfirm={() => void exporter.remove(r.id)}>
-                    <Button size="small" danger>
-                      删除
-                    </Button>
-                  </Popconfirm>
-                </Space>
-              ),
-            },
-          ]}
-        />
-      </Card>
+                </Popconfirm>
+              </Space>
+            ),
+          },
+        ]}
+      />
       <Modal
         open={exporter.exporting !== null}
         title="导出设置"

@@ -1,12 +1,13 @@
 // The export page's state and its service calls: finished tasks and export records read together, the
 // export dialog's form and request, and deleting a record.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { App as AntApp, Form } from 'antd';
 import { serviceErrorText } from '@core/service/errors';
 import { createExport, deleteExport, getTasks, listExports } from './api';
 import type { TaskRecord } from '@core/tasks/runningTask';
 import { exportableTasks, exportRequestOf, type ExportForm } from './exportModel';
+import { usePageLoad, validFields } from '../pageLoad';
 
 export interface ExportRecord {
   id: number | string;
@@ -40,22 +41,14 @@ export function useExportManager() {
     setLoading(false);
   }, [message]);
 
-  useEffect(() => {
-    const first = setTimeout(() => void load(), 0);
-    return () => clearTimeout(first);
-  }, [load]);
+  usePageLoad(load);
 
   const exportable = exportableTasks(tasks);
   const count = (...statuses: string[]) => records.filter((r) => statuses.includes(String(r.status))).length;
 
   const startExport = async () => {
-    let values: ExportForm;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
-    if (!exporting) return;
+    const values = await validFields(form);
+    if (!values || !exporting) return;
     setSending(true);
     try {
       await createExport(exportRequestOf(exporting, values));

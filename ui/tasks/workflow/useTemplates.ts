@@ -1,6 +1,6 @@
 // The template centre's state and its service calls: the template list and its filters, the editor's form,
 // create, update and delete, and a card's run on the workflow page.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { App as AntApp, Form } from 'antd';
 import {
@@ -11,6 +11,7 @@ import {
 } from './api';
 import { serviceErrorText } from '@core/service/errors';
 import { filterTemplates, optional, splitTags, type WorkflowTemplate } from './workflowModel';
+import { usePageLoad, validFields } from '../pageLoad';
 
 export interface TemplateForm {
   name: string;
@@ -44,10 +45,7 @@ export function useTemplates() {
     }
   }, [message]);
 
-  useEffect(() => {
-    const first = setTimeout(() => void load(), 0);
-    return () => clearTimeout(first);
-  }, [load]);
+  usePageLoad(load);
 
   const openEditor = (t: WorkflowTemplate | 'new') => {
     form.resetFields();
@@ -63,12 +61,8 @@ export function useTemplates() {
   };
 
   const save = async () => {
-    let v: TemplateForm;
-    try {
-      v = await form.validateFields();
-    } catch {
-      return;
-    }
+    const v = await validFields(form);
+    if (!v) return;
     const body = {
       name: v.name,
       description: optional(v.description),

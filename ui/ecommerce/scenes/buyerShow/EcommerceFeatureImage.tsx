@@ -6,10 +6,9 @@ import { Button, Input, Select, Space } from 'antd';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import { ProductFidelityPanel } from '@kit/controls';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { ResultDialogs } from '@kit/taskList/ResultDialogs';
-import { PageModelSelect, ResultCard, ResultGrid, ResultListLayout } from '@kit/taskList/ResultCards';
+import { LabelledSelect, PageModelSelect, ResultCard, ResultGrid } from '@kit/taskList/ResultCards';
+import { SavedResultPage } from '@kit/taskList/SavedResultPage';
 import { costLabel } from '@kit/taskList/usePageModels';
-import { ToolGallery } from '@kit/tools/ToolGallery';
 import { BUYER_SHOW_GUIDE } from './buyerShowGuide';
 import { CHOICE_TABLES, IMAGE_COUNTS, type BuyerShowChoices } from './buyerShowPrompts';
 import { BUYER_SHOW_FOLDER, MAX_PRODUCT_IMAGES, MAX_REFERENCE_IMAGES } from './buyerShowTasks';
@@ -24,17 +23,14 @@ function ChoiceSelect(props: {
   onChange: (v: string) => void;
 }) {
   return (
-    <label style={{ display: 'block', fontSize: 12, marginBottom: 6 }}>
-      {props.label}
-      <Select
-        data-testid={'choice-' + props.choice}
-        size="small"
-        style={{ width: '100%' }}
-        value={props.value}
-        onChange={props.onChange}
-        options={CHOICE_TABLES[props.choice].map((r) => ({ value: r.key, label: r.label }))}
-      />
-    </label>
+    <LabelledSelect
+      label={props.label}
+      labelStyle={{ display: 'block', fontSize: 12, marginBottom: 6 }}
+      data-testid={'choice-' + props.choice}
+      value={props.value}
+      onChange={props.onChange}
+      options={CHOICE_TABLES[props.choice].map((r) => ({ value: r.key, label: r.label }))}
+    />
   );
 }
 
@@ -129,17 +125,14 @@ export default function EcommerceFeatureImage() {
             value={choices.referenceIntent}
             onChange={set('referenceIntent')}
           />
-          <label style={{ display: 'block', fontSize: 12 }}>
-            数量
-            <Select
-              data-testid="buyer-count"
-              size="small"
-              style={{ width: '100%' }}
-              value={page.generateCount}
-              onChange={page.setGenerateCount}
-              options={IMAGE_COUNTS.map((n) => ({ value: n, label: n + '张' }))}
-            />
-          </label>
+          <LabelledSelect
+            label="数量"
+            labelStyle={{ display: 'block', fontSize: 12 }}
+            data-testid="buyer-count"
+            value={page.generateCount}
+            onChange={page.setGenerateCount}
+            options={IMAGE_COUNTS.map((n) => ({ value: n, label: n + '张' }))}
+          />
         </Column>
       </div>
       <div style={{ marginTop: 8 }}>补充要求</div>
@@ -214,32 +207,21 @@ export default function EcommerceFeatureImage() {
   );
 
   return (
-    <>
-      <ResultListLayout
-        title="买家秀"
-        refreshTip="刷新页面（F5）"
-        onRefresh={page.reset}
-        onHelp={dialogs.openHelp}
-        operation={operation}
-        results={results}
-        gallery={
-          <ToolGallery
-            key={page.galleryKey}
-            folder={BUYER_SHOW_FOLDER}
-            onSendToReference={(url) => page.sendInto('product', url)}
-            onSendToBrandRef={(url) => page.sendInto('reference', url)}
-            onEditImage={page.importResult}
-          />
-        }
-      />
-      <ResultDialogs
-        dialogs={dialogs}
-        previewOf={(t) => ({ title: t.title || '查看大图', url: page.shownUrl(t) })}
-        editTitle={dialogs.editing?.task.title ?? ''}
-        onRegenerate={(task, text) => void page.regenerate(task, text)}
-        helpWidth={620}
-        helpText={BUYER_SHOW_GUIDE}
-      />
-    </>
+    <SavedResultPage
+      page={page}
+      title="买家秀"
+      refreshTip="刷新页面（F5）"
+      operation={operation}
+      results={results}
+      gallery={{
+        folder: BUYER_SHOW_FOLDER,
+        onSendToReference: (url) => page.sendInto('product', url),
+        onSendToBrandRef: (url) => page.sendInto('reference', url),
+      }}
+      titleOf={(t) => t.title}
+      onRegenerate={(task, text) => void page.regenerate(task, text)}
+      helpWidth={620}
+      helpText={BUYER_SHOW_GUIDE}
+    />
   );
 }

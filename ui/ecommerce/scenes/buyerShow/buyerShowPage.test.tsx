@@ -21,6 +21,14 @@ const page = shopPage({ id: 2, name: '买家店' }, () => {
   useBuyerShowStore.getState().clearTasks();
 });
 
+const showBuyerShow = () =>
+  page.show(
+    <MemoryRouter>
+      <AntApp>
+        <EcommerceFeatureImage />
+      </AntApp>
+    </MemoryRouter>,
+  );
 async function showPage(count: number, references = 0) {
   sessionStorage.setItem(
     'buyerShow:productImages',
@@ -31,13 +39,7 @@ async function showPage(count: number, references = 0) {
     JSON.stringify(Array.from({ length: references }, () => dataUrl([0, 0, 200]))),
   );
   sessionStorage.setItem('pm_buyer-show', JSON.stringify({ generateCount: count, region: 'japan' }));
-  await page.show(
-    <MemoryRouter>
-      <AntApp>
-        <EcommerceFeatureImage />
-      </AntApp>
-    </MemoryRouter>,
-  );
+  await showBuyerShow();
 }
 
 const finishAll = () => page.finishDrawings();
@@ -113,13 +115,7 @@ describe('buyer show', { timeout: 120000 }, () => {
     await until(() => expect(useBuyerShowStore.getState().tasks[0]?.status).toBe('running'));
     await page.unmount();
     await finishAll();
-    await page.show(
-      <MemoryRouter>
-        <AntApp>
-          <EcommerceFeatureImage />
-        </AntApp>
-      </MemoryRouter>,
-    );
+    await showBuyerShow();
     await until(() => expect(useBuyerShowStore.getState().tasks[0].status).toBe('success'));
     const generate = button('生成买家秀') as HTMLButtonElement;
     await until(() => expect(generate.className).not.toContain('ant-btn-loading'));

@@ -1,6 +1,6 @@
 // The buyer-show page's task list, kept under "amq_buyer_show_tasks", with the ids and titles of its entries
 // and the metadata a saved picture carries.
-import { createTaskListStore, randomBase36, withoutBlobImages } from '@kit/taskList';
+import { createTaskListStore, randomBase36, withoutBlobImages, type SavedResultTask } from '@kit/taskList';
 import { CHOICE_TABLES, labelOf, type BuyerShowChoices } from './buyerShowPrompts';
 
 export const BUYER_SHOW_TASKS_KEY = 'amq_buyer_show_tasks';
@@ -13,17 +13,7 @@ export const REFERENCES_KEY = 'buyerShow:referenceImages';
 export const MAX_PRODUCT_IMAGES = 4;
 export const MAX_REFERENCE_IMAGES = 4;
 
-export type BuyerShowTask = {
-  id: string;
-  title: string;
-  prompt: string;
-  status: 'queued' | 'running' | 'success' | 'failed';
-  taskId?: string | number;
-  imageUrl?: string;
-  localPath?: string;
-  savedAt?: string;
-  error?: string;
-};
+export type BuyerShowTask = SavedResultTask & { title: string };
 
 /** The stored form: an in-memory address is never stored. */
 export const storedBuyerShowTasks = (tasks: BuyerShowTask[]): BuyerShowTask[] => withoutBlobImages(tasks);

@@ -9,9 +9,8 @@ import { useStore } from '@core/session/store';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset, usePageMemory } from '@core/shop/usePageMemory';
 import { DEFAULT_PRODUCT_FIDELITY, useModelSizeOptions, type ProductFidelityOptions } from '@kit/controls';
-import { uploadReferenceImage } from '@kit/intake';
-import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { copyPrompt, importedResult, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
+import { copyPrompt, intakePicture, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
+import { importIntoList, savedResultCard } from '@kit/taskList/savedResults';
 import { useAnalysisCost, useDrawingPixels, usePageModels } from '@kit/taskList/usePageModels';
 import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 import { useBuyerShowAnalysis } from './useBuyerShowAnalysis';
@@ -32,11 +31,9 @@ import {
   MAX_REFERENCE_IMAGES,
   PRODUCTS_KEY,
   REFERENCES_KEY,
-  galleryEntryId,
   useBuyerShowStore,
   type BuyerShowTask,
 } from './buyerShowTasks';
-import { labelledResultName } from '@core/shop/fileNames';
 
 export function useBuyerShowPage() {
   const root = useStore((s) => s.currentProject?.rootPath ?? '');
@@ -128,38 +125,32 @@ export function useBuyerShowPage() {
   const generating = submitting || tasks.some((t) => t.status === 'queued' || t.status === 'running');
 
   // The pictures taken in, and a gallery picture sent into them.
-  const intake = async (file: File, role: 'product' | 'reference') => {
-    const r = await uploadReferenceImage(file, role === 'product' ? 'product' : 'style', {
+  const intake = (file: File, role: 'product' | 'reference') =>
+    intakePicture(file, {
+      role: role === 'product' ? 'product' : 'style',
       prefix: role === 'product' ? 'buyer-show-products' : 'buyer-show-references',
+      root,
+      pageKey: BUYER_SHOW_PAGE_KEY,
+      tag: '买家秀',
     });
-    if (!r.success || !r.image) {
-      console.warn('[买家秀] 图片上传失败:', r.error);
-      message.error(r.error || '图片上传失败');
-      return null;
-    }
-    const blob = await (await fetch(r.image.url)).blob().catch(() => null);
-    return normalizeToPersistableUrl(r.image.url, blob, root, BUYER_SHOW_PAGE_KEY);
-  };
   // A card's menu and a gallery picture taken into the list.
   const openMenu = (e: MouseEvent, task: BuyerShowTask) =>
-    dialogs.openCardMenu(e, task, {
-      record: {
-        id: task.id,
-        savedPath: task.localPath,
+    dialogs.openCardMenu(
+      e,
+      task,
+      savedResultCard(task, {
         folder: BUYER_SHOW_FOLDER,
-        fallbackName: labelledResultName(task.title, task.id),
-        url: task.imageUrl,
-      },
-      rootPath: root,
-      shownUrl: shownUrl(task),
-      prompt: task.prompt,
-      remove: () => useBuyerShowStore.getState().removeTask(task.id),
-      extra: [
-        { type: 'divider', key: 'buyer-divider' },
-        { key: 'buyer-regenerate', label: '重生成', onClick: () => void regenerate(task) },
-        { key: 'buyer-copy', label: '复制提示词', onClick: () => copyPrompt(task.prompt) },
-      ],
-    });
+        name: task.title,
+        root,
+        shownUrl: shownUrl(task),
+        remove: () => useBuyerShowStore.getState().removeTask(task.id),
+        extra: [
+          { type: 'divider', key: 'buyer-divider' },
+          { key: 'buyer-regenerate', label: '重生成', onClick: () => void regenerate(task) },
+          { key: 'buyer-copy', label: '复制提示词', onClick: () => copyPrompt(task.prompt) },
+        ],
+      }),
+    );
 
   /** A gallery picture into the product or the reference pictures. */
   const sendInto = (role: 'product' | 'reference', url: string) => {
@@ -177,19 +168,8 @@ export function useBuyerShowPage() {
         ),
     });
   };
-  const importResult = (url: string, path: string | undefined) => {
-    useBuyerShowStore.getState().setTasks((l) => [
-      ...l,
-      {
-        id: galleryEntryId(),
-        title: '图库导入',
-        prompt: '',
-        status: 'success',
-        ...importedResult(root, url, path),
-      },
-    ]);
-    message.success('已添加到生成结果区');
-  };
+  const importResult = (url: string, path: string | undefined) =>
+    importIntoList(useBuyerShowStore.getState(), { title: '图库导入', prompt: '' }, { root, url, path });
 
   const reset = () => {
     setProductImages([]);

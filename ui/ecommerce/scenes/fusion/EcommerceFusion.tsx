@@ -15,7 +15,7 @@ import { Badge, Button, Collapse, Input, Segmented, Select, Space, Tag, Tooltip 
 import { CheckCircleFilled, ClearOutlined } from '@ant-design/icons';
 import { SetModelSelects, SetSizeSelects } from '@ecommerce/sets/kit/SetControls';
 import { ToolGallery } from '@kit/tools/ToolGallery';
-import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
+import { ImageGrid, onlyImages, type ImageGridProps } from '@kit/controls/ImageGrid';
 import {
   ANALYSIS_SECTIONS,
   FUSION_CONTROLS,
@@ -30,6 +30,20 @@ import {
 import { FUSION_FOLDER, useFusionStore } from './fusionState';
 
 const FUSION_RATIOS = RATIOS.map((r) => ({ value: r, label: r }));
+
+/** A titled grid of the page's pictures with its count ("商品图（2/8）"); anything but a picture is refused. */
+function PictureList({
+  testId,
+  title,
+  ...grid
+}: { testId: string; title: string } & Omit<ImageGridProps, 'refusal' | 'testId'>) {
+  return (
+    <div data-testid={testId}>
+      <div>{title + '（' + grid.images.length + '/' + grid.max + '）'}</div>
+      <ImageGrid {...grid} refusal={onlyImages()} />
+    </div>
+  );
+}
 
 export default function EcommerceFusion() {
   const state = useFusionState();
@@ -52,28 +66,24 @@ export default function EcommerceFusion() {
             <h2 style={{ margin: 0 }}>智能融图</h2>
             <TitleButtons refreshTip="刷新重置" onRefresh={fusion.reset} onHelp={fusion.dialogs.openHelp} />
           </Space>
-          <div data-testid="fusion-products">
-            <div>{'商品图（' + fusion.productImages.length + '/8）'}</div>
-            <ImageGrid
-              images={fusion.productImages}
-              max={MAX_PRODUCTS}
-              refusal={onlyImages()}
-              prepare={fusion.intake}
-              onChange={fusion.setProductImages}
-            />
-          </div>
+          <PictureList
+            testId="fusion-products"
+            title="商品图"
+            images={fusion.productImages}
+            max={MAX_PRODUCTS}
+            prepare={fusion.intake}
+            onChange={fusion.setProductImages}
+          />
           {fusion.mode !== 'pure_ai' ? (
-            <div data-testid="fusion-backgrounds">
-              <div>{'背景|参考图（' + fusion.backgroundImages.length + '/20）'}</div>
-              <ImageGrid
-                images={fusion.backgroundImages}
-                max={MAX_BACKGROUNDS}
-                refusal={onlyImages()}
-                tileStyle={{ background: '#e6f4ff' }}
-                prepare={fusion.intake}
-                onChange={fusion.setBackgroundImages}
-              />
-            </div>
+            <PictureList
+              testId="fusion-backgrounds"
+              title="背景|参考图"
+              images={fusion.backgroundImages}
+              max={MAX_BACKGROUNDS}
+              tileStyle={{ background: '#e6f4ff' }}
+              prepare={fusion.intake}
+              onChange={fusion.setBackgroundImages}
+            />
           ) : (
             <div>
               <div>场景主题</div>

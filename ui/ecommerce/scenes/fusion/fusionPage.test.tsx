@@ -36,6 +36,14 @@ const page = shopPage({ id: 1, name: '融图店' }, () => {
   useFusionStore.getState().clearTasks();
 });
 
+const showFusion = () =>
+  page.show(
+    <MemoryRouter>
+      <AntApp>
+        <EcommerceFusion />
+      </AntApp>
+    </MemoryRouter>,
+  );
 async function showPage(products: number, backgrounds: number) {
   sessionStorage.setItem(
     'productFusion:productImages',
@@ -45,13 +53,7 @@ async function showPage(products: number, backgrounds: number) {
     'productFusion:backgroundImages',
     JSON.stringify(COLOURS.slice(products, products + backgrounds).map(dataUrl)),
   );
-  await page.show(
-    <MemoryRouter>
-      <AntApp>
-        <EcommerceFusion />
-      </AntApp>
-    </MemoryRouter>,
-  );
+  await showFusion();
 }
 
 const finish = page.finish;
@@ -184,13 +186,7 @@ describe('generation', { timeout: 120000 }, () => {
     // What the shell does before it mounts a reloaded document.
     clearPagePersistence();
     pageReset();
-    await page.show(
-      <MemoryRouter>
-        <AntApp>
-          <EcommerceFusion />
-        </AntApp>
-      </MemoryRouter>,
-    );
+    await showFusion();
     expect(useFusionStore.getState().tasks).toEqual([]);
     await finish(ids);
     await until(() =>

@@ -6,11 +6,10 @@ import { formatCostShort } from '@core/catalogue/costEstimator';
 import { PromptTemplateSelector } from '@kit/drawing';
 import { ImageGrid, onlyImages } from '@kit/controls/ImageGrid';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { ResultDialogs } from '@kit/taskList/ResultDialogs';
-import { CardActions, ResultGrid, ResultListLayout } from '@kit/taskList/ResultCards';
+import { CardActions, ResultGrid } from '@kit/taskList/ResultCards';
+import { SavedResultPage } from '@kit/taskList/SavedResultPage';
 import { ResultPicture } from '@kit/taskList/ResultPicture';
 import { copyPrompt } from '@kit/taskList/resultActions';
-import { ToolGallery } from '@kit/tools/ToolGallery';
 import { WHITE_BG_MATERIAL, WHITE_BG_TEMPLATE_KEY } from '@kit/tools/whiteBg/whiteBgModel';
 import { useWhiteBgPage } from './useWhiteBgPage';
 import { MAX_SOURCES, WHITE_BG_FOLDER } from './whiteBgTasks';
@@ -143,33 +142,22 @@ export default function WhiteBgPage() {
   );
 
   return (
-    <>
-      <ResultListLayout
-        title="白底图"
-        refreshTip="刷新页面"
-        onRefresh={page.reset}
-        onHelp={dialogs.openHelp}
-        operation={operation}
-        results={results}
-        gallery={
-          <ToolGallery
-            key={page.galleryKey}
-            folder={WHITE_BG_FOLDER}
-            tab="materials"
-            category={WHITE_BG_MATERIAL}
-            onSendToReference={page.sendToSources}
-            onEditImage={page.importResult}
-          />
-        }
-      />
-      <ResultDialogs
-        dialogs={dialogs}
-        previewOf={(t) => ({ title: t.sourceName || '查看大图', url: page.shownUrl(t) })}
-        editTitle={dialogs.editing?.task.sourceName ?? ''}
-        onRegenerate={(task, text) => void page.submitOne(task, text)}
-        helpWidth={600}
-        helpText={WHITE_BG_GUIDE}
-      />
-    </>
+    <SavedResultPage
+      page={page}
+      title="白底图"
+      refreshTip="刷新页面"
+      operation={operation}
+      results={results}
+      gallery={{
+        folder: WHITE_BG_FOLDER,
+        tab: 'materials',
+        category: WHITE_BG_MATERIAL,
+        onSendToReference: page.sendToSources,
+      }}
+      titleOf={(t) => t.sourceName}
+      onRegenerate={(task, text) => void page.submitOne(task, text)}
+      helpWidth={600}
+      helpText={WHITE_BG_GUIDE}
+    />
   );
 }

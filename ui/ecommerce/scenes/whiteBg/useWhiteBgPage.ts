@@ -5,16 +5,15 @@ import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react
 import { useCostEstimate } from '@core/catalogue/costEstimator';
 import { sessionStore } from '@core/session/storage';
 import { useStore } from '@core/session/store';
-import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { pageReset } from '@core/shop/usePageMemory';
 import type { RunningTask } from '@core/tasks/runningTask';
 import { downloadImageWithDisplayUrl, saveToMaterial } from '@media/fileSystem';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import { getAllTemplates, getDefaultTemplateContent, type FeatureTemplate } from '@kit/drawing';
-import { uploadReferenceImage } from '@kit/intake';
 import { createSaveOnce, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
-import { finishArrival, importedResult, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
+import { finishArrival, intakePicture, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
+import { importIntoList, savedResultCard } from '@kit/taskList/savedResults';
 import { savedResultUrl } from '@kit/taskList/resultMenu';
 import { useResultDialogs } from '@kit/taskList/useResultDialogs';
 import {
@@ -32,14 +31,12 @@ import {
   WHITE_BG_TASKS_KEY,
   WHITE_BG_TASK_NO,
   buildWhiteBgPrompt,
-  galleryEntryId,
   sourceNameOf,
   useWhiteBgStore,
   whiteBgTaskId,
   type WhiteBgTask,
 } from './whiteBgTasks';
 import { errorMessageText } from '@core/service/errors';
-import { labelledResultName } from '@core/shop/fileNames';
 
 const saveOnce = createSaveOnce();
 const update = (id: string, patch: Partial<WhiteBgTask>) => useWhiteBgStore.getState().updateTask(id, patch);
@@ -185,14 +182,13 @@ export function useWhiteBgPage() {
   // Images.
   const sourceNames = useRef(new Map<string, string>());
   const prepareSource = async (file: File) => {
-    const r = await uploadReferenceImage(file, 'product');
-    if (!r.success || !r.image) {
-      console.warn('[白底图] 图片上传失败:', r.error);
-      message.error(r.error || '图片上传失败');
-      return null;
-    }
-    const blob = await (await fetch(r.image.url)).blob().catch(() => null);
-    const url = await normalizeToPersistableUrl(r.image.url, blob, root, WHITE_BG_PAGE_KEY);
+    const url = await intakePicture(file, {
+      role: 'product',
+      root,
+      pageKey: WHITE_BG_PAGE_KEY,
+      tag: '白底图',
+    });
+    if (url === null) return null;
     // The card of its result is titled with the seller's own file name, not the staged copy's.
     if (file.name) sourceNames.current.set(url, file.name);
     return url;
@@ -200,19 +196,17 @@ export function useWhiteBgPage() {
 
   // Cards and gallery.
   const openMenu = (e: MouseEvent, task: WhiteBgTask) =>
-    dialogs.openCardMenu(e, task, {
-      record: {
-        id: task.id,
-        savedPath: task.localPath,
+    dialogs.openCardMenu(
+      e,
+      task,
+      savedResultCard(task, {
         folder: WHITE_BG_FOLDER,
-        fallbackName: labelledResultName(task.sourceName || 'baidi', task.id),
-        url: task.imageUrl,
-      },
-      rootPath: root,
-      shownUrl: shownUrl(task),
-      prompt: task.prompt,
-      remove: () => useWhiteBgStore.getState().removeTask(task.id),
-    });
+        name: task.sourceName || 'baidi',
+        root,
+        shownUrl: shownUrl(task),
+        remove: () => useWhiteBgStore.getState().removeTask(task.id),
+      }),
+    );
   const sendToSources = (url: string) =>
     sendIntoList({
       count: sources.length,
@@ -221,20 +215,12 @@ export function useWhiteBgPage() {
       addedText: '已添加到待处理图',
       add: () => setSources((l) => (l.length >= MAX_SOURCES ? l : [...l, url])),
     });
-  const importResult = (url: string, path: string | undefined) => {
-    useWhiteBgStore.getState().setTasks((l) => [
-      ...l,
-      {
-        id: galleryEntryId(),
-        sourceUrl: url,
-        sourceName: '图库导入',
-        prompt: '',
-        status: 'success',
-        ...importedResult(root, url, path),
-      },
-    ]);
-    message.success('已添加到生成结果区');
-  };
+  const importResult = (url: string, path: string | undefined) =>
+    importIntoList(
+      useWhiteBgStore.getState(),
+      { sourceUrl: url, sourceName: '图库导入', prompt: '' },
+      { root, url, path },
+    );
 
   const reset = () => {
     sessionStore.remove(SOURCES_KEY);

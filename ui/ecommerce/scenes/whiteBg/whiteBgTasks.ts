@@ -1,6 +1,6 @@
 // The batch white-background page without its view: its task list (kept under "amq_white_bg_tasks"), the
 // prompt of a run and the names and ids of its entries.
-import { createTaskListStore, randomBase36, withoutBlobImages } from '@kit/taskList';
+import { createTaskListStore, randomBase36, withoutBlobImages, type SavedResultTask } from '@kit/taskList';
 import { WHITE_BG_DEFAULT_PROMPT } from '@kit/tools/whiteBg/whiteBgModel';
 
 export const WHITE_BG_TASKS_KEY = 'amq_white_bg_tasks';
@@ -11,18 +11,7 @@ export const MAX_SOURCES = 12;
 export const WHITE_BG_FOLDER = 'baidi-tu';
 export const WHITE_BG_TASK_NO = 'WBG-';
 
-export type WhiteBgTask = {
-  id: string;
-  sourceUrl: string;
-  sourceName: string;
-  prompt: string;
-  status: 'queued' | 'running' | 'success' | 'failed';
-  taskId?: string | number;
-  imageUrl?: string;
-  localPath?: string;
-  savedAt?: string;
-  error?: string;
-};
+export type WhiteBgTask = SavedResultTask & { sourceUrl: string; sourceName: string };
 
 /** The stored form: a saved result is shown from its file, an in-memory address is never stored. */
 export function storedWhiteBgTasks(tasks: WhiteBgTask[]): WhiteBgTask[] {
