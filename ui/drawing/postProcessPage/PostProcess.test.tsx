@@ -4,7 +4,7 @@
 import { act } from 'react';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
 import { click, render, typeInto, type Rendered } from '@test/render';
 import { pointClientAt, requestsTo, startSignedIn, standInForFile } from '@test/taskHarness';
@@ -24,6 +24,7 @@ beforeEach(async () => {
   page = await renderPage();
 });
 afterEach(async () => {
+  vi.useRealTimers();
   await page.unmount();
 });
 
@@ -40,12 +41,20 @@ const radio = (label: string) =>
   [...page.container.querySelectorAll('.ant-radio-button-wrapper')].find((e) => e.textContent === label);
 const cards = () => [...page.container.querySelectorAll('[data-testid="pp-card"]')] as HTMLElement[];
 
+/** One step of a wait: 20 ms of the page's work, or on a fake clock half a second of it and a turn for replies. */
+const realStep = () => act(async () => new Promise((r) => setTimeout(r, 20)));
+const fakeStep = () =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(500);
+    await new Promise((r) => setImmediate(r));
+  });
+
 /** Lets the page work (effects, timers, replies) until the probe holds. */
-async function until(probe: () => boolean, timeoutMs = 30000) {
+async function until(probe: () => boolean, timeoutMs = 30000, step = realStep) {
   const end = Date.now() + timeoutMs;
   while (!probe()) {
     if (Date.now() > end) throw new Error('condition not met in time');
-    await act(async () => new Promise((r) => setTimeout(r, 100)));
+    await step();
   }
 }
 
@@ -74,11 +83,14 @@ describe('the post-process page', () => {
   });
 
   it('waits for a task that finishes after 8 s and shows 已完成', { timeout: 30000 }, async () => {
+    // The page and the stand-in share a fake clock moved on by hand: the task outlasts the socket's
+    // window and the first polls without 8 s of real waiting.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
     service.state.taskBehaviour.scheduleMs = [8000];
     await submitWith(PNG);
-    await until(() => cards().length === 1);
+    await until(() => cards().length === 1, 30000, fakeStep);
     expect(cards()[0].dataset.status).toBe('queued');
-    await until(() => cards()[0].dataset.status === 'success', 20000);
+    await until(() => cards()[0].dataset.status === 'success', 20000, fakeStep);
     expect(cards()[0].textContent).toContain('已完成');
   });
 
@@ -113,7 +125,14 @@ describe('the post-process page', () => {
         await submitWith(PNG);
         // Left at once: the reply finds no page (nor does the task's end).
         await page.unmount();
-        await until(() => useStore.getState().runningTasks.some((t) => t.savePlan?.page === '/postprocess'));
+        // Back once the reply has come while away: the ledger holds the service's task, no placeholder.
+        await until(() =>
+          useStore
+            .getState()
+            .runningTasks.some(
+              (t) => t.savePlan?.page === '/postprocess' && !String(t.id).startsWith('pending-'),
+            ),
+        );
         page = await renderPage();
         await until(() => cards().length === 1);
         expect(cards()[0].dataset.status).toBe('queued');

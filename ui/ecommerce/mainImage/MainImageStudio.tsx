@@ -37,6 +37,7 @@ import {
   prepareMainImageState,
   resetMainImagePage,
   useMainImageStore,
+  type MainImageResult,
 } from './state';
 import { StrategyDirectorCard } from './StrategyDirectorCard';
 import { adoptExternalImage, applyDerivedSettings, runProductAnalysis } from './studioActions';
@@ -48,6 +49,28 @@ export interface MainImageStudioProps {
 function storedAnalysisCost(): number {
   const value = Number(localStore.get(ANALYSIS_COST_KEY) ?? '');
   return Number.isFinite(value) && value > 0 ? value : 0;
+}
+
+/**
+ * Waiting: every running entry is bound to the global task sync, at mount and whenever results change. The
+ * studio saves its results while it is shown; when it goes, the runtime saves what is left.
+ */
+export function useResultWaiting(results: readonly MainImageResult[]): void {
+  const sync = useGlobalTaskSync();
+  const claims = useSaveClaims();
+  useEffect(() => {
+    for (const r of results) {
+      if (r.status !== 'running' || r.taskId === undefined) continue;
+      const { taskId, label, prompt } = r;
+      claims.claim(taskId);
+      sync.bind(taskId, {
+        taskType: 'main_image',
+        prompt,
+        onSuccess: (task) => void applyTaskSuccess(task, label, prompt),
+        onFail: () => applyTaskFailure(taskId),
+      });
+    }
+  }, [results, sync, claims]);
 }
 
 export function MainImageStudio({ externalImageUrl }: MainImageStudioProps) {
@@ -121,23 +144,7 @@ export function MainImageStudio({ externalImageUrl }: MainImageStudioProps) {
     if (next !== state.output.strategyPrompts) patchOutput({ strategyPrompts: next });
   }, [output.abKeys, output.posterMode, product, strategy, patchOutput]);
 
-  // Waiting: every running entry is bound to the global task sync, at mount and whenever results change.
-  // The studio saves its results while it is shown; when it goes, the runtime saves what is left.
-  const sync = useGlobalTaskSync();
-  const claims = useSaveClaims();
-  useEffect(() => {
-    for (const r of results) {
-      if (r.status !== 'running' || r.taskId === undefined) continue;
-      const { taskId, label, prompt } = r;
-      claims.claim(taskId);
-      sync.bind(taskId, {
-        taskType: 'main_image',
-        prompt,
-        onSuccess: (task) => void applyTaskSuccess(task, label, prompt),
-        onFail: () => applyTaskFailure(taskId),
-      });
-    }
-  }, [results, sync, claims]);
+  useResultWaiting(results);
 
   // The preview prompt of the first selected direction; a refusal is shown in its place.
   const preview = useMemo(() => {

@@ -21,7 +21,7 @@ import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
 import { claimTaskSave } from '@core/tasks/taskLedger';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
 import { readPngMetadata } from '@media/fileSystem/pngText';
-import { MainImageStudio } from './MainImageStudio';
+import { MainImageStudio, useResultWaiting } from './MainImageStudio';
 import { OutputPreviewCard } from './OutputPreviewCard';
 import {
   applyTaskSuccess,
@@ -210,6 +210,15 @@ describe('waiting and saving', () => {
     view = await render(<MainImageStudio externalImageUrl={null} />);
     await settle(20);
   };
+  // The studio's waiting and its result card alone, where the rest of the studio plays no part.
+  const ResultsOnly = () => {
+    useResultWaiting(useMainImageStore((s) => s.results));
+    return <OutputPreviewCard estimate={0} balance={5000} />;
+  };
+  const mountResults = async () => {
+    view = await render(<ResultsOnly />);
+    await settle(20);
+  };
   const savedMetadata = (name: string) => readPngMetadata(readFileSync(folder() + '/' + name));
 
   it('a task done while away is saved once on return, with its metadata, and shown from the file', async () => {
@@ -228,7 +237,7 @@ describe('waiting and saving', () => {
     expect(JSON.parse(String(wide.font_config)).enabled).toBe(true);
     expect(getPollGroups('main-image')).toHaveLength(0);
     await view!.unmount();
-    await mountStudio();
+    await mountResults();
     await settle(50);
     expect(savedFiles()).toHaveLength(2);
     await waitFor(
@@ -340,7 +349,7 @@ describe('waiting and saving', () => {
     output({ abKeys: ['premium'] });
     await act(() => submitMainImages());
     await finishAll();
-    await mountStudio();
+    await mountResults();
     await waitFor(() => state().results[0]?.localPath, 30000);
     expect(savedFiles()).toHaveLength(1);
     await waitFor(() => view!.container.querySelector('[data-testid="result-thumbnail"] img'), 30000);
@@ -350,7 +359,7 @@ describe('waiting and saving', () => {
     service.state.taskBehaviour.failPromptText = '强 CTR';
     output({ abKeys: ['premium', 'ctr'] });
     await act(() => submitMainImages());
-    await mountStudio();
+    await mountResults();
     await finishAll();
     await waitFor(() => state().results.every((r) => r.status !== 'running'), 30000);
     const byLabel = Object.fromEntries(state().results.map((r) => [r.label, r]));

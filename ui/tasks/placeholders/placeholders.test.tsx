@@ -9,6 +9,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { nextTurn, untilPasses } from '@test/finders';
 import { click, render, settle, typeInto, type Rendered } from '@test/render';
 import {
   PRETEND_MS,
@@ -78,7 +79,9 @@ describe('the pages', { timeout: 180000 }, () => {
   });
 
   const show = async (node: React.ReactNode) => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'], shouldAdvanceTime: true });
+    // Time moves only when a test moves it: the pretended wait is run out on purpose, and a toast stays
+    // until its text is checked however slowly the page renders it.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     // Inside a router, as in the application: the gallery panel under the page navigates.
     view = await render(
       <MemoryRouter>
@@ -90,8 +93,9 @@ describe('the pages', { timeout: 180000 }, () => {
   };
   const byId = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
   const text = () => document.body.textContent ?? '';
-  // Waits end on their condition; the limit is generous for a loaded machine.
-  const until = (check: () => void) => vi.waitFor(check, { timeout: 60000, interval: 20 });
+  // Waits end on their condition, trying again at each turn of the event loop (the fake clock stands
+  // still); the limit is generous for a loaded machine.
+  const until = (check: () => void) => untilPasses(check, 60000, nextTurn);
   // The pretended wait runs on fake time; what follows it is waited for, not assumed done.
   const afterPretendWait = async (check: () => void) => {
     await act(async () => void vi.advanceTimersByTime(PRETEND_MS));
@@ -187,11 +191,10 @@ describe('the pages', { timeout: 180000 }, () => {
     await until(() => expect(text()).toContain('结果处显示的是所选参考图，并非强化后的图片'));
 
     await click(refs()[1].querySelector('button'));
-    await settle(20);
-    const confirm = [...document.querySelectorAll('button')].find(
-      (b) => b.textContent?.replace(/\s/g, '') === '删除',
-    );
-    await click(confirm);
+    const confirm = () =>
+      [...document.querySelectorAll('button')].find((b) => b.textContent?.replace(/\s/g, '') === '删除');
+    await until(() => expect(confirm()).toBeDefined());
+    await click(confirm());
     await until(() => expect(refs()).toHaveLength(1));
     expect(text()).toContain('点击选择');
     await click(byId('i2i-generate'));
