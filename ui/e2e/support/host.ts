@@ -124,10 +124,24 @@ export class HostDriver {
   }
 
   /** Launches the host (or a wrapper that runs it) and opens a session on its window. */
-  async openSession(binary: string = CLIENT_BINARY): Promise<WebDriverSession> {
-    const session = await WebDriverSession.create(this.url, {
-      'webkitgtk:browserOptions': { binary, args: [] },
-    });
+  async openSession(binary: string = CLIENT_BINARY, timeoutMs = 180000): Promise<WebDriverSession> {
+    // The driver waits for a launched host without limit: one that never comes up fails here, with the
+    // driver's output, instead of leaving the suite's set-up to run out.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const session = await Promise.race([
+      WebDriverSession.create(this.url, { 'webkitgtk:browserOptions': { binary, args: [] } }),
+      new Promise<never>((_, reject) => {
+        timer = setTimeout(
+          () =>
+            reject(
+              new Error(
+                `the host's session did not open in ${timeoutMs} ms; driver and host output:\n${this.log}`,
+              ),
+            ),
+          timeoutMs,
+        );
+      }),
+    ]).finally(() => clearTimeout(timer));
     await session.setTimeouts({ script: 30000, pageLoad: 30000 });
     return session;
   }

@@ -65,15 +65,18 @@ export function desktopHost(options: DesktopHostOptions = {}): DesktopHost {
   });
 
   afterAll(async () => {
-    // A session that ended early means the host went away: what it and the driver printed names why.
-    if (
-      session &&
-      (await session.currentUrl().then(
-        () => false,
-        () => true,
-      ))
-    )
-      console.error(`[desktop] the host's session had ended; driver and host output:\n${driver.log}`);
+    // A session that never opened or ended early means the host did not start or went away: what it and
+    // the driver printed names why.
+    const ended = session
+      ? await session.currentUrl().then(
+          () => false,
+          () => true,
+        )
+      : true;
+    if (ended)
+      console.error(
+        `[desktop] the host's session had ended or never opened; driver and host output:\n${driver.log}`,
+      );
     await session?.delete().catch(() => undefined);
     driver.stop();
     user.dispose();
