@@ -80,7 +80,7 @@ awk -v h="$host" -v m="$hand" 'BEGIN { printf "ratio host / hand-written: %.3f\n
 cmake --build "$BUILD" --target ambermoor-client >/dev/null
 npx rolldown bench/page_stall_bench.mjs --file "$WORK/page_stall_bench.mjs" --platform node --format esm >/dev/null
 if [ -z "${DISPLAY:-}" ]; then
-  AMBERMOOR_CLIENT="$PWD/$BUILD/native/ambermoor-client" xvfb-run -a -s "-screen 0 1600x1000x24" \
+  AMBERMOOR_CLIENT="$PWD/$BUILD/native/ambermoor-client" xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
     node "$WORK/page_stall_bench.mjs" "$SHOP"
 else
   AMBERMOOR_CLIENT="$PWD/$BUILD/native/ambermoor-client" node "$WORK/page_stall_bench.mjs" "$SHOP"

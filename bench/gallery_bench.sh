@@ -11,7 +11,7 @@ npx rolldown bench/gallery_bench.mjs --file "$work/gallery_bench.mjs" --platform
 export AMBERMOOR_CLIENT="${AMBERMOOR_CLIENT:-$PWD/build/native/ambermoor-client}"
 echo "== gallery in the desktop host"
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24" node "$work/gallery_bench.mjs"
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node "$work/gallery_bench.mjs"
 else
   node "$work/gallery_bench.mjs"
 fi

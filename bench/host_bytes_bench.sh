@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host_bytes_bench.mjs
+  exec xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node bench/host_bytes_bench.mjs
 fi
 node bench/host_bytes_bench.mjs

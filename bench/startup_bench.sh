@@ -8,7 +8,7 @@ trap 'rm -rf "$work"' EXIT
 npx rolldown bench/startup_bench.mjs --file "$work/startup_bench.mjs" --platform node --format esm >/dev/null
 echo "== start-up: the host beside a bare web-view window"
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24" node "$work/startup_bench.mjs"
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node "$work/startup_bench.mjs"
 else
   node "$work/startup_bench.mjs"
 fi

@@ -13,7 +13,7 @@ if [ -z "${SERVICE_BASE_URL:-}" ]; then
   echo "[run] stand-in service on http://127.0.0.1:$port (seller: seller / seller123, administrator: admin / admin123)"
 fi
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1600x1000x24" build/native/ambermoor-client
+  xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" build/native/ambermoor-client
 else
   build/native/ambermoor-client
 fi
