@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
 BUILD_DIR="${BUILD_DIR:-build}"
 export STAND_IN_PORT="${STAND_IN_PORT:-18600}"
-logs=test-artifacts/logs
+logs="$PWD/test-artifacts/logs"
 mkdir -p "$logs"
 start=$(date +%s)
 times=()
