@@ -96,7 +96,8 @@ export class HostUser {
   dispose(): void {
     this.trayHost?.kill();
     this.bus?.kill();
-    rmSync(this.root, { recursive: true, force: true });
+    // A host or web process that is still ending can write into the home (its shader cache) while it goes.
+    rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
