@@ -36,9 +36,8 @@ PACKAGES=(
   ffmpeg xvfb xauth dbus-x11 webkit2gtk-driver chromium chromium-driver
   nginx-light wrk curl ca-certificates openssl dbus fonts-noto-cjk fonts-noto-color-emoji pngcheck python3 unzip
   libx11-dev desktop-file-utils
-  # The web view plays through GStreamer: H.264/AAC films and clips, and MP4 reference videos, need these;
-  # the web view also asks for the video sink and subtitle elements of the "bad" set.
-  gstreamer1.0-libav gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  # The web view plays through GStreamer: H.264/AAC films and clips, and MP4 reference videos, need these.
+  gstreamer1.0-libav gstreamer1.0-plugins-good
 )
 
 SUDO=""
