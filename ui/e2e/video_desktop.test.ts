@@ -330,10 +330,10 @@ describe('product video inside the desktop host', () => {
     expect(Math.abs(probe(film).duration - 20)).toBeLessThanOrEqual(0.2);
     expect(manifestTitled(TITLE).finalVideoFileName).toBe(`${TITLE}-完整成片-001.mp4`);
     // The first clip, made again, stays beside the set as a single file, not as a second (virtual) set.
-    const cards = await run<string[]>(
-      s,
-      `return [...byId('mass-gallery-panel').querySelectorAll('[data-testid="gallery-card"]')].map((c) => c.dataset.name || '')`,
-    );
+    // The works panel lists the folder again after the film is saved: its cards are read once it has.
+    const cardNames = `[...byId('mass-gallery-panel').querySelectorAll('[data-testid="gallery-card"]')].map((c) => c.dataset.name || '')`;
+    await until(s, 'the set among the works', `return ${cardNames}.includes(arguments[0])`, [TITLE]);
+    const cards = await run<string[]>(s, `return ${cardNames}`);
     expect(cards).toContain(TITLE);
     expect(cards.filter((n) => n.includes('虚拟'))).toEqual([]);
   }, 600000);

@@ -16,7 +16,7 @@ import { DETAIL_STRUCTURE_PRESETS } from '../sets/detailStructurePresets';
 import { loadSetFromManifest } from '../sets/kit/setHistory';
 import { createSetEngine, type SetRunRequest } from '../sets/setEngine';
 import { planSetLayouts } from '../sets/setLayoutPlan';
-import { setEngineRig, setFolderReaders } from '../sets/engineRig';
+import { finishPosition, setEngineRig, setFolderReaders } from '../sets/engineRig';
 import {
   GALLERY_DIR,
   INSPIRATION_PROFILE,
@@ -93,11 +93,7 @@ const { folder, manifestOf, pngs, allImages, settledManifest } = setFolderReader
   '详情页-灵感',
 );
 /** Ends the held drawing of a direction now. */
-function finish(positionId: string) {
-  for (const t of service.state.tasks.values() as Iterable<any>) {
-    if (t.params?.position_id === positionId && typeof t.finishNow === 'function') t.finishNow();
-  }
-}
+const finish = (positionId: string) => finishPosition(service, positionId);
 
 describe('an inspiration run', () => {
   it('submits plain drawings with size, images and extra, stamped detail_page_inspiration, none saved by the poller', async () => {

@@ -63,6 +63,13 @@ export function setEngineRig(
   return engines;
 }
 
+/** Ends now the held drawings (`hold`) of a position. */
+export function finishPosition(service: StandIn, positionId: string) {
+  for (const t of service.state.tasks.values() as Iterable<any>) {
+    if (t.params?.position_id === positionId && typeof t.finishNow === 'function') t.finishNow();
+  }
+}
+
 /** What a test reads of a set folder (`dir`, below the running test's shop `rootOf()`). */
 export function setFolderReaders(rootOf: () => string, ...dir: string[]) {
   const folder = () => join(rootOf(), ...dir);

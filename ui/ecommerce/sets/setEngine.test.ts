@@ -18,7 +18,7 @@ import {
   type SetPosition,
   type SetRunRequest,
 } from './setEngine';
-import { setEngineRig, setFolderReaders } from './engineRig';
+import { finishPosition, setEngineRig, setFolderReaders } from './engineRig';
 
 let service: StandIn;
 let host: FakeHost;
@@ -206,7 +206,10 @@ describe('a generation run', () => {
   });
 });
 
-/** A run of `ids` on a new engine, once `done` of its positions have succeeded. */
+/**
+ * A run of `ids` on a new engine, once `done` of its positions have succeeded. The tests hold the positions
+ * that must finish after the reload, so that a slow machine cannot report them all in one poll.
+ */
 async function runUntil(ids: string[], done: number) {
   const a = engine();
   void a.generate(run(ids));
@@ -223,8 +226,8 @@ function reload(a: SetEngine) {
 
 describe('reload in the middle of a run', () => {
   it('finishes the rest into the same manifest from a new store and engine, none twice', async () => {
-    behave('c', { durationMs: 1000 });
-    behave('d', { durationMs: 1000 });
+    behave('c', { hold: true });
+    behave('d', { hold: true });
     const { a, groupId } = await runUntil(['a', 'b', 'c', 'd'], 2);
     reload(a);
     expect(localStorage.getItem(OPEN_SETS_PREFIX + 'test-set')).toContain(groupId);
@@ -234,6 +237,8 @@ describe('reload in the middle of a run', () => {
     b.resumeOpenSets();
     // The page starts empty; its notice names the set that is finished in the background.
     expect(b.background.get()).toEqual([{ groupId, title: m0Title(groupId), total: 2, done: 0 }]);
+    finishPosition(service, 'c');
+    finishPosition(service, 'd');
     await waitFor(() => {
       try {
         return manifestOf(groupId).images.every((s: any) => s.status === 'success');
@@ -254,10 +259,11 @@ describe('reload in the middle of a run', () => {
   });
 
   it('leaves a result that finishes while no engine lives to the runtime, which saves it into its slot once', async () => {
-    behave('b', { durationMs: 800 });
+    behave('b', { hold: true });
     const { a, groupId } = await runUntil(['a', 'b'], 1);
     const title = m0Title(groupId);
     reload(a);
+    finishPosition(service, 'b');
     // No page is mounted: the poller's ticks find b finished and the "set-slot" saver writes it.
     for (let i = 0; i < 60 && manifestOf(groupId).images[1].status !== 'success'; i++) {
       await pollRunningTasks();
@@ -278,12 +284,13 @@ describe('reload in the middle of a run', () => {
   });
 
   it('registers a picture that reached the disk under its set name before the reload, without saving it again', async () => {
-    behave('b', { durationMs: 600 });
+    behave('b', { hold: true });
     const { a, groupId } = await runUntil(['a', 'b'], 1);
     const title = m0Title(groupId);
     // The reload comes after b's picture is written and before the page hears of it.
     reload(a);
     host.write(root, 'gallery/zhutu-haibao', `${title}-位置b-002.png`, new Uint8Array([137, 80, 78, 71]));
+    finishPosition(service, 'b');
     const b = engine();
     b.resumeOpenSets();
     await waitFor(() => manifestOf(groupId).images.every((s: any) => s.status === 'success'), 30000);
@@ -298,7 +305,7 @@ describe('reload in the middle of a run', () => {
     ['with the unfinished set of this browser', true],
     ['from the set file alone', false],
   ])('a set loaded after a reload gets its remaining results, %s', async (_case, keepOpen) => {
-    for (const id of ['c', 'd', 'e']) behave(id, { durationMs: 1200 });
+    for (const id of ['c', 'd', 'e']) behave(id, { hold: true });
     const { a, groupId } = await runUntil(['a', 'b', 'c', 'd', 'e'], 2);
     reload(a);
     if (!keepOpen) localStorage.removeItem(OPEN_SETS_PREFIX + 'test-set');
@@ -309,6 +316,7 @@ describe('reload in the middle of a run', () => {
     const { loadSetFromManifest } = await import('./kit/setHistory');
     const loaded = await loadSetFromManifest(root, 'zhutu-haibao', groupId, () => undefined);
     expect(loaded.tasks.map((t) => t.status)).toEqual(['success', 'success', 'queued', 'queued', 'queued']);
+    for (const id of ['c', 'd', 'e']) finishPosition(service, id);
     b.board.set({ tasks: loaded.tasks, groupId: loaded.groupId });
     b.resume(b.board.get().tasks, root);
     b.resume(b.board.get().tasks, root);
@@ -329,7 +337,7 @@ describe('reload in the middle of a run', () => {
   });
 
   it('keeps a position whose slot write was cut short open, and registers it after the reload', async () => {
-    behave('b', { durationMs: 600 });
+    behave('b', { hold: true });
     const { a, groupId } = await runUntil(['a', 'b'], 1);
     // The reload aborts the page's host calls: b's picture is written, its manifest update is not.
     host.before = (cmd, args) => {
@@ -337,6 +345,7 @@ describe('reload in the middle of a run', () => {
       if (name.startsWith('_set_') && (cmd === 'save_file' || cmd === 'read_file')) throw 'Load failed';
     };
     try {
+      finishPosition(service, 'b');
       await waitFor(() => pngs().length === 2, 30000);
       await new Promise((r) => setTimeout(r, 300));
     } finally {
