@@ -19,6 +19,18 @@ export const TRAY_HOST_STUB =
   process.env.AMBERMOOR_TRAY_HOST_STUB ?? join(REPO_ROOT, 'build/native/ambermoor-tray-host-stub');
 export const ARTIFACTS_DIR = join(REPO_ROOT, 'test-artifacts');
 export const PAGE_ORIGIN = 'ambermoor://localhost';
+/** GStreamer's sound outputs, each ranked out of automatic choice. */
+const SOUNDLESS = [
+  'pulsesink',
+  'alsasink',
+  'jackaudiosink',
+  'oss4sink',
+  'osssink',
+  'openalsink',
+  'pipewiresink',
+]
+  .map((sink) => `${sink}:NONE`)
+  .join(',');
 
 export async function freePort(): Promise<number> {
   return new Promise((res, rej) => {
@@ -89,6 +101,10 @@ export class HostUser {
       XDG_CACHE_HOME: join(this.home, '.cache'),
       DBUS_SESSION_BUS_ADDRESS: this.busAddress,
       NO_AT_BRIDGE: '1',
+      // The test machines have no sound device: the web view's media play into GStreamer's fake sink. Without
+      // this, each new sound probed the PulseAudio, JACK, OSS and OpenAL sinks in the page process in turn
+      // (some seconds each time).
+      GST_PLUGIN_FEATURE_RANK: SOUNDLESS,
       ...extra,
     };
   }
