@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Every test of `make test`, in phases run side by side: the build (interface, then the host, then the rest of
 # the native build), the static checks (types, lint), the unit suites, the browser suites (Chromium, each suite
-# on its own stand-in port), the desktop-host suites (in lanes, each lane in a network namespace of its own,
-# once the whole native build is done: scripts/desktop-lanes.sh) and the native tests (once the whole native
-# build is done). Each group writes its log to test-artifacts/logs/ and the log is shown when the group ends.
+# on its own stand-in port; in two groups, the second once the unit suites are done), the desktop-host suites
+# (in lanes, each lane in a network namespace of its own, once the whole native build is done:
+# scripts/desktop-lanes.sh) and the native tests (once the whole native build is done). Each group writes its log to test-artifacts/logs/ and the log is shown when the group ends.
 # Prints each phase's time (wall and processor) at the end; fails when any phase failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -104,14 +104,27 @@ checks() {
 unit() {
   npx vitest run --maxWorkers="$unit_workers"
 }
-browser() {
-  mapfile -t suites < <(ls ui/e2e/*_browser.test.ts)
+# The browser suites run in two groups: the first starts at once; the second, the shorter suites (a third of
+# the work), once the unit suites have ended and left their cores free.
+late='^ui/e2e/(ledger_[a-z_]+|account|tools|gallery|drawing_engine|buyer_show|white_background|post_process|tasks|shell|video|tryon|admin|admin_console|scenes|orientation|kit)_browser\.test\.ts$'
+browser_suites() {
   # Each browser suite serves its interface from a stand-in of its own; the fixed stand-in address that the
   # build bakes in (the task websocket's) belongs to the desktop suites, so the browser group's own build
   # names a closed port instead and its pages never reach their stand-in. (The host's build served to the
   # browser suites changes what the drawing page names its files: kept apart.)
+  [ $# -gt 0 ] || return 0
   STAND_IN_PORT=1 E2E_WORKERS=$browser_workers bash scripts/with-display.sh \
-    npx vitest run --config vitest.e2e.config.ts "${suites[@]}"
+    npx vitest run --config vitest.e2e.config.ts "$@"
+}
+browser() {
+  mapfile -t suites < <(ls ui/e2e/*_browser.test.ts | grep -vE "$late")
+  browser_suites "${suites[@]}"
+}
+browser2() {
+  until [ -e "$logs/unit.end" ]; do sleep 1; done
+  date +%s >"$logs/browser2.start"
+  mapfile -t suites < <(ls ui/e2e/*_browser.test.ts | grep -E "$late")
+  browser_suites "${suites[@]}"
 }
 desktop() {
   # The desktop suites wait for the whole native build: beside the compilers of the native tests, their
@@ -134,11 +147,12 @@ native() {
 }
 
 # Every group starts at once; the desktop and native groups wait for what they need of the build.
-for name in build checks unit browser desktop native; do rm -f "$logs/$name.start" "$logs/$name.end"; done
+for name in build checks unit browser browser2 desktop native; do rm -f "$logs/$name.start" "$logs/$name.end"; done
 phase build build
 phase checks checks
 phase unit unit
 phase browser browser
+phase browser2 browser2
 phase desktop desktop
 phase native native
 finish build
@@ -146,6 +160,7 @@ finish desktop
 finish native
 finish browser
 finish unit
+finish browser2
 finish checks
 
 echo "===== phase times (JOBS=$JOBS, $(nproc) cores usable) ====="
