@@ -50,3 +50,20 @@ export async function untilPasses(
 
 /** The page's text. */
 export const text = () => document.body.textContent ?? '';
+
+/**
+ * Collects the text of every toast shown from now on. A toast closes after its seconds of real time (its
+ * timer reads the real clock even under fake timers), which a loaded machine can let pass before a check.
+ */
+export function watchToasts(): { shown: () => string; stop: () => void } {
+  const seen = new Set<string>();
+  const note = () => {
+    for (const n of document.querySelectorAll('.ant-message-notice')) seen.add(n.textContent ?? '');
+  };
+  const watcher = new MutationObserver(note);
+  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
+  return {
+    shown: () => (note(), [...seen].join('\n')),
+    stop: () => watcher.disconnect(),
+  };
+}

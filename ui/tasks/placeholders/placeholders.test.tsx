@@ -9,7 +9,7 @@ import { MemoryRouter } from 'react-router-dom';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
 import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { nextTurn, untilPasses } from '@test/finders';
+import { nextTurn, untilPasses, watchToasts } from '@test/finders';
 import { click, render, settle, typeInto, type Rendered } from '@test/render';
 import {
   PRETEND_MS,
@@ -71,6 +71,8 @@ describe('the pages', { timeout: 180000 }, () => {
   });
   afterAll(() => host.dispose());
   afterEach(async () => {
+    toasts?.stop();
+    toasts = null;
     await view?.unmount();
     view = null;
     vi.useRealTimers();
@@ -79,9 +81,10 @@ describe('the pages', { timeout: 180000 }, () => {
   });
 
   const show = async (node: React.ReactNode) => {
-    // Time moves only when a test moves it: the pretended wait is run out on purpose, and a toast stays
-    // until its text is checked however slowly the page renders it.
+    // Time moves only when a test moves it: the pretended wait is run out on purpose. The toasts, which
+    // close on the real clock, are collected as they appear.
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    toasts = watchToasts();
     // Inside a router, as in the application: the gallery panel under the page navigates.
     view = await render(
       <MemoryRouter>
@@ -92,7 +95,9 @@ describe('the pages', { timeout: 180000 }, () => {
     );
   };
   const byId = (id: string) => document.querySelector(`[data-testid="${id}"]`) as HTMLElement | null;
-  const text = () => document.body.textContent ?? '';
+  // The page's text with every toast shown since the page was mounted.
+  let toasts: ReturnType<typeof watchToasts> | null = null;
+  const text = () => (document.body.textContent ?? '') + '\n' + (toasts?.shown() ?? '');
   // Waits end on their condition, trying again at each turn of the event loop (the fake clock stands
   // still); the limit is generous for a loaded machine.
   const until = (check: () => void) => untilPasses(check, 60000, nextTurn);
