@@ -18,12 +18,12 @@ import {
 } from './support/browserPage';
 import { solidPng } from './support/png';
 import { ageEarlierTasks, leaveAndReturn } from './support/setRows';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 11, name: '一次店', rootPath: 'amq-saved-once-shop' };
 const suite = browserSuite('saved-once');
 const state = () => suite.service.state as any;
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 let folderDir: string;
 
 beforeAll(() => {

@@ -14,6 +14,7 @@ import {
   toast,
 } from './support/browserPage';
 import { pngFile } from './support/png';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 9, name: '场景店', rootPath: 'amq-scene-shop' };
 const suite = browserSuite('scenes');
@@ -21,8 +22,7 @@ const shopPage = () => signedInShopPage(suite, SHOP);
 /** The files of a shop folder ("功能图/智能拓图") with their bytes as Base64; empty when it does not exist. */
 const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 const state = () => suite.service.state as any;
 
 describe('product fusion', () => {

@@ -15,6 +15,7 @@ import {
 } from './support/browserPage';
 import { pngFile } from './support/png';
 import { writeTryonFolder } from './support/tryonFolder';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 9, name: '换装店', rootPath: 'amq-tryon-shop' };
 const suite = browserSuite('tryon');
@@ -33,8 +34,7 @@ afterAll(() => {
 const shopPage = () => signedInShopPage(suite, SHOP);
 /** The PNG names of a shop folder ("功能图/模特与展示"); empty when it does not exist. */
 const shopPngs = (page: Page, folder: string) => shopFileNames(page, SHOP.rootPath, folder, '.png');
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 const state = () => suite.service.state as any;
 const tryonDrawings = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon');
 

@@ -5,16 +5,16 @@
 // Buttons are found by a name that need not start their accessible name: one that has been busy may keep
 // its spinner's "loading" label in its name for a while.
 import type { Page } from 'playwright-core';
-import { describe, expect, it } from 'vitest';
+import { describe, it } from 'vitest';
 import { browserSuite, shopFileNames, shopPage, toast } from './browserPage';
 import { solidPng } from './png';
 import { LEDGER_SCENARIOS, MASS_FOLDER, runVideoRow, type TaskAsset, type VideoAsset } from './videoRows';
+import { pollerOf } from './poll';
 
 export const SHOP = { id: 8, name: '视频店', rootPath: 'amq-video-shop' };
 /** The names of the files in a shop folder ("功能图/MASS-半成品"). */
 const shopFiles = (page: Page, folder: string) => shopFileNames(page, SHOP.rootPath, folder);
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 const button = (page: Page, name: RegExp) => page.getByRole('button', { name });
 
 /** A fresh page with its storyboard of two shots planned (and its set file written). */

@@ -11,14 +11,14 @@ import { LEDGER_SCENARIOS, type LedgerScenario, listShop } from './ledgerRows';
 import { leaveAndReturn } from './setRows';
 import { afterPollerTicks, shopFileBytes, toast } from './browserPage';
 import type { StandInService } from '../standIn';
+import { pollerOf } from './poll';
 
 export { LEDGER_SCENARIOS, type LedgerScenario };
 
 export const MASS_FOLDER = '功能图/MASS-半成品';
 export const PAGE_ROUTE = '/media/image-to-video';
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 90000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(90000, 200);
 
 /** A slot of a set file: a shot's role, or the set's narration or music. */
 interface SetSlot {
