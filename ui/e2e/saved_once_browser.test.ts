@@ -15,6 +15,7 @@ import {
   shopFileBytes,
   shopPage as signedInShopPage,
   toast,
+  putGridFiles,
 } from './support/browserPage';
 import { solidPng } from './support/png';
 import { ageEarlierTasks, leaveAndReturn } from './support/setRows';
@@ -238,10 +239,7 @@ describe('try-on', () => {
   const openSingle = async () => {
     const page = await signedInShopPage(suite, SHOP);
     await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
-    await page
-      .getByTestId('tryon-product')
-      .getByTestId('grid-file')
-      .setInputFiles([pngFile('coat.png', [120, 0, 0])]);
+    await putGridFiles(page, 'tryon-product', [pngFile('coat.png', [120, 0, 0])]);
     await poll(() => page.getByText('商品图（1/8）').count()).toBe(1);
     await page.getByTestId('tryon-source').getByText('生成模特').click();
     return page;

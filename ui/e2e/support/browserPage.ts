@@ -10,6 +10,7 @@ import {
   type Browser,
   type BrowserContext,
   type BrowserContextOptions,
+  type Locator,
   type Page,
 } from 'playwright-core';
 import { build } from 'vite';
@@ -353,6 +354,13 @@ export const shopFileBytes = (page: Page, rootPath: string, folder: string, suff
 /** The names of the files of a folder of the origin-private folder `rootPath` ending in `suffix`, sorted. */
 export const shopFileNames = async (page: Page, rootPath: string, folder: string, suffix = '') =>
   Object.keys(await readShopFolder(page, rootPath, folder, 'none', suffix)).sort();
+
+/** Puts files into the file input of the picture grid with this test id. */
+export const putGridFiles = (
+  page: Page,
+  gridTestId: string,
+  files: Parameters<Locator['setInputFiles']>[0],
+) => page.getByTestId(gridTestId).getByTestId('grid-file').setInputFiles(files);
 
 /** How many of the page's elements with this test id are in this `data-status`. */
 export const countWithStatus = (page: Page, testId: string, status: string) =>
