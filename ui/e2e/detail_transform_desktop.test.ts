@@ -7,16 +7,8 @@ import { solidPng, pngText } from './support/png';
 import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswers.mjs';
 import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
 
-const {
-  host,
-  folder,
-  script,
-  run,
-  until,
-  pngs,
-  setFiles: manifestFiles,
-  readSet: manifest,
-} = setPageSuite({ id: 5, name: '详情店' }, '详情页-复刻');
+const setPage = setPageSuite({ id: 5, name: '详情店' }, '详情页-复刻');
+const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
 const state = host.state;
 
 describe('the replica page inside the desktop host', () => {

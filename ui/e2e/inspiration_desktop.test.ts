@@ -6,16 +6,8 @@ import { describe, expect, it } from 'vitest';
 import { pngText } from './support/png';
 import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
 
-const {
-  host,
-  folder,
-  script,
-  run,
-  until,
-  pngs,
-  setFiles: manifestFiles,
-  readSet: manifest,
-} = setPageSuite({ id: 6, name: '灵感店' }, '详情页-灵感');
+const setPage = setPageSuite({ id: 6, name: '灵感店' }, '详情页-灵感');
+const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
 
 describe('the inspiration detail-set page inside the desktop host', () => {
   it('saves twenty PNGs with their metadata into its folder and a set file that lists them', async () => {

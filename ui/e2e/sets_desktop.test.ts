@@ -11,16 +11,8 @@ import type { WebDriverSession } from './support/webdriver';
 import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
 
 const SHOP_KEYS = MAIN_POSTER_KEYS;
-const {
-  host,
-  folder,
-  script,
-  run,
-  until,
-  pngs,
-  setFiles: manifestFiles,
-  readSet: manifest,
-} = setPageSuite({ id: 5, name: '套图店' }, '主图海报');
+const setPage = setPageSuite({ id: 5, name: '套图店' }, '主图海报');
+const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
 const state = host.state;
 
 async function prepare(s: WebDriverSession) {

@@ -9,14 +9,24 @@ import type { WebDriverSession } from './webdriver';
 
 /**
  * A set page's suite: the host signed in with `shop` (its tasks taking 400 ms), the page's results folder
- * "功能图/`folderName`" with its PNGs and set files, and a page script with `byId`, `buttonOf` and
- * `putFiles`.
+ * "功能图/`folderName`" with its PNGs, set files (`manifestFiles`) and a reader of one (`manifest`), and a
+ * page script with `byId`, `buttonOf` and `putFiles`.
  */
 export function setPageSuite(shop: { id: number; name: string }, folderName: string) {
   const host = signedInHost({ shop, configure: (state) => (state.taskBehaviour.durationMs = 400) });
   const folder = join(host.shopRoot, '功能图', folderName);
   const script = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
-  return { host, folder, script, run: script.run, until: script.until, ...savedSets(folder) };
+  const { pngs, setFiles, readSet } = savedSets(folder);
+  return {
+    host,
+    folder,
+    script,
+    run: script.run,
+    until: script.until,
+    pngs,
+    manifestFiles: setFiles,
+    manifest: readSet,
+  };
 }
 
 /** Opens the set page at `route` and waits for its product picker; the script needs `byId`. */
