@@ -55,6 +55,17 @@ const shotSlots = (role: string) => (m: any) =>
 const isMusic = (t: any) =>
   t.params?.billing_task_id === 'music_generation' || Boolean(t.params?.params?.music_mode);
 
+/** The preview of each filled shot shows its saved `element` (its keyframe picture or its clip). */
+async function previewsShow(page: Page, filled: string[], manifest: any, element: 'img' | 'video') {
+  for (const id of filled)
+    await poll(() =>
+      page
+        .getByTestId(`preview-${indexOf(manifest, id)}`)
+        .locator(element)
+        .count(),
+    ).toBe(1);
+}
+
 /** The set's one narration or music player shows its saved sound (the other has none). */
 const oneSoundShown = (page: Page) =>
   poll(() => page.getByTestId('global-audio').locator('audio').count()).toBe(1);
@@ -77,15 +88,7 @@ export const KEYFRAME: TaskAsset = {
   isMine: () => true,
   slotOf: (t) => String(t.params?.params?.shot_id ?? t.params?.shot_id),
   slots: shotSlots('storyboardImage'),
-  async checkShown(page, filled, manifest) {
-    for (const id of filled)
-      await poll(() =>
-        page
-          .getByTestId(`preview-${indexOf(manifest, id)}`)
-          .locator('img')
-          .count(),
-      ).toBe(1);
-  },
+  checkShown: (page, filled, manifest) => previewsShow(page, filled, manifest, 'img'),
 };
 
 export const CLIP: TaskAsset = {
@@ -104,15 +107,7 @@ export const CLIP: TaskAsset = {
   isMine: () => true,
   slotOf: (t) => String(t.params?.shot_id),
   slots: shotSlots('shotVideo'),
-  async checkShown(page, filled, manifest) {
-    for (const id of filled)
-      await poll(() =>
-        page
-          .getByTestId(`preview-${indexOf(manifest, id)}`)
-          .locator('video')
-          .count(),
-      ).toBe(1);
-  },
+  checkShown: (page, filled, manifest) => previewsShow(page, filled, manifest, 'video'),
 };
 
 export const SPEECH: TaskAsset = {

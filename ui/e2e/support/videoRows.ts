@@ -162,14 +162,18 @@ export async function runVideoRow(
     const submitted = (n: number) => poll(() => work.submitted() - base).toBeGreaterThanOrEqual(n);
     /** How many units were submitted when the document that sent them went away. */
     let atReload: number | undefined;
+    /** Presses with the work held until `n` units are submitted, then reloads with them in flight. */
+    const pressAndReload = async (n: number) => {
+      work.hold();
+      await asset.press(page);
+      await submitted(n);
+      atReload = work.submitted();
+      await page.reload();
+      work.release();
+    };
     switch (scenario) {
       case 'reload mid-run':
-        work.hold();
-        await asset.press(page);
-        await submitted(asset.atOnce);
-        atReload = work.submitted();
-        await page.reload();
-        work.release();
+        await pressAndReload(asset.atOnce);
         break;
       case 'leave and return mid-run':
         work.hold();
@@ -190,12 +194,7 @@ export async function runVideoRow(
       case 'second run then reload':
         await asset.press(page);
         await asset.runEnded(page);
-        work.hold();
-        await asset.press(page);
-        await submitted(asset.perRun + asset.atOnce);
-        atReload = work.submitted();
-        await page.reload();
-        work.release();
+        await pressAndReload(asset.perRun + asset.atOnce);
         break;
       case 'main button pressed twice':
         work.hold();
