@@ -45,6 +45,16 @@ const savedSince = (known: Set<string>) =>
     .filter((n) => !known.has(n))
     .map((n) => readPngMetadata(readFileSync(join(saved, n))) as Record<string, string>);
 
+/** Several products from a folder with generated models: the folder switched on and browsed (the host's picker). */
+async function browseFolder(s: WebDriverSession) {
+  await run(s, "choose('tryon-pairing', '多商品')");
+  await until(s, 'the folder switch', "return byId('tryon-folder-switch')");
+  await run(s, "choose('tryon-source', '生成模特')");
+  await run(s, "byId('tryon-folder-switch').click()");
+  await until(s, 'the browse button', "return byId('tryon-folder-browse')");
+  await run(s, "byId('tryon-folder-browse').click()");
+}
+
 /**
  * The page reset, the picked folder scanned again and all but its first `on` photos switched off; the
  * stand-in holds every drawing until the test ends it and every submission until the test lets it through.
@@ -54,12 +64,7 @@ async function prepareShortBatch(s: WebDriverSession, on: number) {
   await until(s, 'the try-on page', "return byId('tryon-pairing')");
   await run(s, "document.querySelector('[aria-label=重置页面]').click()");
   await until(s, 'the reset page', "return text().includes('页面已重置') && !byId('tryon-folder-switch')");
-  await run(s, "choose('tryon-pairing', '多商品')");
-  await until(s, 'the folder switch', "return byId('tryon-folder-switch')");
-  await run(s, "choose('tryon-source', '生成模特')");
-  await run(s, "byId('tryon-folder-switch').click()");
-  await until(s, 'the browse button', "return byId('tryon-folder-browse')");
-  await run(s, "byId('tryon-folder-browse').click()");
+  await browseFolder(s);
   await until(s, 'the 25 preview rows', "return all('tryon-batch-row').length === 25");
   await run(
     s,
@@ -137,12 +142,7 @@ describe('try-on folder batch inside the desktop host', () => {
     const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/model-tryon`);
     await until(s, 'the try-on page', "return byId('tryon-pairing')");
-    await run(s, "choose('tryon-pairing', '多商品')");
-    await until(s, 'the folder switch', "return byId('tryon-folder-switch')");
-    await run(s, "choose('tryon-source', '生成模特')");
-    await run(s, "byId('tryon-folder-switch').click()");
-    await until(s, 'the browse button', "return byId('tryon-folder-browse')");
-    await run(s, "byId('tryon-folder-browse').click()");
+    await browseFolder(s);
     await until(
       s,
       'the scan message',
