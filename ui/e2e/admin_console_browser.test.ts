@@ -35,6 +35,15 @@ async function signedIn(username: string, password: string, withClock = false): 
 
 const menuItem = (page: Page, name: string) => page.getByRole('menuitem', { name });
 
+/** Presses an operation of the first account's row and confirms it. */
+async function confirmAccountOp(admin: Page, op: RegExp): Promise<void> {
+  await admin.getByTestId('account-ops-1').getByRole('button', { name: op }).click();
+  await admin
+    .locator('.ant-modal-confirm')
+    .getByRole('button', { name: /确\s*定/ })
+    .click();
+}
+
 describe('admin console, part two', { timeout: 300000 }, () => {
   it('function switches shape the seller menu at the next sign-in', async () => {
     const admin = await signedIn('admin', 'admin123');
@@ -90,14 +99,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     await seller.clock.fastForward(31000);
     await expect.poll(pack).toBe(shown());
 
-    await admin
-      .getByTestId('account-ops-1')
-      .getByRole('button', { name: /禁\s*用/ })
-      .click();
-    await admin
-      .locator('.ant-modal-confirm')
-      .getByRole('button', { name: /确\s*定/ })
-      .click();
+    await confirmAccountOp(admin, /禁\s*用/);
     await toast(admin, '用户已禁用').waitFor();
     await seller.clock.fastForward(31000);
     await seller.waitForURL(`${suite.service.url}/login`);
@@ -108,14 +110,7 @@ describe('admin console, part two', { timeout: 300000 }, () => {
     await toast(again, '用户名或密码错误').waitFor();
     expect(again.url()).toBe(`${suite.service.url}/login`);
 
-    await admin
-      .getByTestId('account-ops-1')
-      .getByRole('button', { name: /启\s*用/ })
-      .click();
-    await admin
-      .locator('.ant-modal-confirm')
-      .getByRole('button', { name: /确\s*定/ })
-      .click();
+    await confirmAccountOp(admin, /启\s*用/);
     await toast(admin, '用户已启用').waitFor();
     await signIn(again, 'seller', 'seller123');
   });

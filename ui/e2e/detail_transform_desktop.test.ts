@@ -2,29 +2,19 @@
 // 功能图/详情页-复刻 with its metadata and set file, then reopened from 加载历史套图 after the page was cleared.
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { PAGE_ORIGIN } from './support/host';
-import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
 import { solidPng, pngText } from './support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswers.mjs';
-import { signedInHost } from './support/signedInHost';
-import { pressAnalysis, putProductPhotos } from './support/desktopSetPage';
+import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
 
-const host = signedInHost({
-  shop: { id: 5, name: '详情店' },
-  configure: (state) => (state.taskBehaviour.durationMs = 400),
-});
-const folder = join(host.shopRoot, '功能图', '详情页-复刻');
+const setPage = setPageSuite({ id: 5, name: '详情店' }, '详情页-复刻');
+const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
 const state = host.state;
-const script = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
-const { run, until } = script;
-const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
 
 describe('the replica page inside the desktop host', () => {
   it('saves an analysed run into 功能图/详情页-复刻 and reopens it from 加载历史套图', async () => {
     const s = host.session;
-    await s.navigate(`${PAGE_ORIGIN}/ecommerce/detail-replica`);
-    await until(s, 'the page', "return byId('product-images-input')");
+    await openSetPage(s, script, '/ecommerce/detail-replica');
     await putProductPhotos(s, script, [['p.png', [200, 60, 60]]]);
     await run(s, "putFiles('reference-images-input', arguments[0])", [
       [

@@ -13,6 +13,7 @@ import {
   signInWithToken,
 } from './support/browserPage';
 import { GRID_CELLS, gridPng, pngText, quadrantPng, solidPng } from './support/png';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const suite = browserSuite('drawing');
@@ -55,8 +56,7 @@ async function submitHeld(page: Page, n = 3): Promise<any[]> {
   return mine().sort((a, b) => a.id - b.id);
 }
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
+const poll = pollerOf(30000, 100);
 
 const pixel = (png: any, x: number, y: number) => {
   const i = (y * png.width + x) * 4;

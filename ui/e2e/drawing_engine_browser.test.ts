@@ -5,6 +5,7 @@ import { describe, expect } from 'vitest';
 import { browserSuite, grantShopFolder, signInWithToken } from './support/browserPage';
 import { ledgerRowCases, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 import { pngText } from './support/png';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 7, name: '引擎店', rootPath: 'amq-engine-shop' };
 const suite = browserSuite('drawing-engine');
@@ -20,8 +21,7 @@ const table: LedgerTable = {
     return page;
   },
 };
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
+const poll = pollerOf(30000, 100);
 
 const PROMPT = '一只蓝色的保温杯';
 const drawingTasks = () =>

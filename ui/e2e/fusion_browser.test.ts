@@ -6,7 +6,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
-import { toast } from './support/browserPage';
+import { toast, putGridFiles } from './support/browserPage';
 import { poll } from './support/browserShop';
 import { ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
 import { pngFile, pngText } from './support/png';
@@ -27,14 +27,8 @@ const fusion: LedgerPage = {
   async prepare(page) {
     // The photos and the analysis stay on the page across runs; a fresh page takes them anew.
     if ((await generate(page).isEnabled()) && (await page.getByText('商品图（1/8）').count()) === 1) return;
-    await page
-      .getByTestId('fusion-products')
-      .getByTestId('grid-file')
-      .setInputFiles(pngFile('a.png', [200, 0, 0]));
-    await page
-      .getByTestId('fusion-backgrounds')
-      .getByTestId('grid-file')
-      .setInputFiles(pngFile('s1.png', [0, 0, 200]));
+    await putGridFiles(page, 'fusion-products', pngFile('a.png', [200, 0, 0]));
+    await putGridFiles(page, 'fusion-backgrounds', pngFile('s1.png', [0, 0, 200]));
     await page.getByText('商品图（1/8）').waitFor();
     await page.getByText('背景|参考图（1/20）').waitFor();
     state().answerQueues.set('image_analysis', [FUSION_SINGLE_QUOTES]);

@@ -18,6 +18,7 @@ import {
   toast,
 } from './support/browserPage';
 import { solidPng, twoColourPng } from './support/png';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const MANY = 5000;
@@ -69,7 +70,7 @@ async function shopPage(seed: Seed): Promise<Page> {
 
 const b64 = (buf: Buffer) => buf.toString('base64');
 /** The first visit of a page loads its chunk and the catalogue: a generous wait. */
-const poll = <T>(probe: () => Promise<T> | T) => expect.poll(probe, { timeout: 30000, interval: 100 });
+const poll = pollerOf(30000, 100);
 const cards = (page: Page) => page.getByTestId('gallery-card');
 const state = () => suite.service.state as any;
 

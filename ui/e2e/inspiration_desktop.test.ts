@@ -3,26 +3,16 @@
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { PAGE_ORIGIN } from './support/host';
-import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
 import { pngText } from './support/png';
-import { signedInHost } from './support/signedInHost';
-import { pressAnalysis, putProductPhotos } from './support/desktopSetPage';
+import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
 
-const host = signedInHost({
-  shop: { id: 6, name: '灵感店' },
-  configure: (state) => (state.taskBehaviour.durationMs = 400),
-});
-const folder = join(host.shopRoot, '功能图', '详情页-灵感');
-const script = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
-const { run, until } = script;
-const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
+const setPage = setPageSuite({ id: 6, name: '灵感店' }, '详情页-灵感');
+const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
 
 describe('the inspiration detail-set page inside the desktop host', () => {
   it('saves twenty PNGs with their metadata into its folder and a set file that lists them', async () => {
     const s = host.session;
-    await s.navigate(`${PAGE_ORIGIN}/ecommerce/detail-inspiration`);
-    await until(s, 'the page', "return byId('product-images-input')");
+    await openSetPage(s, script, '/ecommerce/detail-inspiration');
     await putProductPhotos(s, script, [
       ['a.png', [200, 60, 60]],
       ['b.png', [60, 60, 200]],

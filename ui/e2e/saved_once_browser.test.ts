@@ -15,15 +15,16 @@ import {
   shopFileBytes,
   shopPage as signedInShopPage,
   toast,
+  putGridFiles,
 } from './support/browserPage';
 import { solidPng } from './support/png';
 import { ageEarlierTasks, leaveAndReturn } from './support/setRows';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 11, name: '一次店', rootPath: 'amq-saved-once-shop' };
 const suite = browserSuite('saved-once');
 const state = () => suite.service.state as any;
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 let folderDir: string;
 
 beforeAll(() => {
@@ -238,10 +239,7 @@ describe('try-on', () => {
   const openSingle = async () => {
     const page = await signedInShopPage(suite, SHOP);
     await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
-    await page
-      .getByTestId('tryon-product')
-      .getByTestId('grid-file')
-      .setInputFiles([pngFile('coat.png', [120, 0, 0])]);
+    await putGridFiles(page, 'tryon-product', [pngFile('coat.png', [120, 0, 0])]);
     await poll(() => page.getByText('商品图（1/8）').count()).toBe(1);
     await page.getByTestId('tryon-source').getByText('生成模特').click();
     return page;

@@ -12,8 +12,10 @@ import {
   shopFileBytes,
   shopPage as signedInShopPage,
   toast,
+  putGridFiles,
 } from './support/browserPage';
 import { pngFile } from './support/png';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 9, name: '场景店', rootPath: 'amq-scene-shop' };
 const suite = browserSuite('scenes');
@@ -21,8 +23,7 @@ const shopPage = () => signedInShopPage(suite, SHOP);
 /** The files of a shop folder ("功能图/智能拓图") with their bytes as Base64; empty when it does not exist. */
 const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 const state = () => suite.service.state as any;
 
 describe('product fusion', () => {
@@ -30,18 +31,15 @@ describe('product fusion', () => {
     state().answerQueues.set('image_analysis', [FUSION_SINGLE_QUOTES]);
     const page = await shopPage();
     await page.goto(`${suite.service.url}/ecommerce/change-bg`);
-    await page
-      .getByTestId('fusion-products')
-      .getByTestId('grid-file')
-      .setInputFiles([pngFile('a.png', [200, 0, 0]), pngFile('b.png', [0, 200, 0])]);
-    await page
-      .getByTestId('fusion-backgrounds')
-      .getByTestId('grid-file')
-      .setInputFiles([
-        pngFile('s1.png', [0, 0, 200]),
-        pngFile('s2.png', [200, 200, 0]),
-        pngFile('s3.png', [0, 200, 200]),
-      ]);
+    await putGridFiles(page, 'fusion-products', [
+      pngFile('a.png', [200, 0, 0]),
+      pngFile('b.png', [0, 200, 0]),
+    ]);
+    await putGridFiles(page, 'fusion-backgrounds', [
+      pngFile('s1.png', [0, 0, 200]),
+      pngFile('s2.png', [200, 200, 0]),
+      pngFile('s3.png', [0, 200, 200]),
+    ]);
     await poll(() => page.getByText('商品图（2/8）').count()).toBe(1);
     await poll(() => page.getByText('背景|参考图（3/20）').count()).toBe(1);
     await page.getByRole('button', { name: /商品融合分析/ }).click();
@@ -78,10 +76,10 @@ describe('buyer show', () => {
   it('four images: the cards fill one by one', async () => {
     const page = await shopPage();
     await page.goto(`${suite.service.url}/ecommerce/feature-image`);
-    await page
-      .getByTestId('buyer-product')
-      .getByTestId('grid-file')
-      .setInputFiles([pngFile('cup.png', [220, 220, 220]), pngFile('lid.png', [20, 20, 20])]);
+    await putGridFiles(page, 'buyer-product', [
+      pngFile('cup.png', [220, 220, 220]),
+      pngFile('lid.png', [20, 20, 20]),
+    ]);
     await poll(() => page.getByText('商品图（2/4）').count()).toBe(1);
     await page.getByTestId('buyer-count').click();
     await page.locator('.ant-select-item-option').filter({ hasText: '4张' }).click();
@@ -102,14 +100,11 @@ describe('batch white background', () => {
   it('three photos and "提取水杯": three results, listed in the page\'s panel', async () => {
     const page = await shopPage();
     await page.goto(`${suite.service.url}/ecommerce/white-background`);
-    await page
-      .getByTestId('whitebg-sources')
-      .getByTestId('grid-file')
-      .setInputFiles([
-        pngFile('cup1.png', [200, 0, 0]),
-        pngFile('cup2.png', [0, 200, 0]),
-        pngFile('cup3.png', [0, 0, 200]),
-      ]);
+    await putGridFiles(page, 'whitebg-sources', [
+      pngFile('cup1.png', [200, 0, 0]),
+      pngFile('cup2.png', [0, 200, 0]),
+      pngFile('cup3.png', [0, 0, 200]),
+    ]);
     await poll(() => page.getByText('待处理商品图（3/12）').count()).toBe(1);
     await page.getByTestId('whitebg-instruction').fill('提取水杯');
     const before = state().drawings.length;

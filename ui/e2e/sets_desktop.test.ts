@@ -3,29 +3,20 @@
 // regenerated in place.
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { PAGE_ORIGIN, waitFor } from './support/host';
-import { IN_PAGE, pageScript, savedSets } from './support/pageScript';
+import { waitFor } from './support/host';
 import { ledgerSaved, staysUnchanged } from './support/desktopLedger';
 import { pngText } from './support/png';
 import { MAIN_POSTER_KEYS, paidDrawings } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
-import { signedInHost } from './support/signedInHost';
-import { pressAnalysis, putProductPhotos } from './support/desktopSetPage';
+import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
 
 const SHOP_KEYS = MAIN_POSTER_KEYS;
-const host = signedInHost({
-  shop: { id: 5, name: '套图店' },
-  configure: (state) => (state.taskBehaviour.durationMs = 400),
-});
-const folder = join(host.shopRoot, '功能图', '主图海报');
+const setPage = setPageSuite({ id: 5, name: '套图店' }, '主图海报');
+const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
 const state = host.state;
-const script = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
-const { run, until } = script;
-const { pngs, setFiles: manifestFiles, readSet: manifest } = savedSets(folder);
 
 async function prepare(s: WebDriverSession) {
-  await s.navigate(`${PAGE_ORIGIN}/ecommerce/main-poster`);
-  await until(s, 'the page', "return byId('product-images-input')");
+  await openSetPage(s, script, '/ecommerce/main-poster');
   await run(s, "[...document.querySelectorAll('a')].find((a) => a.textContent === '清空所有').click()");
   await until(s, 'an empty form', "return document.body.textContent.includes('商品图（0/8）')");
   await putProductPhotos(s, script, [

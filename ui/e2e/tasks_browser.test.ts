@@ -19,6 +19,7 @@ import {
   toast,
 } from './support/browserPage';
 import { checkResultsZip, seedResultsTask } from './support/zipChecks';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 1, name: '旗舰店', rootPath: 'amq-shop' };
 const suite = browserSuite('tasks');
@@ -33,8 +34,7 @@ async function sellerOn(path: string): Promise<Page> {
   return page;
 }
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
+const poll = pollerOf(30000, 100);
 const state = () => suite.service.state as any;
 
 /** The files of a shop folder ("功能图/模特系统") with their bytes; empty when it does not exist. */

@@ -15,14 +15,14 @@ import {
   toast,
 } from './support/browserPage';
 import { solidPng, twoColourPng } from './support/png';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 const suite = browserSuite('tools', { taskSocket: true });
 const shopPage = () => signedInShopPage(suite, SHOP);
 const shopFiles = (page: Page, folder: string) => shopFileBytes(page, SHOP.rootPath, folder);
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
+const poll = pollerOf(30000, 100);
 const state = () => suite.service.state as any;
 
 describe('outpainting', () => {

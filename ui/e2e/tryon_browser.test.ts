@@ -12,9 +12,11 @@ import {
   shopFileNames,
   shopPage as signedInShopPage,
   toast,
+  putGridFiles,
 } from './support/browserPage';
 import { pngFile } from './support/png';
 import { writeTryonFolder } from './support/tryonFolder';
+import { pollerOf } from './support/poll';
 
 const SHOP = { id: 9, name: '换装店', rootPath: 'amq-tryon-shop' };
 const suite = browserSuite('tryon');
@@ -33,8 +35,7 @@ afterAll(() => {
 const shopPage = () => signedInShopPage(suite, SHOP);
 /** The PNG names of a shop folder ("功能图/模特与展示"); empty when it does not exist. */
 const shopPngs = (page: Page, folder: string) => shopFileNames(page, SHOP.rootPath, folder, '.png');
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 const state = () => suite.service.state as any;
 const tryonDrawings = () => state().drawings.filter((d: any) => d.taskType === 'model_tryon');
 
@@ -42,14 +43,8 @@ describe('try-on page', () => {
   it('two models and three scenes: six cards, model-major, each saved into the shop', async () => {
     const page = await shopPage();
     await page.goto(`${suite.service.url}/ecommerce/model-tryon`);
-    await page
-      .getByTestId('tryon-product')
-      .getByTestId('grid-file')
-      .setInputFiles([pngFile('dress.png', [200, 0, 0])]);
-    await page
-      .getByTestId('tryon-model')
-      .getByTestId('grid-file')
-      .setInputFiles([pngFile('m1.png', [0, 200, 0]), pngFile('m2.png', [0, 0, 200])]);
+    await putGridFiles(page, 'tryon-product', [pngFile('dress.png', [200, 0, 0])]);
+    await putGridFiles(page, 'tryon-model', [pngFile('m1.png', [0, 200, 0]), pngFile('m2.png', [0, 0, 200])]);
     await poll(() => page.getByText('模特图（2/20）').count()).toBe(1);
     await page.getByText('锁定场景').click();
     await page.getByTestId('tryon-scenes').click();

@@ -45,6 +45,16 @@ const savedSince = (known: Set<string>) =>
     .filter((n) => !known.has(n))
     .map((n) => readPngMetadata(readFileSync(join(saved, n))) as Record<string, string>);
 
+/** Several products from a folder with generated models: the folder switched on and browsed (the host's picker). */
+async function browseFolder(s: WebDriverSession) {
+  await run(s, "choose('tryon-pairing', '多商品')");
+  await until(s, 'the folder switch', "return byId('tryon-folder-switch')");
+  await run(s, "choose('tryon-source', '生成模特')");
+  await run(s, "byId('tryon-folder-switch').click()");
+  await until(s, 'the browse button', "return byId('tryon-folder-browse')");
+  await run(s, "byId('tryon-folder-browse').click()");
+}
+
 /**
  * The page reset, the picked folder scanned again and all but its first `on` photos switched off; the
  * stand-in holds every drawing until the test ends it and every submission until the test lets it through.
@@ -54,12 +64,7 @@ async function prepareShortBatch(s: WebDriverSession, on: number) {
   await until(s, 'the try-on page', "return byId('tryon-pairing')");
   await run(s, "document.querySelector('[aria-label=重置页面]').click()");
   await until(s, 'the reset page', "return text().includes('页面已重置') && !byId('tryon-folder-switch')");
-  await run(s, "choose('tryon-pairing', '多商品')");
-  await until(s, 'the folder switch', "return byId('tryon-folder-switch')");
-  await run(s, "choose('tryon-source', '生成模特')");
-  await run(s, "byId('tryon-folder-switch').click()");
-  await until(s, 'the browse button', "return byId('tryon-folder-browse')");
-  await run(s, "byId('tryon-folder-browse').click()");
+  await browseFolder(s);
   await until(s, 'the 25 preview rows', "return all('tryon-batch-row').length === 25");
   await run(
     s,
@@ -111,18 +116,33 @@ function endHolds() {
   state().taskBehaviour.durationMs = 300;
 }
 
+/**
+ * Runs `steps` on a batch of `count` photos once its first submission is through, then ends the holds;
+ * `known` holds the folder's PNGs and `before` the number of try-on drawings from before the batch.
+ */
+async function shortBatch(
+  count: number,
+  steps: (s: WebDriverSession, known: Set<string>, before: number) => Promise<void>,
+) {
+  const s = host.session;
+  const known = new Set(pngs());
+  const before = tryonDrawings().length;
+  try {
+    await prepareShortBatch(s, count);
+    await letOneThrough(before + 1);
+    await steps(s, known, before);
+  } finally {
+    endHolds();
+  }
+}
+
 describe('try-on folder batch inside the desktop host', () => {
   // Its waits alone may take four minutes on a loaded machine, beyond the suites' two.
   it('scans the picked folder, stops in the first pause, saves twenty named PNGs and keeps them over a reload', async () => {
     const s = host.session;
     await s.navigate(`${PAGE_ORIGIN}/ecommerce/model-tryon`);
     await until(s, 'the try-on page', "return byId('tryon-pairing')");
-    await run(s, "choose('tryon-pairing', '多商品')");
-    await until(s, 'the folder switch', "return byId('tryon-folder-switch')");
-    await run(s, "choose('tryon-source', '生成模特')");
-    await run(s, "byId('tryon-folder-switch').click()");
-    await until(s, 'the browse button', "return byId('tryon-folder-browse')");
-    await run(s, "byId('tryon-folder-browse').click()");
+    await browseFolder(s);
     await until(
       s,
       'the scan message',
@@ -187,12 +207,7 @@ describe('try-on folder batch inside the desktop host', () => {
   }, 360000);
 
   it('a batch of four reloaded after two submissions and a third in flight: the three paid saved once, the page says what was cut', async () => {
-    const s = host.session;
-    const known = new Set(pngs());
-    const before = tryonDrawings().length;
-    try {
-      await prepareShortBatch(s, 4);
-      await letOneThrough(before + 1);
+    await shortBatch(4, async (s, known, before) => {
       await letOneThrough(before + 2);
       await waitFor('the third submission in flight', async () =>
         host.service.switches.heldCount() === 1 ? true : undefined,
@@ -230,18 +245,11 @@ describe('try-on folder batch inside the desktop host', () => {
         `return document.querySelectorAll('[data-testid="tryon-batch-row"][data-status="success"], [data-testid="tryon-card"][data-status="success"]').length === 3`,
       );
       expect(await run<boolean>(s, "return text().includes('请重新')")).toBe(false);
-    } finally {
-      endHolds();
-    }
+    });
   }, 240000);
 
   it('a batch of three left after its first submission: the rest submitted and all saved once while away, shown finished on return', async () => {
-    const s = host.session;
-    const known = new Set(pngs());
-    const before = tryonDrawings().length;
-    try {
-      await prepareShortBatch(s, 3);
-      await letOneThrough(before + 1);
+    await shortBatch(3, async (s, known, before) => {
       await run(s, "history.pushState({}, '', '/home'); dispatchEvent(new PopStateEvent('popstate'))");
       await until(s, 'the home page', "return location.pathname === '/home' && !byId('tryon-pairing')");
       host.service.switches.reset();
@@ -262,8 +270,6 @@ describe('try-on folder batch inside the desktop host', () => {
       );
       await expectThreeSavedOnce(known, before);
       for (const m of savedSince(known)) expect(m).toMatchObject({ taskType: 'model_tryon' });
-    } finally {
-      endHolds();
-    }
+    });
   }, 240000);
 });

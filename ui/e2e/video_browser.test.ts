@@ -13,14 +13,14 @@ import {
 } from './support/browserPage';
 import { solidPng } from './support/png';
 import { SHOP } from './support/videoAssets';
+import { pollerOf } from './support/poll';
 
 const suite = browserSuite('video', { taskSocket: true });
 const state = () => suite.service.state as any;
 const shopPage = () => signedInShopPage(suite, SHOP, { width: 1600, height: 1000 });
 /** The names of the files in a shop folder ("功能图/MASS-半成品"). */
 const shopFiles = (page: Page, folder: string) => shopFileNames(page, SHOP.rootPath, folder);
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 const button = (page: Page, name: RegExp) => page.getByRole('button', { name });
 
 describe('product video in the browser', () => {

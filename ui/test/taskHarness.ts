@@ -153,11 +153,17 @@ export async function pointClientAt(service: StandInService): Promise<{ toasts: 
   http.defaults.baseURL = service.url + '/api/v1';
   setTaskSocketBase(service.url.replace(/^http/, 'ws') + '/api/v1');
   localStorage.setItem('amq_token', SELLER_TOKEN);
+  useStore.setState({ token: SELLER_TOKEN });
+  return { toasts: await recordToasts() };
+}
+
+/** Records, from now on, the toasts shown through the store's message API. */
+export async function recordToasts(): Promise<Toast[]> {
+  const { useStore } = await import('@core/session/store');
   const toasts: Toast[] = [];
   const record = (type: string) => (args: any) =>
     toasts.push(typeof args === 'string' ? { type, content: args } : { type, ...args });
   useStore.setState({
-    token: SELLER_TOKEN,
     messageApi: {
       success: record('success'),
       warning: record('warning'),
@@ -165,7 +171,7 @@ export async function pointClientAt(service: StandInService): Promise<{ toasts: 
       info: record('info'),
     },
   });
-  return { toasts };
+  return toasts;
 }
 
 /** Requests the stand-in saw for a path (after "/api/v1"). */

@@ -35,6 +35,11 @@ async function mount() {
   await until(() => !!document.querySelector('[data-testid="announcement-title-3"]'), 'the list');
 }
 
+/** The service refuses the deletes of the announcements under `path` with "失败". */
+function failDeletesOf(path: string) {
+  page.service.switches.set({ path, method: 'DELETE', status: 500, detail: '失败' });
+}
+
 async function deleteAllSelected() {
   for (const box of document.querySelectorAll('.ant-table-tbody .ant-checkbox-input')) await click(box);
   await until(() => document.body.textContent!.includes('已选 3 项'), 'the selection');
@@ -54,12 +59,7 @@ describe('announcement page', { timeout: 120000 }, () => {
 
   it('deletes three one by one, one failing: "已删除 2/3 条", the event, the selection cleared', async () => {
     await mount();
-    page.service.switches.set({
-      path: '/admin/announcements/2',
-      method: 'DELETE',
-      status: 500,
-      detail: '失败',
-    });
+    failDeletesOf('/admin/announcements/2');
     page.service.state.requests.length = 0;
     await deleteAllSelected();
     await until(() => page.toasted('已删除 2/3 条'), 'the outcome');
@@ -73,12 +73,7 @@ describe('announcement page', { timeout: 120000 }, () => {
 
   it('fires nothing when every delete fails', async () => {
     await mount();
-    page.service.switches.set({
-      path: '/admin/announcements/',
-      method: 'DELETE',
-      status: 500,
-      detail: '失败',
-    });
+    failDeletesOf('/admin/announcements/');
     await deleteAllSelected();
     await until(() => page.toasted('已删除 0/3 条'), 'the outcome');
     expect(heard).not.toHaveBeenCalled();

@@ -1,13 +1,14 @@
 // The function-entry page: one switch record per feature page, whose "开放给用户" decides whether
 // ordinary users may open it. New entries are chosen from the feature registry and filled with their
 // defaults; the administrator sets only the two switches. The shell sees changes at its next status read.
-import { App as AntApp, Button, Card, Form, Input, Select, Switch, Table, Tag } from 'antd';
+import { App as AntApp, Button, Card, Form, Select, Switch, Table, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { LOCATION_LABELS, MODEL_TYPE_LABELS, entryLabel } from './functionEntryModel';
 import { useAddEntry, useFunctionEntries } from './useFunctionEntries';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
 import { SwitchField } from '../shared/SwitchField';
+import { labelOptions, TextField } from '../shared/TextField';
 import type { Rec } from '../shared/useRecordEditor';
 import { opsColumn } from '../shared/columns';
 
@@ -122,37 +123,33 @@ function AddEntryDialog({
             onChange={choose}
           />
         </Form.Item>
-        <Form.Item
+        <TextField
           name="entry_key"
           label="功能标识"
           tooltip="唯一标识，只能用英文字母和下划线"
-          rules={[{ required: true, message: '请输入功能标识' }]}
-        >
-          <Input readOnly placeholder="如 model_tryon" />
-        </Form.Item>
-        <Form.Item name="entry_name" label="显示名称" rules={[{ required: true, message: '请输入显示名称' }]}>
-          <Input readOnly placeholder="如 模特与展示" />
-        </Form.Item>
+          required="请输入功能标识"
+          readOnly
+          placeholder="如 model_tryon"
+        />
+        <TextField
+          name="entry_name"
+          label="显示名称"
+          required="请输入显示名称"
+          readOnly
+          placeholder="如 模特与展示"
+        />
         <Form.Item
           name="entry_location"
           label="入口位置"
           rules={[{ required: true, message: '请选择入口位置' }]}
         >
-          <Select
-            disabled
-            options={Object.entries(LOCATION_LABELS).map(([value, label]) => ({ value, label }))}
-          />
+          <Select disabled options={labelOptions(LOCATION_LABELS)} />
         </Form.Item>
         <SwitchField name="is_open_to_users" label="开放给普通用户" on="已开放" off="待开放" />
         <Form.Item name="model_type" label="模型类型" rules={[{ required: true, message: '请选择模型类型' }]}>
-          <Select
-            disabled
-            options={Object.entries(MODEL_TYPE_LABELS).map(([value, label]) => ({ value, label }))}
-          />
+          <Select disabled options={labelOptions(MODEL_TYPE_LABELS)} />
         </Form.Item>
-        <Form.Item name="capability" label="能力标识" rules={[{ required: true, message: '请输入能力标识' }]}>
-          <Input readOnly />
-        </Form.Item>
+        <TextField name="capability" label="能力标识" required="请输入能力标识" readOnly />
         <SwitchField name="allow_user_select" hidden />
         <SwitchField name="is_active" label="启用状态" on="启用" off="禁用" />
       </Form>

@@ -33,6 +33,7 @@ import { EditorModal } from '../shared/EditorModal';
 import { ViewModal } from '../shared/ViewModal';
 import type { EditorProps, Rec } from '../shared/useRecordEditor';
 import { SwitchField } from '../shared/SwitchField';
+import { TextField } from '../shared/TextField';
 import { opsColumn } from '../shared/columns';
 
 export default function AdminSubscriptionPlans() {
@@ -223,9 +224,12 @@ function PlanEditor({ record, onClose, onSaved }: EditorProps) {
         data-testid="plan-editor"
         initialValues={record ? formOfPlan(record) : { ...NEW_PLAN }}
       >
-        <Form.Item name="name" label="套餐名称" rules={[{ required: true, message: '请输入套餐名称' }]}>
-          <Input placeholder="如:充值翎币 / 包月会员 / 企业方案" />
-        </Form.Item>
+        <TextField
+          name="name"
+          label="套餐名称"
+          required="请输入套餐名称"
+          placeholder="如:充值翎币 / 包月会员 / 企业方案"
+        />
         <Form.Item
           name="code"
           label="套餐代码 (留空自动从名称派生)"

@@ -10,6 +10,9 @@ export function TextField({
   required,
   rows,
   extra,
+  tooltip,
+  disabled,
+  readOnly,
 }: {
   name: string;
   label: ReactNode;
@@ -17,13 +20,25 @@ export function TextField({
   required?: boolean | string;
   rows?: number;
   extra?: ReactNode;
+  tooltip?: ReactNode;
+  disabled?: boolean;
+  readOnly?: boolean;
 }) {
   const rules = required
     ? [typeof required === 'string' ? { required: true, message: required } : { required: true }]
     : undefined;
   return (
-    <Form.Item name={name} label={label} rules={rules} extra={extra}>
-      {rows ? <Input.TextArea rows={rows} placeholder={placeholder} /> : <Input placeholder={placeholder} />}
+    <Form.Item name={name} label={label} rules={rules} extra={extra} tooltip={tooltip}>
+      {rows ? (
+        <Input.TextArea rows={rows} placeholder={placeholder} />
+      ) : (
+        <Input placeholder={placeholder} disabled={disabled} readOnly={readOnly} />
+      )}
     </Form.Item>
   );
+}
+
+/** A select's options from a table of value → label. */
+export function labelOptions(labels: Readonly<Record<string, string>>) {
+  return Object.entries(labels).map(([value, label]) => ({ value, label }));
 }

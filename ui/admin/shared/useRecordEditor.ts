@@ -20,3 +20,12 @@ export function useRecordEditor(afterSave: () => void) {
     : null;
   return { editing, setEditing, editor };
 }
+
+/** Sends the edited record's update, or the create when the editor holds a new record. */
+export function updateOrCreate<T>(
+  record: Rec | null,
+  update: (id: any) => Promise<T>,
+  create: () => Promise<T>,
+): Promise<T> {
+  return record ? update(record.id) : create();
+}

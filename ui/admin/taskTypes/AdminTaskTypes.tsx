@@ -37,6 +37,7 @@ import { useAdminTaskTypes, useTaskTypeEditor } from './useAdminTaskTypes';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
 import { SwitchField } from '../shared/SwitchField';
+import { labelOptions } from '../shared/TextField';
 import { ViewModal } from '../shared/ViewModal';
 import { opsColumn } from '../shared/columns';
 
@@ -384,9 +385,7 @@ function TaskTypeEditor({
           label="主模型类型"
           rules={[{ required: true, message: '请选择主模型类型' }]}
         >
-          <Select
-            options={Object.entries(PRIMARY_TYPE_FORM_LABELS).map(([value, label]) => ({ value, label }))}
-          />
+          <Select options={labelOptions(PRIMARY_TYPE_FORM_LABELS)} />
         </Form.Item>
         <Form.Item
           name="llm_model_id"

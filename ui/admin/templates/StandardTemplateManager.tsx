@@ -34,7 +34,8 @@ import {
   templateForm,
 } from './templateModel';
 import { SwitchField } from '../shared/SwitchField';
-import { useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
+import { labelOptions, TextField } from '../shared/TextField';
+import { updateOrCreate, useRecordEditor, type EditorProps, type Rec } from '../shared/useRecordEditor';
 import { readForm, useEditorForm } from '../shared/useEditorForm';
 import { DeleteButton } from '../shared/DeleteButton';
 import { EditorModal } from '../shared/EditorModal';
@@ -350,13 +351,12 @@ function BlockEditor({ record, onClose, onSaved }: EditorProps) {
     const v = await readForm(form);
     if (!v) return;
     try {
-      if (record) {
-        await api.updateFunction(record.id, v);
-        message.success('功能块更新成功');
-      } else {
-        await api.createFunction(v);
-        message.success('功能块创建成功');
-      }
+      await updateOrCreate(
+        record,
+        (id) => api.updateFunction(id, v),
+        () => api.createFunction(v),
+      );
+      message.success(record ? '功能块更新成功' : '功能块创建成功');
       onSaved();
     } catch (e) {
       console.error('保存功能块失败:', (e as { message?: string })?.message);
@@ -386,36 +386,27 @@ function BlockEditor({ record, onClose, onSaved }: EditorProps) {
           }
         }
       >
-        <Form.Item
+        <TextField
           name="functionKey"
           label="功能唯一标识"
           extra="用于业务代码引用，创建后不建议修改"
-          rules={[{ required: true, message: '请输入功能唯一标识' }]}
-        >
-          <Input disabled={!!record} placeholder="如：generate_white_bg" />
-        </Form.Item>
-        <Form.Item
+          required="请输入功能唯一标识"
+          disabled={!!record}
+          placeholder="如：generate_white_bg"
+        />
+        <TextField
           name="functionName"
           label="功能显示名称"
-          rules={[{ required: true, message: '请输入功能显示名称' }]}
-        >
-          <Input placeholder="如：生成白底图" />
-        </Form.Item>
-        <Form.Item name="description" label="功能描述">
-          <Input placeholder="简要描述此功能的用途" />
-        </Form.Item>
+          required="请输入功能显示名称"
+          placeholder="如：生成白底图"
+        />
+        <TextField name="description" label="功能描述" placeholder="简要描述此功能的用途" />
         <Space wrap>
           <Form.Item name="scope" label="适用范围">
-            <Select
-              style={{ width: 140 }}
-              options={Object.entries(SCOPE_LABELS).map(([value, label]) => ({ value, label }))}
-            />
+            <Select style={{ width: 140 }} options={labelOptions(SCOPE_LABELS)} />
           </Form.Item>
           <Form.Item name="entryLocation" label="入口位置">
-            <Select
-              style={{ width: 140 }}
-              options={Object.entries(ENTRY_LABELS).map(([value, label]) => ({ value, label }))}
-            />
+            <Select style={{ width: 140 }} options={labelOptions(ENTRY_LABELS)} />
           </Form.Item>
           <SwitchField name="allowUserSelect" label="允许用户切换模板" />
           <SwitchField name="allowUserCustom" label="允许用户创建私有模板" />
@@ -447,13 +438,12 @@ function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & 
       return;
     }
     try {
-      if (record) {
-        await api.updateTemplate(record.id, built.body);
-        message.success('模板更新成功');
-      } else {
-        await api.createTemplate(built.body);
-        message.success('模板创建成功');
-      }
+      await updateOrCreate(
+        record,
+        (id) => api.updateTemplate(id, built.body),
+        () => api.createTemplate(built.body),
+      );
+      message.success(record ? '模板更新成功' : '模板创建成功');
       onSaved();
     } catch (e) {
       message.error(saveFailureText(e));
@@ -478,20 +468,21 @@ function TemplateEditor({ record, functionId, onClose, onSaved }: EditorProps & 
         <Form.Item name="functionId" hidden>
           <Input />
         </Form.Item>
-        <Form.Item name="name" label="模板名称" rules={[{ required: true, message: '请输入模板名称' }]}>
-          <Input placeholder="如：通用白底图-标准版" />
-        </Form.Item>
-        <Form.Item
+        <TextField
+          name="name"
+          label="模板名称"
+          required="请输入模板名称"
+          placeholder="如：通用白底图-标准版"
+        />
+        <TextField
           name="templateKey"
           label="模板唯一标识"
           extra="用于代码中引用，创建后不建议修改"
-          rules={[{ required: true, message: '请输入模板唯一标识' }]}
-        >
-          <Input disabled={!!record} placeholder="如：white_bg_standard_v1" />
-        </Form.Item>
-        <Form.Item name="description" label="模板说明">
-          <Input placeholder="简要描述此模板的用途和适用场景" />
-        </Form.Item>
+          required="请输入模板唯一标识"
+          disabled={!!record}
+          placeholder="如：white_bg_standard_v1"
+        />
+        <TextField name="description" label="模板说明" placeholder="简要描述此模板的用途和适用场景" />
         <Form.Item
           name="systemPrompt"
           label="系统提示词（核心内容）"

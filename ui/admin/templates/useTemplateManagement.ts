@@ -7,7 +7,7 @@ import { serviceErrorText } from '@core/service/errors';
 import { presetBody, presetForm } from './templateModel';
 import { useEditorForm } from '../shared/useEditorForm';
 import { usePageLoad } from '../shared/usePageLoad';
-import { useRecordEditor, type Rec } from '../shared/useRecordEditor';
+import { updateOrCreate, useRecordEditor, type Rec } from '../shared/useRecordEditor';
 
 export function useTemplateManagement() {
   const { message } = AntApp.useApp();
@@ -41,13 +41,12 @@ export function usePresetEditor(record: Rec | null, onSaved: () => void) {
     try {
       const values = await form.validateFields();
       const body = presetBody(values);
-      if (record) {
-        await updatePreset(record.id, body);
-        message.success('更新成功');
-      } else {
-        await createPreset(body);
-        message.success('创建成功');
-      }
+      await updateOrCreate(
+        record,
+        (id) => updatePreset(id, body),
+        () => createPreset(body),
+      );
+      message.success(record ? '更新成功' : '创建成功');
       onSaved();
     } catch (e) {
       message.error(serviceErrorText(e, '保存失败', { validation: 'first' }));

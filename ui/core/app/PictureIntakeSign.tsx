@@ -4,6 +4,7 @@
 import { useEffect, useState } from 'react';
 import { Spin } from 'antd';
 import { usePictureIntakeBusy } from '@core/image/pictureIntake';
+import { TOP_CENTRE } from './topCentre';
 
 export const PICTURE_INTAKE_SIGN_DELAY_MS = 300;
 export const PICTURE_INTAKE_TEXT = '图片处理中，请稍候…';
@@ -26,11 +27,7 @@ export function PictureIntakeSign() {
       aria-live="polite"
       data-testid="picture-intake-busy"
       style={{
-        position: 'fixed',
-        top: 72,
-        left: '50%',
-        transform: 'translateX(-50%)',
-        zIndex: 1100,
+        ...TOP_CENTRE,
         padding: '6px 16px',
         borderRadius: 16,
         background: 'rgba(0, 0, 0, 0.72)',

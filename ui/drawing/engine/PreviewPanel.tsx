@@ -1,6 +1,7 @@
 // The drawing engine's right column: the prompt, the task list, the chosen entry's pictures and what can be
 // done with them (send to the works or materials, copy, post-process, edit), the edit and post-process
 // cards and the last error.
+import type { ReactNode } from 'react';
 import { Alert, Badge, Button, Card, Select, Space, Spin, Tag, Tooltip } from 'antd';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
 import { DrawingPostProcess } from '../postProcessEditor/DrawingPostProcess';
@@ -27,6 +28,33 @@ const statusTag = (e: DrawingEngineTask) =>
   ) : (
     <Tag>排队中</Tag>
   );
+
+/** A small card of the preview column whose corner button puts it away. */
+function ClosableCard({
+  title,
+  closeText,
+  onClose,
+  children,
+}: {
+  title: string;
+  closeText: string;
+  onClose(): void;
+  children: ReactNode;
+}) {
+  return (
+    <Card
+      size="small"
+      title={title}
+      extra={
+        <Button size="small" onClick={onClose}>
+          {closeText}
+        </Button>
+      }
+    >
+      {children}
+    </Card>
+  );
+}
 
 export function PreviewPanel({ c }: { c: EngineController }) {
   return (
@@ -165,30 +193,14 @@ export function PreviewPanel({ c }: { c: EngineController }) {
         )}
       </Card>
       {c.editImage && (
-        <Card
-          size="small"
-          title="编辑图片"
-          extra={
-            <Button size="small" onClick={() => c.setEditImage('')}>
-              清除
-            </Button>
-          }
-        >
+        <ClosableCard title="编辑图片" closeText="清除" onClose={() => c.setEditImage('')}>
           <Tag>原图</Tag>
           <img src={c.editImage} alt="" style={{ maxWidth: '100%', maxHeight: 240 }} />
           <Button onClick={() => void c.saveEdit()}>保存编辑</Button>
-        </Card>
+        </ClosableCard>
       )}
       {c.postImage && (
-        <Card
-          size="small"
-          title="后期处理"
-          extra={
-            <Button size="small" onClick={() => c.setPostImage('')}>
-              关闭
-            </Button>
-          }
-        >
+        <ClosableCard title="后期处理" closeText="关闭" onClose={() => c.setPostImage('')}>
           <DrawingPostProcess
             imageUrl={c.postImage}
             projectRootPath={c.root}
@@ -197,7 +209,7 @@ export function PreviewPanel({ c }: { c: EngineController }) {
               c.setGalleryKey((k) => k + 1);
             }}
           />
-        </Card>
+        </ClosableCard>
       )}
       {c.bottomError && (
         <Alert

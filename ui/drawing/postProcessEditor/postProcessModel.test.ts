@@ -44,21 +44,21 @@ describe('adjust per pixel: brightness, contrast, saturate in that order, each c
 });
 
 describe('crop selection', () => {
-  it('3:2 on a 300×300 drag gives 300×200 centred vertically', () => {
-    expect(fitSelection({ x: 10, y: 10, w: 300, h: 300 }, 600, 600, 1.5)).toEqual({
-      x: 10,
-      y: 60,
-      w: 300,
-      h: 200,
-    });
-  });
-  it('a wide drag keeps its height and narrows around its centre', () => {
-    expect(fitSelection({ x: 0, y: 0, w: 400, h: 100 }, 600, 600, 1)).toEqual({
-      x: 150,
-      y: 0,
-      w: 100,
-      h: 100,
-    });
+  it.each([
+    [
+      '3:2 on a 300×300 drag gives 300×200 centred vertically',
+      { x: 10, y: 10, w: 300, h: 300 },
+      1.5,
+      { x: 10, y: 60, w: 300, h: 200 },
+    ],
+    [
+      'a wide drag keeps its height and narrows around its centre',
+      { x: 0, y: 0, w: 400, h: 100 },
+      1,
+      { x: 150, y: 0, w: 100, h: 100 },
+    ],
+  ])('%s', (_what, drag, ratio, fitted) => {
+    expect(fitSelection(drag, 600, 600, ratio)).toEqual(fitted);
   });
   it('cuts parts before the origin and past the edges', () => {
     expect(clampRect({ x: -20, y: -5, w: 100, h: 50 }, 60, 40)).toEqual({ x: 0, y: 0, w: 60, h: 40 });

@@ -10,6 +10,7 @@ import {
   type Browser,
   type BrowserContext,
   type BrowserContextOptions,
+  type Locator,
   type Page,
 } from 'playwright-core';
 import { build } from 'vite';
@@ -291,18 +292,22 @@ export async function shopPage(suite: BrowserSuite, shop: Shop, viewport?: Viewp
   return page;
 }
 
+/** How a folder's files are read back: their bytes as Base64, nothing (names only), or JSON text else size. */
+export type FolderReading = 'base64' | 'none' | 'jsonTextElseSize';
+
 /**
- * The files of a folder ("功能图/智能拓图") of the origin-private folder `rootPath`, with their bytes as
- * Base64, of the names ending in `suffix`; empty when the folder does not exist.
+ * The files of a folder ("功能图/智能拓图") of the origin-private folder `rootPath` whose names end in
+ * `suffix`, each with what `reading` takes of it; empty when the folder does not exist.
  */
-export async function shopFileBytes(
+export async function readShopFolder(
   page: Page,
   rootPath: string,
   folder: string,
+  reading: FolderReading,
   suffix = '',
 ): Promise<Record<string, string>> {
   return page.evaluate(
-    async ({ root, folder, suffix }) => {
+    async ({ root, folder, suffix, reading }) => {
       let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
       try {
         for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
@@ -312,6 +317,15 @@ export async function shopFileBytes(
       const out: Record<string, string> = {};
       for await (const [name, handle] of (dir as any).entries()) {
         if (handle.kind !== 'file' || !name.endsWith(suffix)) continue;
+        if (reading === 'none') {
+          out[name] = '';
+          continue;
+        }
+        if (reading === 'jsonTextElseSize') {
+          const file = await handle.getFile();
+          out[name] = name.endsWith('.json') ? await file.text() : String(file.size);
+          continue;
+        }
         let bytes: Uint8Array;
         try {
           bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
@@ -326,33 +340,27 @@ export async function shopFileBytes(
       }
       return out;
     },
-    { root: rootPath, folder, suffix },
+    { root: rootPath, folder, suffix, reading },
   );
 }
 
+/**
+ * The files of a folder ("功能图/智能拓图") of the origin-private folder `rootPath`, with their bytes as
+ * Base64, of the names ending in `suffix`; empty when the folder does not exist.
+ */
+export const shopFileBytes = (page: Page, rootPath: string, folder: string, suffix = '') =>
+  readShopFolder(page, rootPath, folder, 'base64', suffix);
+
 /** The names of the files of a folder of the origin-private folder `rootPath` ending in `suffix`, sorted. */
-export async function shopFileNames(
+export const shopFileNames = async (page: Page, rootPath: string, folder: string, suffix = '') =>
+  Object.keys(await readShopFolder(page, rootPath, folder, 'none', suffix)).sort();
+
+/** Puts files into the file input of the picture grid with this test id. */
+export const putGridFiles = (
   page: Page,
-  rootPath: string,
-  folder: string,
-  suffix = '',
-): Promise<string[]> {
-  return page.evaluate(
-    async ({ root, folder, suffix }) => {
-      let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-      try {
-        for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-      } catch {
-        return [];
-      }
-      const out: string[] = [];
-      for await (const [name, handle] of (dir as any).entries())
-        if (handle.kind === 'file' && name.endsWith(suffix)) out.push(name);
-      return out.sort();
-    },
-    { root: rootPath, folder, suffix },
-  );
-}
+  gridTestId: string,
+  files: Parameters<Locator['setInputFiles']>[0],
+) => page.getByTestId(gridTestId).getByTestId('grid-file').setInputFiles(files);
 
 /** How many of the page's elements with this test id are in this `data-status`. */
 export const countWithStatus = (page: Page, testId: string, status: string) =>

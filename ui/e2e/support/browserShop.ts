@@ -2,9 +2,10 @@
 // stand-in on a free port, one headless Chromium, a signed-in page per test whose shop folder is an
 // origin-private folder handed to the browser back-end, and a reading of that folder's files.
 import type { Page } from 'playwright-core';
-import { afterEach, beforeAll, expect } from 'vitest';
+import { afterEach, beforeAll } from 'vitest';
 import type { StandInService } from '../standIn';
-import { browserSuite, shopPage as signedInShopPage, type Shop } from './browserPage';
+import { browserSuite, readShopFolder, shopPage as signedInShopPage, type Shop } from './browserPage';
+import { pollerOf } from './poll';
 
 export type BrowserShop = Shop;
 
@@ -46,26 +47,8 @@ export function browserShopSuite(options: {
 
   const shopPage = () => signedInShopPage(suite, shop, options.viewport ?? { width: 1600, height: 1100 });
 
-  function shopFiles(page: Page, folder: string): Promise<Record<string, string>> {
-    return page.evaluate(
-      async ({ root, folder }) => {
-        let dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(root);
-        try {
-          for (const part of folder.split('/')) dir = await dir.getDirectoryHandle(part);
-        } catch {
-          return {};
-        }
-        const out: Record<string, string> = {};
-        for await (const [name, handle] of (dir as any).entries()) {
-          if (handle.kind !== 'file') continue;
-          const file = await handle.getFile();
-          out[name] = name.endsWith('.json') ? await file.text() : String(file.size);
-        }
-        return out;
-      },
-      { root: shop.rootPath, folder },
-    );
-  }
+  const shopFiles = (page: Page, folder: string) =>
+    readShopFolder(page, shop.rootPath, folder, 'jsonTextElseSize');
 
   return {
     get service() {
@@ -78,5 +61,4 @@ export function browserShopSuite(options: {
 }
 
 /** Polls a probe every 150 ms until its expectation holds or `timeout` passes. */
-export const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 150 });
+export const poll = pollerOf(30000, 150);

@@ -1,8 +1,39 @@
-// Steps of the set pages inside the desktop host: product photos put into the page's picker, and the
-// analysis pressed once its button is enabled.
-import type { PageScript } from './pageScript';
+// The set pages inside the desktop host: the suite's signed-in host with the page's results folder, and its
+// steps (the page opened, product photos put into its picker, the analysis pressed once it is enabled).
+import { join } from 'node:path';
+import { PAGE_ORIGIN } from './host';
+import { IN_PAGE, pageScript, savedSets, type PageScript } from './pageScript';
 import { solidPng } from './png';
+import { signedInHost } from './signedInHost';
 import type { WebDriverSession } from './webdriver';
+
+/**
+ * A set page's suite: the host signed in with `shop` (its tasks taking 400 ms), the page's results folder
+ * "功能图/`folderName`" with its PNGs, set files (`manifestFiles`) and a reader of one (`manifest`), and a
+ * page script with `byId`, `buttonOf` and `putFiles`.
+ */
+export function setPageSuite(shop: { id: number; name: string }, folderName: string) {
+  const host = signedInHost({ shop, configure: (state) => (state.taskBehaviour.durationMs = 400) });
+  const folder = join(host.shopRoot, '功能图', folderName);
+  const script = pageScript([IN_PAGE.byId, IN_PAGE.buttonOf, IN_PAGE.putFiles], 30000);
+  const { pngs, setFiles, readSet } = savedSets(folder);
+  return {
+    host,
+    folder,
+    script,
+    run: script.run,
+    until: script.until,
+    pngs,
+    manifestFiles: setFiles,
+    manifest: readSet,
+  };
+}
+
+/** Opens the set page at `route` and waits for its product picker; the script needs `byId`. */
+export async function openSetPage(s: WebDriverSession, { until }: PageScript, route: string): Promise<void> {
+  await s.navigate(`${PAGE_ORIGIN}${route}`);
+  await until(s, 'the page', "return byId('product-images-input')");
+}
 
 /**
  * Puts 64×64 product photos of these names and colours into the page's product picker and waits until the

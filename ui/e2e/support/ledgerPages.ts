@@ -10,11 +10,11 @@ import { INPAINT_COLOUR } from '../../../tests/service/lib/pictures.mjs';
 import { browserSuite, shopPage } from './browserPage';
 import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './ledgerRows';
 import { pngText, solidPng } from './png';
+import { pollerOf } from './poll';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 30000) =>
-  expect.poll(probe, { timeout, interval: 100 });
+const poll = pollerOf(30000, 100);
 
 export const allPower: LedgerPage = {
   name: 'all-purpose drawing',

@@ -14,6 +14,7 @@ import {
   type BrowserSuite,
   type Shop,
 } from './browserPage';
+import { pollerOf } from './poll';
 
 export const LEDGER_SCENARIOS = [
   'reload mid-run',
@@ -70,8 +71,7 @@ export function ledgerSuite(name: string, shop: Shop): { suite: BrowserSuite; ta
  */
 const ROW_TIMEOUT_MS = 240000;
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 45000) =>
-  expect.poll(probe, { timeout, interval: 150 });
+const poll = pollerOf(45000, 150);
 
 /** Leaves the page inside the application (no document load) and comes back the same way. */
 export async function leaveAndReturn(page: Page, route: string, awayMs = 0): Promise<void> {

@@ -5,16 +5,16 @@
 // Buttons are found by a name that need not start their accessible name: one that has been busy may keep
 // its spinner's "loading" label in its name for a while.
 import type { Page } from 'playwright-core';
-import { describe, expect, it } from 'vitest';
+import { describe, it } from 'vitest';
 import { browserSuite, shopFileNames, shopPage, toast } from './browserPage';
 import { solidPng } from './png';
 import { LEDGER_SCENARIOS, MASS_FOLDER, runVideoRow, type TaskAsset, type VideoAsset } from './videoRows';
+import { pollerOf } from './poll';
 
 export const SHOP = { id: 8, name: '视频店', rootPath: 'amq-video-shop' };
 /** The names of the files in a shop folder ("功能图/MASS-半成品"). */
 const shopFiles = (page: Page, folder: string) => shopFileNames(page, SHOP.rootPath, folder);
-const poll = <T>(probe: () => Promise<T> | T, timeout = 60000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(60000, 200);
 const button = (page: Page, name: RegExp) => page.getByRole('button', { name });
 
 /** A fresh page with its storyboard of two shots planned (and its set file written). */
@@ -55,6 +55,17 @@ const shotSlots = (role: string) => (m: any) =>
 const isMusic = (t: any) =>
   t.params?.billing_task_id === 'music_generation' || Boolean(t.params?.params?.music_mode);
 
+/** The preview of each filled shot shows its saved `element` (its keyframe picture or its clip). */
+async function previewsShow(page: Page, filled: string[], manifest: any, element: 'img' | 'video') {
+  for (const id of filled)
+    await poll(() =>
+      page
+        .getByTestId(`preview-${indexOf(manifest, id)}`)
+        .locator(element)
+        .count(),
+    ).toBe(1);
+}
+
 /** The set's one narration or music player shows its saved sound (the other has none). */
 const oneSoundShown = (page: Page) =>
   poll(() => page.getByTestId('global-audio').locator('audio').count()).toBe(1);
@@ -77,15 +88,7 @@ export const KEYFRAME: TaskAsset = {
   isMine: () => true,
   slotOf: (t) => String(t.params?.params?.shot_id ?? t.params?.shot_id),
   slots: shotSlots('storyboardImage'),
-  async checkShown(page, filled, manifest) {
-    for (const id of filled)
-      await poll(() =>
-        page
-          .getByTestId(`preview-${indexOf(manifest, id)}`)
-          .locator('img')
-          .count(),
-      ).toBe(1);
-  },
+  checkShown: (page, filled, manifest) => previewsShow(page, filled, manifest, 'img'),
 };
 
 export const CLIP: TaskAsset = {
@@ -104,15 +107,7 @@ export const CLIP: TaskAsset = {
   isMine: () => true,
   slotOf: (t) => String(t.params?.shot_id),
   slots: shotSlots('shotVideo'),
-  async checkShown(page, filled, manifest) {
-    for (const id of filled)
-      await poll(() =>
-        page
-          .getByTestId(`preview-${indexOf(manifest, id)}`)
-          .locator('video')
-          .count(),
-      ).toBe(1);
-  },
+  checkShown: (page, filled, manifest) => previewsShow(page, filled, manifest, 'video'),
 };
 
 export const SPEECH: TaskAsset = {

@@ -11,14 +11,14 @@ import { LEDGER_SCENARIOS, type LedgerScenario, listShop } from './ledgerRows';
 import { leaveAndReturn } from './setRows';
 import { afterPollerTicks, shopFileBytes, toast } from './browserPage';
 import type { StandInService } from '../standIn';
+import { pollerOf } from './poll';
 
 export { LEDGER_SCENARIOS, type LedgerScenario };
 
 export const MASS_FOLDER = '功能图/MASS-半成品';
 export const PAGE_ROUTE = '/media/image-to-video';
 
-const poll = <T>(probe: () => Promise<T> | T, timeout = 90000) =>
-  expect.poll(probe, { timeout, interval: 200 });
+const poll = pollerOf(90000, 200);
 
 /** A slot of a set file: a shot's role, or the set's narration or music. */
 interface SetSlot {
@@ -162,14 +162,18 @@ export async function runVideoRow(
     const submitted = (n: number) => poll(() => work.submitted() - base).toBeGreaterThanOrEqual(n);
     /** How many units were submitted when the document that sent them went away. */
     let atReload: number | undefined;
+    /** Presses with the work held until `n` units are submitted, then reloads with them in flight. */
+    const pressAndReload = async (n: number) => {
+      work.hold();
+      await asset.press(page);
+      await submitted(n);
+      atReload = work.submitted();
+      await page.reload();
+      work.release();
+    };
     switch (scenario) {
       case 'reload mid-run':
-        work.hold();
-        await asset.press(page);
-        await submitted(asset.atOnce);
-        atReload = work.submitted();
-        await page.reload();
-        work.release();
+        await pressAndReload(asset.atOnce);
         break;
       case 'leave and return mid-run':
         work.hold();
@@ -190,12 +194,7 @@ export async function runVideoRow(
       case 'second run then reload':
         await asset.press(page);
         await asset.runEnded(page);
-        work.hold();
-        await asset.press(page);
-        await submitted(asset.perRun + asset.atOnce);
-        atReload = work.submitted();
-        await page.reload();
-        work.release();
+        await pressAndReload(asset.perRun + asset.atOnce);
         break;
       case 'main button pressed twice':
         work.hold();

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StandIn } from '@test/standIn';
-import { pointClientAt, standInForFile, type Toast } from '@test/taskHarness';
+import { pointClientAt, recordToasts, standInForFile, type Toast } from '@test/taskHarness';
 import { chooseOption, click, render, settle, typeInto, type Rendered } from '@test/render';
 import {
   DEFAULTS_KEY,
@@ -121,17 +121,7 @@ describe('PromptTemplateSelector', () => {
   let view: Rendered | undefined;
   let toasts: Toast[];
   beforeEach(async () => {
-    toasts = [];
-    const { useStore } = await import('@core/session/store');
-    const record = (type: string) => (args: any) => toasts.push({ type, ...args });
-    useStore.setState({
-      messageApi: {
-        success: record('success'),
-        warning: record('warning'),
-        error: record('error'),
-        info: record('info'),
-      },
-    });
+    toasts = await recordToasts();
   });
   afterEach(async () => {
     await view?.unmount();

@@ -2,7 +2,7 @@
 // conversion is replaced here by one that reads header-only PNGs; real conversion is shown in the browser.
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { pngHeaderBytes, pngSize, type Toast } from '@test/taskHarness';
+import { pngHeaderBytes, pngSize, recordToasts, type Toast } from '@test/taskHarness';
 import { render, type Rendered } from '@test/render';
 
 // `after` holds a file's conversion until another file's has finished, so finishing orders do not hang on
@@ -58,7 +58,6 @@ vi.mock('@core/image/imageExif', async (importOriginal) => {
   };
 });
 
-import { useStore } from '@core/session/store';
 import { PictureIntakeSign, PICTURE_INTAKE_TEXT } from '@core/app/PictureIntakeSign';
 import {
   buildReferenceImagesPayload,
@@ -72,21 +71,12 @@ import {
 import { useReferenceImages, type ReferenceImagesApi } from './useReferenceImages';
 
 let toasts: Toast[];
-beforeEach(() => {
-  toasts = [];
+beforeEach(async () => {
   conversion.delays.clear();
   conversion.after.clear();
   conversion.finished = [];
   conversion.most = 0;
-  const record = (type: string) => (args: any) => toasts.push({ type, ...args });
-  useStore.setState({
-    messageApi: {
-      success: record('success'),
-      warning: record('warning'),
-      error: record('error'),
-      info: record('info'),
-    },
-  });
+  toasts = await recordToasts();
 });
 
 const png = (name: string, w: number, h: number, padding = 0) =>

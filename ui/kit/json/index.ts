@@ -11,14 +11,8 @@ export {
   tryParseJson,
   walkJson,
 } from './scan';
-export {
-  balanceBrackets,
-  closeArraysBeforeKeys,
-  escapeStrayQuotes,
-  removeTrailingCommas,
-  repairListSlips,
-  swapSingleQuotes,
-} from './repairs';
+// Every repair is an entry point of its own.
+export * from './repairs';
 export { afterStructuredMarker, codeFenceBlocks, stripCodeFence, stripThinkBlocks } from './strip';
 export { analysisCandidates, findLargestJsonObject, parseAnalysisJson } from './largest';
 export { parseTolerantJson, TOLERANT_JSON_ERROR } from './tolerant';

@@ -75,68 +75,79 @@ describe('parseTolerantJson', () => {
   });
 });
 
-describe('repairs', () => {
-  it.each([
-    ['a lost {" before name', '[{"name":"a"},name":"b"}]', '[{"name":"a"},{"name":"b"}]'],
-    ['only before the key name', '[{"id":1},id":2}]', '[{"id":1},id":2}]'],
-    ['a dangling "," before "}"', '{"a":"x","  }', '{"a":"x"  }'],
-  ])('repairListSlips: %s', (_n, input, output) => {
-    expect(repairListSlips(input)).toBe(output);
-  });
-
-  it.each([
-    ['a list closed with "}"', '{"a":[{"x":1}}', '{"a":[{"x":1}]}'],
-    ['an object closed with "]"', '[{"x":1]', '[{"x":1}]'],
-    ['open brackets closed innermost first', '{"a":[1,{"b":2', '{"a":[1,{"b":2}]}'],
-    ['brackets inside strings are copied', '{"a":"]}["', '{"a":"]}["}'],
-    ['a closer with nothing open is copied', '}{"a":1}', '}{"a":1}'],
-  ])('balanceBrackets: %s', (_n, input, output) => {
-    expect(balanceBrackets(input)).toBe(output);
-  });
-
-  it.each([
-    ['a list left open before the next key', '{"a":[{"x":1}, "b":2}', '{"a":[{"x":1}], "b":2}'],
-    ['the next list entry is no key', '{"a":[{"x":1},{"y":2}]}', '{"a":[{"x":1},{"y":2}]}'],
-    ['a string entry after the object is no key', '{"a":[{"x":1},"y"]}', '{"a":[{"x":1},"y"]}'],
-    ['open brackets closed at the end', '{"a":[{"x":1}', '{"a":[{"x":1}]}'],
-  ])('closeArraysBeforeKeys: %s', (_n, input, output) => {
-    expect(closeArraysBeforeKeys(input)).toBe(output);
-  });
-
-  it.each([
-    ['inner quotes escaped', '{"t":"标题"新品"上市"}', '{"t":"标题\\"新品\\"上市"}'],
+// Each repair with the texts it is given and what it makes of them.
+const REPAIRS: Array<[(text: string) => string, Array<[string, string, string]>]> = [
+  [
+    repairListSlips,
     [
-      'a quote before ":" , "}" , "]" or the end ends the string',
-      '{"a" : ["x" ] , "b":"y"',
-      '{"a" : ["x" ] , "b":"y"',
+      ['a lost {" before name', '[{"name":"a"},name":"b"}]', '[{"name":"a"},{"name":"b"}]'],
+      ['only before the key name', '[{"id":1},id":2}]', '[{"id":1},id":2}]'],
+      ['a dangling "," before "}"', '{"a":"x","  }', '{"a":"x"  }'],
     ],
-    ['escapes inside strings are kept', '{"a":"x\\"y"}', '{"a":"x\\"y"}'],
-    // Two backslashes are one escaped backslash: the quote after them is a real one (here a stray).
-    ['a quote after an even run of backslashes', '{"a":"x\\\\"y"}', '{"a":"x\\\\\\"y"}'],
-    ['a quote after an odd run of backslashes', '{"a":"x\\\\\\"y"}', '{"a":"x\\\\\\"y"}'],
-    ['a value that is only backslashes', '{"a":"\\\\","b":"\\""}', '{"a":"\\\\","b":"\\""}'],
-  ])('escapeStrayQuotes: %s', (_n, input, output) => {
-    expect(escapeStrayQuotes(input)).toBe(output);
-  });
+  ],
+  [
+    balanceBrackets,
+    [
+      ['a list closed with "}"', '{"a":[{"x":1}}', '{"a":[{"x":1}]}'],
+      ['an object closed with "]"', '[{"x":1]', '[{"x":1}]'],
+      ['open brackets closed innermost first', '{"a":[1,{"b":2', '{"a":[1,{"b":2}]}'],
+      ['brackets inside strings are copied', '{"a":"]}["', '{"a":"]}["}'],
+      ['a closer with nothing open is copied', '}{"a":1}', '}{"a":1}'],
+    ],
+  ],
+  [
+    closeArraysBeforeKeys,
+    [
+      ['a list left open before the next key', '{"a":[{"x":1}, "b":2}', '{"a":[{"x":1}], "b":2}'],
+      ['the next list entry is no key', '{"a":[{"x":1},{"y":2}]}', '{"a":[{"x":1},{"y":2}]}'],
+      ['a string entry after the object is no key', '{"a":[{"x":1},"y"]}', '{"a":[{"x":1},"y"]}'],
+      ['open brackets closed at the end', '{"a":[{"x":1}', '{"a":[{"x":1}]}'],
+    ],
+  ],
+  [
+    escapeStrayQuotes,
+    [
+      ['inner quotes escaped', '{"t":"标题"新品"上市"}', '{"t":"标题\\"新品\\"上市"}'],
+      [
+        'a quote before ":" , "}" , "]" or the end ends the string',
+        '{"a" : ["x" ] , "b":"y"',
+        '{"a" : ["x" ] , "b":"y"',
+      ],
+      ['escapes inside strings are kept', '{"a":"x\\"y"}', '{"a":"x\\"y"}'],
+      // Two backslashes are one escaped backslash: the quote after them is a real one (here a stray).
+      ['a quote after an even run of backslashes', '{"a":"x\\\\"y"}', '{"a":"x\\\\\\"y"}'],
+      ['a quote after an odd run of backslashes', '{"a":"x\\\\\\"y"}', '{"a":"x\\\\\\"y"}'],
+      ['a value that is only backslashes', '{"a":"\\\\","b":"\\""}', '{"a":"\\\\","b":"\\""}'],
+    ],
+  ],
+  [
+    removeTrailingCommas,
+    [
+      ['before "}" and "]"', '{"a":[1,2 , ],\n}', '{"a":[1,2  ]\n}'],
+      ['inside strings kept', '{"a":",}",}', '{"a":",}"}'],
+      ['ordinary commas kept', '[1,2]', '[1,2]'],
+    ],
+  ],
+  [
+    swapSingleQuotes,
+    [
+      ['keys and values', "{'a': 'x', 'b': ['y']}", '{"a": "x", "b": ["y"]}'],
+      ['an apostrophe inside a value', "{'a': 'it's ok'}", '{"a": "it\'s ok"}'],
+      ['double quotes inside a single-quoted value', "{'a': 'say \"hi\"'}", '{"a": "say \\"hi\\""}'],
+      ['an escaped single quote', "{'a': 'it\\'s'}", '{"a": "it\'s"}'],
+      ['apostrophes in double-quoted strings and prose', 'It\'s: {"a": "it\'s"}', 'It\'s: {"a": "it\'s"}'],
+    ],
+  ],
+];
 
-  it.each([
-    ['before "}" and "]"', '{"a":[1,2 , ],\n}', '{"a":[1,2  ]\n}'],
-    ['inside strings kept', '{"a":",}",}', '{"a":",}"}'],
-    ['ordinary commas kept', '[1,2]', '[1,2]'],
-  ])('removeTrailingCommas: %s', (_n, input, output) => {
-    expect(removeTrailingCommas(input)).toBe(output);
-  });
-
-  it.each([
-    ['keys and values', "{'a': 'x', 'b': ['y']}", '{"a": "x", "b": ["y"]}'],
-    ['an apostrophe inside a value', "{'a': 'it's ok'}", '{"a": "it\'s ok"}'],
-    ['double quotes inside a single-quoted value', "{'a': 'say \"hi\"'}", '{"a": "say \\"hi\\""}'],
-    ['an escaped single quote', "{'a': 'it\\'s'}", '{"a": "it\'s"}'],
-    ['apostrophes in double-quoted strings and prose', 'It\'s: {"a": "it\'s"}', 'It\'s: {"a": "it\'s"}'],
-  ])('swapSingleQuotes: %s', (_n, input, output) => {
-    expect(swapSingleQuotes(input)).toBe(output);
-  });
-});
+describe.each(REPAIRS.map(([repair, cases]) => ({ name: repair.name, repair, cases })))(
+  'repair $name',
+  ({ repair, cases }) => {
+    it.each(cases)('%s', (_n, input, output) => {
+      expect(repair(input)).toBe(output);
+    });
+  },
+);
 
 describe('scans', () => {
   it('finds the first balanced object, strings and escapes honoured', () => {

@@ -17,6 +17,7 @@ import { getActiveAnnouncements, getAdminAlerts } from '@core/service/api/admin'
 import { TOKEN_KEY } from '@core/service/apiClient';
 import { localStore } from '@core/session/storage';
 import { formatDate, ZH_DATE_TIME } from '@core/app/dates';
+import { TOP_CENTRE } from '@core/app/topCentre';
 import { useStore } from '@core/session/store';
 import {
   ANNOUNCEMENT_CHANGED_EVENT,
@@ -231,11 +232,7 @@ export function NotificationCenter() {
           data-testid="announcement-banner"
           onClick={() => open(banner)}
           style={{
-            position: 'fixed',
-            top: 72,
-            left: '50%',
-            transform: 'translateX(-50%)',
-            zIndex: 1100,
+            ...TOP_CENTRE,
             width: 'calc(100% - 32px)',
             maxWidth: 480,
             display: 'flex',

@@ -95,6 +95,25 @@ function FolderField({
   );
 }
 
+/** The required shop folder of the create and load dialogs: a path typed in or picked. */
+function RootPathField({
+  label,
+  required,
+  extra,
+  placeholder,
+}: {
+  label: string;
+  required: string;
+  extra: string;
+  placeholder: string;
+}) {
+  return (
+    <Form.Item label={label} name="rootPath" rules={[{ required: true, message: required }]} extra={extra}>
+      <FolderField placeholder={placeholder} />
+    </Form.Item>
+  );
+}
+
 export interface ShopDialogsProps {
   createOpen: boolean;
   addOpen: boolean;
@@ -302,14 +321,12 @@ export function ShopDialogs({
           <Form.Item label="店铺名称" name="name" rules={[{ required: true, message: '请输入店铺名称' }]}>
             <Input placeholder="例如：苹果 iPhone 15 主图" />
           </Form.Item>
-          <Form.Item
+          <RootPathField
             label="店铺存放目录"
-            name="rootPath"
-            rules={[{ required: true, message: '请选择店铺存储目录' }]}
+            required="请选择店铺存储目录"
             extra="店铺将创建在该目录下的「店铺名称_分类」子文件夹中"
-          >
-            <FolderField placeholder="点击「选择」或手工输入店铺存放目录的完整路径" />
-          </Form.Item>
+            placeholder="点击「选择」或手工输入店铺存放目录的完整路径"
+          />
           {previewRoot && (
             <div
               data-testid="shop-root-preview"
@@ -336,14 +353,12 @@ export function ShopDialogs({
         onClose={() => setAddOpen(false)}
       >
         <Form form={addForm} layout="vertical" onFinish={handleAdd}>
-          <Form.Item
+          <RootPathField
             label="店铺根目录"
-            name="rootPath"
-            rules={[{ required: true, message: '请选择店铺根目录的完整路径' }]}
+            required="请选择店铺根目录的完整路径"
             extra="请选择已存在的霁翎楼店铺根目录（包含 userData/projectMeta.json）"
-          >
-            <FolderField placeholder="点击「选择」或手工输入店铺根目录的完整路径" />
-          </Form.Item>
+            placeholder="点击「选择」或手工输入店铺根目录的完整路径"
+          />
         </Form>
       </FormDialog>
 
