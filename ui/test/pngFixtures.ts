@@ -90,3 +90,14 @@ export function iTXtChunk(keyword: string, text: string, compressed = false): Bu
     ]),
   );
 }
+
+/** Seven colours that tell the pictures of a page apart, as RGB. */
+export const DISTINCT_COLOURS: ReadonlyArray<[number, number, number]> = [
+  [200, 0, 0],
+  [0, 200, 0],
+  [0, 0, 200],
+  [200, 200, 0],
+  [0, 200, 200],
+  [200, 0, 200],
+  [90, 90, 90],
+];

@@ -1,8 +1,7 @@
 // The workbench's two analysis requests: the product facts of the product photos, then the reference pages
 // read with those facts; each waits for its task's answer.
-import { pollTask } from '@core/tasks/pollTask';
 import { showToast } from '@core/tasks/taskToast';
-import { submitTask } from '@core/tasks/unifiedSubmit';
+import { awaitAnalysis, submitImageAnalysis } from '../sets/kit/pageHelpers';
 import {
   PRODUCT_FACTS_SYSTEM_PROMPT,
   buildReferencePassPrompt,
@@ -25,26 +24,20 @@ export async function runAnalysisPasses(o: {
 }): Promise<{ facts: Json; answer: string }> {
   const { config, products, references, llmModel, outputLanguage } = o;
   showToast('info', '正在分析商品信息...');
-  const first = await submitTask({
-    taskType: 'image_analysis',
+  const first = await submitImageAnalysis({
     prompt: productPassPrompt(products.length),
-    ...(llmModel ? { model: llmModel } : {}),
+    model: llmModel,
     images: products,
     extra: { system_prompt: PRODUCT_FACTS_SYSTEM_PROMPT, output_language: outputLanguage },
   });
-  const r1 = await pollTask(first.taskId, {
-    timeoutMs: 120000,
-    intervalMs: 3000,
-    preferWebSocket: false,
-  });
+  const r1 = await awaitAnalysis(first, 120000);
   if (!r1.success) throw new Error('商品分析失败: ' + (r1.error || '无返回'));
   const facts = extractJsonObject(typeof r1.resultText === 'string' ? r1.resultText : '');
   if (!facts) throw new Error('商品分析未返回有效结构化结果，请检查语言模型能否正确输出JSON');
   showToast('info', '正在分析参考详情页...');
-  const second = await submitTask({
-    taskType: 'image_analysis',
+  const second = await submitImageAnalysis({
     prompt: buildReferencePassPrompt(references.length, outputLanguage, o.prompt, config.mode, facts),
-    ...(llmModel ? { model: llmModel } : {}),
+    model: llmModel,
     images: references,
     extra: {
       system_prompt: config.analysisSystemPrompt,
@@ -53,11 +46,7 @@ export async function runAnalysisPasses(o: {
       reference_detail_image_count: references.length,
     },
   });
-  const r2 = await pollTask(second.taskId, {
-    timeoutMs: 180000,
-    intervalMs: 3000,
-    preferWebSocket: false,
-  });
+  const r2 = await awaitAnalysis(second, 180000);
   if (!r2.success) throw new Error(r2.error || '分析失败');
   return { facts, answer: text(r2.resultText) || text(r2.imageUrls?.[0]) };
 }

@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
 import { describe, expect, it } from 'vitest';
+import { DISTINCT_COLOURS } from '@test/pngFixtures';
 import { useStore } from '@core/session/store';
 import { GIVEN_UP_TEXT, GIVE_UP_MS, pollRunningTasks, reconcileOrphanTasks } from '@core/tasks/taskPoller';
 import { submitTask } from '@core/tasks/unifiedSubmit';
@@ -26,15 +27,7 @@ import { detailEngine, registerSetSlot } from './detailEngine';
 import EcommerceDetailReplace from './EcommerceDetailReplace';
 import EcommerceDetailReplica from './EcommerceDetailReplica';
 
-const COLOURS: Array<[number, number, number]> = [
-  [200, 0, 0],
-  [0, 200, 0],
-  [0, 0, 200],
-  [200, 200, 0],
-  [0, 200, 200],
-  [200, 0, 200],
-  [90, 90, 90],
-];
+const COLOURS = DISTINCT_COLOURS;
 
 const page = shopPage({ id: 1, name: '详情店' }, (service) => {
   for (const c of [replaceConfig, replicaConfig])

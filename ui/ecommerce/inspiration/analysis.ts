@@ -17,6 +17,7 @@ import {
   anyLabelOnly,
   answerTextOrNotice,
   briefBlocks,
+  emptyBriefBase,
   emptyProfile,
   labelled,
   parseProfileSections,
@@ -56,16 +57,7 @@ const BRIEF_TEXT_FIELDS = [
   'textStrategy',
 ] as const;
 
-export const emptyBrief = (goal = ''): DirectionBrief => ({
-  goal,
-  consumerIntent: '',
-  productFactsToUse: [],
-  visualFocus: '',
-  styleApplication: '',
-  compositionSuggestion: '',
-  textStrategy: '',
-  avoid: [],
-});
+export const emptyBrief: (goal?: string) => DirectionBrief = emptyBriefBase;
 
 /** Filled fields of a brief (goal left out: it defaults to the analysis key). */
 export const filledFieldCount = (brief: DirectionBrief | undefined): number =>

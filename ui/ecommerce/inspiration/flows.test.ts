@@ -16,7 +16,7 @@ import { DETAIL_STRUCTURE_PRESETS } from '../sets/detailStructurePresets';
 import { loadSetFromManifest } from '../sets/kit/setHistory';
 import { createSetEngine, type SetRunRequest } from '../sets/setEngine';
 import { planSetLayouts } from '../sets/setLayoutPlan';
-import { finishPosition, setEngineRig, setFolderReaders } from '../sets/engineRig';
+import { finishPosition, registerInpaintAt, setEngineRig, setFolderReaders } from '../sets/engineRig';
 import {
   GALLERY_DIR,
   INSPIRATION_PROFILE,
@@ -156,12 +156,7 @@ describe('after an inspiration run', () => {
   it('refuses an inpainted picture saved into another folder, naming both folders', async () => {
     const e = engine();
     await e.generate(run(['hero']));
-    const outside = host.write(root, 'gallery/jubu-xiufu', 'x.png', new Uint8Array([137, 80]));
-    await e.registerInpaint(
-      'hero',
-      { savedPath: outside, fileName: 'x.png', saveFolder: 'gallery/jubu-xiufu' },
-      root,
-    );
+    await registerInpaintAt(e, { host, root }, 'hero', 'gallery/jubu-xiufu/x.png');
     expect(toasts.map((t) => t.content)).toContain(
       '局部重绘图片已保存到 gallery/jubu-xiufu，与当前套图目录 gallery/xiangqingye-linggan 不一致，未登记到套图（避免产生散图）',
     );
@@ -179,17 +174,7 @@ describe('after an inspiration run', () => {
     const c = engine();
     c.board.set({ tasks: first.tasks, groupId: null });
     const source = first.tasks[0].versions[0].localPath!;
-    const inside = host.write(root, `gallery/${GALLERY_DIR}`, 'repainted.png', new Uint8Array([137, 80]));
-    await c.registerInpaint(
-      'hero',
-      {
-        savedPath: inside,
-        fileName: 'repainted.png',
-        saveFolder: `gallery/${GALLERY_DIR}`,
-        sourcePath: source,
-      },
-      root,
-    );
+    await registerInpaintAt(c, { host, root }, 'hero', `gallery/${GALLERY_DIR}/repainted.png`, source);
     expect(manifestOf(first.groupId!).images[0].fileName).toBe('repainted.png');
     expect(manifestOf(other).images[0].fileName).not.toBe('repainted.png');
   });

@@ -11,14 +11,10 @@ import {
 } from '@kit/controls/productFidelity';
 import { DETAIL_STRUCTURE_PRESETS, type DetailStructurePreset } from '../sets/detailStructurePresets';
 import {
-  FIELD_LABELS,
   PERSON_REQUIREMENT,
   REFERENCE_SCENE_RESTORATION,
-  avoidWithoutPeople,
+  briefProductInfo,
   buildSetFontConsistencyPrompt,
-  cleanTextStrategy,
-  briefHeadRows,
-  filledRows,
   finalRequirements,
   fontSchemeLines,
   pageTemplateSection,
@@ -27,8 +23,7 @@ import {
   joinFacts,
   languageLines,
   platformLines,
-  profileFieldText,
-  withoutNoFace,
+  profileProductInfo,
   type StyleDescription,
 } from '../sets/promptBlocks';
 import { peopleBlock, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
@@ -126,34 +121,18 @@ export const isBuyerShow = (presetId: string, key: string) =>
 export function directionProductInfo(input: InspirationPromptInput): string {
   const { positionKey: key, profile, briefs } = input;
   const brief = briefs?.[key];
-  const person = isInspirationPersonDirection(key);
-  if (brief) {
-    const face = (t: string) => (person ? withoutNoFace(t) : t);
-    const rows: Array<[string, string]> = [
-      ...briefHeadRows(profile, brief, face),
-      ['【文案策略】', cleanTextStrategy(brief.textStrategy)],
-      ['【避免】', joinFacts(person ? avoidWithoutPeople(brief.avoid) : brief.avoid)],
-    ];
-    return filledRows(rows);
-  }
+  if (brief) return briefProductInfo(profile, brief, isInspirationPersonDirection(key));
   if (profile) {
-    const lines: string[] = [];
-    for (const field of DIRECTION_FIELDS[key] ?? []) {
-      let value: string;
+    const s = profile.scenes;
+    const at = SCENE_INDEX[key];
+    return profileProductInfo(profile, DIRECTION_FIELDS[key] ?? [], (field) => {
       if (field === 'scenes') {
-        const s = profile.scenes;
-        const at = SCENE_INDEX[key];
-        if (key === 'effect2') value = s[1] ?? s[2] ?? s[0] ?? '';
-        else if (at !== undefined) value = s[at] ?? joinFacts(s);
-        else value = joinFacts(s);
-      } else if (field === 'sellingPoints' && key === 'core') {
-        value = profile.sellingPoints[0] ?? '';
-      } else {
-        value = profileFieldText(profile, field);
+        if (key === 'effect2') return s[1] ?? s[2] ?? s[0] ?? '';
+        return at !== undefined ? (s[at] ?? joinFacts(s)) : joinFacts(s);
       }
-      lines.push(`【${FIELD_LABELS[field] ?? field}】${value}`);
-    }
-    return lines.join('\n');
+      if (field === 'sellingPoints' && key === 'core') return profile.sellingPoints[0] ?? '';
+      return undefined;
+    });
   }
   return input.productInfo;
 }

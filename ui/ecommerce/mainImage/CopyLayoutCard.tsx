@@ -36,6 +36,26 @@ export function CopyLayoutCard({ value, onPatch, onGenerate }: CopyLayoutCardPro
       setBusy(false);
     }
   };
+  /** The caption and input of one copy text. */
+  const textField = (
+    label: string,
+    key: 'mainTitle' | 'subTitle' | 'cta' | 'mood',
+    maxLength: number,
+    placeholder: string,
+    more: { showCount?: boolean; testId?: string } = {},
+  ) => (
+    <>
+      {caption(label)}
+      <Input
+        maxLength={maxLength}
+        showCount={more.showCount}
+        placeholder={placeholder}
+        value={value[key]}
+        onChange={(e) => onPatch({ [key]: e.target.value })}
+        data-testid={more.testId}
+      />
+    </>
+  );
   return (
     <div data-testid="copy-layout-card">
       <div
@@ -64,23 +84,11 @@ export function CopyLayoutCard({ value, onPatch, onGenerate }: CopyLayoutCardPro
           <Button block loading={busy} onClick={() => void generate()} data-testid="copy-generate">
             {busy ? '生成中…' : '一键生成文案'}
           </Button>
-          {caption('主标题')}
-          <Input
-            maxLength={20}
-            showCount
-            placeholder="例：40H 超长续航"
-            value={value.mainTitle}
-            onChange={(e) => onPatch({ mainTitle: e.target.value })}
-            data-testid="copy-main-title"
-          />
-          {caption('副标题')}
-          <Input
-            maxLength={30}
-            showCount
-            placeholder="例：一次充电 · 整周无忧"
-            value={value.subTitle}
-            onChange={(e) => onPatch({ subTitle: e.target.value })}
-          />
+          {textField('主标题', 'mainTitle', 20, '例：40H 超长续航', {
+            showCount: true,
+            testId: 'copy-main-title',
+          })}
+          {textField('副标题', 'subTitle', 30, '例：一次充电 · 整周无忧', { showCount: true })}
           {caption('卖点标签（3-5 个）')}
           <Select
             mode="tags"
@@ -93,24 +101,8 @@ export function CopyLayoutCard({ value, onPatch, onGenerate }: CopyLayoutCardPro
             data-testid="copy-tags"
           />
           <div style={{ display: 'flex', gap: 6 }}>
-            <div style={{ flex: 1 }}>
-              {caption('CTA')}
-              <Input
-                maxLength={8}
-                placeholder="立即抢购"
-                value={value.cta}
-                onChange={(e) => onPatch({ cta: e.target.value })}
-              />
-            </div>
-            <div style={{ flex: 2 }}>
-              {caption('氛围词')}
-              <Input
-                maxLength={20}
-                placeholder="电竞级 / 沉浸式"
-                value={value.mood}
-                onChange={(e) => onPatch({ mood: e.target.value })}
-              />
-            </div>
+            <div style={{ flex: 1 }}>{textField('CTA', 'cta', 8, '立即抢购')}</div>
+            <div style={{ flex: 2 }}>{textField('氛围词', 'mood', 20, '电竞级 / 沉浸式')}</div>
           </div>
           <Space size={4}>
             <LayoutOutlined />

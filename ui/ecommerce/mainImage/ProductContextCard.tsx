@@ -29,6 +29,26 @@ export interface ProductContextCardProps {
 
 const DROP_ZONE_ATTR = 'data-drop-zone';
 
+/** A titled model select showing the first option while none is chosen. */
+function ModelField(props: {
+  title: string;
+  options: ProductContextCardProps['analysisOptions'];
+  value: string;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <div style={{ marginTop: 8 }}>
+      <Typography.Text type="secondary">{props.title}</Typography.Text>
+      <ModelSelect
+        style={{ width: '100%' }}
+        options={props.options}
+        value={props.value || props.options[0]?.value}
+        onChange={props.onChange}
+      />
+    </div>
+  );
+}
+
 export function ProductContextCard(props: ProductContextCardProps) {
   const { product, onPatch, analysisCost, rootPath } = props;
   const analysing = useStudioActivity((s) => s.analysing);
@@ -140,27 +160,21 @@ export function ProductContextCard(props: ProductContextCardProps) {
         >
           {analysing ? '分析中…' : `一键分析（${analysisCost > 0 ? analysisCost : '?'} 翎币）`}
         </Button>
-        <div style={{ marginTop: 8 }}>
-          <Typography.Text type="secondary">分析模型（视觉理解）</Typography.Text>
-          <ModelSelect
-            style={{ width: '100%' }}
-            options={props.analysisOptions}
-            value={product.analysisModel || props.analysisOptions[0]?.value}
-            onChange={(analysisModel: string) => onPatch({ analysisModel })}
-          />
-        </div>
-        <div style={{ marginTop: 8 }}>
-          <Typography.Text type="secondary">绘图模型（图像生成）</Typography.Text>
-          <ModelSelect
-            style={{ width: '100%' }}
-            options={props.drawingOptions}
-            value={product.drawingModel || props.drawingOptions[0]?.value}
-            onChange={(drawingModel: string) => {
-              onPatch({ drawingModel });
-              props.onDrawingModelChange(drawingModel);
-            }}
-          />
-        </div>
+        <ModelField
+          title="分析模型（视觉理解）"
+          options={props.analysisOptions}
+          value={product.analysisModel}
+          onChange={(analysisModel) => onPatch({ analysisModel })}
+        />
+        <ModelField
+          title="绘图模型（图像生成）"
+          options={props.drawingOptions}
+          value={product.drawingModel}
+          onChange={(drawingModel) => {
+            onPatch({ drawingModel });
+            props.onDrawingModelChange(drawingModel);
+          }}
+        />
         <Button block style={{ marginTop: 8 }} onClick={props.onOpenDrawer}>
           管理提示词模板
         </Button>

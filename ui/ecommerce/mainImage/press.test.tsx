@@ -4,17 +4,9 @@
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { StandIn } from '@test/standIn';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { render, settle, type Rendered } from '@test/render';
-import {
-  freshClient,
-  pngHeaderBytes,
-  requestsTo,
-  standInForFile,
-  type Toast,
-  waitFor,
-} from '@test/taskHarness';
+import { render, settle } from '@test/render';
+import { studioSuite } from './studioSuite';
+import { pngHeaderBytes, requestsTo, waitFor } from '@test/taskHarness';
 import { useStore } from '@core/session/store';
 import { getPollGroups } from '@core/tasks/pollPersistence';
 import { TASK_CANCELLED_EVENT } from '@core/tasks/pollTask';
@@ -30,69 +22,57 @@ import {
   saveResultsToGallery,
   submitMainImages,
 } from './press';
-import {
-  prepareMainImageState,
-  resetMainImageStoreForTests,
-  useMainImageStore,
-  type MainImageResult,
-} from './state';
-
-let service: StandIn;
-let host: FakeHost;
-let toasts: Toast[];
-let view: Rendered | undefined;
-let root: string;
+import { prepareMainImageState, useMainImageStore, type MainImageResult } from './state';
 
 // Mounting the whole studio and saving real files is slow on a busy machine.
 vi.setConfig({ testTimeout: 60000 });
 
-standInForFile((s) => (service = s));
-beforeEach(async () => {
-  ({ toasts } = await freshClient(service));
-  service.state.taskBehaviour.durationMs = 60000;
-  host = installFakeHost();
-  root = host.dir + '/店铺';
-  useStore.setState({ currentProject: { id: 1, name: '店铺', rootPath: root } as never, runningTasks: [] });
-  resetTaskPollerState();
-  resetMainImageStoreForTests();
-  // The store is filled from (empty) storage as at a first mount, so later mounts keep what a test set.
-  prepareMainImageState();
-  const png = 'data:image/png;base64,' + Buffer.from(pngHeaderBytes(20, 20)).toString('base64');
-  useMainImageStore.getState().patchProduct({
-    image: { id: 'p', url: png, type: 'product', weight: 1 },
-    // As the model selector holds it: the catalogue id (the saved pictures name the model by its name).
-    drawingModel: String(service.state.models.find((m: any) => m.model_name === 'nano-banana-2').id),
-  });
-});
-afterEach(async () => {
-  await view?.unmount();
-  view = undefined;
-  host.dispose();
-  service.switches.reset();
-  Object.assign(service.state.taskBehaviour, {
-    fail: false,
-    base64: false,
-    failPromptText: undefined,
-    durationMs: 300,
-  });
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+const suite = studioSuite(
+  { beforeEach, afterEach },
+  {
+    fresh() {
+      suite.service.state.taskBehaviour.durationMs = 60000;
+      useStore.setState({ runningTasks: [] });
+      resetTaskPollerState();
+      // The store is filled from (empty) storage as at a first mount, so later mounts keep what a test set.
+      prepareMainImageState();
+      const png = 'data:image/png;base64,' + Buffer.from(pngHeaderBytes(20, 20)).toString('base64');
+      useMainImageStore.getState().patchProduct({
+        image: { id: 'p', url: png, type: 'product', weight: 1 },
+        // As the model selector holds it: the catalogue id (the saved pictures name the model by its name).
+        drawingModel: String(
+          suite.service.state.models.find((m: any) => m.model_name === 'nano-banana-2').id,
+        ),
+      });
+    },
+    after() {
+      suite.service.switches.reset();
+      Object.assign(suite.service.state.taskBehaviour, {
+        fail: false,
+        base64: false,
+        failPromptText: undefined,
+        durationMs: 300,
+      });
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    },
+  },
+);
 
 const state = () => useMainImageStore.getState();
 const output = (patch: Parameters<ReturnType<typeof state>['patchOutput']>[0]) => state().patchOutput(patch);
 const submitted = () =>
-  [...service.state.tasks.values()]
+  [...suite.service.state.tasks.values()]
     .filter((t: any) => t.taskType === 'main_image')
     .slice(-state().results.length);
-const folder = () => host.pathOf(root, 'gallery/zhutu-shengcheng');
+const folder = () => suite.host.pathOf(suite.root, 'gallery/zhutu-shengcheng');
 const savedFiles = () =>
   existsSync(folder()) ? readdirSync(folder()).filter((n) => n.endsWith('.png')) : [];
-const toastTexts = () => toasts.map((t) => t.content);
+const toastTexts = () => suite.toasts.map((t) => t.content);
 
 /** Ends every submitted task now and lets the global poller carry the results into the store. */
 async function finishAll(): Promise<void> {
-  for (const t of service.state.tasks.values()) (t as any).finishNow?.();
+  for (const t of suite.service.state.tasks.values()) (t as any).finishNow?.();
   await act(() => pollRunningTasks());
 }
 
@@ -103,9 +83,9 @@ describe('submitMainImages', () => {
       multiSizeRatios: ['1:1', '16:9'],
       sizeValue: { ratio: '1:1', resolution: '1K' },
     });
-    view = await render(<OutputPreviewCard estimate={40} balance={5000} />);
+    suite.view = await render(<OutputPreviewCard estimate={40} balance={5000} />);
     await settle(20);
-    expect(view.container.querySelector('[data-testid="generate-button"]')!.textContent).toBe(
+    expect(suite.view.container.querySelector('[data-testid="generate-button"]')!.textContent).toBe(
       '生成 4×2=8 张（40 翎币）',
     );
     await act(() => submitMainImages());
@@ -123,7 +103,7 @@ describe('submitMainImages', () => {
     const sizes = submitted().map((t: any) => `${t.params.width}x${t.params.height}`);
     expect(sizes).toEqual(Array.from({ length: 4 }, () => ['1024x1024', '1280x720']).flat());
     expect(submitted()[0].params.negative_prompt).toContain('low quality, blurry');
-    expect(requestsTo(service, '/materials/upload-base64')).toHaveLength(1);
+    expect(requestsTo(suite.service, '/materials/upload-base64')).toHaveLength(1);
     expect(toastTexts()).toEqual(
       expect.arrayContaining(['已并行提交 8 个任务，单张完成即自动显示', '已提交 8 个任务，完成后自动显示']),
     );
@@ -163,15 +143,15 @@ describe('submitMainImages', () => {
     await act(() => submitMainImages());
     expect(state().results.map((r) => r.label)).toEqual(['高级艺术', '强 CTR', '强卖点', '情绪感']);
     expect(submitted().map((t: any) => `${t.params.width}x${t.params.height}`)).toEqual(sizes);
-    view = await render(<OutputPreviewCard estimate={0} balance={5000} />);
-    expect(view.container.querySelector('[data-testid="generate-button"]')!.textContent).toBe(
+    suite.view = await render(<OutputPreviewCard estimate={0} balance={5000} />);
+    expect(suite.view.container.querySelector('[data-testid="generate-button"]')!.textContent).toBe(
       label + '（? 翎币）',
     );
   });
 
   it('two of eight submissions failing: six entries, and the messages say 6', async () => {
     output({ multiSizeEnabled: true, multiSizeRatios: ['1:1', '16:9'] });
-    service.switches.set({ path: '/tasks/drawing', status: 500, detail: '忙', times: 2 });
+    suite.service.switches.set({ path: '/tasks/drawing', status: 500, detail: '忙', times: 2 });
     await act(() => submitMainImages());
     expect(state().results).toHaveLength(6);
     expect(toastTexts()).toContain('已提交 6 个任务，完成后自动显示');
@@ -182,16 +162,16 @@ describe('submitMainImages', () => {
       { id: 'x-0', taskId: 'x', url: '', label: 'L', prompt: 'p', status: 'failed' },
     ];
     state().setMembers({ results: earlier });
-    service.switches.set({ path: '/tasks/drawing', status: 500, detail: '忙' });
+    suite.service.switches.set({ path: '/tasks/drawing', status: 500, detail: '忙' });
     await act(() => submitMainImages());
     expect(toastTexts()).toContain('提交失败：没有任务成功创建');
     expect(state().results).toEqual(earlier);
-    service.switches.reset();
-    const before = service.state.tasks.size;
+    suite.service.switches.reset();
+    const before = suite.service.state.tasks.size;
     output({ userPrompt: 'follow STRUCTURED_DATA' });
     await act(() => submitMainImages());
     expect(toastTexts()).toContain('超能主图 Prompt 包含分析层内部条款「STRUCTURED_DATA」，已阻止提交');
-    expect(service.state.tasks.size).toBe(before);
+    expect(suite.service.state.tasks.size).toBe(before);
     expect(state()).toMatchObject({ generating: false, results: earlier });
   });
 
@@ -207,7 +187,7 @@ describe('submitMainImages', () => {
 
 describe('waiting and saving', () => {
   const mountStudio = async () => {
-    view = await render(<MainImageStudio externalImageUrl={null} />);
+    suite.view = await render(<MainImageStudio externalImageUrl={null} />);
     await settle(20);
   };
   // The studio's waiting and its result card alone, where the rest of the studio plays no part.
@@ -216,7 +196,7 @@ describe('waiting and saving', () => {
     return <OutputPreviewCard estimate={0} balance={5000} />;
   };
   const mountResults = async () => {
-    view = await render(<ResultsOnly />);
+    suite.view = await render(<ResultsOnly />);
     await settle(20);
   };
   const savedMetadata = (name: string) => readPngMetadata(readFileSync(folder() + '/' + name));
@@ -236,15 +216,15 @@ describe('waiting and saving', () => {
     expect(submitted().map((t: any) => t.prompt)).toContain(wide.prompt);
     expect(JSON.parse(String(wide.font_config)).enabled).toBe(true);
     expect(getPollGroups('main-image')).toHaveLength(0);
-    await view!.unmount();
+    await suite.view!.unmount();
     await mountResults();
     await settle(50);
     expect(savedFiles()).toHaveLength(2);
     await waitFor(
-      () => view!.container.querySelectorAll('[data-testid="result-thumbnail"] img').length === 2,
+      () => suite.view!.container.querySelectorAll('[data-testid="result-thumbnail"] img').length === 2,
       30000,
     );
-    for (const img of view!.container.querySelectorAll<HTMLImageElement>(
+    for (const img of suite.view!.container.querySelectorAll<HTMLImageElement>(
       '[data-testid="result-thumbnail"] img',
     ))
       expect(img.src).toMatch(/^http:\/\/127\.0\.0\.1:\d+\//);
@@ -259,9 +239,9 @@ describe('waiting and saving', () => {
     const notices = () => toastTexts().filter((t) => String(t).startsWith('检测到'));
     expect(notices()).toEqual([]);
     expect(getPollGroups('main-image')).toHaveLength(1);
-    await view!.unmount();
-    view = undefined;
-    // A reload empties the page while the task still runs at the service.
+    await suite.view!.unmount();
+    suite.view = undefined;
+    // A reload empties the page while the task still runs at the suite.service.
     state().setMembers({ results: [] });
     await mountStudio();
     expect(notices()).toEqual([
@@ -332,7 +312,7 @@ describe('waiting and saving', () => {
     const [entry] = state().results;
     const record = useStore.getState().runningTasks.find((t) => String(t.id) === String(entry.taskId))!;
     const good = record.resultData!.imageUrls![0];
-    const bad = service.url + '/api/v1/media/generated/missing.png';
+    const bad = suite.service.url + '/api/v1/media/generated/missing.png';
     await act(() =>
       applyTaskSuccess({ ...record, resultData: { imageUrls: [bad, good] } }, entry.label, entry.prompt),
     );
@@ -345,18 +325,18 @@ describe('waiting and saving', () => {
   });
 
   it('a Base64-only result is saved and shown', async () => {
-    service.state.taskBehaviour.base64 = true;
+    suite.service.state.taskBehaviour.base64 = true;
     output({ abKeys: ['premium'] });
     await act(() => submitMainImages());
     await finishAll();
     await mountResults();
     await waitFor(() => state().results[0]?.localPath, 30000);
     expect(savedFiles()).toHaveLength(1);
-    await waitFor(() => view!.container.querySelector('[data-testid="result-thumbnail"] img'), 30000);
+    await waitFor(() => suite.view!.container.querySelector('[data-testid="result-thumbnail"] img'), 30000);
   });
 
   it('a failed task marks its entries failed', async () => {
-    service.state.taskBehaviour.failPromptText = '强 CTR';
+    suite.service.state.taskBehaviour.failPromptText = '强 CTR';
     output({ abKeys: ['premium', 'ctr'] });
     await act(() => submitMainImages());
     await mountResults();
@@ -423,10 +403,13 @@ describe('copywriting', () => {
     await act(() => generateCopyFromAnalysis());
     expect(state().strategy.copy).toMatchObject({ enabled: true, cta: '立即抢购' });
     expect(state().strategy.copy.sellingTags).toHaveLength(7);
-    expect(service.state.copywritingBodies.at(-1)).toMatchObject({ product_name: '降噪', mood: 'premium' });
-    toasts.length = 0;
+    expect(suite.service.state.copywritingBodies.at(-1)).toMatchObject({
+      product_name: '降噪',
+      mood: 'premium',
+    });
+    suite.toasts.length = 0;
     const before = state().strategy.copy;
-    service.switches.set({ path: '/main-image/copywriting', status: 503, detail: '模型繁忙' });
+    suite.service.switches.set({ path: '/main-image/copywriting', status: 503, detail: '模型繁忙' });
     await act(() => generateCopyFromAnalysis());
     expect(toastTexts()).toEqual(['模型繁忙']);
     expect(state().strategy.copy).toEqual(before);

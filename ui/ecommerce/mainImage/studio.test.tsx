@@ -29,18 +29,10 @@ vi.mock('@core/image/imageExif', async (importOriginal) => {
   };
 });
 
-import type { StandIn } from '@test/standIn';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { render, settle, type Rendered } from '@test/render';
-import {
-  freshClient,
-  pngHeaderBytes,
-  requestsTo,
-  standInForFile,
-  type Toast,
-  waitFor,
-} from '@test/taskHarness';
-import { useReferenceImageStore, useStore } from '@core/session/store';
+import { render, settle } from '@test/render';
+import { studioSuite } from './studioSuite';
+import { pngHeaderBytes, requestsTo, waitFor } from '@test/taskHarness';
+import { useReferenceImageStore } from '@core/session/store';
 import { FALLBACK_ANALYSIS_INSTRUCTION } from './analysisText';
 import { sendGalleryImage } from './EcommerceMainImage';
 import { MainImageStudio } from './MainImageStudio';
@@ -60,37 +52,28 @@ import {
   useStudioActivity,
 } from './studioActions';
 
-let service: StandIn;
-let host: FakeHost;
-let toasts: Toast[];
-let view: Rendered | undefined;
-let root: string;
-
 // Mounting the whole studio is slow on a busy machine.
 vi.setConfig({ testTimeout: 60000 });
 
-standInForFile((s) => (service = s));
-beforeEach(async () => {
-  ({ toasts } = await freshClient(service));
-  service.state.answerQueues.clear();
-  host = installFakeHost();
-  root = join(host.dir, '店铺');
-  useStore.setState({ currentProject: { id: 1, name: '店铺', rootPath: root } as never });
-  resetMainImageStoreForTests();
-  setExternalImageUrl(null);
-});
-afterEach(async () => {
-  await view?.unmount();
-  view = undefined;
-  host.dispose();
-  service.state.taskBehaviour.fail = false;
-});
+const suite = studioSuite(
+  { beforeEach, afterEach },
+  {
+    fresh() {
+      suite.service.state.answerQueues.clear();
+      setExternalImageUrl(null);
+    },
+    after() {
+      suite.service.state.taskBehaviour.fail = false;
+    },
+  },
+);
 
 const hostedImage = { id: 'p1', url: 'https://img.test/cup.png', type: 'product' as const, weight: 1 };
 const product = () => useMainImageStore.getState().product;
-const queue = (...answers: string[]) => service.state.answerQueues.set('image_analysis', answers);
-const sentPrompts = () => requestsTo(service, '/prompts/image-analysis').map((r) => r.body.prompt as string);
-const lastToast = () => toasts[toasts.length - 1];
+const queue = (...answers: string[]) => suite.service.state.answerQueues.set('image_analysis', answers);
+const sentPrompts = () =>
+  requestsTo(suite.service, '/prompts/image-analysis').map((r) => r.body.prompt as string);
+const lastToast = () => suite.toasts[suite.toasts.length - 1];
 const png = (name: string) => new File([pngHeaderBytes(20, 20) as BlobPart], name, { type: 'image/png' });
 const withImage = (extra: Partial<ReturnType<typeof product>> = {}) =>
   useMainImageStore.getState().patchProduct({ image: hostedImage, ...extra });
@@ -159,7 +142,7 @@ describe('the analysis', () => {
   it('keeps the previous analysis and selling points on failure', async () => {
     const previous = { ...defaultMainImageState().product, category: '杯子' } as never;
     withImage({ analysis: previous, sellingPoints: ['保温', '轻便'] });
-    service.state.taskBehaviour.fail = true;
+    suite.service.state.taskBehaviour.fail = true;
     const running = runProductAnalysis();
     expect(product().sellingPoints).toEqual([]);
     await running;
@@ -181,7 +164,7 @@ describe('the analysis', () => {
     withImage();
     queue('[品类] 杯子\n[卖点] A');
     const running = runProductAnalysis();
-    await waitFor(() => requestsTo(service, '/prompts/image-analysis').length === 1);
+    await waitFor(() => requestsTo(suite.service, '/prompts/image-analysis').length === 1);
     removeProductImage();
     await running;
     expect(product()).toMatchObject({ image: null, analysis: null, sellingPoints: [] });
@@ -190,16 +173,16 @@ describe('the analysis', () => {
 });
 
 describe('intake', () => {
-  const stagingDir = () => join(root, '用户数据', 'staging', 'ecommerce-main-image');
+  const stagingDir = () => join(suite.root, '用户数据', 'staging', 'ecommerce-main-image');
 
   it('refuses a non-image, stages a PNG in the shop and clears analysis and points', async () => {
-    await takeInProductFile(new File(['x'], 'a.txt', { type: 'text/plain' }), root);
+    await takeInProductFile(new File(['x'], 'a.txt', { type: 'text/plain' }), suite.root);
     expect(lastToast()).toMatchObject({ type: 'warning', content: '请选择图片文件' });
     useMainImageStore
       .getState()
       .patchProduct({ analysis: { category: '杯子' } as never, sellingPoints: ['A'] });
     sessionStorage.setItem('mainImage:externalProductImage', 'http://x/old.png');
-    await takeInProductFile(png('cup.png'), root);
+    await takeInProductFile(png('cup.png'), suite.root);
     const staged = readdirSync(stagingDir());
     expect(staged).toHaveLength(1);
     expect(staged[0]).toMatch(/\.png$/);
@@ -212,7 +195,7 @@ describe('intake', () => {
 
   it('takes the first of three dropped files', async () => {
     const files = [png('a.png'), png('b.png'), png('c.png')];
-    await takeInDrop({ files: files as unknown as FileList, getData: () => '' }, root);
+    await takeInDrop({ files: files as unknown as FileList, getData: () => '' }, suite.root);
     expect(readdirSync(stagingDir())).toHaveLength(1);
     expect(product().image?.name).toBe('a.png');
   });
@@ -228,7 +211,7 @@ describe('intake', () => {
     const list = '# a comment\nfile:///etc/passwd\n\nhttps://img.test/shoe.png\nhttp://img.test/page\n';
     await takeInDrop(
       { files: [] as unknown as FileList, getData: (t) => (t === 'text/uri-list' ? list : '') },
-      root,
+      suite.root,
       fetcher,
     );
     expect(fetched).toEqual(['https://img.test/shoe.png', 'http://img.test/page']);
@@ -239,7 +222,9 @@ describe('intake', () => {
 
 describe('the studio at mount', () => {
   const mount = async () => {
-    view = await render(<MainImageStudio externalImageUrl={useStudioActivity.getState().externalImageUrl} />);
+    suite.view = await render(
+      <MainImageStudio externalImageUrl={useStudioActivity.getState().externalImageUrl} />,
+    );
     await settle(20);
   };
   const storeState = (patch: Record<string, unknown>) =>
@@ -256,8 +241,10 @@ describe('the studio at mount', () => {
     });
     await mount();
     expect(useMainImageStore.getState().strategy.brandDNA?.key).toBe(key);
-    expect(view!.container.querySelector('[data-testid="selling-point-count"]')!.textContent).toBe('0 / 8');
-    const input = view!.container.querySelector<HTMLInputElement>(
+    expect(suite.view!.container.querySelector('[data-testid="selling-point-count"]')!.textContent).toBe(
+      '0 / 8',
+    );
+    const input = suite.view!.container.querySelector<HTMLInputElement>(
       '[data-testid="selling-point-editor"] input',
     )!;
     await act(async () => input.focus());
@@ -276,7 +263,7 @@ describe('the studio at mount', () => {
         sellingPoints: ['A'],
       },
     });
-    await act(() => sendGalleryImage('https://img.test/gallery.png', root));
+    await act(() => sendGalleryImage('https://img.test/gallery.png', suite.root));
     await mount();
     expect(product()).toMatchObject({ image: { url: 'https://img.test/gallery.png' }, sellingPoints: ['A'] });
     expect(product().image!.id).toMatch(/^gallery-\d+$/);
@@ -287,7 +274,7 @@ describe('the studio at mount', () => {
         rawMatch: '![ref](https://img.test/gallery.png)',
       }),
     );
-    await view!.unmount();
+    await suite.view!.unmount();
     resetMainImageStoreForTests();
     await mount();
     expect(product()).toMatchObject({
@@ -299,14 +286,14 @@ describe('the studio at mount', () => {
   it('shows a refused preview prompt in its place without stopping the page', async () => {
     storeState({ output: { ...defaultMainImageState().output, userPrompt: 'keep STRUCTURED_DATA' } });
     await mount();
-    const header = [...view!.container.querySelectorAll('.ant-collapse-header')].find((h) =>
+    const header = [...suite.view!.container.querySelectorAll('.ant-collapse-header')].find((h) =>
       h.textContent?.includes('完整 Prompt 预览'),
     );
     await act(async () => (header as HTMLElement).click());
-    expect(view!.container.querySelector('[data-testid="prompt-refusal"]')?.textContent).toBe(
+    expect(suite.view!.container.querySelector('[data-testid="prompt-refusal"]')?.textContent).toBe(
       '超能主图 Prompt 包含分析层内部条款「STRUCTURED_DATA」，已阻止提交',
     );
-    expect(view!.container.querySelector('[data-testid="generate-button"]')).not.toBeNull();
+    expect(suite.view!.container.querySelector('[data-testid="generate-button"]')).not.toBeNull();
   });
 
   it('shows the analysis cost and the tags', async () => {
@@ -319,7 +306,7 @@ describe('the studio at mount', () => {
       },
     });
     await mount();
-    const text = view!.container.textContent ?? '';
+    const text = suite.view!.container.textContent ?? '';
     expect(text).toContain('主色: 白色/黑色');
     expect(text).toMatch(/一键分析（\d+(\.\d+)? 翎币）/);
   });

@@ -201,7 +201,8 @@ export function renderDirectionBrief(brief: DirectionBrief): string {
   return BRIEF_LINES.map(([label, get]) => `${label}：${get(brief)}`).join('\n');
 }
 
-const BRIEF_FIELD_OF: Readonly<Record<string, keyof DirectionBrief>> = {
+/** The brief field behind each label of the editable brief. */
+export const BRIEF_FIELD_OF: Readonly<Record<string, keyof DirectionBrief>> = {
   视觉焦点: 'visualFocus',
   风格应用: 'styleApplication',
   构图建议: 'compositionSuggestion',

@@ -3,13 +3,9 @@
 // controls, the physical scale, the position's template, its product information, language, market,
 // platform, typography, the StyleDNA and the final requirements).
 import {
-  FIELD_LABELS,
   PERSON_REQUIREMENT,
   REFERENCE_SCENE_RESTORATION,
-  avoidWithoutPeople,
-  cleanTextStrategy,
-  briefHeadRows,
-  filledRows,
+  briefProductInfo,
   finalRequirements,
   fontSchemeLines,
   pageTemplateSection,
@@ -18,11 +14,11 @@ import {
   joinFacts,
   languageLines,
   platformLines,
-  profileFieldText,
-  withoutNoFace,
+  profileProductInfo,
   type StyleDescription,
 } from '../sets/promptBlocks';
 import { peopleBlock, type CastPlan, type ModelDna } from '../sets/setLayoutPlan';
+import { BRIEF_FIELD_OF } from './analysis';
 import { MAIN_IMAGE_TEMPLATES } from './positionTexts';
 import {
   CREATIVE_CONTROL_FIELDS,
@@ -64,39 +60,23 @@ export interface PositionPromptInput {
 export function positionProductInfo(input: PositionPromptInput): string {
   const { positionKey: key, profile, briefs } = input;
   const brief = briefs?.[key];
-  const person = isMainPosterPersonPosition(key);
   if (brief) {
-    const face = (t: string) => (person ? withoutNoFace(t) : t);
-    const avoid = person ? avoidWithoutPeople(brief.avoid) : brief.avoid;
-    const rows: Array<[string, string]> = [
-      ...briefHeadRows(profile, brief, face),
-      ['【灯光策略】', brief.lightingStrategy],
-      ['【色彩策略】', brief.colorStrategy],
-      ['【背景策略】', brief.backgroundStrategy],
-      ['【版式策略】', brief.layoutStrategy],
-      ['【文案策略】', cleanTextStrategy(brief.textStrategy)],
-      ['【商品保真】', brief.productPreservation],
-      ['【商品占比】', brief.productScale],
-      ['【品类策略】', brief.categoryStrategy],
-      ['【营销心理】', brief.marketingPsychology],
-      ['【避免】', joinFacts(avoid)],
-    ];
-    return filledRows(rows);
+    const rows = (labels: string[]): Array<[string, string]> =>
+      labels.map((l) => [`【${l}】`, String(brief[BRIEF_FIELD_OF[l]])]);
+    return briefProductInfo(
+      profile,
+      brief,
+      isMainPosterPersonPosition(key),
+      rows(['灯光策略', '色彩策略', '背景策略', '版式策略']),
+      rows(['商品保真', '商品占比', '品类策略', '营销心理']),
+    );
   }
   if (profile) {
-    const lines: string[] = [];
-    for (const field of DIRECTION_FIELDS[key] ?? []) {
-      const label = `【${FIELD_LABELS[field] ?? field}】`;
-      let value = '';
-      if (field === 'scenes') {
-        const at = SCENE_INDEX[key];
-        value = at !== undefined && profile.scenes[at] ? profile.scenes[at] : joinFacts(profile.scenes);
-      } else {
-        value = profileFieldText(profile, field);
-      }
-      lines.push(label + value);
-    }
-    return lines.join('\n');
+    const at = SCENE_INDEX[key];
+    return profileProductInfo(profile, DIRECTION_FIELDS[key] ?? [], (field) => {
+      if (field !== 'scenes') return undefined;
+      return at !== undefined && profile.scenes[at] ? profile.scenes[at] : joinFacts(profile.scenes);
+    });
   }
   return input.productInfo;
 }

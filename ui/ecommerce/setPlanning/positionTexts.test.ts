@@ -1,16 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { MAIN_IMAGE_POSITIONS } from '@test/setPositions';
 import { DIRECTION_TASKS, MAIN_IMAGE_TEMPLATES, POSTER_TEMPLATES } from './positionTexts';
 
-const SHOP = [
-  'hero_scene',
-  'selling_detail',
-  'use_case',
-  'brand_kv',
-  'comparison',
-  'function',
-  'combo',
-  'hot_ctr',
-];
+const SHOP = MAIN_IMAGE_POSITIONS;
 const POSTER = [
   'poster_brand', 'poster_selling', 'poster_scene', 'poster_material',
   'poster_params', 'poster_promo', 'poster_social', 'poster_creative',

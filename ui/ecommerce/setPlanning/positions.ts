@@ -4,7 +4,7 @@
 import { SCALE_REFERENCES, getScaleReference, getScaleStrictness } from '@kit/controls/scaleReferences';
 import { MAIN_IMAGE_TEMPLATES, POSTER_TEMPLATES, type PositionTemplate } from './positionTexts';
 import { tableRecords, tableRows, tableSections } from '@kit/textTable';
-import { countFilledFields, type BriefBase } from '../sets/analysisSummary';
+import { countFilledFields, emptyBriefBase, type BriefBase } from '../sets/analysisSummary';
 
 export interface SetPositionDef {
   key: string;
@@ -106,22 +106,15 @@ export const BRIEF_TEXT_FIELDS = [
 ] as const;
 
 export const emptyBrief = (goal = ''): DirectionBrief => ({
-  goal,
-  consumerIntent: '',
-  productFactsToUse: [],
-  visualFocus: '',
-  styleApplication: '',
-  compositionSuggestion: '',
+  ...emptyBriefBase(goal),
   lightingStrategy: '',
   colorStrategy: '',
   backgroundStrategy: '',
   layoutStrategy: '',
-  textStrategy: '',
   productPreservation: '',
   productScale: '',
   categoryStrategy: '',
   marketingPsychology: '',
-  avoid: [],
 });
 
 /** Filled fields of a brief: the thirteen text fields plus non-empty facts and avoid lists. */

@@ -82,76 +82,48 @@ const order = (prompt: string) =>
     .map(([h]) => h);
 
 describe('buildPositionPrompt', () => {
+  // The sections every page carries, around the ones a case adds.
+  const DESIGNER = '你是一名世界级电商视觉设计师。';
+  const BODY = ['【人物', '视觉风格：', '【当前页面】'];
+  const TAIL = ['【产品信息】', '【语言】', '【电商平台视觉语法】', '【字体方案】'];
+  const END = '【最终图像生成要求】';
   it.each<[string, Partial<PositionPromptInput>, string[]]>([
     [
       '电商, style reference',
       {},
       [
         '【参考图场景还原',
-        '你是一名世界级电商视觉设计师。',
+        DESIGNER,
         '用户选择“参考风格图”',
-        '【人物',
-        '视觉风格：',
-        '【当前页面】',
-        '【产品信息】',
-        '【语言】',
-        '【电商平台视觉语法】',
-        '【字体方案】',
+        ...BODY,
+        ...TAIL,
         '【风格参考（StyleDNA）】',
         '【人物一致性要求 — 参考模式】',
-        '【最终图像生成要求】',
+        END,
       ],
     ],
     [
       '电商, style reuse',
       { styleMode: 'reuse', reusedStyleImageCount: 1 },
-      [
-        '【参考图场景还原',
-        '你是一名世界级电商视觉设计师。',
-        '张及之后是风格复用图',
-        '【人物',
-        '视觉风格：',
-        '【当前页面】',
-        '【产品信息】',
-        '【语言】',
-        '【电商平台视觉语法】',
-        '【字体方案】',
-        '【最终图像生成要求】',
-      ],
+      ['【参考图场景还原', DESIGNER, '张及之后是风格复用图', ...BODY, ...TAIL, END],
     ],
     [
       '海报 without style images',
       { preset: poster, positionKey: 'poster_brand', styleImageCount: 0, styleDNA: null },
       [
-        '你是一名世界级电商视觉设计师。',
+        DESIGNER,
         '当前任务没有外部风格参考图',
         '【人物',
         '【户外大画幅广告执行标准',
-        '视觉风格：',
-        '【当前页面】',
-        '【产品信息】',
-        '【语言】',
-        '【电商平台视觉语法】',
-        '【字体方案】',
-        '【最终图像生成要求】',
+        ...BODY.slice(1),
+        ...TAIL,
+        END,
       ],
     ],
     [
       'a person position',
       { positionKey: 'use_case', styleImageCount: 0 },
-      [
-        '你是一名世界级电商视觉设计师。',
-        '当前任务没有外部风格参考图',
-        '【人物',
-        '视觉风格：',
-        '【当前页面】',
-        '【人物要求 - 必须执行】',
-        '【产品信息】',
-        '【语言】',
-        '【电商平台视觉语法】',
-        '【字体方案】',
-        '【最终图像生成要求】',
-      ],
+      [DESIGNER, '当前任务没有外部风格参考图', ...BODY, '【人物要求 - 必须执行】', ...TAIL, END],
     ],
   ])('%s: sections in order', (_name, over, expected) => {
     const dna = resolveModelDna({ pageId: 'selling_detail', userSupplement: '性别=女' });

@@ -377,6 +377,18 @@ export interface BriefBase {
   avoid: string[];
 }
 
+/** A brief with nothing filled in but its goal. */
+export const emptyBriefBase = (goal = ''): BriefBase => ({
+  goal,
+  consumerIntent: '',
+  productFactsToUse: [],
+  visualFocus: '',
+  styleApplication: '',
+  compositionSuggestion: '',
+  textStrategy: '',
+  avoid: [],
+});
+
 /** Filled fields of a brief: its filled `textFields` plus non-empty facts and avoid lists. */
 export function countFilledFields<B extends BriefBase>(
   brief: B | undefined,

@@ -63,6 +63,29 @@ export function setEngineRig(
   return engines;
 }
 
+/**
+ * Writes an inpainted picture at `file` (a gallery folder and a name) of the shop `root` and registers it
+ * for `positionId`, with `sourcePath` when given: the picture's path.
+ */
+export async function registerInpaintAt(
+  engine: SetEngine,
+  { host, root }: { host: FakeHost; root: string },
+  positionId: string,
+  file: string,
+  sourcePath?: string,
+): Promise<string> {
+  const at = file.lastIndexOf('/');
+  const saveFolder = file.slice(0, at);
+  const fileName = file.slice(at + 1);
+  const savedPath = host.write(root, saveFolder, fileName, new Uint8Array([137, 80]));
+  await engine.registerInpaint(
+    positionId,
+    { savedPath, fileName, saveFolder, ...(sourcePath ? { sourcePath } : {}) },
+    root,
+  );
+  return savedPath;
+}
+
 /** Ends now the held drawings (`hold`) of a position. */
 export function finishPosition(service: StandIn, positionId: string) {
   for (const t of service.state.tasks.values() as Iterable<any>) {

@@ -259,7 +259,7 @@ export function styleReferenceSection(
 export const joinFacts = (list: readonly string[]) => list.filter(Boolean).join('；');
 
 /** The first rows of a position's product information from its brief (product, category, goal, facts, view). */
-export function briefHeadRows(
+function briefHeadRows(
   profile: { productName: string; category: string } | null | undefined,
   brief: {
     consumerIntent: string;
@@ -282,7 +282,7 @@ export function briefHeadRows(
 }
 
 /** Labelled rows with a value, one a line. */
-export const filledRows = (rows: ReadonlyArray<readonly [string, string]>) =>
+const filledRows = (rows: ReadonlyArray<readonly [string, string]>) =>
   rows
     .filter(([, v]) => String(v ?? '').trim() !== '')
     .map(([l, v]) => l + v)
@@ -293,4 +293,39 @@ export function profileFieldText(profile: { specs: Spec[] }, field: string): str
   if (field === 'specs') return profile.specs.map(specText).join('；');
   const v = (profile as unknown as Record<string, unknown>)[field];
   return Array.isArray(v) ? joinFacts(v as string[]) : String(v ?? '');
+}
+
+/**
+ * The "【产品信息】" section of a position from its brief: the head rows, the page's own rows before and after
+ * the text strategy, and the avoid list. On a person position the no-face marks and the avoid items about
+ * people are dropped.
+ */
+export function briefProductInfo(
+  profile: { productName: string; category: string } | null | undefined,
+  brief: Parameters<typeof briefHeadRows>[1] & { textStrategy: string; avoid: readonly string[] },
+  person: boolean,
+  before: Array<[string, string]> = [],
+  after: Array<[string, string]> = [],
+): string {
+  const face = (t: string) => (person ? withoutNoFace(t) : t);
+  return filledRows([
+    ...briefHeadRows(profile, brief, face),
+    ...before,
+    ['【文案策略】', cleanTextStrategy(brief.textStrategy)],
+    ...after,
+    ['【避免】', joinFacts(person ? avoidWithoutPeople(brief.avoid) : brief.avoid)],
+  ]);
+}
+
+/** The "【产品信息】" section of a position from its profile fields: `valueOf` a field, else its profile text. */
+export function profileProductInfo(
+  profile: { specs: Spec[] },
+  fields: readonly string[],
+  valueOf: (field: string) => string | undefined,
+): string {
+  return fields
+    .map(
+      (field) => `【${FIELD_LABELS[field] ?? field}】${valueOf(field) ?? profileFieldText(profile, field)}`,
+    )
+    .join('\n');
 }

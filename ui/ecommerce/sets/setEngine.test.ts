@@ -18,7 +18,7 @@ import {
   type SetPosition,
   type SetRunRequest,
 } from './setEngine';
-import { finishPosition, setEngineRig, setFolderReaders } from './engineRig';
+import { finishPosition, registerInpaintAt, setEngineRig, setFolderReaders } from './engineRig';
 
 let service: StandIn;
 let host: FakeHost;
@@ -572,24 +572,14 @@ describe('the detail-set policies', () => {
     const e = detail();
     await e.generate(run(['a']));
     const groupId = e.board.get().groupId!;
-    const outside = host.write(root, 'gallery/jubu-xiufu', 'x.png', new Uint8Array([137, 80]));
-    await e.registerInpaint(
-      'a',
-      { savedPath: outside, fileName: 'x.png', saveFolder: 'gallery/jubu-xiufu' },
-      root,
-    );
+    const outside = await registerInpaintAt(e, { host, root }, 'a', 'gallery/jubu-xiufu/x.png');
     expect(toasts.map((t) => t.content)).toContain(
       '局部重绘图片已保存到 gallery/jubu-xiufu，与当前套图目录 gallery/zhutu-haibao 不一致，未登记到套图（避免产生散图）',
     );
     expect(existsSync(outside)).toBe(true);
 
-    const inside = host.write(root, 'gallery/zhutu-haibao', 'y.png', new Uint8Array([137, 80]));
     e.board.set({ groupId: null });
-    await e.registerInpaint(
-      'a',
-      { savedPath: inside, fileName: 'y.png', saveFolder: 'gallery/zhutu-haibao' },
-      root,
-    );
+    await registerInpaintAt(e, { host, root }, 'a', 'gallery/zhutu-haibao/y.png');
     expect(manifestOf(groupId).images[0]).toMatchObject({
       fileName: 'y.png',
       status: 'success',

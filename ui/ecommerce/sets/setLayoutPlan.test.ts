@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { MAIN_IMAGE_POSITIONS } from '@test/setPositions';
 import {
   detectRegion,
   extractExcludedRegions,
@@ -293,17 +294,7 @@ describe('fnv1a32', () => {
 });
 
 describe('planSetLayouts', () => {
-  // The eight positions of the main-image set in their page order.
-  const shopPositions = [
-    'hero_scene',
-    'selling_detail',
-    'use_case',
-    'brand_kv',
-    'comparison',
-    'function',
-    'combo',
-    'hot_ctr',
-  ];
+  const shopPositions = MAIN_IMAGE_POSITIONS;
   const groups = Array.from({ length: 60 }, (_, i) => `group-${i}`);
 
   it('plans the eight shop positions of a set the same way every time', () => {

@@ -1,10 +1,9 @@
 // The try-on page's service calls: the analysis of its pictures into a brief, the person description of a
 // reference model that a folder batch waits for, and one drawing per planned picture (its save plan lets
 // the runtime save it into the page's folder when the page is not there).
-import { pollTask } from '@core/tasks/pollTask';
 import type { SavePlan } from '@core/tasks/runningTask';
-import { submitTask } from '@core/tasks/unifiedSubmit';
 import { submitDrawingOutcome, type DrawingAsset } from '@kit/drawing';
+import { awaitAnalysis, submitImageAnalysis } from '../sets/kit/pageHelpers';
 import { TRYON_TASK_TYPE } from './tryonPlan';
 import { TRYON_DNA_PROMPT } from './tryonTexts';
 
@@ -14,26 +13,21 @@ export async function submitTryonAnalysis(o: {
   model: string;
   images: string[];
 }): Promise<number | string> {
-  const { taskId } = await submitTask({
-    taskType: 'image_analysis',
-    prompt: o.prompt,
-    model: o.model || undefined,
-    images: o.images,
+  return submitImageAnalysis({
+    ...o,
     extra: { output_language: 'zh', business_scene: 'ecommerce_model_tryon' },
   });
-  return taskId;
 }
 
 /** The person description of one model photo, waited for; throws with the text a seller reads. */
 export async function describeModelPerson(modelUrl: string, model: string): Promise<string> {
-  const { taskId } = await submitTask({
-    taskType: 'image_analysis',
+  const taskId = await submitImageAnalysis({
     prompt: TRYON_DNA_PROMPT,
-    model: model || undefined,
+    model,
     images: [modelUrl],
     extra: { output_language: 'zh', business_scene: 'ecommerce_model_tryon_batch_dna' },
   });
-  const r = await pollTask(taskId, { timeoutMs: 180000, intervalMs: 3000, preferWebSocket: false });
+  const r = await awaitAnalysis(taskId, 180000);
   const text = r.resultText || r.imageUrls?.[0] || '';
   if (!r.success) throw new Error(r.error || '模特 DNA 分析失败，批量已中止');
   if (!text.trim()) throw new Error('模特 DNA 分析未返回文本，批量已中止');

@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { TWO_MODELS_THREE_SCENES } from '@test/tryonTitles';
 import { getModelOptions } from '@core/catalogue/models-config';
 import { useStore } from '@core/session/store';
 import { blobToDataUrl } from '@core/image/imageExif';
@@ -166,14 +167,7 @@ describe('try-on page', { timeout: 120000 }, () => {
     expect(drawings[0].extra).toMatchObject({ quality: 'high', aspect_ratio: '3:4', resolution: '1K' });
     expect(drawings[3].prompt).toContain('图2（模特图2）');
     expect(drawings[4].prompt).toContain('默认创意情景：第 2/3 个，通勤路上情景');
-    expect(useTryonStore.getState().tasks.map((t) => t.title)).toEqual([
-      '模特图1 · 情景 1',
-      '模特图1 · 情景 2',
-      '模特图1 · 情景 3',
-      '模特图2 · 情景 1',
-      '模特图2 · 情景 2',
-      '模特图2 · 情景 3',
-    ]);
+    expect(useTryonStore.getState().tasks.map((t) => t.title)).toEqual(TWO_MODELS_THREE_SCENES);
     expect(useStore.getState().runningTasks.filter((t) => String(t.taskNo).startsWith('TRY-'))).toHaveLength(
       6,
     );

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { TWO_MODELS_THREE_SCENES } from '@test/tryonTitles';
 import { checkMessage, plannedCount, planTryonTasks, tryonMetadata, type CheckInput } from './tryonPlan';
 import { TRYON_DEFAULTS, type TryonImage, type TryonState } from './tryonState';
 
@@ -21,14 +22,7 @@ const plan = (over: Partial<TryonState>, products: number, models: number) =>
 describe('planned tasks', () => {
   it('gives two models and three scenes six tasks, model-major', () => {
     const tasks = plan({ reuseScene: false, sceneCount: 3 }, 2, 2);
-    expect(tasks.map((t) => t.title)).toEqual([
-      '模特图1 · 情景 1',
-      '模特图1 · 情景 2',
-      '模特图1 · 情景 3',
-      '模特图2 · 情景 1',
-      '模特图2 · 情景 2',
-      '模特图2 · 情景 3',
-    ]);
+    expect(tasks.map((t) => t.title)).toEqual(TWO_MODELS_THREE_SCENES);
     expect(tasks.map((t) => t.prompt)).toEqual(['0|0|3|', '0|1|3|', '0|2|3|', '1|0|3|', '1|1|3|', '1|2|3|']);
     expect(tasks[4]).toMatchObject({
       status: 'queued',

@@ -2,6 +2,7 @@
 // the drawing consumes it, and the prompt of one picture with its scene, cast and locks.
 import { sceneFromPrompt, strategySection } from './tryonAnalysisReading';
 import { castText } from './tryonCast';
+import type { TryonState } from './tryonState';
 import {
   MAIN_PERSON_OPTIONS,
   TRYON_CONTROL_OPTIONS,
@@ -15,24 +16,25 @@ export type PairingMode = 'standard' | 'multi_product' | 'paired';
 export type ModelSource = 'uploaded' | 'none' | 'ai_reference';
 
 /** What a drawing prompt reads of the page. */
-export interface TryonPromptState {
-  productType: string;
-  prompt: string;
-  mode: string;
-  modelSource: ModelSource | string;
-  multiSceneMode: string;
-  multiSubject: string;
-  reuseScene: boolean;
-  reusePose: boolean;
-  pairingMode: PairingMode | string;
-  sceneCount: number;
-  gender: string;
-  age: string;
-  body: string;
-  region: string;
-  background: string;
-  shot: string;
-}
+export type TryonPromptState = Pick<
+  TryonState,
+  | 'productType'
+  | 'prompt'
+  | 'mode'
+  | 'modelSource'
+  | 'multiSceneMode'
+  | 'multiSubject'
+  | 'reuseScene'
+  | 'reusePose'
+  | 'pairingMode'
+  | 'sceneCount'
+  | 'gender'
+  | 'age'
+  | 'body'
+  | 'region'
+  | 'background'
+  | 'shot'
+>;
 
 export interface TryonPromptContext {
   state: TryonPromptState;

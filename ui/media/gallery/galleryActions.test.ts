@@ -1,8 +1,8 @@
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { readImageMetadata, saveImageMetadata } from '@core/image/metadataStore';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { shopFolderPerTest } from '@test/shopFolder';
 import { listImages, type GalleryItem } from '../fileSystem/listImages';
 import {
   deleteImageSet,
@@ -13,26 +13,19 @@ import {
 } from './galleryActions';
 import { moveMessages, moveToFolder } from './galleryMoves';
 
-let host: FakeHost;
-let root: string;
-let n = 0;
+const shop = shopFolderPerTest();
 beforeAll(() => {
-  host = installFakeHost();
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-});
-afterAll(() => host.dispose());
-beforeEach(() => {
-  root = join(host.dir, `shop${++n}`);
 });
 
 const put = (category: string, name: string, body: string | object = name) =>
-  host.write(root, category, name, typeof body === 'string' ? body : JSON.stringify(body));
+  shop.host.write(shop.root, category, name, typeof body === 'string' ? body : JSON.stringify(body));
 const filesIn = (...folders: string[]) => {
-  const dir = join(root, ...folders);
+  const dir = join(shop.root, ...folders);
   return existsSync(dir) ? readdirSync(dir).sort() : [];
 };
 const gallery = async (category: string, subPaths?: Record<string, string>) =>
-  listImages({ rootPath: root, tab: 'gallery', selectedCategory: category, subPaths });
+  listImages({ rootPath: shop.root, tab: 'gallery', selectedCategory: category, subPaths });
 const byName = (items: GalleryItem[], name: string) => items.find((i) => i.name === name)!;
 
 describe('moving onto a folder card', () => {
@@ -43,12 +36,12 @@ describe('moving onto a folder card', () => {
     const folder = byName(items, '目标');
     const [a, b, c, d] = ['a.png', 'b.png', 'c.png', 'd.png'].map((x) => byName(items, x));
 
-    const three = await moveToFolder(root, a, folder, [a, b, c]);
+    const three = await moveToFolder(shop.root, a, folder, [a, b, c]);
     expect(three).toMatchObject({ files: 3, skipped: 0, failed: 0, several: true, copied: false });
     expect(moveMessages(three, '目标')).toEqual(['已移动 3 个文件到 "目标"']);
     expect(filesIn('功能图', '全能绘图', '目标')).toEqual(['a.png', 'b.png', 'c.png', 'keep.png']);
 
-    const one = await moveToFolder(root, d, folder, [a, b]);
+    const one = await moveToFolder(shop.root, d, folder, [a, b]);
     expect(moveMessages(one, '目标')).toEqual(['已移动到 "目标"']);
     expect(filesIn('功能图', '全能绘图')).toEqual(['目标']);
   });
@@ -60,7 +53,7 @@ describe('moving onto a folder card', () => {
     const x = byName(inside, 'x.png');
     // The folder card "目标" as it shows one level up.
     const folder = byName(await gallery('quanneng-huitu'), '目标');
-    const r = await moveToFolder(root, x, folder, []);
+    const r = await moveToFolder(shop.root, x, folder, []);
     expect(r).toMatchObject({ files: 0, skipped: 1 });
     expect(moveMessages(r, '目标')).toEqual(['1 个文件源与目标相同，已跳过']);
   });
@@ -80,7 +73,7 @@ describe('moving onto a folder card', () => {
     // A file of the same name already lies in the target folder.
     put('gallery/zhutu-haibao/归档', 'T-001-主图-001.png', 'older');
     const items = await gallery('zhutu-haibao');
-    const result = await moveToFolder(root, byName(items, 'T-001'), byName(items, '归档'), []);
+    const result = await moveToFolder(shop.root, byName(items, 'T-001'), byName(items, '归档'), []);
     expect(result).toMatchObject({ sets: 1, setFiles: 2, files: 0, failed: 0 });
     expect(moveMessages(result, '归档')).toEqual(['已迁移套图到 "归档"']);
     expect(filesIn('功能图', '主图海报')).toEqual(['归档']);
@@ -91,7 +84,7 @@ describe('moving onto a folder card', () => {
       '_set_g1.json',
     ]);
     const manifest = JSON.parse(
-      readFileSync(join(root, '功能图', '主图海报', '归档', '_set_g1.json'), 'utf8'),
+      readFileSync(join(shop.root, '功能图', '主图海报', '归档', '_set_g1.json'), 'utf8'),
     );
     expect(manifest.images.map((s: any) => s.fileName)).toEqual([
       'T-001-主图-001-001.png',
@@ -105,9 +98,9 @@ describe('moving onto a folder card', () => {
       'T-001-主图-001-001.png',
       'T-001-细节-002.png',
     ]);
-    expect(readFileSync(join(root, '功能图', '主图海报', '归档', 'T-001-主图-001-001.png'), 'utf8')).toBe(
-      'one',
-    );
+    expect(
+      readFileSync(join(shop.root, '功能图', '主图海报', '归档', 'T-001-主图-001-001.png'), 'utf8'),
+    ).toBe('one');
   });
 });
 
@@ -125,14 +118,14 @@ describe('deleting', () => {
     put('gallery/zhutu-haibao', 'm1.png');
     put('gallery/zhutu-haibao/子', 'm2.png');
     put('gallery/zhutu-haibao', 'other.png');
-    const saved = join(root, '功能图', '主图海报', '子', 'm2.png');
+    const saved = join(shop.root, '功能图', '主图海报', '子', 'm2.png');
     saveImageMetadata(saved, { prompt: 'p' });
     const card = (await gallery('zhutu-haibao')).find((i) => i.setKind === 'detail_set')!;
-    host.calls.length = 0;
-    const r = await deleteImageSet(root, card);
+    shop.host.calls.length = 0;
+    const r = await deleteImageSet(shop.root, card);
     expect(r).toEqual({ deleted: 2, failed: 0 });
     expect(setDeleteMessage('image', r)).toBe('已删除详情页套图（删除 2 个文件）');
-    const deletes = host.calls.filter((c) => c.cmd === 'delete_file').map((c) => c.args.file_name);
+    const deletes = shop.host.calls.filter((c) => c.cmd === 'delete_file').map((c) => c.args.file_name);
     expect(deletes).toEqual(['m1.png', 'm2.png', '_set_g2.json']);
     expect(filesIn('功能图', '主图海报')).toEqual(['other.png', '子']);
     expect(readImageMetadata(saved)).toBeNull();
@@ -149,17 +142,17 @@ describe('deleting', () => {
     put('gallery/mass-banchengpin', 'c.mp4');
     const card = (await gallery('__video_sets__')).find((i) => i.setKind === 'video_set')!;
     // The files vanish after the listing.
-    host.answer = (cmd, a) =>
+    shop.host.answer = (cmd, a) =>
       cmd === 'file_exists' && a.file_name !== '_video_set_v9.json' ? false : undefined;
     try {
-      const r = await deleteVideoSet(root, card);
+      const r = await deleteVideoSet(shop.root, card);
       expect(r).toEqual({ deleted: 0, failed: 2 });
       expect(setDeleteMessage('video', r)).toBe('已删除视频套装（删除 0 个文件，跳过/失败 2 个占位）');
     } finally {
-      host.answer = () => undefined;
+      shop.host.answer = () => undefined;
     }
     expect(filesIn('功能图', 'MASS-半成品')).toContain('_video_set_v9.json');
-    const again = await deleteVideoSet(root, card);
+    const again = await deleteVideoSet(shop.root, card);
     expect(again).toEqual({ deleted: 2, failed: 0 });
     expect(filesIn('功能图', 'MASS-半成品')).toEqual([]);
   });
@@ -167,14 +160,14 @@ describe('deleting', () => {
   it('reports a failed single delete as a failure', async () => {
     put('gallery/quanneng-huitu', 'x.png');
     const x = byName(await gallery('quanneng-huitu'), 'x.png');
-    host.answer = (cmd) => {
+    shop.host.answer = (cmd) => {
       if (cmd === 'delete_file') throw '删除文件失败: 权限不足';
       return undefined;
     };
     try {
-      await expect(deleteRecordFile(root, x)).rejects.toThrow('删除文件失败: 权限不足');
+      await expect(deleteRecordFile(shop.root, x)).rejects.toThrow('删除文件失败: 权限不足');
     } finally {
-      host.answer = () => undefined;
+      shop.host.answer = () => undefined;
     }
   });
 

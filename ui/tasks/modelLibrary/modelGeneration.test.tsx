@@ -6,6 +6,7 @@
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { TWO_AGES_BY_THREE } from './testAgeLabels';
 import { useStore } from '@core/session/store';
 import { emitTaskCancelled } from '@core/tasks/pollTask';
 import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
@@ -106,14 +107,7 @@ describe('submission', { timeout: 60000 }, () => {
     await waitFor(() => service.switches.heldCount() === 6);
     service.switches.release();
     const made = await making;
-    expect(made!.map((e) => e.ageLabel)).toEqual([
-      '青年-1',
-      '青年-2',
-      '青年-3',
-      '轻熟-1',
-      '轻熟-2',
-      '轻熟-3',
-    ]);
+    expect(made!.map((e) => e.ageLabel)).toEqual(TWO_AGES_BY_THREE);
     expect(requestsTo(service, '/tasks/drawing')).toHaveLength(6);
     expect(requestsTo(service, '/materials/upload-base64')).toHaveLength(1);
     for (const r of requestsTo(service, '/tasks/drawing')) expect(r.body.taskType).toBe('model_library');

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { TWO_AGES_BY_THREE } from './testAgeLabels';
 import {
   ALL_AGES,
   CHILD_SAFETY_LINE,
@@ -112,14 +113,7 @@ describe('prompt of an age group', () => {
 describe('generation', () => {
   it('makes six entries for two ages × 3, labelled 青年-1 … 轻熟-3', () => {
     const entries = buildEntries(form({ perAgeCount: 3 }), 0);
-    expect(entries.map((e) => e.ageLabel)).toEqual([
-      '青年-1',
-      '青年-2',
-      '青年-3',
-      '轻熟-1',
-      '轻熟-2',
-      '轻熟-3',
-    ]);
+    expect(entries.map((e) => e.ageLabel)).toEqual(TWO_AGES_BY_THREE);
     expect(new Set(entries.map((e) => e.id)).size).toBe(6);
     expect(buildEntries(form(), 0).map((e) => e.ageLabel)).toEqual(['青年', '轻熟']);
   });

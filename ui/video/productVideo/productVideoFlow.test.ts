@@ -452,20 +452,22 @@ describe('speech and music', () => {
 });
 
 describe('composition and reset', () => {
-  it('a shot with its own narration means no global narration; the film is recorded', async () => {
-    const shots = await threeShots();
-    const clip = (name: string) => host.write(root, 'gallery/mass-banchengpin', name, 'x');
+  const clip = (name: string) => host.write(root, 'gallery/mass-banchengpin', name, 'x');
+  /** The first two shots selected with their clips (and `shotAudio`, if given), the demo direction given `audio`. */
+  const twoClips = (audio: Record<string, string>, shotAudio?: (i: number) => string | undefined) =>
     setPv({
       cloneShots: pv().cloneShots.map((x, i) => ({
         ...x,
         selected: i < 2,
         videoLocalPath: clip(`${i}.mp4`),
-        audioLocalPath: i === 0 ? clip('0.mp3') : undefined,
+        ...(shotAudio ? { audioLocalPath: shotAudio(i) } : {}),
       })),
-      directions: pv().directions.map((d) =>
-        d.id === 'product_demo' ? { ...d, audioLocalPath: clip('n.mp3') } : d,
-      ),
+      directions: pv().directions.map((d) => (d.id === 'product_demo' ? { ...d, ...audio } : d)),
     });
+
+  it('a shot with its own narration means no global narration; the film is recorded', async () => {
+    const shots = await threeShots();
+    twoClips({ audioLocalPath: clip('n.mp3') }, (i) => (i === 0 ? clip('0.mp3') : undefined));
     const sent: any[] = [];
     host.answer = (cmd, args) => {
       if (cmd !== 'compose_final_video') return undefined;
@@ -489,20 +491,8 @@ describe('composition and reset', () => {
 
   it('a set takes only its own narration and music; three quick presses compose once', async () => {
     const shots = await threeShots();
-    const clip = (name: string) => host.write(root, 'gallery/mass-banchengpin', name, 'x');
-    setPv({
-      cloneShots: pv().cloneShots.map((x, i) => ({
-        ...x,
-        selected: i < 2,
-        videoLocalPath: clip(`${i}.mp4`),
-      })),
-      // Another set's narration and music on the same direction.
-      directions: pv().directions.map((d) =>
-        d.id === 'product_demo'
-          ? { ...d, audioLocalPath: clip('other-n.mp3'), musicLocalPath: clip('other-m.mp3') }
-          : d,
-      ),
-    });
+    // Another set's narration and music on the same direction.
+    twoClips({ audioLocalPath: clip('other-n.mp3'), musicLocalPath: clip('other-m.mp3') });
     const sent: any[] = [];
     let release: () => void = () => undefined;
     host.answer = (cmd, args) => {

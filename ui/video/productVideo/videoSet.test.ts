@@ -1,7 +1,7 @@
 import { existsSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { describe, expect, it } from 'vitest';
+import { shopFolderPerTest } from '@test/shopFolder';
 import type { GalleryItem } from '@media/fileSystem';
 import { VIDEO_DIRECTIONS } from '../storyboard';
 import { makeShot } from '../storyboard/testShot';
@@ -15,20 +15,11 @@ import {
   type VideoSetContext,
 } from './videoSet';
 
-let host: FakeHost;
-let root: string;
-let n = 0;
-beforeAll(() => {
-  host = installFakeHost();
-});
-afterAll(() => host.dispose());
-beforeEach(() => {
-  root = join(host.dir, `shop${++n}`);
-});
+const shop = shopFolderPerTest();
 
-const massDir = () => join(root, '功能图', 'MASS-半成品');
+const massDir = () => join(shop.root, '功能图', 'MASS-半成品');
 const ctx = (): VideoSetContext => ({
-  root,
+  root: shop.root,
   shopName: '小店',
   source: {
     mode: 'reference_image_video',
@@ -46,12 +37,12 @@ const twoShots = () => [
 describe('video sets after an analysis', () => {
   it('names sets 001 then 002, counting a manifest whose files are gone', async () => {
     const first = await assignVideoSets(ctx(), twoShots(), VIDEO_DIRECTIONS, 'product_demo');
-    const m1 = (await readVideoSet(root, first[0].videoSetGroupId!))!;
+    const m1 = (await readVideoSet(shop.root, first[0].videoSetGroupId!))!;
     expect(m1.title).toBe('套视频名-小店-产品演示-001');
     // The set's storyboard and audio files are deleted; its manifest still holds the number.
     for (const f of readdirSync(massDir())) if (!f.startsWith('_video_set_')) rmSync(join(massDir(), f));
     const second = await assignVideoSets(ctx(), twoShots(), VIDEO_DIRECTIONS, 'product_demo');
-    const m2 = (await readVideoSet(root, second[0].videoSetGroupId!))!;
+    const m2 = (await readVideoSet(shop.root, second[0].videoSetGroupId!))!;
     expect(m2.title).toBe('套视频名-小店-产品演示-002');
     expect(existsSync(join(massDir(), '套视频名-小店-产品演示-002-文件分镜表.json'))).toBe(true);
 
@@ -72,7 +63,7 @@ describe('video sets after an analysis', () => {
     const [kept] = await assignVideoSets(ctx(), shots, VIDEO_DIRECTIONS, 'ugc_seed');
     expect(kept.id).toBe('clone-1');
     // The direction key "clone" names no direction: the active one names the set.
-    expect((await readVideoSet(root, kept.videoSetGroupId!))!.directionId).toBe('ugc_seed');
+    expect((await readVideoSet(shop.root, kept.videoSetGroupId!))!.directionId).toBe('ugc_seed');
   });
 
   it.each([
@@ -90,11 +81,11 @@ describe('status updates', () => {
     const [a, b] = await assignVideoSets(ctx(), twoShots(), VIDEO_DIRECTIONS, 'product_demo');
     const g = a.videoSetGroupId!;
     await Promise.all([
-      updateVideoSetStatus(root, g, a.id, 'storyboardImage', 'success', { fileName: 'k1.png' }),
-      updateVideoSetStatus(root, g, b.id, 'storyboardImage', 'failed', { error: '关键帧生成失败' }),
-      updateVideoSetStatus(root, g, undefined, 'globalMusic', 'success', { fileName: 'bgm.mp3' }),
+      updateVideoSetStatus(shop.root, g, a.id, 'storyboardImage', 'success', { fileName: 'k1.png' }),
+      updateVideoSetStatus(shop.root, g, b.id, 'storyboardImage', 'failed', { error: '关键帧生成失败' }),
+      updateVideoSetStatus(shop.root, g, undefined, 'globalMusic', 'success', { fileName: 'bgm.mp3' }),
     ]);
-    const m = (await readVideoSet(root, g))!;
+    const m = (await readVideoSet(shop.root, g))!;
     expect(m.shots[0].statuses.storyboardImage).toBe('success');
     expect(m.shots[0].files.storyboardImage).toBe('k1.png');
     expect(m.shots[1].statuses.storyboardImage).toBe('failed');
@@ -103,19 +94,23 @@ describe('status updates', () => {
   });
 
   it('skips a set whose manifest cannot be read', async () => {
-    await expect(updateVideoSetStatus(root, 'missing', 'x', 'shotVideo', 'success')).resolves.toBeUndefined();
+    await expect(
+      updateVideoSetStatus(shop.root, 'missing', 'x', 'shotVideo', 'success'),
+    ).resolves.toBeUndefined();
     expect(existsSync(massDir())).toBe(false);
   });
 
   it('asks for a numbered film name once the set has a film', async () => {
     const [a] = await assignVideoSets(ctx(), twoShots(), VIDEO_DIRECTIONS, 'product_demo');
     const g = a.videoSetGroupId!;
-    expect(filmRequestName(await readVideoSet(root, g), '')).toBe('套视频名-小店-产品演示-001-完整成片.mp4');
-    await updateVideoSetStatus(root, g, undefined, 'finalVideo', 'success', {
+    expect(filmRequestName(await readVideoSet(shop.root, g), '')).toBe(
+      '套视频名-小店-产品演示-001-完整成片.mp4',
+    );
+    await updateVideoSetStatus(shop.root, g, undefined, 'finalVideo', 'success', {
       fileName: '套视频名-小店-产品演示-001-完整成片.mp4',
       category: 'tusheng-shipin',
     });
-    expect(filmRequestName(await readVideoSet(root, g), '')).toBe(
+    expect(filmRequestName(await readVideoSet(shop.root, g), '')).toBe(
       '套视频名-小店-产品演示-001-完整成片-001.mp4',
     );
     expect(filmRequestName(null, '产品/演示', new Date('2026-03-04T05:06:07Z'))).toBe(
@@ -127,8 +122,8 @@ describe('status updates', () => {
 describe('deleting a whole set', () => {
   it('deletes the members, the manifest last, and counts missing ones as failed', async () => {
     const [a] = await assignVideoSets(ctx(), twoShots(), VIDEO_DIRECTIONS, 'product_demo');
-    const m = (await readVideoSet(root, a.videoSetGroupId!))!;
-    host.write(root, 'gallery/mass-banchengpin', m.shots[0].files.storyboardImage, 'png');
+    const m = (await readVideoSet(shop.root, a.videoSetGroupId!))!;
+    shop.host.write(shop.root, 'gallery/mass-banchengpin', m.shots[0].files.storyboardImage, 'png');
     const member = (name: string) => ({
       url: '',
       name,
@@ -158,14 +153,14 @@ describe('deleting a whole set', () => {
       ],
     };
     const deletes: string[] = [];
-    const prior = host.before;
-    host.before = (cmd, args) => {
+    const prior = shop.host.before;
+    shop.host.before = (cmd, args) => {
       if (cmd === 'delete_file') deletes.push(args.file_name);
     };
     try {
-      expect(await deleteVideoSetFiles(root, record)).toEqual({ deleted: 3, failed: 1 });
+      expect(await deleteVideoSetFiles(shop.root, record)).toEqual({ deleted: 3, failed: 1 });
     } finally {
-      host.before = prior;
+      shop.host.before = prior;
     }
     expect(deletes[deletes.length - 1]).toBe(m.manifestFileName);
     expect(readdirSync(massDir()).filter((f) => f.includes('-001-'))).toEqual([

@@ -46,6 +46,17 @@ export default function EcommerceFeatureImage() {
   const { tasks, productImages, referenceImages, choices, set, dialogs, models } = page;
   const { languageModel, drawingModel } = models;
 
+  const choiceSelects = (rows: Array<[string, keyof BuyerShowChoices]>) =>
+    rows.map(([label, choice]) => (
+      <ChoiceSelect
+        key={choice}
+        label={label}
+        choice={choice}
+        value={choices[choice]}
+        onChange={set(choice)}
+      />
+    ));
+
   const grid = (role: 'product' | 'reference') => {
     const list = role === 'product' ? productImages : referenceImages;
     const setList = role === 'product' ? page.setProductImages : page.setReferenceImages;
@@ -96,35 +107,31 @@ export default function EcommerceFeatureImage() {
       />
       <div style={{ display: 'flex', gap: 12, marginTop: 12 }}>
         <Column title="买家">
-          <ChoiceSelect
-            label="身份"
-            choice="buyerRole"
-            value={choices.buyerRole}
-            onChange={set('buyerRole')}
-          />
-          <ChoiceSelect label="年龄" choice="age" value={choices.age} onChange={set('age')} />
-          <ChoiceSelect label="性别" choice="gender" value={choices.gender} onChange={set('gender')} />
-          <ChoiceSelect label="地区" choice="region" value={choices.region} onChange={set('region')} />
+          {choiceSelects([
+            ['身份', 'buyerRole'],
+            ['年龄', 'age'],
+            ['性别', 'gender'],
+            ['地区', 'region'],
+          ])}
         </Column>
         <Column title="拍摄">
-          <ChoiceSelect label="场景" choice="scene" value={choices.scene} onChange={set('scene')} />
-          <ChoiceSelect label="方式" choice="shooting" value={choices.shooting} onChange={set('shooting')} />
-          <ChoiceSelect label="镜头" choice="shot" value={choices.shot} onChange={set('shot')} />
-          <ChoiceSelect label="情绪" choice="emotion" value={choices.emotion} onChange={set('emotion')} />
+          {choiceSelects([
+            ['场景', 'scene'],
+            ['方式', 'shooting'],
+            ['镜头', 'shot'],
+            ['情绪', 'emotion'],
+          ])}
         </Column>
       </div>
       <div style={{ display: 'flex', gap: 12 }}>
         <Column title="平台">
-          <ChoiceSelect label="平台" choice="platform" value={choices.platform} onChange={set('platform')} />
-          <ChoiceSelect label="真实" choice="realism" value={choices.realism} onChange={set('realism')} />
+          {choiceSelects([
+            ['平台', 'platform'],
+            ['真实', 'realism'],
+          ])}
         </Column>
         <Column title="参考">
-          <ChoiceSelect
-            label="用途"
-            choice="referenceIntent"
-            value={choices.referenceIntent}
-            onChange={set('referenceIntent')}
-          />
+          {choiceSelects([['用途', 'referenceIntent']])}
           <LabelledSelect
             label="数量"
             labelStyle={{ display: 'block', fontSize: 12 }}

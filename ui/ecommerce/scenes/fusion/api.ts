@@ -1,6 +1,7 @@
 // The fusion page's service calls: the analysis of its pictures, and one drawing per position of a set
 // (saved by the runtime, with its metadata and into its set slot, when the page is not there).
 import { submitTask } from '@core/tasks/unifiedSubmit';
+import { submitImageAnalysis } from '../../sets/kit/pageHelpers';
 import { FUSION_ANALYSIS_SYSTEM_PROMPT, FUSION_NEGATIVE_PROMPT, type FusionMode } from './fusionPrompts';
 import { FUSION_FOLDER, FUSION_ROUTE, FUSION_TASK_TYPE, SUBMIT_TASK_TYPE } from './fusionState';
 
@@ -10,14 +11,7 @@ export async function submitFusionAnalysis(o: {
   images: string[];
   mode: FusionMode;
 }): Promise<number | string> {
-  const { taskId } = await submitTask({
-    taskType: 'image_analysis',
-    prompt: o.prompt,
-    model: o.model || undefined,
-    images: o.images,
-    extra: { system_prompt: FUSION_ANALYSIS_SYSTEM_PROMPT, mode: o.mode },
-  });
-  return taskId;
+  return submitImageAnalysis({ ...o, extra: { system_prompt: FUSION_ANALYSIS_SYSTEM_PROMPT, mode: o.mode } });
 }
 
 export interface PositionSubmission {

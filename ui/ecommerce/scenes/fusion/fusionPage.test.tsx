@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { App as AntApp } from 'antd';
 import { MemoryRouter } from 'react-router-dom';
 import { describe, expect, it } from 'vitest';
+import { DISTINCT_COLOURS } from '@test/pngFixtures';
 import { useStore } from '@core/session/store';
 import { clearPagePersistence, pageReset } from '@core/shop/usePageMemory';
 import { registerTaskSaver } from '@core/tasks/taskLedger';
@@ -24,13 +25,7 @@ import { FUSION_NEGATIVE_PROMPT } from './fusionPrompts';
 import { fusionSetSaver } from './fusionSaver';
 import { FUSION_RUNS_KEY, useFusionStore } from './fusionState';
 
-const COLOURS: Array<[number, number, number]> = [
-  [200, 0, 0],
-  [0, 200, 0],
-  [0, 0, 200],
-  [200, 200, 0],
-  [0, 200, 200],
-];
+const COLOURS = DISTINCT_COLOURS.slice(0, 5);
 
 const page = shopPage({ id: 1, name: '融图店' }, () => {
   useFusionStore.getState().clearTasks();

@@ -1,5 +1,6 @@
 // Small actions of the set pages: a picked picture made storable, the prompt kept in
-// a result's saved PNG, the result edits that only change the board, and one image analysis awaited.
+// a result's saved PNG, the result edits that only change the board, and the submitting and awaiting of one
+// image analysis.
 import { fileToPngDataUrl } from '@core/image/imageExif';
 import { readFile } from '@core/shop/projectFs';
 import { normalizeToPersistableUrl } from '@core/shop/stagingImageStore';
@@ -50,3 +51,24 @@ export async function imageAnalysisAnswer(
   const raw: unknown = result.resultText ?? result.imageUrls?.[0] ?? '';
   return { taskId, answer: typeof raw === 'string' ? raw : JSON.stringify(raw) };
 }
+
+/** Submits one image analysis of `images` (the service's default model when none is chosen): its task id. */
+export async function submitImageAnalysis(o: {
+  prompt: string;
+  model: string;
+  images: string[];
+  extra: Record<string, unknown>;
+}): Promise<number | string> {
+  const { taskId } = await submitTask({
+    taskType: 'image_analysis',
+    prompt: o.prompt,
+    model: o.model || undefined,
+    images: o.images,
+    extra: o.extra,
+  });
+  return taskId;
+}
+
+/** Waits up to `timeoutMs` for a task, asking every 3 s by plain requests. */
+export const awaitAnalysis = (taskId: number | string, timeoutMs: number) =>
+  pollTask(taskId, { timeoutMs, intervalMs: 3000, preferWebSocket: false });

@@ -1,23 +1,13 @@
 // Rules of the set pages: stored tasks, brief-edit refusals, card shapes, history and set loading.
-import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
+import { describe, expect, it } from 'vitest';
+import { shopFolderPerTest } from '@test/shopFolder';
 import { briefEditRefusal } from './briefRefusal';
 import { cardAspect } from './cardTexts';
 import { loadSetFromManifest, scanSetHistory } from './setHistory';
 import { restoredTasks, storableTasks } from './setPageState';
 import type { SetPositionTask } from '../setEngine';
 
-let host: FakeHost;
-let root: string;
-let n = 0;
-beforeAll(() => {
-  host = installFakeHost();
-});
-afterAll(() => host.dispose());
-beforeEach(() => {
-  root = join(host.dir, `shop${++n}`);
-});
+const shop = shopFolderPerTest();
 
 const task = (id: string, url: string, localPath?: string): SetPositionTask => ({
   positionId: id,
@@ -76,7 +66,12 @@ describe('cards', () => {
 
 describe('history and loading', () => {
   const put = (folder: string, id: string, body: object) =>
-    host.write(root, `gallery/${folder}`, `_set_${id}.json`, JSON.stringify({ groupId: id, ...body }));
+    shop.host.write(
+      shop.root,
+      `gallery/${folder}`,
+      `_set_${id}.json`,
+      JSON.stringify({ groupId: id, ...body }),
+    );
 
   it('takes the 30 highest names of a folder, the first of an id, newest first', async () => {
     for (let i = 0; i < 45; i++)
@@ -91,7 +86,7 @@ describe('history and loading', () => {
       createdAt: '2030-01-01T00:00:00Z',
       images: [],
     });
-    const entries = await scanSetHistory(root, ['zhutu-haibao', 'xiangqingye-chaoneng']);
+    const entries = await scanSetHistory(shop.root, ['zhutu-haibao', 'xiangqingye-chaoneng']);
     expect(entries).toHaveLength(30);
     expect(entries[0]).toMatchObject({ id: 'z9', title: '超能', folder: 'xiangqingye-chaoneng' });
     expect(entries.filter((e) => e.id === 'g44')).toEqual([
@@ -101,7 +96,7 @@ describe('history and loading', () => {
   });
 
   it('loads a set by its slots, reading files by base name only, and refuses an id that is not plain', async () => {
-    host.write(root, 'gallery/zhutu-haibao', 'a.png', new Uint8Array([137, 80, 78, 71]));
+    shop.host.write(shop.root, 'gallery/zhutu-haibao', 'a.png', new Uint8Array([137, 80, 78, 71]));
     put('zhutu-haibao', 'g1', {
       title: '套',
       images: [
@@ -111,15 +106,15 @@ describe('history and loading', () => {
         { positionId: 'z', status: 'queued' },
       ],
     });
-    const loaded = await loadSetFromManifest(root, 'zhutu-haibao', 'g1', () => undefined);
+    const loaded = await loadSetFromManifest(shop.root, 'zhutu-haibao', 'g1', () => undefined);
     expect(loaded.tasks.map((t) => [t.positionId, t.positionLabel, t.status, t.error, t.taskId])).toEqual([
       ['x', 'X', 'success', undefined, ''],
       ['y', '位置 2', 'queued', undefined, '42'],
       ['pos-2', '位置 3', 'failed', '图片缺失', ''],
       ['z', '位置 4', 'failed', '该位置为空', ''],
     ]);
-    expect(loaded.tasks[0].versions[0].localPath).toBe(`${root}/功能图/主图海报/a.png`);
-    await expect(loadSetFromManifest(root, 'zhutu-haibao', '../x', () => undefined)).rejects.toThrow(
+    expect(loaded.tasks[0].versions[0].localPath).toBe(`${shop.root}/功能图/主图海报/a.png`);
+    await expect(loadSetFromManifest(shop.root, 'zhutu-haibao', '../x', () => undefined)).rejects.toThrow(
       '套图编号无效',
     );
   });
