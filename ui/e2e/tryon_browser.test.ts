@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { TWO_MODELS_THREE_SCENES } from '../test/tryonTitles';
 import {
   browserSuite,
   countWithStatus,
@@ -53,14 +54,7 @@ describe('try-on page', () => {
     await page.getByRole('button', { name: /生成展示图（6 张/ }).click();
     await poll(() => tryonDrawings().length).toBe(before + 6);
     await poll(() => countWithStatus(page, 'tryon-card', 'success')).toBe(6);
-    expect(await page.getByTestId('tryon-card-title').allTextContents()).toEqual([
-      '模特图1 · 情景 1',
-      '模特图1 · 情景 2',
-      '模特图1 · 情景 3',
-      '模特图2 · 情景 1',
-      '模特图2 · 情景 2',
-      '模特图2 · 情景 3',
-    ]);
+    expect(await page.getByTestId('tryon-card-title').allTextContents()).toEqual(TWO_MODELS_THREE_SCENES);
     for (const d of tryonDrawings().slice(before))
       expect(d.references.map((r: any) => r.type)).toEqual(['product', 'style']);
     await poll(async () => (await shopPngs(page, '功能图/模特与展示')).length).toBe(6);

@@ -5,19 +5,11 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { shopFileBytes, shopFileNames } from './browserPage';
+import { MAIN_IMAGE_POSITIONS } from '../../test/setPositions';
 import { pngText } from './png';
 
 /** The positions of the main-image and poster set page, in their order. */
-export const MAIN_POSTER_KEYS = [
-  'hero_scene',
-  'selling_detail',
-  'use_case',
-  'brand_kv',
-  'comparison',
-  'function',
-  'combo',
-  'hot_ctr',
-];
+export const MAIN_POSTER_KEYS = MAIN_IMAGE_POSITIONS;
 
 /** The ids of the drawings (tasks with a picture) created since `since` that finished successfully. */
 export function paidDrawings(state: any, since: number): number[] {
