@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { App } from 'antd';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { watchToasts } from '@test/finders';
 import { click, render, settle, typeInto, type Rendered } from '@test/render';
 import {
   addCustomTemplate,
@@ -23,7 +24,12 @@ const SYSTEM: FeatureTemplate = {
 };
 
 let view: Rendered | undefined;
+let toasts: ReturnType<typeof watchToasts> | undefined;
+beforeEach(() => {
+  toasts = watchToasts();
+});
 afterEach(async () => {
+  toasts?.stop();
   await view?.unmount();
   view = undefined;
   document.body.innerHTML = '';
@@ -62,7 +68,8 @@ function Page({
 }
 
 const q = (sel: string) => document.body.querySelector(sel);
-const notices = () => [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent);
+// Every toast shown in the case: a toast closes on the real clock, which a loaded machine lets run past it.
+const notices = () => toasts!.shown().split('\n');
 const names = () =>
   [...document.querySelectorAll('[data-template]')].map((n) => n.getAttribute('data-template'));
 const addButton = () => q('[data-action="add"]') as HTMLButtonElement;

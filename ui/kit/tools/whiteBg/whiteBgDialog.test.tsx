@@ -1,5 +1,6 @@
 import { App } from 'antd';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { watchToasts } from '@test/finders';
 import { click, render, settle, type Rendered } from '@test/render';
 import { useStore } from '@core/session/store';
 import { WhiteBgModal } from './WhiteBgModal';
@@ -74,7 +75,9 @@ vi.mock('@core/service/promptTemplates', async (importOriginal) => {
 const IMAGES = [1, 2, 3].map((n) => ({ url: `http://127.0.0.1:9/item${n}.png`, name: `item${n}.png` }));
 
 let view: Rendered | undefined;
+let toasts: ReturnType<typeof watchToasts> | undefined;
 beforeEach(() => {
+  toasts = watchToasts();
   calls.submitted = [];
   calls.saved = [];
   calls.tracked = [];
@@ -84,6 +87,7 @@ beforeEach(() => {
   useStore.setState({ pointsBalance: 0 } as any);
 });
 afterEach(async () => {
+  toasts?.stop();
   await view?.unmount();
   view = undefined;
   document.body.innerHTML = '';
@@ -92,7 +96,8 @@ afterEach(async () => {
 const q = (sel: string) => document.body.querySelector(sel);
 const byText = (text: string) =>
   [...document.querySelectorAll('button')].find((b) => b.textContent?.replace(/\s/g, '').startsWith(text));
-const notices = () => [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent);
+// Every toast shown in the case: a toast closes on the real clock, which a loaded machine lets run past it.
+const notices = () => toasts!.shown().split('\n');
 const altsOf = (prefix: string) =>
   new Set([...document.querySelectorAll(`img[alt^="${prefix}"]`)].map((i) => i.getAttribute('alt')));
 
