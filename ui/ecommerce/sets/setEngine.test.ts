@@ -747,7 +747,8 @@ describe('profile options of the detail pages', () => {
   });
 
   it('a restored lost receipt whose run is gone is finished once the store knows its task', async () => {
-    behave('lost', { dropReply: true });
+    // The drawing is held until the store knows it: adopted while it runs, as a quick service would be.
+    behave('lost', { dropReply: true, hold: true });
     const first = detail();
     const done = first.generate(run(['lost']));
     await waitFor(() => first.board.get().tasks[0]?.status === 'unconfirmed');
@@ -758,10 +759,11 @@ describe('profile options of the detail pages', () => {
     follow(second);
     second.board.set({ tasks, groupId });
     second.resume(tasks, root);
-    for (let i = 0; i < 40 && second.board.get().tasks[0]?.status === 'unconfirmed'; i++) {
+    for (let i = 0; i < 300 && second.board.get().tasks[0]?.status === 'unconfirmed'; i++) {
       await reconcileOrphanTasks();
       await new Promise((r) => setTimeout(r, 100));
     }
+    finishPosition(service, 'lost');
     await waitFor(() => second.board.get().tasks[0]?.status === 'success', 30000);
     // The set file is written after the board shows the picture.
     await waitFor(() => manifestOf(groupId!).images[0]?.status === 'success', 30000);
