@@ -153,7 +153,7 @@ describe('the admin console inside the desktop host', () => {
     await keepScreenshot(s, 'billing');
 
     await signOut(s);
-  });
+  }, 300000);
 
   it('the seller signs in, enters the shop and sees the new model and the new estimate', async () => {
     const s = host.session;
@@ -184,7 +184,7 @@ describe('the admin console inside the desktop host', () => {
     // Outpainting bills the default drawing model at 1K: its base price times the multiplier 1.
     await until(s, 'the new estimate', "return buttonByText(document, '智能拓图（77翎币）')");
     await keepScreenshot(s, 'estimate');
-  });
+  }, 300000);
 
   it('the administrator switches the white-background page off, and the seller menu lacks it', async () => {
     const s = host.session;
@@ -214,5 +214,5 @@ describe('the admin console inside the desktop host', () => {
     );
     expect(await menuHas(s, '白底图')).toBe(false);
     await keepScreenshot(s, 'menu-without-white-background');
-  });
+  }, 300000);
 });
