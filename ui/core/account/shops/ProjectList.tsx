@@ -4,9 +4,9 @@ import { useCallback, useEffect, useState, type ComponentType } from 'react';
 import { App as AntApp, Button, Card, Col, Empty, Row, Space, Spin, Tag, Typography } from 'antd';
 import { DeleteOutlined, EditOutlined } from '@ant-design/icons';
 import { useNavigate } from 'react-router-dom';
-import { getPresetCategories } from '@core/service/api/presets';
 import { localProjects, platformLabel, type Project } from './localProjects';
 import type { Option, ShopDialogsProps } from './ShopDialogs';
+import { shopCategories } from './shopCategories';
 import { ensureBrowserHandle } from '@core/shop/projectFs';
 import { useStore } from '@core/session/store';
 
@@ -88,15 +88,9 @@ export function ProjectList() {
 
   useEffect(() => {
     let alive = true;
-    getPresetCategories().then(
-      (list) => {
-        if (!alive) return;
-        setCategories(
-          list.map((c) => {
-            const text = c.name || c.code || String(c.id);
-            return { label: text, value: text };
-          }),
-        );
+    shopCategories().then(
+      (options) => {
+        if (alive) setCategories(options);
       },
       () => undefined,
     );
