@@ -6,7 +6,7 @@ import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { RunningTask } from '@core/tasks/runningTask';
 import { useTaskCancelledListener } from '@core/tasks/pollTask';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
-import { createSaveOnce, useTaskListSync } from '@kit/taskList';
+import { createSaveOnce, useLaterSaves, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import { importedResult } from '@kit/taskList/resultActions';
 import { savedResultUrl } from '@kit/taskList/resultMenu';
@@ -62,6 +62,14 @@ export function useTryonResults(
         .getState()
         .updateTryonTask(task.id, { status: 'failed', error: running.errorMessage || '生成失败' }),
   });
+  useLaterSaves(
+    tasks,
+    (t) => !t.savedPath,
+    (t, path) => {
+      useTryonStore.getState().updateTryonTask(t.id, { savedPath: path, error: undefined });
+      refreshGallery();
+    },
+  );
   const waitingIds = useRef<Array<number | string>>([]);
   useEffect(() => {
     waitingIds.current = tasks

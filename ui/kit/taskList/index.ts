@@ -9,6 +9,7 @@ export {
   isWaiting,
   randomBase36,
   resultImageOf,
+  useLaterSaves,
   useTaskListSync,
   withoutBlobImages,
   type ListTask,

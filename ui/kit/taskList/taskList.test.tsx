@@ -2,14 +2,16 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
 import { render } from '@test/render';
 import { StrictMode, act } from 'react';
-import { isSaveClaimed } from '@core/tasks/taskLedger';
-import { createTaskListStore, resultImageOf, useTaskListSync } from './taskList';
+import { isSaveClaimed, markTaskSaved } from '@core/tasks/taskLedger';
+import type { RunningTask } from '@core/tasks/runningTask';
+import { createTaskListStore, resultImageOf, useLaterSaves, useTaskListSync } from './taskList';
 
 interface Item {
   id: string;
   status: string;
   taskId?: number;
   imageUrl?: string;
+  localPath?: string;
 }
 
 const KEY = 'amq_test_tasks';
@@ -134,5 +136,48 @@ describe('useTaskListSync', () => {
     expect(onSuccess.mock.calls[0][0]).toMatchObject({ id: 'a' });
     await view.unmount();
     expect(isSaveClaimed(task())).toBe(false);
+  });
+});
+
+describe('useLaterSaves', () => {
+  it('gives finished unsaved entries the path the ledger saved later, at mount and when it comes', async () => {
+    const ledgerTask = (id: number, saved?: string): RunningTask =>
+      ({
+        id,
+        status: 'success',
+        ...(saved ? { saveState: 'saved', resultData: { saved: true, savedPaths: [saved] } } : {}),
+      }) as RunningTask;
+    // 51: saved by the earlier document's runtime before this one mounted; 52: not saved yet; 53: the
+    // page's own file already; 54: still running.
+    useStore.setState({
+      runningTasks: [ledgerTask(51, '/shop/a.png'), ledgerTask(52), ledgerTask(53, '/shop/other.png')],
+    });
+    const store = makeStore();
+    store.getState().setTasks([
+      { id: 'a', status: 'success', taskId: 51, imageUrl: 'http://x/a.png' },
+      { id: 'b', status: 'success', taskId: 52 },
+      { id: 'c', status: 'success', taskId: 53, localPath: '/shop/c.png' },
+      { id: 'd', status: 'running', taskId: 54 },
+    ]);
+    const taken = vi.fn();
+    function Page() {
+      const tasks = store((s) => s.tasks);
+      useLaterSaves(
+        tasks,
+        (t) => !t.localPath,
+        (t, path) => {
+          taken(t.id);
+          store.getState().updateTask(t.id, { localPath: path });
+        },
+      );
+      return null;
+    }
+    const view = await render(<Page />);
+    const paths = () => store.getState().tasks.map((t) => t.localPath);
+    expect(paths()).toEqual(['/shop/a.png', undefined, '/shop/c.png', undefined]);
+    act(() => markTaskSaved(52, ['/shop/b.png']));
+    expect(paths()).toEqual(['/shop/a.png', '/shop/b.png', '/shop/c.png', undefined]);
+    expect(taken.mock.calls.map((c) => c[0])).toEqual(['a', 'b']);
+    await view.unmount();
   });
 });

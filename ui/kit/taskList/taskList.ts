@@ -8,7 +8,8 @@ import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { localStore } from '@core/session/storage';
 import type { RunningTask } from '@core/tasks/runningTask';
 import { ledgerKeyOf } from '@core/tasks/ledgerStorage';
-import { findLedgerTask, useSaveClaims } from '@core/tasks/taskLedger';
+import { useStore } from '@core/session/store';
+import { findLedgerTask, isTaskSaved, savedPathsOf, useSaveClaims } from '@core/tasks/taskLedger';
 import { useGlobalTaskSync } from '@core/tasks/useGlobalTaskSync';
 
 export const UNSAVED_TEXT = '生成成功，未自动保存';
@@ -197,6 +198,37 @@ export function useTaskListSync<T extends ListTask>(options: TaskListSyncOptions
       });
     }
   }, [options.tasks, bind, unbind, claims]); // eslint-disable-line react-hooks/exhaustive-deps
+}
+
+/**
+ * Finished entries shown as unsaved whose result the task ledger saved later (the runtime's next try after
+ * the page's save failed, or a save that a reload cut short in the page's earlier document): each takes the
+ * saved file's path, once the ledger has it.
+ */
+export function useLaterSaves<T extends ListTask>(
+  tasks: readonly T[],
+  unsaved: (task: T) => boolean,
+  take: (task: T, path: string) => void,
+): void {
+  const latest = useRef({ tasks, unsaved, take });
+  useEffect(() => {
+    latest.current = { tasks, unsaved, take };
+  });
+  useEffect(() => {
+    const look = () => {
+      const { tasks: list, unsaved: isUnsaved, take: onSaved } = latest.current;
+      for (const task of list) {
+        if (task.status !== 'success' || task.taskId === undefined || task.taskId === null) continue;
+        if (!isUnsaved(task) || !isTaskSaved(task.taskId)) continue;
+        const path = savedPathsOf(findLedgerTask(task.taskId))[0];
+        if (path) onSaved(task, path);
+      }
+    };
+    look();
+    return useStore.subscribe((s, prev) => {
+      if (s.runningTasks !== prev.runningTasks) look();
+    });
+  }, [tasks]);
 }
 
 /** Runs one save per key at a time: a second result of the same task while one is saving is ignored. */

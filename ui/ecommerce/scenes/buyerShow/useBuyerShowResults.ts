@@ -6,7 +6,7 @@ import { findLedgerTask, savedPathsOf } from '@core/tasks/taskLedger';
 import { downloadImageWithDisplayUrl, saveImage } from '@media/fileSystem';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import type { ProductFidelityOptions } from '@kit/controls';
-import { createSaveOnce, useTaskListSync } from '@kit/taskList';
+import { createSaveOnce, useLaterSaves, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import { finishArrival } from '@kit/taskList/resultActions';
 import { savedResultUrl } from '@kit/taskList/resultMenu';
@@ -115,6 +115,14 @@ export function useBuyerShowResults(tasks: BuyerShowTask[], settings: BuyerShowS
         .getState()
         .updateTask(task.id, { status: 'failed', error: running.errorMessage || '生成失败' }),
   });
+  useLaterSaves(
+    tasks,
+    (t) => !t.localPath,
+    (t, path) => {
+      useBuyerShowStore.getState().updateTask(t.id, { localPath: path, error: undefined });
+      setGalleryKey((k) => k + 1);
+    },
+  );
 
   return { shownUrl, metadataOf, galleryKey, setGalleryKey };
 }

@@ -10,7 +10,7 @@ import type { RunningTask } from '@core/tasks/runningTask';
 import { downloadImageWithDisplayUrl, saveToMaterial } from '@media/fileSystem';
 import { useTaskResultDisplay } from '@media/useTaskResultDisplay';
 import { getAllTemplates, getDefaultTemplateContent, type FeatureTemplate } from '@kit/drawing';
-import { createSaveOnce, useTaskListSync } from '@kit/taskList';
+import { createSaveOnce, useLaterSaves, useTaskListSync } from '@kit/taskList';
 import { pageMessage as message } from '@kit/taskList/pageMessage';
 import { finishArrival, intakePicture, readSessionList, sendIntoList } from '@kit/taskList/resultActions';
 import { importIntoList, savedResultCard } from '@kit/taskList/savedResults';
@@ -137,6 +137,14 @@ export function useWhiteBgPage() {
     onFail: (task, running) =>
       update(task.id, { status: 'failed', error: running.errorMessage || '生成失败' }),
   });
+  useLaterSaves(
+    tasks,
+    (t) => !t.localPath,
+    (t, path) => {
+      update(t.id, { localPath: path, error: undefined });
+      setGalleryKey((k) => k + 1);
+    },
+  );
 
   // Submission.
   const promptNow = () => buildWhiteBgPrompt(instruction, { systemPrompt, content: templateContent });
