@@ -121,18 +121,24 @@ export async function expectSetsWhole(
     f.sets
       .flatMap((m) => (Array.isArray(m.images) ? m.images : []))
       .filter((s: any) => s.status === 'success');
+  // The checks below read the folder as the last look found it: a set file that the page was writing at a
+  // look is left out of that look (its temporary file is renamed away), so the set count waits too.
+  let f: SetFolder = { sets: [], pictures: [] };
   await expect
     .poll(
       async () => {
-        const f = await readSetFolder(page, o.rootPath, o.folder);
+        f = await readSetFolder(page, o.rootPath, o.folder);
         const paid = paidDrawings(o.state(), o.since).length;
-        return [o.resent ? Math.min(paid, o.count) : paid, successSlots(f).length, f.pictures.length];
+        return [
+          o.resent ? Math.min(paid, o.count) : paid,
+          successSlots(f).length,
+          f.pictures.length,
+          f.sets.length,
+        ];
       },
       { timeout: 180000, interval: 250 },
     )
-    .toEqual([o.count, o.count, o.count]);
-  const f = await readSetFolder(page, o.rootPath, o.folder);
-  expect(f.sets).toHaveLength(o.sets);
+    .toEqual([o.count, o.count, o.count, o.sets]);
   for (const m of f.sets) {
     expect(typeof m.groupId).toBe('string');
     expect(Number.isNaN(Date.parse(m.createdAt))).toBe(false);
