@@ -10,6 +10,7 @@ import {
   stripThinkBlocks,
   tryParseJson,
 } from '@kit/json';
+import { STUDIO_LANGUAGES } from '../sets/styleTables';
 
 /** The workbench's two pages (config.ts): rebuild the references for the own product, or swap the product. */
 export type DetailSetMode = 'replica' | 'replace';
@@ -29,18 +30,9 @@ export const LANGUAGE_DISPLAY_NAMES: Readonly<Record<string, string>> = Object.f
   'pt-BR': 'Português (BR)',
 });
 
-export const OUTPUT_LANGUAGE_OPTIONS: ReadonlyArray<{ label: string; value: string }> = [
-  { label: '中文（中国大陆）', value: 'zh-CN' },
-  { label: '英文（美国）', value: 'en-US' },
-  { label: '英文（英国）', value: 'en-GB' },
-  { label: '日语（日本）', value: 'ja-JP' },
-  { label: '韩语（韩国）', value: 'ko-KR' },
-  { label: '法语（法国）', value: 'fr-FR' },
-  { label: '德语（德国）', value: 'de-DE' },
-  { label: '西班牙语（西班牙）', value: 'es-ES' },
-  { label: '意大利语（意大利）', value: 'it-IT' },
-  { label: '葡萄牙语（巴西）', value: 'pt-BR' },
-];
+/** The studios' output languages that the workbench has a display name for. */
+export const OUTPUT_LANGUAGE_OPTIONS: ReadonlyArray<{ label: string; value: string }> =
+  STUDIO_LANGUAGES.filter((l) => Object.prototype.hasOwnProperty.call(LANGUAGE_DISPLAY_NAMES, l.value));
 
 export const languageName = (code: string) =>
   Object.prototype.hasOwnProperty.call(LANGUAGE_DISPLAY_NAMES, code) ? LANGUAGE_DISPLAY_NAMES[code] : code;

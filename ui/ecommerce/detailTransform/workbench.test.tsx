@@ -7,8 +7,6 @@
 import { act } from 'react';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { App as AntApp } from 'antd';
-import { MemoryRouter } from 'react-router-dom';
 import { describe, expect, it } from 'vitest';
 import { DISTINCT_COLOURS } from '@test/pngFixtures';
 import { useStore } from '@core/session/store';
@@ -16,6 +14,7 @@ import { GIVEN_UP_TEXT, GIVE_UP_MS, pollRunningTasks, reconcileOrphanTasks } fro
 import { submitTask } from '@core/tasks/unifiedSubmit';
 import { click } from '@test/render';
 import { shopPage } from '@test/shopPage';
+import { inApp } from '@test/fixturesApp';
 import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
 import { solidPng, solidPngUrl as dataUrl } from '../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
@@ -52,13 +51,7 @@ async function showPage(
     }),
   );
   const Page = config.mode === 'replace' ? EcommerceDetailReplace : EcommerceDetailReplica;
-  await page.show(
-    <MemoryRouter>
-      <AntApp>
-        <Page />
-      </AntApp>
-    </MemoryRouter>,
-  );
+  await page.show(inApp(<Page />));
 }
 
 const finish = page.finish;

@@ -4,20 +4,16 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { MemoryRouter } from 'react-router-dom';
 import { click, render, settle, type Rendered } from '@test/render';
 import { useStore } from '@core/session/store';
+import { recordedToasts } from '@test/fixturesToasts';
 import EcommerceDetailInspiration from './EcommerceDetailInspiration';
 import { KEYS, inspirationEngine } from './inspirationEngine';
 
 let view: Rendered | undefined;
-const toasts: string[] = [];
+const toasts = recordedToasts();
 
 beforeEach(() => {
   sessionStorage.clear();
-  toasts.length = 0;
-  const record = (content: unknown) => void toasts.push(String((content as { content: string }).content));
-  useStore.setState({
-    currentProject: null,
-    messageApi: { success: record, warning: record, error: record, info: record } as never,
-  });
+  useStore.setState({ currentProject: null });
   inspirationEngine.board.set({ tasks: [], groupId: null, generating: false });
 });
 afterEach(async () => {

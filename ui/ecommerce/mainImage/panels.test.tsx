@@ -2,22 +2,17 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { click, render, typeInto, type Rendered } from '@test/render';
-import { useStore } from '@core/session/store';
+import { recordedToasts } from '@test/fixturesToasts';
 import { PromptPreviewPanel } from './PromptPreviewPanel';
 import { PromptTemplateDrawer } from './PromptTemplateDrawer';
 import { listUserSellingPointVisuals, USER_SELLING_POINTS_KEY } from './styleVocabulary';
 import { customEntries } from './templates';
 
 let view: Rendered | undefined;
-const toasts: string[] = [];
+const toasts = recordedToasts();
 
 beforeEach(() => {
   localStorage.clear();
-  toasts.length = 0;
-  const record = (content: unknown) => void toasts.push(String((content as { content: string }).content));
-  useStore.setState({
-    messageApi: { success: record, warning: record, error: record, info: record } as never,
-  });
 });
 afterEach(async () => {
   await view?.unmount();

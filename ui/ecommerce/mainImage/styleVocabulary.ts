@@ -4,6 +4,7 @@
 
 import type { ImageAnalysisResult } from '@kit/analysis/imageAnalysis';
 import { FONT_CATEGORY_PRESETS, type FontSettings } from '@kit/controls/fontPrompt';
+import { STUDIO_LANGUAGE_PHRASES, STUDIO_LANGUAGES } from '../sets/styleTables';
 
 export interface VocabularyRow {
   key: string;
@@ -111,36 +112,9 @@ export const DEFAULT_PLATFORMS: readonly string[] = ['generic'];
 export const DEFAULT_MAIN_IMAGE_TYPE = 'minimal_white';
 export const DEFAULT_LANGUAGE = 'zh-CN';
 
-const LANGUAGES: [string, string, string][] = [
-  ['zh-CN', '中文（中国大陆）', 'output text in Chinese (Simplified)'],
-  ['en-US', '英文（美国）', 'output text in English (American)'],
-  ['en-GB', '英文（英国）', 'output text in English (British)'],
-  ['ja-JP', '日语（日本）', 'output text in Japanese'],
-  ['ko-KR', '韩语（韩国）', 'output text in Korean'],
-  ['fr-FR', '法语（法国）', 'output text in French'],
-  ['de-DE', '德语（德国）', 'output text in German'],
-  ['es-ES', '西班牙语（西班牙）', 'output text in Spanish'],
-  ['it-IT', '意大利语（意大利）', 'output text in Italian'],
-  ['pt-BR', '葡萄牙语（巴西）', 'output text in Portuguese (Brazilian)'],
-  // Stored and sent in this form although they are no standard region codes.
-  ['ar-ME', '阿拉伯语（中东）', 'output text in Arabic'],
-  ['ru-RU', '俄语（俄罗斯）', 'output text in Russian'],
-  ['en-SEA', '东南亚英语', 'output text in English (Southeast Asian)'],
-  ['id-ID', '印尼语', 'output text in Indonesian'],
-  ['th-TH', '泰语', 'output text in Thai'],
-  ['vi-VN', '越南语', 'output text in Vietnamese'],
-];
+export const OUTPUT_LANGUAGES = STUDIO_LANGUAGES;
 
-export const OUTPUT_LANGUAGES: readonly { value: string; label: string }[] = Object.freeze(
-  LANGUAGES.map(([value, label]) => Object.freeze({ value, label })),
-);
-
-export const LANGUAGE_PHRASES: Readonly<Record<string, string>> = Object.freeze(
-  Object.assign(
-    Object.create(null) as Record<string, string>,
-    Object.fromEntries(LANGUAGES.map(([v, , p]) => [v, p])),
-  ),
-);
+export const LANGUAGE_PHRASES = STUDIO_LANGUAGE_PHRASES;
 
 export interface BrandDnaPreset {
   key: string;

@@ -99,6 +99,12 @@ export function setFolderReaders(rootOf: () => string, ...dir: string[]) {
   const manifestOf = (groupId: string) =>
     JSON.parse(readFileSync(join(folder(), `_set_${groupId}.json`), 'utf8'));
   const pngs = () => (existsSync(folder()) ? readdirSync(folder()).filter((n) => n.endsWith('.png')) : []);
+  /** The file names the set's manifest registers, sorted. */
+  const registeredFiles = (groupId: string): string[] =>
+    manifestOf(groupId)
+      .images.filter((s: { fileName?: string }) => s.fileName)
+      .map((s: { fileName: string }) => s.fileName)
+      .sort();
   /** Every image file anywhere in the shop (the poller would save into another folder). */
   function allImages(at = rootOf()): string[] {
     if (!existsSync(at)) return [];
@@ -117,5 +123,5 @@ export function setFolderReaders(rootOf: () => string, ...dir: string[]) {
         return undefined;
       }
     }, 30000);
-  return { folder, manifestOf, pngs, allImages, settledManifest };
+  return { folder, manifestOf, pngs, registeredFiles, allImages, settledManifest };
 }

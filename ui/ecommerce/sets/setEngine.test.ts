@@ -48,7 +48,7 @@ const engine = () => {
   return e;
 };
 
-const { folder, manifestOf, pngs, allImages, settledManifest } = setFolderReaders(
+const { folder, manifestOf, pngs, registeredFiles, allImages, settledManifest } = setFolderReaders(
   () => root,
   '功能图',
   '主图海报',
@@ -113,12 +113,7 @@ describe('a generation run', () => {
       ['c', 'success', 3, undefined],
     ]);
     // Both results finished at about the same moment; both are registered, each with its own file.
-    expect(
-      m.images
-        .filter((s: any) => s.fileName)
-        .map((s: any) => s.fileName)
-        .sort(),
-    ).toEqual(pngs().sort());
+    expect(registeredFiles(groupId!)).toEqual(pngs().sort());
     expect(pngs()).toHaveLength(2);
     expect(m.images[0].taskId).toBe(tasks[0].taskId);
     expect(typeof tasks[0].taskId).toBe('string');

@@ -46,7 +46,7 @@ const engine = () => {
   return e;
 };
 
-const { folder, manifestOf, pngs } = setFolderReaders(() => root, '功能图', '超能详情');
+const { folder, manifestOf, pngs, registeredFiles } = setFolderReaders(() => root, '功能图', '超能详情');
 const PRODUCT = 'data:image/png;base64,' + Buffer.from('product').toString('base64');
 
 function settings(structure: string[], over: Partial<RunSettings> = {}): RunSettings {
@@ -133,12 +133,7 @@ describe('a super detail run', () => {
     expect(pngs()).toHaveLength(10);
     const m = manifestOf(groupId!);
     expect(m).toMatchObject({ groupId, productTitle: '保温杯', params: { structure: DEFAULT_STRUCTURE } });
-    expect(
-      m.images
-        .filter((x: any) => x.fileName)
-        .map((x: any) => x.fileName)
-        .sort(),
-    ).toEqual(pngs().sort());
+    expect(registeredFiles(groupId!)).toEqual(pngs().sort());
     // Every saved picture announced itself; the set file never did.
     expect(events.filter((p) => p.endsWith('.json'))).toEqual([]);
     expect(events.filter((p) => p.endsWith('.png'))).toHaveLength(10);

@@ -1,6 +1,7 @@
 // The super detail page's form: its record, option lists, the twenty directions of the "super" structure,
 // the values of a fresh page and those after a browser reload, and the page's storage keys.
 import { DETAIL_STRUCTURE_PRESETS, type DetailStructureItem } from '../sets/detailStructurePresets';
+import { STUDIO_LANGUAGES } from '../sets/styleTables';
 
 export interface SuperDetailParams {
   productTitle: string;
@@ -76,24 +77,10 @@ export const SUB_GOALS = [
   '女性向',
   '极简风',
 ];
-export const LANGUAGES: ReadonlyArray<readonly [string, string]> = [
-  ['中文（中国大陆）', 'zh-CN'],
-  ['英文（美国）', 'en-US'],
-  ['英文（英国）', 'en-GB'],
-  ['日语（日本）', 'ja-JP'],
-  ['韩语（韩国）', 'ko-KR'],
-  ['法语（法国）', 'fr-FR'],
-  ['德语（德国）', 'de-DE'],
-  ['西班牙语（西班牙）', 'es-ES'],
-  ['意大利语（意大利）', 'it-IT'],
-  ['葡萄牙语（巴西）', 'pt-BR'],
-  ['阿拉伯语（中东）', 'ar-ME'],
-  ['俄语（俄罗斯）', 'ru-RU'],
-  ['东南亚英语', 'en-SEA'],
-  ['印尼语', 'id-ID'],
-  ['泰语', 'th-TH'],
-  ['越南语', 'vi-VN'],
-];
+/** The output languages as [label, code]. */
+export const LANGUAGES: ReadonlyArray<readonly [string, string]> = STUDIO_LANGUAGES.map(
+  ({ value, label }) => [label, value] as const,
+);
 
 /** The label of a language code; a code outside the list is used unchanged. */
 export const languageLabel = (code: string): string => LANGUAGES.find(([, c]) => c === code)?.[0] ?? code;

@@ -6,8 +6,6 @@
 import { act, useRef } from 'react';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { App as AntApp } from 'antd';
-import { MemoryRouter } from 'react-router-dom';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TWO_MODELS_THREE_SCENES } from '@test/tryonTitles';
 import { getModelOptions } from '@core/catalogue/models-config';
@@ -20,6 +18,7 @@ import { chunksOf } from '@test/pngFixtures';
 import { untilPasses } from '@test/finders';
 import { click, openOptions, settle, typeInto } from '@test/render';
 import { shopPage } from '@test/shopPage';
+import { inApp } from '@test/fixturesApp';
 import { solidPng } from '../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../../tests/service/lib/png.mjs';
@@ -113,13 +112,7 @@ async function showPage(products: number, models: number) {
     MODELS_KEY,
     JSON.stringify(Array.from({ length: models }, (_, i) => image('model', i + 5))),
   );
-  await page.show(
-    <MemoryRouter>
-      <AntApp>
-        <EcommerceModelTryon />
-      </AntApp>
-    </MemoryRouter>,
-  );
+  await page.show(inApp(<EcommerceModelTryon />));
 }
 
 /**

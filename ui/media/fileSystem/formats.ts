@@ -15,31 +15,24 @@ export function imageFormat(bytes: Uint8Array): ImageFormat | null {
   return null;
 }
 
-const EXTENSIONS: Record<ImageFormat, string> = {
-  png: '.png',
-  jpeg: '.jpg',
-  webp: '.webp',
-  gif: '.gif',
-  bmp: '.bmp',
+/** The file extension and media type of each format. */
+const FORMATS: Record<ImageFormat, { extension: string; mime: string }> = {
+  png: { extension: '.png', mime: 'image/png' },
+  jpeg: { extension: '.jpg', mime: 'image/jpeg' },
+  webp: { extension: '.webp', mime: 'image/webp' },
+  gif: { extension: '.gif', mime: 'image/gif' },
+  bmp: { extension: '.bmp', mime: 'image/bmp' },
 };
 
 /** The extension of the bytes' own format; ".png" for bytes of no known format. */
 export function extensionOfBytes(bytes: Uint8Array): string {
   const format = imageFormat(bytes);
-  return format ? EXTENSIONS[format] : '.png';
+  return format ? FORMATS[format].extension : '.png';
 }
-
-const MIME: Record<ImageFormat, string> = {
-  png: 'image/png',
-  jpeg: 'image/jpeg',
-  webp: 'image/webp',
-  gif: 'image/gif',
-  bmp: 'image/bmp',
-};
 
 export function mimeOfBytes(bytes: Uint8Array): string {
   const format = imageFormat(bytes);
-  return format ? MIME[format] : 'application/octet-stream';
+  return format ? FORMATS[format].mime : 'application/octet-stream';
 }
 
 /**

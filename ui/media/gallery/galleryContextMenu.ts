@@ -300,20 +300,16 @@ export function buildGalleryContextMenu(
   out.push(...(audio ? tools.filter((e) => !('key' in e) || !audioHidden.has(e.key)) : tools));
   out.push(divider());
 
-  if (record.setKind === 'detail_set' && o.onLoadToDetailEditor) {
-    out.push({
-      key: 'load-to-editor',
-      label: '加载到编辑区',
-      onClick: () => o.onLoadToDetailEditor?.(record),
-    });
-    out.push(divider());
-  }
-  if (record.setKind === 'video_set' && o.onLoadVideoSet) {
-    out.push({
-      key: 'load-video-set',
-      label: '加载视频套装到编辑区',
-      onClick: () => o.onLoadVideoSet?.(record),
-    });
+  // A detail set or a video set loads back into the page that made it, where that page is open.
+  const load =
+    record.setKind === 'detail_set'
+      ? { key: 'load-to-editor', label: '加载到编辑区', to: o.onLoadToDetailEditor }
+      : record.setKind === 'video_set'
+        ? { key: 'load-video-set', label: '加载视频套装到编辑区', to: o.onLoadVideoSet }
+        : null;
+  if (load?.to) {
+    const to = load.to;
+    out.push({ key: load.key, label: load.label, onClick: () => to(record) });
     out.push(divider());
   }
   if (o.onEditPrompt)

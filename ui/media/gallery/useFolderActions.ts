@@ -41,52 +41,53 @@ export function useFolderActions(s: ReturnType<typeof usePanelState> & ReturnTyp
     return { root: rootPath, parent: joinPath(base, category === ALL_CATEGORIES ? '' : sub) };
   };
 
+  /** Shows a refusal of the name dialog and gives it back to the dialog. */
+  const refuse = (text: string) => {
+    showToast('warning', text);
+    return text;
+  };
+
+  /** Makes a change of the name dialog: success closes it; a failure is told and given back to it. */
+  const changeFolder = async (failed: string, change: () => Promise<string>): Promise<string | null> => {
+    try {
+      showToast('success', await change());
+      setNameDialog(null);
+      bump();
+      return null;
+    } catch (e) {
+      showToast('error', failed + ': ' + errorMessageText(e, '', { other: 'string' }));
+      return errorMessageText(e, '', { other: 'string' });
+    }
+  };
+
   const submitName = async (name: string): Promise<string | null> => {
     if (!nameDialog) return null;
     if (nameDialog.mode === 'create') {
       const refused = folderNameError(name);
-      if (refused) {
-        showToast('warning', refused);
-        return refused;
-      }
-      try {
+      if (refused) return refuse(refused);
+      return changeFolder('创建失败', async () => {
         await createDirectory(nameDialog.root, nameDialog.parent, name.trim());
-        showToast('success', `已创建文件夹 "${name.trim()}"`);
-        setNameDialog(null);
-        bump();
-        return null;
-      } catch (e) {
-        showToast('error', '创建失败: ' + errorMessageText(e, '', { other: 'string' }));
-        return errorMessageText(e, '', { other: 'string' });
-      }
+        return `已创建文件夹 "${name.trim()}"`;
+      });
     }
     const folder = nameDialog.folder;
     const refused =
       folderNameError(name, '请输入新文件夹名') ??
       (name.trim() === folder.name ? '新名称与原名称相同' : null);
-    if (refused) {
-      showToast('warning', refused);
-      return refused;
-    }
+    if (refused) return refuse(refused);
     const root = folder.tab === 'other' ? folder.category : rootPath;
     if (!root) return '请先选择店铺/项目';
     const parent = folderCardCategory(folder).split('/').slice(0, -1).join('/');
-    try {
+    return changeFolder('重命名失败', async () => {
       await renameDirectory(root, parent, folder.name, name.trim());
-      showToast('success', `已将 "${folder.name}" 重命名为 "${name.trim()}"`);
       const opened = joinPath(folder.subPath, folder.name);
       setSubPaths((prev) =>
         prev[folder.category] === opened
           ? { ...prev, [folder.category]: joinPath(folder.subPath, name.trim()) }
           : prev,
       );
-      setNameDialog(null);
-      bump();
-      return null;
-    } catch (e) {
-      showToast('error', '重命名失败: ' + errorMessageText(e, '', { other: 'string' }));
-      return errorMessageText(e, '', { other: 'string' });
-    }
+      return `已将 "${folder.name}" 重命名为 "${name.trim()}"`;
+    });
   };
 
   const confirmDeleteFolder = async () => {

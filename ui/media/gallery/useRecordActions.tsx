@@ -259,27 +259,26 @@ export function useRecordActions(
     showToast('success', `已生成 ${name}（${size.w}×${size.h}）`);
     bump();
   };
-  const convertResolution = async (record: GalleryItem, size: ResolutionSize, keep: boolean) => {
-    if (!resolution) return;
+  /** Converts the record's picture with `produce` and saves the copy beside it, or says why not. */
+  const convertWith = async (
+    record: GalleryItem,
+    target: ResolutionSize,
+    produce: (url: string) => Promise<Uint8Array>,
+  ) => {
     const url = await recordUrl(record);
     if (!url) return showToast('warning', '无法读取原图');
     try {
-      await writeConverted(record, await resolution.fitToPng(url, size, keep), size);
+      await writeConverted(record, await produce(url), target);
     } catch (e) {
       console.warn('[convert-resolution] 转换失败:', e);
       showToast('error', errorMessageText(e, '转换分辨率失败', { other: 'string' }));
     }
   };
+  const convertResolution = async (record: GalleryItem, size: ResolutionSize, keep: boolean) => {
+    if (resolution) await convertWith(record, size, (url) => resolution.fitToPng(url, size, keep));
+  };
   const convertCustom = async (record: GalleryItem, crop: CropBox, target: ResolutionSize) => {
-    if (!resolution) return;
-    const url = await recordUrl(record);
-    if (!url) return showToast('warning', '无法读取原图');
-    try {
-      await writeConverted(record, await resolution.cropToPng(url, crop, target), target);
-    } catch (e) {
-      console.warn('[convert-resolution] 转换失败:', e);
-      showToast('error', errorMessageText(e, '转换分辨率失败', { other: 'string' }));
-    }
+    if (resolution) await convertWith(record, target, (url) => resolution.cropToPng(url, crop, target));
   };
 
   const loadSet = (record: GalleryItem, extra = '') => {

@@ -53,7 +53,7 @@ import {
   type BatchDrawingEntry,
 } from './batchModel';
 import { useShownUrl } from '../results/shownUrl';
-import { usePageLoad } from '../pageLoad';
+import { useLoading, usePageLoad } from '../pageLoad';
 
 interface BatchRecord {
   batch_id: number | string;
@@ -227,9 +227,8 @@ function OpenBatch({
 }
 
 function BatchList() {
-  const { message } = AntApp.useApp();
   const [batches, setBatches] = useState<BatchRecord[]>([]);
-  const [loading, setLoading] = useState(false);
+  const { loading, whileLoading } = useLoading();
   const [open, setOpen] = useState<number | string | null>(null);
   const [openProgress, setOpenProgress] = useState<BatchProgress | null>(null);
   const toggle = (id: number | string) => {
@@ -237,17 +236,14 @@ function BatchList() {
     setOpen(open === id ? null : id);
   };
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const reply: any = await getBatchList(1, 50);
-      setBatches(Array.isArray(reply?.batches) ? reply.batches : []);
-    } catch {
-      message.error('加载批量任务列表失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
+  const load = useCallback(
+    () =>
+      whileLoading('加载批量任务列表失败', async () => {
+        const reply: any = await getBatchList(1, 50);
+        setBatches(Array.isArray(reply?.batches) ? reply.batches : []);
+      }),
+    [whileLoading],
+  );
 
   // Loads at once and every 10 s.
   usePageLoad(load, BATCH_LIST_MS);

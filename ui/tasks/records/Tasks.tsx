@@ -1,6 +1,6 @@
 // "任务记录": the task history as the service keeps it, grouped per user, reloaded every 15 s.
 import { useCallback, useRef, useState } from 'react';
-import { App as AntApp, Button, Card, Select, Space, Switch, Table, Tag, Typography } from 'antd';
+import { Button, Card, Select, Space, Switch, Table, Tag, Typography } from 'antd';
 import { ReloadOutlined } from '@ant-design/icons';
 import { useStore } from '@core/session/store';
 import { getTaskRecords, type TaskHistoryRecord } from '@core/tasks/taskRecords';
@@ -17,7 +17,7 @@ import {
   userOptions,
   type TaskHistoryGroup,
 } from './recordsModel';
-import { usePageLoad } from '../pageLoad';
+import { useLoading, usePageLoad } from '../pageLoad';
 
 interface Query {
   page: number;
@@ -26,36 +26,32 @@ interface Query {
 }
 
 export default function Tasks() {
-  const { message } = AntApp.useApp();
   const ownId = useStore((s) => s.userInfo?.id);
   const [query, setQuery] = useState<Query>({ page: 1, showAll: true });
   const [records, setRecords] = useState<TaskHistoryRecord[]>([]);
   const [groups, setGroups] = useState<TaskHistoryGroup[]>([]);
   const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
+  const { loading, whileLoading } = useLoading();
   // Group rows start expanded; the ones the user closed stay closed across reloads.
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
   // The query the timer's loads read; changed together with the state by `change`.
   const queryRef = useRef(query);
 
-  const load = useCallback(async () => {
-    const q = queryRef.current;
-    setLoading(true);
-    try {
-      const reply = await getTaskRecords({
-        page: q.page,
-        pageSize: RECORDS_PAGE_SIZE,
-        userId: requestedUser(q.showAll, q.userId, ownId),
-      });
-      setRecords(reply.records);
-      setGroups(groupsOf(reply.records, reply.groups));
-      setTotal(reply.total);
-    } catch {
-      message.error('加载任务记录失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message, ownId]);
+  const load = useCallback(
+    () =>
+      whileLoading('加载任务记录失败', async () => {
+        const q = queryRef.current;
+        const reply = await getTaskRecords({
+          page: q.page,
+          pageSize: RECORDS_PAGE_SIZE,
+          userId: requestedUser(q.showAll, q.userId, ownId),
+        });
+        setRecords(reply.records);
+        setGroups(groupsOf(reply.records, reply.groups));
+        setTotal(reply.total);
+      }),
+    [whileLoading, ownId],
+  );
 
   // Loads at once and every 15 s.
   usePageLoad(load, RECORDS_REFRESH_MS);

@@ -11,7 +11,7 @@ import {
 } from './api';
 import { serviceErrorText } from '@core/service/errors';
 import { filterTemplates, optional, splitTags, type WorkflowTemplate } from './workflowModel';
-import { usePageLoad, validFields } from '../pageLoad';
+import { useLoading, usePageLoad, validFields } from '../pageLoad';
 
 export interface TemplateForm {
   name: string;
@@ -24,7 +24,7 @@ export function useTemplates() {
   const { message } = AntApp.useApp();
   const navigate = useNavigate();
   const [list, setList] = useState<WorkflowTemplate[]>([]);
-  const [loading, setLoading] = useState(false);
+  const { loading, whileLoading } = useLoading();
   const [searchText, setSearchText] = useState('');
   const [search, setSearch] = useState('');
   const [category, setCategory] = useState<string | undefined>();
@@ -33,17 +33,14 @@ export function useTemplates() {
   const [saving, setSaving] = useState(false);
   const [form] = Form.useForm<TemplateForm>();
 
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const reply = await listWorkflowTemplates();
-      setList(Array.isArray(reply) ? reply : []);
-    } catch {
-      message.error('加载模板失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
+  const load = useCallback(
+    () =>
+      whileLoading('加载模板失败', async () => {
+        const reply = await listWorkflowTemplates();
+        setList(Array.isArray(reply) ? reply : []);
+      }),
+    [whileLoading],
+  );
 
   usePageLoad(load);
 

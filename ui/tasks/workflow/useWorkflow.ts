@@ -17,6 +17,7 @@ import {
   type WorkflowRecord,
   type WorkflowStatusRecord,
 } from './api';
+import { useLoading } from '../pageLoad';
 
 /** The history entries that have made their run already. */
 const CREATED_FOR = new Set<string>();
@@ -30,7 +31,7 @@ export function useWorkflow() {
   const templateId = params.get('templateId');
   const [view, setView] = useState<'list' | 'detail'>(templateId ? 'detail' : 'list');
   const [runs, setRuns] = useState<WorkflowRecord[]>([]);
-  const [loading, setLoading] = useState(false);
+  const { loading, setLoading, whileLoading } = useLoading();
   const [run, setRun] = useState<WorkflowRecord | null>(null);
   const [status, setStatus] = useState<WorkflowStatusRecord | null>(null);
   const [nodes, setNodes] = useState<WorkflowNode[]>([]);
@@ -39,22 +40,18 @@ export function useWorkflow() {
   const [output, setOutput] = useState('');
   const location = useLocation();
 
-  const loadList = useCallback(async () => {
-    setLoading(true);
-    try {
-      const list = await listWorkflows();
-      setRuns(Array.isArray(list) ? list : []);
-    } catch {
-      message.error('加载工作流失败');
-    } finally {
-      setLoading(false);
-    }
-  }, [message]);
+  const loadList = useCallback(
+    () =>
+      whileLoading('加载工作流失败', async () => {
+        const list = await listWorkflows();
+        setRuns(Array.isArray(list) ? list : []);
+      }),
+    [whileLoading],
+  );
 
   const loadRun = useCallback(
-    async (id: number | string) => {
-      setLoading(true);
-      try {
+    (id: number | string) =>
+      whileLoading('加载工作流详情失败', async () => {
         const [record, state] = await Promise.all([getWorkflow(id), getWorkflowStatus(id)]);
         setRun(record);
         setStatus(state);
@@ -64,13 +61,8 @@ export function useWorkflow() {
         }
         setNodes(Array.isArray(template?.nodes) ? template.nodes : []);
         setEdges(Array.isArray(template?.edges) ? template.edges : []);
-      } catch {
-        message.error('加载工作流详情失败');
-      } finally {
-        setLoading(false);
-      }
-    },
-    [message],
+      }),
+    [whileLoading],
   );
 
   useEffect(() => {
@@ -94,7 +86,7 @@ export function useWorkflow() {
         navigate('/workflow', { replace: true });
       },
     );
-  }, [templateId, location.key, loadList, loadRun, message, navigate]);
+  }, [templateId, location.key, loadList, loadRun, message, navigate, setLoading]);
 
   const start = async () => {
     if (!run) return;

@@ -897,6 +897,36 @@ function AudioPlayer({ src }: { src?: string }) {
   );
 }
 
+/**
+ * One global audio track: whether the composition uses it, its player and the text it is made from. A
+ * fragment, so that the section's rows stay its own.
+ */
+function audioTrack(t: {
+  title: string;
+  used: boolean;
+  onUsed: (used: boolean) => void;
+  src?: string;
+  placeholder: string;
+  text: string;
+  onText: (text: string) => void;
+}) {
+  return (
+    <>
+      <Space>
+        <span>{t.title}</span>
+        <Switch checkedChildren="选中" unCheckedChildren="不选" checked={t.used} onChange={t.onUsed} />
+        <AudioPlayer src={t.src} />
+      </Space>
+      <Input.TextArea
+        rows={3}
+        placeholder={t.placeholder}
+        value={t.text}
+        onChange={(e) => t.onText(e.target.value)}
+      />
+    </>
+  );
+}
+
 function AudioSection({ c }: { c: ProductVideoController }) {
   const d = c.activeDirection;
   const lyrics = (d.musicMode ?? 'inspiration') === 'lyrics';
@@ -904,42 +934,26 @@ function AudioSection({ c }: { c: ProductVideoController }) {
   return (
     <Card size="small" title="全局音频" data-testid="global-audio">
       <Space direction="vertical" style={{ width: '100%' }}>
-        <Space>
-          <span>TTS语音剧本：</span>
-          <Switch
-            checkedChildren="选中"
-            unCheckedChildren="不选"
-            checked={d.useGlobalTtsInCompose !== false}
-            onChange={(v) => set({ useGlobalTtsInCompose: v })}
-          />
-          <AudioPlayer src={c.activeSetAudio ? c.activeSetAudio.narration : d.audioUrl || d.globalAudioUrl} />
-        </Space>
-        <Input.TextArea
-          rows={3}
-          placeholder="跨镜头的完整旁白（分析后自动填充）"
-          value={d.globalTtsScript ?? ''}
-          onChange={(e) => set({ globalTtsScript: e.target.value })}
-        />
-        <Space>
-          <span>背景音乐描述：</span>
-          <Switch
-            checkedChildren="选中"
-            unCheckedChildren="不选"
-            checked={d.useGlobalMusicInCompose !== false}
-            onChange={(v) => set({ useGlobalMusicInCompose: v })}
-          />
-          <AudioPlayer src={c.activeSetAudio ? c.activeSetAudio.music : d.musicUrl || d.globalMusicUrl} />
-        </Space>
-        <Input.TextArea
-          rows={3}
-          placeholder={
-            lyrics
-              ? '完整歌词正文（支持 [Verse][Chorus][Bridge] 标签）'
-              : '背景音乐风格/情绪（分析后自动填充）'
-          }
-          value={d.globalMusicDesc ?? ''}
-          onChange={(e) => set({ globalMusicDesc: e.target.value })}
-        />
+        {audioTrack({
+          title: 'TTS语音剧本：',
+          used: d.useGlobalTtsInCompose !== false,
+          onUsed: (v) => set({ useGlobalTtsInCompose: v }),
+          src: c.activeSetAudio ? c.activeSetAudio.narration : d.audioUrl || d.globalAudioUrl,
+          placeholder: '跨镜头的完整旁白（分析后自动填充）',
+          text: d.globalTtsScript ?? '',
+          onText: (text) => set({ globalTtsScript: text }),
+        })}
+        {audioTrack({
+          title: '背景音乐描述：',
+          used: d.useGlobalMusicInCompose !== false,
+          onUsed: (v) => set({ useGlobalMusicInCompose: v }),
+          src: c.activeSetAudio ? c.activeSetAudio.music : d.musicUrl || d.globalMusicUrl,
+          placeholder: lyrics
+            ? '完整歌词正文（支持 [Verse][Chorus][Bridge] 标签）'
+            : '背景音乐风格/情绪（分析后自动填充）',
+          text: d.globalMusicDesc ?? '',
+          onText: (text) => set({ globalMusicDesc: text }),
+        })}
         <span>
           风格情感描述：
           <span style={{ color: '#999', fontSize: 12 }}>

@@ -229,6 +229,11 @@ function useActiveSetAudio(shots: readonly PageShot[], refresh: number) {
   return group ? audio : null;
 }
 
+/** The price of one analysis of a 1024×1024 picture by the chosen language model. */
+function usePictureAnalysisCost(taskType: string, model: string) {
+  return useCostEstimate(taskType, { llmModelIdOverride: resolveModelId(model), width: 1024, height: 1024 });
+}
+
 export function useProductVideoPage() {
   const s = useProductVideoStore();
   const options = useModelOptions();
@@ -327,27 +332,15 @@ export function useProductVideoPage() {
   const size = keyframeSizeFor(s.ratio, s.resolution);
 
   const enabledCount = Math.max(1, s.enabledDirections.length);
-  const analyzeImage = useCostEstimate('image_analysis', {
-    llmModelIdOverride: resolveModelId(s.selectedImageAnalysisModel),
-    width: 1024,
-    height: 1024,
-  });
+  const analyzeImage = usePictureAnalysisCost('image_analysis', s.selectedImageAnalysisModel);
   const analyzeText = useCostEstimate('text_generation', {
     llmModelIdOverride: resolveModelId(s.selectedImageAnalysisModel),
     count: enabledCount,
     width: 1,
     height: 1,
   });
-  const cloneCost = useCostEstimate('video_clone_analysis', {
-    llmModelIdOverride: resolveModelId(s.selectedVideoAnalysisModel),
-    width: 1024,
-    height: 1024,
-  });
-  const reviewCost = useCostEstimate('image_analysis', {
-    llmModelIdOverride: resolveModelId(s.selectedVideoAnalysisModel),
-    width: 1024,
-    height: 1024,
-  });
+  const cloneCost = usePictureAnalysisCost('video_clone_analysis', s.selectedVideoAnalysisModel);
+  const reviewCost = usePictureAnalysisCost('image_analysis', s.selectedVideoAnalysisModel);
   const drawingId =
     resolveModelId(s.selectedDrawingModel, 'drawing') ?? resolveModelId(s.selectedDrawingModel);
   const storyboardCost = useCostEstimate('drawing', {

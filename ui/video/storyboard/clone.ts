@@ -19,7 +19,7 @@ import {
   textOf,
   valueOf,
 } from './readers';
-import { audioPlanValue, buildAudioMasterText, textOrList } from './shotPrompts';
+import { buildAudioMasterText, readAudioPlan, textOrList } from './shotPrompts';
 import { safeKey, shotClassOf, STRATEGY_FIELDS, withStrategyFields } from './storyboardParsing';
 import type { StoryboardShot, VideoDirection } from './types';
 
@@ -232,30 +232,6 @@ const DIRECTION_KEYS = [
   'direction',
   'directionInfo',
 ];
-const CLONE_AUDIO_KEYS: [string, string[]][] = [
-  ['ttsFullScript', ['ttsFullScript', 'tts_full_script', 'script']],
-  ['ttsStyle', ['ttsStyle', 'tts_style', 'voiceStyle', 'voice_style']],
-  [
-    'ttsLoudness',
-    ['ttsLoudness', 'tts_loudness', 'voiceLoudness', 'voice_loudness', 'ttsVolume', 'tts_volume'],
-  ],
-  [
-    'voiceConsistency',
-    ['voiceConsistency', 'voice_consistency', 'performanceConsistency', 'performance_consistency'],
-  ],
-  ['backgroundMusic', ['backgroundMusic', 'background_music', 'bgmStyle', 'bgm_style']],
-  ['musicTempo', ['musicTempo', 'music_tempo', 'tempo']],
-  [
-    'mixingRule',
-    ['mixingRule', 'mixing_rule', 'volumeBalance', 'volume_balance', 'loudnessRule', 'loudness_rule'],
-  ],
-  ['musicEmotion', ['musicEmotion', 'music_emotion', 'emotion']],
-  ['soundEffects', ['soundEffects', 'sound_effects']],
-  [
-    'soundConsistencyRule',
-    ['soundConsistencyRule', 'sound_consistency_rule', 'audioConsistencyRule', 'audio_consistency_rule'],
-  ],
-];
 
 function findDirection(doc: Obj): Obj {
   const values = DIRECTION_KEYS.map((k) => doc[k]);
@@ -360,9 +336,7 @@ export function parseCloneDirection(text: string): CloneDirectionResult {
     enabledDirectionIds: [id],
     ...(plan
       ? {
-          globalAudioPlan: Object.fromEntries(
-            CLONE_AUDIO_KEYS.map(([name, keys]) => [name, audioPlanValue(plan, keys)]),
-          ),
+          globalAudioPlan: readAudioPlan(plan),
         }
       : {}),
   };

@@ -132,6 +132,7 @@ export function buildShotVideoPrompt(shot: StoryboardShot): string {
   ]);
 }
 
+/** The items of a direction's audio plan: the label of its line, the keys it may stand under (its own first). */
 const AUDIO_ROWS: [label: string, keys: string[]][] = [
   ['统一TTS脚本', ['ttsFullScript', 'tts_full_script', 'script']],
   ['统一TTS音色/语气', ['ttsStyle', 'tts_style', 'voiceStyle', 'voice_style']],
@@ -168,6 +169,11 @@ export function audioPlanValue(plan: unknown, keys: readonly string[]): string {
     if (value !== '') return value;
   }
   return '';
+}
+
+/** Every item of an audio plan under its first key, blank where the plan has none. */
+export function readAudioPlan(plan: unknown): Record<string, string> {
+  return Object.fromEntries(AUDIO_ROWS.map(([, keys]) => [keys[0], audioPlanValue(plan, keys)]));
 }
 
 /** The unified audio text that every shot of a direction carries, or an empty text. */

@@ -3,14 +3,13 @@
 // fails is saved through the download chain, and without a shop it is shown unsaved.
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { App as AntApp } from 'antd';
-import { MemoryRouter } from 'react-router-dom';
 import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { readPngMetadata } from '@media/fileSystem';
 import { UNSAVED_TEXT } from '@kit/taskList';
 import { click } from '@test/render';
 import { shopPage } from '@test/shopPage';
+import { inApp } from '@test/fixturesApp';
 import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
 import { solidPngUrl as dataUrl } from '../../../e2e/support/png';
 import EcommerceFeatureImage from './EcommerceFeatureImage';
@@ -21,14 +20,7 @@ const page = shopPage({ id: 2, name: '买家店' }, () => {
   useBuyerShowStore.getState().clearTasks();
 });
 
-const showBuyerShow = () =>
-  page.show(
-    <MemoryRouter>
-      <AntApp>
-        <EcommerceFeatureImage />
-      </AntApp>
-    </MemoryRouter>,
-  );
+const showBuyerShow = () => page.show(inApp(<EcommerceFeatureImage />));
 async function showPage(count: number, references = 0) {
   sessionStorage.setItem(
     'buyerShow:productImages',

@@ -326,13 +326,7 @@ export default function EcommerceFusion() {
         helpWidth={520}
         helpText={FUSION_GUIDE}
       />
-      <FusionDialogs
-        metadata={fusion.metadata}
-        setMetadata={fusion.setMetadata}
-        history={fusion.history}
-        setHistory={fusion.setHistory}
-        loadSet={fusion.loadSet}
-      />
+      <FusionDialogs fusion={fusion} />
     </div>
   );
 }

@@ -33,14 +33,18 @@ export function FusionVersions({
   );
 }
 
-export function FusionDialogs(props: {
-  metadata: FusionTask | null;
-  setMetadata: Setter<FusionTask | null>;
-  history: HistoryEntry[] | null;
-  setHistory: Setter<HistoryEntry[] | null>;
-  loadSet: (entry: HistoryEntry) => Promise<void>;
+export function FusionDialogs({
+  fusion,
+}: {
+  fusion: {
+    metadata: FusionTask | null;
+    setMetadata: Setter<FusionTask | null>;
+    history: HistoryEntry[] | null;
+    setHistory: Setter<HistoryEntry[] | null>;
+    loadSet: (entry: HistoryEntry) => Promise<void>;
+  };
 }) {
-  const { metadata, setMetadata, history, setHistory, loadSet } = props;
+  const { metadata, setMetadata, history, setHistory, loadSet } = fusion;
   return (
     <>
       <Modal

@@ -5,8 +5,6 @@
 import { act } from 'react';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { App as AntApp } from 'antd';
-import { MemoryRouter } from 'react-router-dom';
 import { describe, expect, it } from 'vitest';
 import { DISTINCT_COLOURS } from '@test/pngFixtures';
 import { useStore } from '@core/session/store';
@@ -14,6 +12,7 @@ import { clearPagePersistence, pageReset } from '@core/shop/usePageMemory';
 import { registerTaskSaver } from '@core/tasks/taskLedger';
 import { click, typeInto } from '@test/render';
 import { shopPage } from '@test/shopPage';
+import { inApp } from '@test/fixturesApp';
 import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
 import { solidPngUrl as dataUrl } from '../../../e2e/support/png';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
@@ -31,14 +30,7 @@ const page = shopPage({ id: 1, name: '融图店' }, () => {
   useFusionStore.getState().clearTasks();
 });
 
-const showFusion = () =>
-  page.show(
-    <MemoryRouter>
-      <AntApp>
-        <EcommerceFusion />
-      </AntApp>
-    </MemoryRouter>,
-  );
+const showFusion = () => page.show(inApp(<EcommerceFusion />));
 async function showPage(products: number, backgrounds: number) {
   sessionStorage.setItem(
     'productFusion:productImages',

@@ -2,19 +2,18 @@
 // "amq_product_fusion_tasks"), the runs whose tasks are still out (kept apart, so a reload's reset never
 // drops paid work: their results are finished into their set manifests), the set manifest of a batch, the
 // saving of one result and the reading back of a saved set.
-import { resolveProjectFileLocation, saveImage } from '@media/fileSystem';
+import { downloadImageWithDisplayUrl, resolveProjectFileLocation, saveImage } from '@media/fileSystem';
 import {
   createKeyedSerialQueue,
+  isSetManifestName,
   readManifestFile,
   setManifestFileName,
   upsertSetManifest,
   type SetManifest,
   type SetSlot,
 } from '@media/galleryNaming';
-import { downloadImageWithDisplayUrl } from '@media/fileSystem';
 import { localStore } from '@core/session/storage';
 import { listGalleryFiles } from '@core/shop/projectFs';
-import { isSetManifestName } from '@media/galleryNaming';
 import { createTaskListStore, galleryEntryId } from '@kit/taskList';
 import { defaultControlsForMode, mergeControls, type FusionControls } from './fusionPrompts';
 import { setGroupId } from '@core/shop/fileNames';

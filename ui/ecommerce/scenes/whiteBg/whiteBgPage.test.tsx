@@ -3,13 +3,12 @@
 // materials folder "白底图", and without a shop every result is tagged unsaved.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { App as AntApp } from 'antd';
-import { MemoryRouter } from 'react-router-dom';
 import { describe, expect, it, vi } from 'vitest';
 import { useStore } from '@core/session/store';
 import { UNSAVED_TEXT } from '@kit/taskList';
 import { click, typeInto } from '@test/render';
 import { shopPage } from '@test/shopPage';
+import { inApp } from '@test/fixturesApp';
 import { text, untilPasses as until, buttonStarting as button } from '@test/finders';
 import { solidPng } from '../../../e2e/support/png';
 import WhiteBgPage from './WhiteBgPage';
@@ -34,13 +33,7 @@ const page = shopPage({ id: 3, name: '白底店' }, () => {
 async function showPage(sources: string[], instruction = '') {
   sessionStorage.setItem('pm_white-bg:sourceImages', JSON.stringify(sources));
   sessionStorage.setItem('pm_white-bg:prompt', instruction);
-  await page.show(
-    <MemoryRouter>
-      <AntApp>
-        <WhiteBgPage />
-      </AntApp>
-    </MemoryRouter>,
-  );
+  await page.show(inApp(<WhiteBgPage />));
 }
 const finishAll = () => page.finishDrawings();
 const materials = () => {
