@@ -3,7 +3,7 @@
 // with the shop folder an origin-private folder granted to the browser back-end.
 import { describe, expect } from 'vitest';
 import { poll } from './support/browserShop';
-import { ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
+import { cardsAllSucceeded, ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 9, name: '买家店', rootPath: 'amq-buyer-shop' };
@@ -41,11 +41,7 @@ const buyerShow: LedgerPage = {
   },
   async checkShown(page) {
     // Back on the page, every card of the run shows its shot.
-    await poll(
-      () => page.locator('[data-testid="buyer-card"]:not([data-status="success"])').count(),
-      60000,
-    ).toBe(0);
-    expect(await page.getByTestId('buyer-card').count()).toBeGreaterThan(0);
+    expect(await cardsAllSucceeded(page, 'buyer-card')).toBeGreaterThan(0);
   },
 };
 

@@ -6,7 +6,13 @@ import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../tests/service/lib/png.mjs';
 import { poll } from './support/browserShop';
-import { LEDGER_SCENARIOS, ledgerSuite, runLedgerRow, type LedgerPage } from './support/ledgerRows';
+import {
+  LEDGER_SCENARIOS,
+  cardsAllSucceeded,
+  ledgerSuite,
+  runLedgerRow,
+  type LedgerPage,
+} from './support/ledgerRows';
 import { solidPng } from './support/png';
 
 const SHOP = { id: 9, name: '白底店', rootPath: 'amq-whitebg-shop' };
@@ -41,11 +47,7 @@ const whiteBg: LedgerPage = {
   },
   async checkShown(page) {
     // Back on the page, every card of the run shows its picture.
-    await poll(
-      () => page.locator('[data-testid="whitebg-card"]:not([data-status="success"])').count(),
-      60000,
-    ).toBe(0);
-    expect(await page.getByTestId('whitebg-card').count()).toBe(2);
+    expect(await cardsAllSucceeded(page, 'whitebg-card')).toBe(2);
   },
 };
 

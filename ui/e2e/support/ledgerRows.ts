@@ -73,6 +73,15 @@ const ROW_TIMEOUT_MS = 240000;
 
 const poll = pollerOf(45000, 150);
 
+/** Waits until every card `testId` on the page shows its result; gives how many cards the page holds. */
+export async function cardsAllSucceeded(page: Page, testId: string): Promise<number> {
+  await poll(
+    () => page.locator(`[data-testid="${testId}"]:not([data-status="success"])`).count(),
+    60000,
+  ).toBe(0);
+  return page.getByTestId(testId).count();
+}
+
 /** Leaves the page inside the application (no document load) and comes back the same way. */
 export async function leaveAndReturn(page: Page, route: string, awayMs = 0): Promise<void> {
   const go = (to: string) =>
