@@ -10,6 +10,7 @@ import {
   LEDGER_SCENARIOS,
   cardsAllSucceeded,
   ledgerSuite,
+  putPhotosOnce,
   runLedgerRow,
   type LedgerPage,
 } from './support/ledgerRows';
@@ -26,16 +27,10 @@ const whiteBg: LedgerPage = {
   folder: '素材库/白底图',
   suffix: '.png',
   async prepare(page) {
-    const sources = page.getByTestId('whitebg-sources');
-    await sources.waitFor();
-    // The photos stay on the page across runs; a fresh page takes them from files.
-    if ((await page.getByText('待处理商品图（2/12）').count()) === 0) {
-      await sources.getByTestId('grid-file').setInputFiles([
-        { name: 'cup1.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 0, 0]) },
-        { name: 'cup2.png', mimeType: 'image/png', buffer: solidPng(64, 64, [0, 0, 200]) },
-      ]);
-      await page.getByText('待处理商品图（2/12）').waitFor();
-    }
+    await putPhotosOnce(page, 'whitebg-sources', '待处理商品图（2/12）', [
+      { name: 'cup1.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 0, 0]) },
+      { name: 'cup2.png', mimeType: 'image/png', buffer: solidPng(64, 64, [0, 0, 200]) },
+    ]);
     await page.getByTestId('whitebg-instruction').fill('提取水杯');
     await poll(() => generate(page).getAttribute('class')).not.toContain('ant-btn-loading');
   },
