@@ -8,7 +8,7 @@ import { ledgerSaved, staysUnchanged } from './support/desktopLedger';
 import { pngText } from './support/png';
 import { MAIN_POSTER_KEYS, paidDrawings } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
-import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
+import { analyseTwoPhotosAndSelectAll, openSetPage, setPageSuite } from './support/desktopSetPage';
 
 const SHOP_KEYS = MAIN_POSTER_KEYS;
 const setPage = setPageSuite({ id: 5, name: '套图店' }, '主图海报');
@@ -19,14 +19,12 @@ async function prepare(s: WebDriverSession) {
   await openSetPage(s, script, '/ecommerce/main-poster');
   await run(s, "[...document.querySelectorAll('a')].find((a) => a.textContent === '清空所有').click()");
   await until(s, 'an empty form', "return document.body.textContent.includes('商品图（0/8）')");
-  await putProductPhotos(s, script, [
-    ['a.png', [200, 60, 60]],
-    ['b.png', [60, 60, 200]],
-  ]);
-  await pressAnalysis(s, script, "buttonOf('创意分析')");
-  await until(s, 'the analysis', "return !byId('generate')?.disabled", [], 60000);
-  await run(s, "byId('select-all-positions').click()");
-  await until(s, 'eight positions', "return byId('enabled-count')?.textContent === '已选 8'");
+  await analyseTwoPhotosAndSelectAll(s, script, {
+    button: "buttonOf('创意分析')",
+    selectAll: 'select-all-positions',
+    what: 'eight positions',
+    count: 8,
+  });
 }
 
 describe('the main-image and poster set page inside the desktop host', () => {

@@ -1,5 +1,6 @@
 // The set pages inside the desktop host: the suite's signed-in host with the page's results folder, and its
-// steps (the page opened, product photos put into its picker, the analysis pressed once it is enabled).
+// steps (the page opened, product photos put into its picker, the analysis pressed once it is enabled, two
+// photos analysed with every slot chosen).
 import { join } from 'node:path';
 import { PAGE_ORIGIN } from './host';
 import { IN_PAGE, pageScript, savedSets, type PageScript } from './pageScript';
@@ -66,4 +67,23 @@ export async function pressAnalysis(
     'the analysis button',
     `const b = ${button}; if (b && !b.disabled) { b.click(); return true; }`,
   );
+}
+
+/**
+ * Puts a red and a blue product photo, runs the analysis (`button`, a page expression) and, once it is done,
+ * checks every slot with the `selectAll` button; waits until the page counts `count` chosen (`what`).
+ */
+export async function analyseTwoPhotosAndSelectAll(
+  s: WebDriverSession,
+  script: PageScript,
+  { button, selectAll, what, count }: { button: string; selectAll: string; what: string; count: number },
+): Promise<void> {
+  await putProductPhotos(s, script, [
+    ['a.png', [200, 60, 60]],
+    ['b.png', [60, 60, 200]],
+  ]);
+  await pressAnalysis(s, script, button);
+  await script.until(s, 'the analysis', "return !byId('generate')?.disabled", [], 60000);
+  await script.run(s, `byId('${selectAll}').click()`);
+  await script.until(s, what, `return byId('enabled-count')?.textContent === '已选 ${count}'`);
 }
