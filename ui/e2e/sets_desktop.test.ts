@@ -15,6 +15,18 @@ const setPage = setPageSuite({ id: 5, name: '套图店' }, '主图海报');
 const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
 const state = host.state;
 
+/** Waits for a set file not among `known` and then for `saved` of its slots to succeed; answers its name. */
+async function newManifestWith(known: Set<string>, saved: number, what: string): Promise<string> {
+  const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
+  await waitFor(
+    what,
+    async () =>
+      manifest(name).images.filter((x: any) => x.status === 'success').length === saved ? true : undefined,
+    60000,
+  );
+  return name;
+}
+
 async function prepare(s: WebDriverSession) {
   await openSetPage(s, script, '/ecommerce/main-poster');
   await run(s, "[...document.querySelectorAll('a')].find((a) => a.textContent === '清空所有').click()");
@@ -101,13 +113,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
     );
     expect(waiting).toHaveLength(5);
     for (const t of waiting) t.finishNow();
-    const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
-    await waitFor(
-      'all eight slots',
-      async () =>
-        manifest(name).images.filter((x: any) => x.status === 'success').length === 8 ? true : undefined,
-      60000,
-    );
+    const name = await newManifestWith(known, 8, 'all eight slots');
     await expectSavedOnce(s, name, since);
     await until(s, 'the notice gone', "return !byId('background-sets')");
     await run(s, "buttonOf('加载历史套图').click()");
@@ -138,13 +144,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
     await run(s, "history.pushState({}, '', '/home'); dispatchEvent(new PopStateEvent('popstate'))");
     await until(s, 'the home page', "return location.pathname === '/home' && !byId('main-poster-page')");
     for (const t of held().slice(0, 3)) t.finishNow();
-    const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
-    await waitFor(
-      'five saved while away',
-      async () =>
-        manifest(name).images.filter((x: any) => x.status === 'success').length === 5 ? true : undefined,
-      60000,
-    );
+    const name = await newManifestWith(known, 5, 'five saved while away');
     await run(
       s,
       "history.pushState({}, '', '/ecommerce/main-poster'); dispatchEvent(new PopStateEvent('popstate'))",
