@@ -7,7 +7,7 @@ import { pngText } from './support/png';
 import { analyseTwoPhotosAndSelectAll, openSetPage, setPageSuite } from './support/desktopSetPage';
 
 const setPage = setPageSuite({ id: 6, name: '灵感店' }, '详情页-灵感');
-const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
+const { host, folder, script, until, pngs, generatedSet } = setPage;
 
 describe('the inspiration detail-set page inside the desktop host', () => {
   it('saves twenty PNGs with their metadata into its folder and a set file that lists them', async () => {
@@ -19,14 +19,8 @@ describe('the inspiration detail-set page inside the desktop host', () => {
       what: 'twenty directions',
       count: 20,
     });
-    await run(s, "byId('generate').click()");
-    await until(s, '✓20', "return byId('set-success')?.textContent === '✓20'", [], 300000);
+    const { m } = await generatedSet(s, 20, 300000);
     await until(s, 'the count', "return byId('inspiration-progress')?.textContent === '已完成 20/20'");
-
-    expect(pngs()).toHaveLength(20);
-    const [name] = manifestFiles();
-    const m = manifest(name);
-    expect(name).toBe(`_set_${m.groupId}.json`);
     expect(m.taskType).toBe('detail_page_inspiration');
     expect(m.images).toHaveLength(20);
     expect(m.images.every((x: any) => x.status === 'success')).toBe(true);

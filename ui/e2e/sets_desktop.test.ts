@@ -12,7 +12,7 @@ import { analyseTwoPhotosAndSelectAll, openSetPage, setPageSuite } from './suppo
 
 const SHOP_KEYS = MAIN_POSTER_KEYS;
 const setPage = setPageSuite({ id: 5, name: '套图店' }, '主图海报');
-const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
+const { host, folder, script, run, until, pngs, manifestFiles, manifest, generatedSet } = setPage;
 const state = host.state;
 
 /** Waits for a set file not among `known` and then for `saved` of its slots to succeed; answers its name. */
@@ -43,12 +43,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
   it('saves eight PNGs with their metadata and a manifest of eight slots, and regenerates one in place', async () => {
     const s = host.session;
     await prepare(s);
-    await run(s, "byId('generate').click()");
-    await until(s, '✓8', "return byId('set-success')?.textContent === '✓8'", [], 90000);
-    expect(pngs()).toHaveLength(8);
-    const [name] = manifestFiles();
-    const m = manifest(name);
-    expect(name).toBe(`_set_${m.groupId}.json`);
+    const { name, m } = await generatedSet(s, 8, 90000);
     expect(m.images.map((x: any) => [x.positionId, x.status])).toEqual(SHOP_KEYS.map((k) => [k, 'success']));
     expect(m.images.every((x: any) => x.layout && typeof x.layout.id === 'string')).toBe(true);
     for (const slot of m.images) {
