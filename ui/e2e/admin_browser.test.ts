@@ -7,7 +7,7 @@ import { type Locator, type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { ACCESS_TABLE, isAdministrativePath } from '../../tests/service/lib/access.mjs';
-import { chromiumSuite, signInWithForm, toast } from './support/browserPage';
+import { chromiumSuite, setCurrentShop, signInWithForm, toast } from './support/browserPage';
 
 const suite = chromiumSuite('admin', { closeContexts: 'all', resetSwitches: false });
 
@@ -15,12 +15,7 @@ async function signedIn(username: string, password: string): Promise<Page> {
   const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
   const page = await context.newPage();
   await signInWithForm(page, suite.service, username, password);
-  await page.evaluate(() =>
-    localStorage.setItem(
-      'amq_current_project',
-      JSON.stringify({ id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' }),
-    ),
-  );
+  await setCurrentShop(page, { id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' });
   return page;
 }
 
