@@ -10,7 +10,7 @@ import { describe, expect, it } from 'vitest';
 import { decodePng } from '../../tests/service/lib/png.mjs';
 import { type StandInService } from './standIn';
 import { seedResultsTask } from './support/zipChecks';
-import { chromiumSuite, signInWithForm, toast } from './support/browserPage';
+import { chromiumSuite, setCurrentShop, signInWithForm, toast } from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
@@ -30,12 +30,7 @@ async function signIn(username: string, password: string): Promise<Page> {
 
 /** The page with a current shop, on "/home". */
 async function enterShop(page: Page): Promise<Page> {
-  await page.evaluate(() =>
-    localStorage.setItem(
-      'amq_current_project',
-      JSON.stringify({ id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' }),
-    ),
-  );
+  await setCurrentShop(page, { id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' });
   await page.goto(`${suite.service.url}/home`);
   await page.getByTestId('home-page').waitFor();
   return page;

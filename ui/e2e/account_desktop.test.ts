@@ -7,7 +7,7 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync }
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import {
-  ARTIFACTS_DIR,
+  screenshotKeeper,
   CLIENT_BINARY,
   PAGE_ORIGIN,
   REPO_ROOT,
@@ -58,10 +58,7 @@ function requestClose(): void {
 
 const visible = async (s: WebDriverSession) => (await invokeInPage(s, 'plugin:window|is_visible')).ok;
 
-async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
-  mkdirSync(ARTIFACTS_DIR, { recursive: true });
-  writeFileSync(join(ARTIFACTS_DIR, `account-desktop-${name}.png`), await s.screenshot());
-}
+const keepScreenshot = screenshotKeeper('account-desktop');
 
 describe('the account side inside the desktop host', () => {
   it('signs in and opens the home page of a shop', async () => {

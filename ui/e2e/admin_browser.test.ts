@@ -3,11 +3,11 @@
 // multiplier, and makes one model private and disables another on the catalogue page; the seller's window,
 // reloaded, carries the new prices and no longer lists those two models. A seller opening the catalogue
 // page sees the refusal and sends nothing beyond the shared reads.
-import { type Page } from 'playwright-core';
+import { type Locator, type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { ACCESS_TABLE, isAdministrativePath } from '../../tests/service/lib/access.mjs';
-import { chromiumSuite, signInWithForm, toast } from './support/browserPage';
+import { chromiumSuite, setCurrentShop, signInWithForm, toast } from './support/browserPage';
 
 const suite = chromiumSuite('admin', { closeContexts: 'all', resetSwitches: false });
 
@@ -15,17 +15,19 @@ async function signedIn(username: string, password: string): Promise<Page> {
   const context = await suite.newContext({ viewport: { width: 1600, height: 1000 }, locale: 'zh-CN' });
   const page = await context.newPage();
   await signInWithForm(page, suite.service, username, password);
-  await page.evaluate(() =>
-    localStorage.setItem(
-      'amq_current_project',
-      JSON.stringify({ id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' }),
-    ),
-  );
+  await setCurrentShop(page, { id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' });
   return page;
 }
 
 const stored = (page: Page, key: string) =>
   page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? '[]'), key) as Promise<any[]>;
+
+/** Presses the confirm button of the table row that holds `field`. */
+const confirmRow = (field: Locator) =>
+  field
+    .locator('xpath=ancestor::tr')
+    .getByRole('button', { name: /确\s*认/ })
+    .click();
 
 const SHARED = new Set(
   (ACCESS_TABLE as [string, string, string][])
@@ -45,11 +47,7 @@ describe('admin console', { timeout: 300000 }, () => {
     await admin.getByTestId('billing-base-1001').waitFor();
     const base = admin.getByTestId('billing-base-1001');
     await base.fill('77');
-    await admin
-      .getByTestId('billing-base-1001')
-      .locator('xpath=ancestor::tr')
-      .getByRole('button', { name: /确\s*认/ })
-      .click();
+    await confirmRow(base);
     await toast(admin, '已保存').first().waitFor();
     await expect
       .poll(() => (suite.service.state.models as any[]).find((m) => m.id === 1001).base_cost)
@@ -58,10 +56,7 @@ describe('admin console', { timeout: 300000 }, () => {
     const multiplier = admin.getByTestId('billing-multiplier-main_image');
     /** Confirms the main image's multiplier row and waits until the service holds `value`. */
     const confirmMultiplier = async (value: number) => {
-      await multiplier
-        .locator('xpath=ancestor::tr')
-        .getByRole('button', { name: /确\s*认/ })
-        .click();
+      await confirmRow(multiplier);
       await expect
         .poll(
           () =>
@@ -70,11 +65,7 @@ describe('admin console', { timeout: 300000 }, () => {
         .toBe(value);
     };
     await multiplier.fill('0');
-    await admin
-      .getByTestId('billing-multiplier-main_image')
-      .locator('xpath=ancestor::tr')
-      .getByRole('button', { name: /确\s*认/ })
-      .click();
+    await confirmRow(multiplier);
     await toast(admin, '系数需大于 0').first().waitFor();
     // Typed key by key: a cleared box stays empty while typing (it read "1" at once, so "0.5" became
     // "10.5"), and becomes 1 only once it is left.

@@ -6,7 +6,13 @@
 // seller's update page; and no page text, console line or stored value holds a provider key in clear.
 import { type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { chromiumSuite, signInWithForm, submitSignInForm, toast } from './support/browserPage';
+import {
+  chromiumSuite,
+  setCurrentShop,
+  signInWithForm,
+  submitSignInForm,
+  toast,
+} from './support/browserPage';
 
 const suite = chromiumSuite('admin2', { closeContexts: 'all', resetSwitches: false });
 
@@ -19,12 +25,7 @@ async function newPage(withClock = false): Promise<Page> {
 
 async function signIn(page: Page, username: string, password: string): Promise<void> {
   await signInWithForm(page, suite.service, username, password);
-  await page.evaluate(() =>
-    localStorage.setItem(
-      'amq_current_project',
-      JSON.stringify({ id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' }),
-    ),
-  );
+  await setCurrentShop(page, { id: 1, name: '旗舰店', rootPath: '/tmp/amq-shop' });
 }
 
 async function signedIn(username: string, password: string, withClock = false): Promise<Page> {

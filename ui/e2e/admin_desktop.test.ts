@@ -3,10 +3,10 @@
 // raises the default drawing model's base price on the billing page, then signs out; the seller signs in,
 // enters a shop and sees the new model in the catalogue and the new estimate on the outpainting page. Then
 // the administrator switches the white-background page off for users, and the seller's menu lacks it.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { ARTIFACTS_DIR, PAGE_ORIGIN, openSignInForm, submitSignInForm, waitFor } from './support/host';
+import { PAGE_ORIGIN, openSignInForm, submitSignInForm, waitFor, screenshotKeeper } from './support/host';
 import { IN_PAGE, pageScript } from './support/pageScript';
 import { desktopHost } from './support/signedInHost';
 import type { WebDriverSession } from './support/webdriver';
@@ -88,10 +88,7 @@ const menuHas = (s: WebDriverSession, label: string) =>
     [label],
   );
 
-async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
-  mkdirSync(ARTIFACTS_DIR, { recursive: true });
-  writeFileSync(join(ARTIFACTS_DIR, `admin-desktop-${name}.png`), await s.screenshot());
-}
+const keepScreenshot = screenshotKeeper('admin-desktop');
 
 const models = () => host.service.state.models as Array<Record<string, any>>;
 

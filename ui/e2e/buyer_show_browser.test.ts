@@ -3,7 +3,13 @@
 // with the shop folder an origin-private folder granted to the browser back-end.
 import { describe, expect } from 'vitest';
 import { poll } from './support/browserShop';
-import { ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
+import {
+  cardsAllSucceeded,
+  ledgerRowCases,
+  ledgerSuite,
+  putPhotosOnce,
+  type LedgerPage,
+} from './support/ledgerRows';
 import { pngText, solidPng } from './support/png';
 
 const SHOP = { id: 9, name: '买家店', rootPath: 'amq-buyer-shop' };
@@ -17,17 +23,11 @@ const buyerShow: LedgerPage = {
   folder: '功能图/买家秀',
   suffix: '.png',
   async prepare(page) {
-    const products = page.getByTestId('buyer-product');
-    await products.waitFor();
-    // The product photo stays on the page across runs; a fresh page takes it from a file.
-    if ((await page.getByText('商品图（1/4）').count()) === 0) {
-      await products.getByTestId('grid-file').setInputFiles({
-        name: 'cup.png',
-        mimeType: 'image/png',
-        buffer: solidPng(64, 64, [220, 220, 220]),
-      });
-      await page.getByText('商品图（1/4）').waitFor();
-    }
+    await putPhotosOnce(page, 'buyer-product', '商品图（1/4）', {
+      name: 'cup.png',
+      mimeType: 'image/png',
+      buffer: solidPng(64, 64, [220, 220, 220]),
+    });
     await poll(() => generate(page).getAttribute('class')).not.toContain('ant-btn-loading');
   },
   async press(page, again) {
@@ -41,11 +41,7 @@ const buyerShow: LedgerPage = {
   },
   async checkShown(page) {
     // Back on the page, every card of the run shows its shot.
-    await poll(
-      () => page.locator('[data-testid="buyer-card"]:not([data-status="success"])').count(),
-      60000,
-    ).toBe(0);
-    expect(await page.getByTestId('buyer-card').count()).toBeGreaterThan(0);
+    expect(await cardsAllSucceeded(page, 'buyer-card')).toBeGreaterThan(0);
   },
 };
 

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { WebSocketServer } from 'ws';
 import {
-  ARTIFACTS_DIR,
+  screenshotKeeper,
   HostDriver,
   HostUser,
   PAGE_ORIGIN,
@@ -24,10 +24,7 @@ const TITLE = 'quelvo - 电商图创工作台';
 /** The entry document's own title (the window's title is the host's). */
 const DOCUMENT_TITLE = '霁翎楼图创 - AI电商美工制图';
 
-async function keepScreenshot(session: WebDriverSession, name: string): Promise<void> {
-  mkdirSync(ARTIFACTS_DIR, { recursive: true });
-  writeFileSync(join(ARTIFACTS_DIR, `desktop-${name}.png`), await session.screenshot());
-}
+const keepScreenshot = screenshotKeeper('desktop');
 
 describe('desktop host', () => {
   const user = new HostUser();

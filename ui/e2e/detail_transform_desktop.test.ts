@@ -8,7 +8,7 @@ import { FACTS_IN_FENCE, detailPlan } from '../../tests/service/lib/detailAnswer
 import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
 
 const setPage = setPageSuite({ id: 5, name: '详情店' }, '详情页-复刻');
-const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
+const { host, folder, script, run, until, generatedSet } = setPage;
 const state = host.state;
 
 describe('the replica page inside the desktop host', () => {
@@ -32,12 +32,7 @@ describe('the replica page inside the desktop host', () => {
       [],
       60000,
     );
-    await run(s, "byId('generate').click()");
-    await until(s, '✓2', "return byId('set-success')?.textContent === '✓2'", [], 90000);
-    expect(pngs()).toHaveLength(2);
-    const [name] = manifestFiles();
-    const m = manifest(name);
-    expect(name).toBe(`_set_${m.groupId}.json`);
+    const { m } = await generatedSet(s, 2, 90000);
     expect(m.groupId).toMatch(/^repl-\d+-[0-9a-z]{6}$/);
     expect(m).toMatchObject({
       taskType: 'detail_page_replica',

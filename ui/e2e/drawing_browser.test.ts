@@ -64,6 +64,21 @@ const pixel = (png: any, x: number, y: number) => {
 };
 const decoded = (b64: string) => decodePng(Buffer.from(b64, 'base64'));
 
+/** The drawing submissions the stand-in has seen. */
+const drawings = () => (state().requests as any[]).filter((r) => r.path === '/tasks/drawing');
+
+/**
+ * Waits for `count` drawing submissions. A reference's own size may break a platform rule: the warning
+ * lets it go anyway.
+ */
+async function drawingsPastWarning(page: Page, count: number) {
+  await poll(async () => {
+    const go = page.getByRole('button', { name: '仍要生成' });
+    if (await go.isVisible().catch(() => false)) await go.click();
+    return drawings().length;
+  }, 60000).toBe(count);
+}
+
 async function chooseSelect(page: Page, testId: string, option: string) {
   await page.getByTestId(testId).click();
   await page
@@ -325,7 +340,6 @@ describe('the drawing engine', () => {
     async () => {
       const admin = state().users.find((u: any) => u.username === 'admin');
       admin.points.balance = 100000;
-      const drawings = () => (state().requests as any[]).filter((r) => r.path === '/tasks/drawing');
       const before = drawings().length;
       // A Base64-only answer is shown from an in-page (blob) address.
       state().taskBehaviour.base64 = true;
@@ -344,12 +358,7 @@ describe('the drawing engine', () => {
       const uploads = state().presignedUploads.length;
       await page.getByTestId('de-prompt').fill('换成红色');
       await page.getByTestId('de-submit').click();
-      await poll(async () => {
-        // The reference's own size may break a platform rule: the warning lets it go anyway.
-        const go = page.getByRole('button', { name: '仍要生成' });
-        if (await go.isVisible().catch(() => false)) await go.click();
-        return drawings().length;
-      }, 60000).toBe(before + 2);
+      await drawingsPastWarning(page, before + 2);
       expect(state().presignedUploads.length).toBe(uploads + 1);
       const first = drawings()[before].body;
       const body = drawings().at(-1).body;
@@ -380,14 +389,9 @@ describe('the drawing engine', () => {
         .getByTestId('ref-strip-file')
         .setInputFiles({ name: 'big.png', mimeType: 'image/png', buffer: big });
       await page.getByTestId('de-prompt').fill('@1 的杯子换成蓝色');
-      const drawings = () => (state().requests as any[]).filter((r) => r.path === '/tasks/drawing');
       const before = drawings().length;
       await page.getByTestId('de-submit').click();
-      await poll(async () => {
-        const go = page.getByRole('button', { name: '仍要生成' });
-        if (await go.isVisible().catch(() => false)) await go.click();
-        return drawings().length;
-      }, 60000).toBe(before + 1);
+      await drawingsPastWarning(page, before + 1);
       const body = drawings().at(-1).body;
       expect(body.prompt.length).toBeLessThan(500);
       expect(body.prompt).toContain('的杯子换成蓝色');

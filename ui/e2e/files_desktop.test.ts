@@ -2,11 +2,11 @@
 // called from the page against a shop in a folder with a Chinese name (folders checked on disk, a real PNG
 // saved, listed, read back and shown through the file server), then the page-side scenarios for the
 // shop-folder layer and for EXIF orientation in WebKitGTK. One host launch serves the whole file.
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { GALLERY_DIRS, toPhysicalPath } from '@core/shop/featureRegistry';
-import { ARTIFACTS_DIR, HostDriver, HostUser, invokeInPage, waitFor } from './support/host';
+import { HostDriver, HostUser, invokeInPage, waitFor, screenshotKeeper } from './support/host';
 import { solidPng } from './support/png';
 import type { WebDriverSession } from './support/webdriver';
 import { buildScenarioBundle } from './scenarios/buildScenarioBundle';
@@ -48,10 +48,7 @@ afterAll(async () => {
   else process.env.AMBERMOOR_TEST_PICK_FOLDER = pickFolderBefore;
 });
 
-async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
-  mkdirSync(ARTIFACTS_DIR, { recursive: true });
-  writeFileSync(join(ARTIFACTS_DIR, `files-desktop-${name}.png`), await s.screenshot());
-}
+const keepScreenshot = screenshotKeeper('files-desktop');
 
 /** Injects the scenario bundle once and runs one scenario; its report. */
 async function runScenario<T>(s: WebDriverSession, name: string, args: unknown[] = []): Promise<T> {

@@ -8,7 +8,7 @@ import { describe, expect } from 'vitest';
 import { FUSION_SINGLE_QUOTES } from '../../tests/service/lib/sceneAnswers.mjs';
 import { toast, putGridFiles } from './support/browserPage';
 import { poll } from './support/browserShop';
-import { ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
+import { cardsAllSucceeded, ledgerRowCases, ledgerSuite, type LedgerPage } from './support/ledgerRows';
 import { pngFile, pngText } from './support/png';
 import { expectSlotsOfPaid } from './support/setRows';
 
@@ -45,11 +45,7 @@ const fusion: LedgerPage = {
     expect(text.prompt, name).toBeTruthy();
   },
   async checkShown(page) {
-    await poll(
-      () => page.locator('[data-testid="fusion-card"]:not([data-status="success"])').count(),
-      60000,
-    ).toBe(0);
-    expect(await page.getByTestId('fusion-card').count()).toBeGreaterThan(0);
+    expect(await cardsAllSucceeded(page, 'fusion-card')).toBeGreaterThan(0);
   },
   async checkFolder(page, paidIds) {
     // Every paid picture fills its own success slot of a whole set file; no file is outside a slot.

@@ -72,6 +72,13 @@ const b64 = (buf: Buffer) => buf.toString('base64');
 /** The first visit of a page loads its chunk and the catalogue: a generous wait. */
 const poll = pollerOf(30000, 100);
 const cards = (page: Page) => page.getByTestId('gallery-card');
+
+/** Opens `route`, waits for its one picture card and opens that card's menu. */
+async function openOnlyCardMenu(page: Page, route: string) {
+  await page.goto(`${suite.service.url}${route}`);
+  await poll(() => cards(page).count()).toBe(1);
+  await cards(page).first().click({ button: 'right' });
+}
 const state = () => suite.service.state as any;
 
 /** The files of a shop folder ("功能图/全能绘图") with their bytes as Base64; empty when it does not exist. */
@@ -124,9 +131,7 @@ describe('the gallery pages in a browser', () => {
     const page = await shopPage({
       files: [{ folder: '作品库/服装', name: 'shirt.png', base64: b64(solidPng(8, 8, [200, 0, 0])) }],
     });
-    await page.goto(`${suite.service.url}/library`);
-    await poll(() => cards(page).count()).toBe(1);
-    await cards(page).first().click({ button: 'right' });
+    await openOnlyCardMenu(page, '/library');
     await page.getByRole('menuitem', { name: '添加商品图' }).click();
     await page.waitForURL(`${suite.service.url}/all-power-drawing`);
     await poll(() => toast(page, '已发送到参考图，跳转到全能绘图').count()).toBe(1);
@@ -154,9 +159,7 @@ describe('the gallery pages in a browser', () => {
     const page = await shopPage({
       files: [{ folder: '功能图/全能绘图', name: 'cup.png', base64: b64(withPrompt) }],
     });
-    await page.goto(`${suite.service.url}/gallery`);
-    await poll(() => cards(page).count()).toBe(1);
-    await cards(page).first().click({ button: 'right' });
+    await openOnlyCardMenu(page, '/gallery');
     await page.getByRole('menuitem', { name: '编辑图片' }).click();
     await page.waitForURL(`${suite.service.url}/all-power-drawing`);
     await poll(() => toast(page, '已跳转到全能绘图').count()).toBe(1);
@@ -164,9 +167,7 @@ describe('the gallery pages in a browser', () => {
     await poll(() => asset.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(6);
     await poll(() => page.getByText('修改图片预览').count()).toBe(1);
 
-    await page.goto(`${suite.service.url}/gallery`);
-    await poll(() => cards(page).count()).toBe(1);
-    await cards(page).first().click({ button: 'right' });
+    await openOnlyCardMenu(page, '/gallery');
     await page.getByRole('menuitem', { name: '编辑提示词' }).click();
     const box = page.getByPlaceholder('输入新的提示词...');
     await poll(() => box.inputValue()).toBe('a red cup on a table');
@@ -263,9 +264,7 @@ describe('the gallery pages in a browser', () => {
         { folder: '功能图/全能绘图', name: 'photo.png', base64: b64(solidPng(600, 400, [0, 90, 200])) },
       ],
     });
-    await page.goto(`${suite.service.url}/gallery`);
-    await poll(() => cards(page).count()).toBe(1);
-    await cards(page).first().click({ button: 'right' });
+    await openOnlyCardMenu(page, '/gallery');
     await openPointerMenuEntry(page, ['转换分辨率', /^1:1/, '800×800']);
     await poll(() => toast(page, '已生成 photo_800x800.png').count()).toBe(1);
     const copy = (await shopFiles(page, '功能图/全能绘图'))['photo_800x800.png'];

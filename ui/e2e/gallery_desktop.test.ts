@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import {
-  ARTIFACTS_DIR,
+  screenshotKeeper,
   PAGE_ORIGIN,
   invokeInPage,
   openSignInForm,
@@ -19,7 +19,6 @@ import {
 import { IN_PAGE, pageScript } from './support/pageScript';
 import { solidPng } from './support/png';
 import { desktopHost } from './support/signedInHost';
-import type { WebDriverSession } from './support/webdriver';
 
 const PROMPT = '一只白色保温杯，放在木质桌面上，柔和的晨光';
 
@@ -38,10 +37,7 @@ const { run, until } = pageScript(
   30000,
 );
 
-async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
-  mkdirSync(ARTIFACTS_DIR, { recursive: true });
-  writeFileSync(join(ARTIFACTS_DIR, `gallery-desktop-${name}.png`), await s.screenshot());
-}
+const keepScreenshot = screenshotKeeper('gallery-desktop');
 
 const drawingFolder = () => join(shopRoot, '功能图', '全能绘图');
 const pngsIn = (dir: string) => (existsSync(dir) ? readdirSync(dir).filter((n) => n.endsWith('.png')) : []);

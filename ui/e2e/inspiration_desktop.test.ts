@@ -4,31 +4,23 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { pngText } from './support/png';
-import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
+import { analyseTwoPhotosAndSelectAll, openSetPage, setPageSuite } from './support/desktopSetPage';
 
 const setPage = setPageSuite({ id: 6, name: '灵感店' }, '详情页-灵感');
-const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
+const { host, folder, script, until, pngs, generatedSet } = setPage;
 
 describe('the inspiration detail-set page inside the desktop host', () => {
   it('saves twenty PNGs with their metadata into its folder and a set file that lists them', async () => {
     const s = host.session;
     await openSetPage(s, script, '/ecommerce/detail-inspiration');
-    await putProductPhotos(s, script, [
-      ['a.png', [200, 60, 60]],
-      ['b.png', [60, 60, 200]],
-    ]);
-    await pressAnalysis(s, script, "byId('analyze')");
-    await until(s, 'the analysis', "return !byId('generate')?.disabled", [], 60000);
-    await run(s, "byId('select-all-directions').click()");
-    await until(s, 'twenty directions', "return byId('enabled-count')?.textContent === '已选 20'");
-    await run(s, "byId('generate').click()");
-    await until(s, '✓20', "return byId('set-success')?.textContent === '✓20'", [], 300000);
+    await analyseTwoPhotosAndSelectAll(s, script, {
+      button: "byId('analyze')",
+      selectAll: 'select-all-directions',
+      what: 'twenty directions',
+      count: 20,
+    });
+    const { m } = await generatedSet(s, 20, 300000);
     await until(s, 'the count', "return byId('inspiration-progress')?.textContent === '已完成 20/20'");
-
-    expect(pngs()).toHaveLength(20);
-    const [name] = manifestFiles();
-    const m = manifest(name);
-    expect(name).toBe(`_set_${m.groupId}.json`);
     expect(m.taskType).toBe('detail_page_inspiration');
     expect(m.images).toHaveLength(20);
     expect(m.images.every((x: any) => x.status === 'success')).toBe(true);

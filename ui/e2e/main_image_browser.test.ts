@@ -16,6 +16,7 @@ import {
   signInWithToken,
   toast,
 } from './support/browserPage';
+import { expectMainImageSet } from './support/mainImageChecks';
 import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './support/ledgerRows';
 
 // The browser suites' Chromium, with QUIC off.
@@ -130,18 +131,7 @@ describe('main-image studio in Chromium', () => {
       const tasks = [...(suite.service.state as any).tasks.values()].filter(
         (t: any) => t.taskType === 'main_image',
       );
-      expect(saved.map((m) => m.size).sort()).toEqual(['1024x1024', '1024x1024', '1024x576', '1024x576']);
-      expect(saved.map((m) => m.prompt).sort()).toEqual(tasks.map((t: any) => t.prompt).sort());
-      // The selector holds the catalogue id; the pictures name the model by its catalogue model name.
-      const modelName = (suite.service.state as any).models.find(
-        (r: any) => String(r.id) === String(stored.product.drawingModel),
-      ).model_name;
-      for (const m of saved) {
-        expect(m.prompt).toMatch(/【(高级艺术|强 CTR)】目标：/);
-        expect(m.model).toBe(modelName);
-        expect(JSON.parse(String(m.font_config)).enabled).toBe(true);
-        expect(m.negative_prompt).toBeUndefined();
-      }
+      expectMainImageSet(saved, tasks, (suite.service.state as any).models, stored.product.drawingModel);
 
       await page.reload();
       await expect

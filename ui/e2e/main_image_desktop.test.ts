@@ -8,6 +8,7 @@ import { describe, expect, it } from 'vitest';
 import { decodePng } from '../../tests/service/lib/png.mjs';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import { PAGE_ORIGIN, waitFor } from './support/host';
+import { expectMainImageSet } from './support/mainImageChecks';
 import { IN_PAGE, pageScript } from './support/pageScript';
 import { solidPng } from './support/png';
 import { signedInHost } from './support/signedInHost';
@@ -85,20 +86,9 @@ describe('main-image studio inside the desktop host', () => {
     );
     expect(tasks).toHaveLength(4);
     const metadata = gallery().map((name) => readPngMetadata(readFileSync(join(shopRoot, GALLERY, name))));
-    expect(metadata.map((m) => m.size).sort()).toEqual(['1024x1024', '1024x1024', '1024x576', '1024x576']);
-    expect(metadata.map((m) => m.prompt).sort()).toEqual(tasks.map((t: any) => t.prompt).sort());
     const { product } = JSON.parse(
       await run<string>(s, "return localStorage.getItem('amq_main_image_state')"),
     );
-    // The selector holds the catalogue id; the pictures name the model by its catalogue model name.
-    const modelName = state().models.find(
-      (r: any) => String(r.id) === String(product.drawingModel),
-    ).model_name;
-    for (const m of metadata) {
-      expect(m.prompt).toMatch(/【(高级艺术|强 CTR)】目标：/);
-      expect(m.model).toBe(modelName);
-      expect(JSON.parse(String(m.font_config)).enabled).toBe(true);
-      expect(m.negative_prompt).toBeUndefined();
-    }
+    expectMainImageSet(metadata, tasks, state().models, product.drawingModel);
   });
 });

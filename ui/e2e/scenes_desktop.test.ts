@@ -22,6 +22,18 @@ const { run, until } = pageScript(
 const filesIn = host.filesIn;
 const png = (rgb: [number, number, number]) => solidPng(64, 64, rgb).toString('base64');
 
+/** Waits until the shop folder `gallery` holds `count` PNGs (within `timeoutMs`); answers their names. */
+async function picturesIn(
+  gallery: string,
+  count: number,
+  what: string,
+  timeoutMs: number,
+): Promise<string[]> {
+  const pictures = () => filesIn(gallery).filter((n) => n.endsWith('.png'));
+  await waitFor(what, async () => (pictures().length === count ? true : undefined), timeoutMs);
+  return pictures();
+}
+
 describe('product scene pages inside the desktop host', () => {
   it('fuses two products into three backgrounds: three PNGs with their metadata and a set file naming them', async () => {
     const s = host.session;
@@ -53,14 +65,8 @@ describe('product scene pages inside the desktop host', () => {
       "return document.body.textContent.includes('融合创作参数 (已预填)')",
     );
     await run(s, "button('生成智能融图').click()");
-    await waitFor(
-      'three fused pictures',
-      async () =>
-        filesIn('功能图/智能融图').filter((n) => n.endsWith('.png')).length === 3 ? true : undefined,
-      // Uploads of five pictures per position, then the global poller's 5 s ticks: slow on a loaded machine.
-      180000,
-    );
-    const pictures = filesIn('功能图/智能融图').filter((n) => n.endsWith('.png'));
+    // Uploads of five pictures per position, then the global poller's 5 s ticks: slow on a loaded machine.
+    const pictures = await picturesIn('功能图/智能融图', 3, 'three fused pictures', 180000);
     for (const name of pictures) {
       const meta = readPngMetadata(readFileSync(join(host.shopRoot, '功能图/智能融图', name)));
       expect(meta).toMatchObject({ taskType: 'product_fusion', mode: 'reuse' });
@@ -89,12 +95,7 @@ describe('product scene pages inside the desktop host', () => {
     await run(s, "putFiles('buyer-product', arguments[0])", [[['cup.png', png([220, 220, 220])]]]);
     await until(s, 'the product picture', "return document.body.textContent.includes('商品图（1/4）')");
     await run(s, "button('生成买家秀').click()");
-    await waitFor(
-      'two photographs',
-      async () =>
-        filesIn('功能图/买家秀').filter((n) => n.endsWith('.png')).length === 2 ? true : undefined,
-      90000,
-    );
+    await picturesIn('功能图/买家秀', 2, 'two photographs', 90000);
     for (const name of filesIn('功能图/买家秀')) {
       const meta = readPngMetadata(readFileSync(join(host.shopRoot, '功能图/买家秀', name)));
       expect(meta).toMatchObject({

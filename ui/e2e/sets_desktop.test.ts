@@ -8,37 +8,42 @@ import { ledgerSaved, staysUnchanged } from './support/desktopLedger';
 import { pngText } from './support/png';
 import { MAIN_POSTER_KEYS, paidDrawings } from './support/setRows';
 import type { WebDriverSession } from './support/webdriver';
-import { openSetPage, pressAnalysis, putProductPhotos, setPageSuite } from './support/desktopSetPage';
+import { analyseTwoPhotosAndSelectAll, openSetPage, setPageSuite } from './support/desktopSetPage';
 
 const SHOP_KEYS = MAIN_POSTER_KEYS;
 const setPage = setPageSuite({ id: 5, name: '套图店' }, '主图海报');
-const { host, folder, script, run, until, pngs, manifestFiles, manifest } = setPage;
+const { host, folder, script, run, until, pngs, manifestFiles, manifest, generatedSet } = setPage;
 const state = host.state;
+
+/** Waits for a set file not among `known` and then for `saved` of its slots to succeed; answers its name. */
+async function newManifestWith(known: Set<string>, saved: number, what: string): Promise<string> {
+  const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
+  await waitFor(
+    what,
+    async () =>
+      manifest(name).images.filter((x: any) => x.status === 'success').length === saved ? true : undefined,
+    60000,
+  );
+  return name;
+}
 
 async function prepare(s: WebDriverSession) {
   await openSetPage(s, script, '/ecommerce/main-poster');
   await run(s, "[...document.querySelectorAll('a')].find((a) => a.textContent === '清空所有').click()");
   await until(s, 'an empty form', "return document.body.textContent.includes('商品图（0/8）')");
-  await putProductPhotos(s, script, [
-    ['a.png', [200, 60, 60]],
-    ['b.png', [60, 60, 200]],
-  ]);
-  await pressAnalysis(s, script, "buttonOf('创意分析')");
-  await until(s, 'the analysis', "return !byId('generate')?.disabled", [], 60000);
-  await run(s, "byId('select-all-positions').click()");
-  await until(s, 'eight positions', "return byId('enabled-count')?.textContent === '已选 8'");
+  await analyseTwoPhotosAndSelectAll(s, script, {
+    button: "buttonOf('创意分析')",
+    selectAll: 'select-all-positions',
+    what: 'eight positions',
+    count: 8,
+  });
 }
 
 describe('the main-image and poster set page inside the desktop host', () => {
   it('saves eight PNGs with their metadata and a manifest of eight slots, and regenerates one in place', async () => {
     const s = host.session;
     await prepare(s);
-    await run(s, "byId('generate').click()");
-    await until(s, '✓8', "return byId('set-success')?.textContent === '✓8'", [], 90000);
-    expect(pngs()).toHaveLength(8);
-    const [name] = manifestFiles();
-    const m = manifest(name);
-    expect(name).toBe(`_set_${m.groupId}.json`);
+    const { name, m } = await generatedSet(s, 8, 90000);
     expect(m.images.map((x: any) => [x.positionId, x.status])).toEqual(SHOP_KEYS.map((k) => [k, 'success']));
     expect(m.images.every((x: any) => x.layout && typeof x.layout.id === 'string')).toBe(true);
     for (const slot of m.images) {
@@ -103,13 +108,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
     );
     expect(waiting).toHaveLength(5);
     for (const t of waiting) t.finishNow();
-    const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
-    await waitFor(
-      'all eight slots',
-      async () =>
-        manifest(name).images.filter((x: any) => x.status === 'success').length === 8 ? true : undefined,
-      60000,
-    );
+    const name = await newManifestWith(known, 8, 'all eight slots');
     await expectSavedOnce(s, name, since);
     await until(s, 'the notice gone', "return !byId('background-sets')");
     await run(s, "buttonOf('加载历史套图').click()");
@@ -140,13 +139,7 @@ describe('the main-image and poster set page inside the desktop host', () => {
     await run(s, "history.pushState({}, '', '/home'); dispatchEvent(new PopStateEvent('popstate'))");
     await until(s, 'the home page', "return location.pathname === '/home' && !byId('main-poster-page')");
     for (const t of held().slice(0, 3)) t.finishNow();
-    const name = await waitFor('the new manifest', async () => manifestFiles().find((n) => !known.has(n)));
-    await waitFor(
-      'five saved while away',
-      async () =>
-        manifest(name).images.filter((x: any) => x.status === 'success').length === 5 ? true : undefined,
-      60000,
-    );
+    const name = await newManifestWith(known, 5, 'five saved while away');
     await run(
       s,
       "history.pushState({}, '', '/ecommerce/main-poster'); dispatchEvent(new PopStateEvent('popstate'))",

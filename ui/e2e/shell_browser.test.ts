@@ -7,7 +7,13 @@ import { basename, join, resolve } from 'node:path';
 import { type Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { setPassword } from './standIn';
-import { QUIET_CHROMIUM_ARGS, chromiumSuite, submitSignInForm, toast } from './support/browserPage';
+import {
+  QUIET_CHROMIUM_ARGS,
+  chromiumSuite,
+  setCurrentShop,
+  submitSignInForm,
+  toast,
+} from './support/browserPage';
 
 const REPO = resolve(__dirname, '../..');
 const ARTIFACTS = join(REPO, 'test-artifacts');
@@ -254,12 +260,7 @@ describe('the frame', () => {
     await page.goto(`${suite.service.url}/login`);
     await submitSignInForm(page, 'admin', 'admin123');
     await page.waitForURL(`${suite.service.url}/projects`);
-    await page.evaluate(() =>
-      localStorage.setItem(
-        'amq_current_project',
-        JSON.stringify({ id: 9, name: '管理店', rootPath: '/tmp/y' }),
-      ),
-    );
+    await setCurrentShop(page, { id: 9, name: '管理店', rootPath: '/tmp/y' });
     await page.goto(`${suite.service.url}/home`);
     await page.getByTestId('home-page').waitFor();
 
@@ -304,9 +305,7 @@ describe('expired login', () => {
     await page.goto(`${suite.service.url}/login`);
     await submitSignInForm(page, 'seller', 'seller123');
     await page.waitForURL(`${suite.service.url}/projects`);
-    await page.evaluate(() =>
-      localStorage.setItem('amq_current_project', JSON.stringify({ id: 1, name: '店', rootPath: '/tmp/x' })),
-    );
+    await setCurrentShop(page, { id: 1, name: '店', rootPath: '/tmp/x' });
     // Leave the signed-in page first: a request of its own answered 401 would clear the token before the
     // next page starts, and that page would then sign out without any 401 of its own.
     await page.goto('about:blank');

@@ -1,11 +1,11 @@
 // The application shell inside the real desktop host under Xvfb (WebKitWebDriver), against the stand-in
 // on the address compiled into the desktop build: sign-in, a shop created through the host's folder
 // picker (its test switch) with its folders on disk, and what a reload of the window keeps.
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import {
-  ARTIFACTS_DIR,
+  screenshotKeeper,
   PAGE_ORIGIN,
   invokeInPage,
   openSignInForm,
@@ -47,10 +47,7 @@ async function waitForText(s: WebDriverSession, text: string): Promise<void> {
   await waitFor(`the text "${text}"`, async () => ((await pageText(s)).includes(text) ? true : undefined));
 }
 
-async function keepScreenshot(s: WebDriverSession, name: string): Promise<void> {
-  mkdirSync(ARTIFACTS_DIR, { recursive: true });
-  writeFileSync(join(ARTIFACTS_DIR, `shell-desktop-${name}.png`), await s.screenshot());
-}
+const keepScreenshot = screenshotKeeper('shell-desktop');
 
 describe('the shell inside the desktop host', () => {
   it('signs in against the stand-in service', async () => {

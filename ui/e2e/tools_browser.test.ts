@@ -14,7 +14,8 @@ import {
   shopPage as signedInShopPage,
   toast,
 } from './support/browserPage';
-import { solidPng, twoColourPng } from './support/png';
+import { boxTopLeftCorner, putInpaintSource } from './support/ledgerPages';
+import { solidPng } from './support/png';
 import { pollerOf } from './support/poll';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
@@ -78,12 +79,7 @@ describe('inpainting', () => {
   it('sends a black-and-white mask over the boxed corner and saves the composed result, numbered per repaint', async () => {
     const page = await shopPage();
     await page.goto(`${suite.service.url}/ecommerce/inpaint`);
-    await page
-      .getByTestId('inpaint-file')
-      .setInputFiles({ name: 'two.png', mimeType: 'image/png', buffer: twoColourPng() });
-    const image = page.getByTestId('inpaint-image');
-    await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
-    const box = (await image.boundingBox())!;
+    const box = await putInpaintSource(page);
     const layer = (await page.getByTestId('inpaint-layer').boundingBox())!;
     expect(layer.height).toBe(512);
     // A box over the top-left corner: 10 to 110 display pixels, about 20 to 215 image pixels.
@@ -111,10 +107,7 @@ describe('inpainting', () => {
         // The second repaint paints the same corner of the repainted picture, once the editor takes
         // strokes again (it is busy until the first repaint's staged inputs are removed).
         await poll(() => page.getByTestId('inpaint-submit').isEnabled()).toBe(true);
-        await page.mouse.move(box.x + 10, box.y + 10);
-        await page.mouse.down();
-        await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
-        await page.mouse.up();
+        await boxTopLeftCorner(page, box);
       }
     }
     const files = await shopFiles(page, '功能图/局部修复');
@@ -307,19 +300,31 @@ describe('commercial analysis', () => {
   });
 });
 
+/** Uploads `input` to a canvas tool page (test ids `<tool>-…`), picks `choice` in its `select` and runs it. */
+async function runCanvasTool(
+  page: Page,
+  input: Buffer,
+  tool: string,
+  select: string,
+  choice: string,
+  done: string,
+) {
+  await page
+    .getByTestId(`${tool}-file`)
+    .setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: input });
+  await poll(() => toast(page, '图片上传成功').count()).toBe(1);
+  await page.getByTestId(select).click();
+  await page.getByText(choice).click();
+  await page.getByTestId(`${tool}-run`).click();
+  await poll(() => toast(page, done).count()).toBe(1);
+}
+
 describe('crop, colour and comparison', () => {
   it('crops to the 1080×1920 cover, recolours and compares into new pictures saved in their folders', async () => {
     const page = await shopPage();
     const input = solidPng(600, 400, [200, 120, 40]);
     await page.goto(`${suite.service.url}/ecommerce/crop`);
-    await page
-      .getByTestId('crop-file')
-      .setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: input });
-    await poll(() => toast(page, '图片上传成功').count()).toBe(1);
-    await page.getByTestId('crop-platform').click();
-    await page.getByText('抖音视频封面 (1080×1920)').click();
-    await page.getByTestId('crop-run').click();
-    await poll(() => toast(page, '裁剪完成！').count()).toBe(1);
+    await runCanvasTool(page, input, 'crop', 'crop-platform', '抖音视频封面 (1080×1920)', '裁剪完成！');
     const [cropName, cropBytes] = Object.entries(await shopFiles(page, '功能图/tupian-caijian'))[0];
     expect(cropName).toMatch(/^crop_\d+\.png$/);
     const cropped = decodePng(Buffer.from(cropBytes, 'base64'));
@@ -328,14 +333,7 @@ describe('crop, colour and comparison', () => {
     await poll(async () => Object.keys(await shopFiles(page, '作品库/其它'))).toHaveLength(1);
 
     await page.goto(`${suite.service.url}/ecommerce/color-adjust`);
-    await page
-      .getByTestId('color-file')
-      .setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: input });
-    await poll(() => toast(page, '图片上传成功').count()).toBe(1);
-    await page.getByTestId('color-preset').click();
-    await page.getByText('暖色调').click();
-    await page.getByTestId('color-run').click();
-    await poll(() => toast(page, '调色完成！').count()).toBe(1);
+    await runCanvasTool(page, input, 'color', 'color-preset', '暖色调', '调色完成！');
     const [, colourBytes] = Object.entries(await shopFiles(page, '功能图/secai-tiaozheng'))[0];
     const coloured = decodePng(Buffer.from(colourBytes, 'base64'));
     expect([coloured.width, coloured.height]).toEqual([600, 400]);

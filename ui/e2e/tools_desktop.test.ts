@@ -45,6 +45,12 @@ async function inpaintCorner(s: WebDriverSession): Promise<any> {
   return state().inpaints.at(-1);
 }
 
+/** Waits until the repaint `name` is saved in the shop folder `gallery`; the colours of its picture. */
+async function savedRepaint(label: string, gallery: string, name: string) {
+  await waitFor(label, async () => (filesIn(gallery).includes(name) ? true : undefined), 60000);
+  return thousandSquare(join(shopRoot, gallery, name));
+}
+
 /** The RGB colour at (x, y) of a saved picture, once it is checked to be 1000×1000. */
 function thousandSquare(file: string): (x: number, y: number) => number[] {
   const png = decodePng(readFileSync(file));
@@ -121,12 +127,7 @@ describe('image tools inside the desktop host', () => {
     const mask = await inpaintCorner(s);
     expect(mask).toMatchObject({ width: 1008, height: 1008, grey: 0 });
     expect(mask.box.x1).toBeLessThan(260);
-    await waitFor(
-      'the saved repaint',
-      async () => (filesIn('功能图/局部修复').includes('two_inpaint_1.png') ? true : undefined),
-      60000,
-    );
-    const at = thousandSquare(join(shopRoot, '功能图/局部修复/two_inpaint_1.png'));
+    const at = await savedRepaint('the saved repaint', '功能图/局部修复', 'two_inpaint_1.png');
     expect(at(100, 100)).toEqual(INPAINT_COLOUR);
     expect(at(400, 100)).toEqual([220, 30, 30]);
     expect(at(900, 900)).toEqual([30, 30, 220]);
@@ -173,12 +174,7 @@ describe('image tools inside the desktop host', () => {
     );
     await new Promise((r) => setTimeout(r, 300));
     await inpaintCorner(s);
-    await waitFor(
-      'the repaint beside its source',
-      async () => (filesIn('功能图/全能绘图').includes('shelf_inpaint_1.png') ? true : undefined),
-      60000,
-    );
-    const at = thousandSquare(join(folder, 'shelf_inpaint_1.png'));
+    const at = await savedRepaint('the repaint beside its source', '功能图/全能绘图', 'shelf_inpaint_1.png');
     expect(at(100, 100)).toEqual(INPAINT_COLOUR);
     expect(at(900, 900)).toEqual([30, 30, 220]);
     expect(filesIn('功能图/局部修复')).not.toContain('shelf_inpaint_1.png');

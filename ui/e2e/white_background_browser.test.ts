@@ -6,7 +6,14 @@ import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { decodePng } from '../../tests/service/lib/png.mjs';
 import { poll } from './support/browserShop';
-import { LEDGER_SCENARIOS, ledgerSuite, runLedgerRow, type LedgerPage } from './support/ledgerRows';
+import {
+  LEDGER_SCENARIOS,
+  cardsAllSucceeded,
+  ledgerSuite,
+  putPhotosOnce,
+  runLedgerRow,
+  type LedgerPage,
+} from './support/ledgerRows';
 import { solidPng } from './support/png';
 
 const SHOP = { id: 9, name: '白底店', rootPath: 'amq-whitebg-shop' };
@@ -20,16 +27,10 @@ const whiteBg: LedgerPage = {
   folder: '素材库/白底图',
   suffix: '.png',
   async prepare(page) {
-    const sources = page.getByTestId('whitebg-sources');
-    await sources.waitFor();
-    // The photos stay on the page across runs; a fresh page takes them from files.
-    if ((await page.getByText('待处理商品图（2/12）').count()) === 0) {
-      await sources.getByTestId('grid-file').setInputFiles([
-        { name: 'cup1.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 0, 0]) },
-        { name: 'cup2.png', mimeType: 'image/png', buffer: solidPng(64, 64, [0, 0, 200]) },
-      ]);
-      await page.getByText('待处理商品图（2/12）').waitFor();
-    }
+    await putPhotosOnce(page, 'whitebg-sources', '待处理商品图（2/12）', [
+      { name: 'cup1.png', mimeType: 'image/png', buffer: solidPng(64, 64, [200, 0, 0]) },
+      { name: 'cup2.png', mimeType: 'image/png', buffer: solidPng(64, 64, [0, 0, 200]) },
+    ]);
     await page.getByTestId('whitebg-instruction').fill('提取水杯');
     await poll(() => generate(page).getAttribute('class')).not.toContain('ant-btn-loading');
   },
@@ -41,11 +42,7 @@ const whiteBg: LedgerPage = {
   },
   async checkShown(page) {
     // Back on the page, every card of the run shows its picture.
-    await poll(
-      () => page.locator('[data-testid="whitebg-card"]:not([data-status="success"])').count(),
-      60000,
-    ).toBe(0);
-    expect(await page.getByTestId('whitebg-card').count()).toBe(2);
+    expect(await cardsAllSucceeded(page, 'whitebg-card')).toBe(2);
   },
 };
 

@@ -75,25 +75,28 @@ export class FakeDirHandle {
   constructor(readonly name: string) {}
 
   async getDirectoryHandle(name: string, options?: { create?: boolean }): Promise<FakeDirHandle> {
-    checkName(name);
-    const entry = this.children.get(name);
-    if (entry instanceof FakeDirHandle) return entry;
-    if (entry) throw fail('TypeMismatchError', `${name} is a file`);
-    if (!options?.create) throw fail('NotFoundError', `${name} not found`);
-    const dir = new FakeDirHandle(name);
-    this.children.set(name, dir);
-    return dir;
+    return this.child(name, FakeDirHandle, 'file', options?.create);
   }
 
   async getFileHandle(name: string, options?: { create?: boolean }): Promise<FakeFileHandle> {
+    return this.child(name, FakeFileHandle, 'folder', options?.create);
+  }
+
+  /** The child `name` of kind `Kind`, made when `create` asks; a child of the `other` kind is a mismatch. */
+  private child<T extends FakeDirHandle | FakeFileHandle>(
+    name: string,
+    Kind: new (name: string) => T,
+    other: string,
+    create?: boolean,
+  ): T {
     checkName(name);
     const entry = this.children.get(name);
-    if (entry instanceof FakeFileHandle) return entry;
-    if (entry) throw fail('TypeMismatchError', `${name} is a folder`);
-    if (!options?.create) throw fail('NotFoundError', `${name} not found`);
-    const file = new FakeFileHandle(name);
-    this.children.set(name, file);
-    return file;
+    if (entry instanceof Kind) return entry;
+    if (entry) throw fail('TypeMismatchError', `${name} is a ${other}`);
+    if (!create) throw fail('NotFoundError', `${name} not found`);
+    const made = new Kind(name);
+    this.children.set(name, made);
+    return made;
   }
 
   async removeEntry(name: string, options?: { recursive?: boolean }): Promise<void> {

@@ -1,4 +1,5 @@
 // Starts the local stand-in service on a free loopback port and points the service client at it.
+import { afterAll, beforeAll } from 'vitest';
 import { http } from '@core/service/apiClient';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { startService } from '../../tests/service/index.mjs';
@@ -15,6 +16,20 @@ export async function startStandIn(): Promise<StandIn> {
   const service = (await startService({ port: 0 })) as StandIn;
   http.defaults.baseURL = service.url + '/api/v1';
   return service;
+}
+
+/**
+ * The stand-in for a whole file: started before the file's first test (with a token of `username` when one
+ * is named), closed after its last. Its fields are set once the tests run.
+ */
+export function fileStandIn(username?: string, password?: string): { service: StandIn; token: string } {
+  const held = { service: undefined as unknown as StandIn, token: '' };
+  beforeAll(async () => {
+    held.service = await startStandIn();
+    if (username) held.token = await tokenFor(held.service, username, password);
+  });
+  afterAll(() => held.service.close());
+  return held;
 }
 
 /** Signs in directly (without the client) and answers the token. */

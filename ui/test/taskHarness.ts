@@ -1,8 +1,9 @@
 // Test equipment of the task runtime: the stand-in service on a free loopback port with a signed-in seller,
 // the client pointed at it, an image codec that reads and writes PNG headers only (the test page has no
 // canvas), a memory store for the product-image cache, and a recorder of toasts.
-import { afterAll, beforeAll, beforeEach } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
 import { blobBytes } from '@core/tasks/referenceImageNormalizer';
+import { installFakeHost, type FakeHost } from './fakeHost';
 import { startStandIn, type StandIn } from './standIn';
 
 type StandInService = StandIn;
@@ -135,6 +136,45 @@ export function standInForFile(take: (service: StandInService) => void): void {
     taskStream.disconnect();
     await service.close();
   });
+}
+
+/** The stand-in and a fake host whose test shop (its folder `root`) is the store's current project. */
+export interface ShopRig {
+  service: StandInService;
+  host: FakeHost;
+  root: string;
+}
+
+/**
+ * `standInForFile` with a shop: before each test a fresh fake host with the shop "测试店" open, the client
+ * pointed at the stand-in, the poller reset, no running tasks, and the stand-in's tasks succeeding in 100 ms
+ * with files. The rig's fields are set once the tests run.
+ */
+export function shopRigForFile(): ShopRig {
+  const rig = {} as ShopRig;
+  standInForFile((s) => {
+    rig.service = s;
+    (URL as any).createObjectURL ??= () => 'blob:http://localhost/result';
+  });
+  beforeEach(async () => {
+    await pointClientAt(rig.service);
+    const { resetTaskPollerState } = await import('@core/tasks/taskPoller');
+    const { useStore } = await import('@core/session/store');
+    resetTaskPollerState();
+    rig.host = installFakeHost();
+    rig.root = rig.host.dir + '/shop';
+    rig.service.switches.reset();
+    Object.assign(rig.service.state.taskBehaviour, {
+      durationMs: 100,
+      fail: false,
+      base64: false,
+      scheduleMs: [],
+      hold: false,
+    });
+    useStore.setState({ runningTasks: [], currentProject: { id: 1, name: '测试店', rootPath: rig.root } });
+  });
+  afterEach(() => rig.host.dispose());
+  return rig;
 }
 
 /** Before a test: the client pointed at the stand-in, the catalogue's models stored, its requests forgotten. */

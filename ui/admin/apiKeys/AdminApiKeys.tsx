@@ -16,7 +16,7 @@ import {
 } from './apiKeysModel';
 import { useAdminApiKeys } from './useAdminApiKeys';
 import { DeleteButton } from '../shared/DeleteButton';
-import { opsColumn, timeColumn } from '../shared/columns';
+import { activeColumn, opsColumn, timeColumn } from '../shared/columns';
 
 type Rec = Record<string, any>;
 
@@ -89,19 +89,7 @@ export default function AdminApiKeys() {
         );
       },
     },
-    {
-      title: '状态',
-      key: 'active',
-      render: (_, k) => (
-        <Tag
-          color={k.isActive ? 'green' : 'red'}
-          style={{ cursor: 'pointer' }}
-          onClick={() => apiKeys.toggleKey(k)}
-        >
-          {k.isActive ? '启用' : '禁用'}
-        </Tag>
-      ),
-    },
+    activeColumn((k) => !!k.isActive, apiKeys.toggleKey, ['启用', '禁用']),
     timeColumn('创建时间', 'createdAt'),
     opsColumn((k) => (
       <Space>
@@ -249,19 +237,7 @@ export default function AdminApiKeys() {
           </Tag>
         ),
     },
-    {
-      title: '状态',
-      key: 'active',
-      render: (_, m) => (
-        <Tag
-          color={m.is_active ? 'green' : 'red'}
-          style={{ cursor: 'pointer' }}
-          onClick={() => apiKeys.toggleModel(m)}
-        >
-          {m.is_active ? '启' : '禁'}
-        </Tag>
-      ),
-    },
+    activeColumn((m) => !!m.is_active, apiKeys.toggleModel, ['启', '禁']),
     opsColumn((m) =>
       apiKeys.editingModel(m) ? (
         <Space>

@@ -121,23 +121,19 @@ export function useAdminApiKeys() {
     }
   };
 
-  const toggleKey = async (k: Rec) => {
+  /** Flips a row's on/off switch at the service, then reads its table again. */
+  const toggle = async (update: () => Promise<unknown>, reload: () => Promise<void>) => {
     try {
-      await adminApi.updateApiKey(k.id, { isActive: !k.isActive });
-      void loadKeys();
+      await update();
+      void reload();
     } catch {
       message.error('更新失败');
     }
   };
-
-  const toggleModel = async (m: Rec) => {
-    try {
-      await adminApi.updateModel(m.id, { is_active: !m.is_active });
-      void loadModels();
-    } catch {
-      message.error('更新失败');
-    }
-  };
+  const toggleKey = (k: Rec) =>
+    toggle(() => adminApi.updateApiKey(k.id, { isActive: !k.isActive }), loadKeys);
+  const toggleModel = (m: Rec) =>
+    toggle(() => adminApi.updateModel(m.id, { is_active: !m.is_active }), loadModels);
 
   const saveModel = async () => {
     if (!modelEdit) return;

@@ -1,6 +1,7 @@
 // The billing page: the multipliers and locked models of the active task types and the prices of the
 // models, edited in place. "确认" saves one row; "批量保存" saves the rows edited since the last load, one
 // request at a time. Every save reloads both lists, so unsaved edits elsewhere are dropped.
+import type { CSSProperties, ReactNode } from 'react';
 import { Button, Card, InputNumber, Select, Space, Switch, Table } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import type { TaskTypeConfig } from '@core/catalogue/models-config';
@@ -9,6 +10,42 @@ import { BILLING_MODE_CHOICES, isActive, modelChoiceLabel, multiplierError, task
 import { useAdminBillingRules } from './useAdminBillingRules';
 
 type Rec = Record<string, any>;
+
+/** One table of rules with its reload and its batch save of the edited rows (`filter` goes before them). */
+function RulesCard(props: {
+  title: string;
+  style?: CSSProperties;
+  filter?: ReactNode;
+  onReload: () => void;
+  progress: { done: number; total: number } | null;
+  onBatch: () => void;
+  columns: ColumnsType<Rec>;
+  rows: Rec[];
+}) {
+  return (
+    <Card
+      title={props.title}
+      style={props.style}
+      extra={
+        <Space>
+          {props.filter}
+          <Button onClick={props.onReload}>刷新</Button>
+          <Button type="primary" loading={!!props.progress} onClick={props.onBatch}>
+            {progressLabel('批量保存', props.progress)}
+          </Button>
+        </Space>
+      }
+    >
+      <Table<Rec>
+        rowKey="id"
+        columns={props.columns}
+        dataSource={props.rows}
+        pagination={false}
+        size="small"
+      />
+    </Card>
+  );
+}
 
 const mono = {
   fontFamily: 'monospace',
@@ -158,51 +195,31 @@ export default function AdminBillingRules() {
       <div style={{ marginBottom: 16, color: '#888' }}>
         管理任务类型系数和模型计费参数，实际修改任务类型配置和模型配置表中的对应数据。
       </div>
-      <Card
+      <RulesCard
         title="任务类型系数配置"
         style={{ marginBottom: 16 }}
-        extra={
-          <Space>
-            <Button onClick={() => void billing.loadTasks()}>刷新</Button>
-            <Button type="primary" loading={!!billing.taskProgress} onClick={billing.batchTasks}>
-              {progressLabel('批量保存', billing.taskProgress)}
-            </Button>
-          </Space>
-        }
-      >
-        <Table<Rec>
-          rowKey="id"
-          columns={taskColumns}
-          dataSource={billing.shownTasks}
-          pagination={false}
-          size="small"
-        />
-      </Card>
-      <Card
+        onReload={() => void billing.loadTasks()}
+        progress={billing.taskProgress}
+        onBatch={billing.batchTasks}
+        columns={taskColumns}
+        rows={billing.shownTasks}
+      />
+      <RulesCard
         title="模型计费参数配置"
-        extra={
-          <Space>
-            <Switch
-              checkedChildren="启用"
-              unCheckedChildren="禁用"
-              checked={billing.showActive}
-              onChange={billing.setShowActive}
-            />
-            <Button onClick={() => void billing.loadModels()}>刷新</Button>
-            <Button type="primary" loading={!!billing.modelProgress} onClick={billing.batchModels}>
-              {progressLabel('批量保存', billing.modelProgress)}
-            </Button>
-          </Space>
+        filter={
+          <Switch
+            checkedChildren="启用"
+            unCheckedChildren="禁用"
+            checked={billing.showActive}
+            onChange={billing.setShowActive}
+          />
         }
-      >
-        <Table<Rec>
-          rowKey="id"
-          columns={modelColumns}
-          dataSource={billing.shownModels}
-          pagination={false}
-          size="small"
-        />
-      </Card>
+        onReload={() => void billing.loadModels()}
+        progress={billing.modelProgress}
+        onBatch={billing.batchModels}
+        columns={modelColumns}
+        rows={billing.shownModels}
+      />
     </div>
   );
 }

@@ -118,12 +118,8 @@ export const healthTag = (o: unknown) =>
     : o === 'warn'
       ? { label: '需注意', color: 'orange' }
       : { label: '异常', color: 'red' };
-export const checkTag = (s: unknown) =>
-  s === 'ok'
-    ? { label: '正常', color: 'green' }
-    : s === 'warn'
-      ? { label: '需注意', color: 'orange' }
-      : { label: '异常', color: 'red' };
+/** A single check's status reads like the overall health. */
+export const checkTag = healthTag;
 
 const OTHER_UNITS = [
   'celery-drawing.service',

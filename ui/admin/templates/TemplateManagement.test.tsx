@@ -25,6 +25,16 @@ async function mount(token: string) {
   await until(() => !!document.querySelector('[data-testid="preset-ops-90"]'), 'the list');
 }
 
+/** Opens a new preset's editor, fills its name and copy structure and saves it. */
+async function savePreset(name: string, copyStructure: string) {
+  await click(button('新建模板'));
+  await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the editor');
+  const editor = document.querySelector('[data-testid="preset-editor"]')!;
+  await typeInto(editor.querySelector('[id="name"]'), name);
+  await typeInto(editor.querySelector('[id="copyStructure"]'), copyStructure);
+  await click(button('保存'));
+}
+
 describe('style-preset page', { timeout: 120000 }, () => {
   it('offers a built-in preset neither edit nor delete', async () => {
     await mount(await tokenFor(page.service, 'admin', 'admin123'));
@@ -37,12 +47,7 @@ describe('style-preset page', { timeout: 120000 }, () => {
 
   it("shows the refusal of a seller's save", async () => {
     await mount(await tokenFor(page.service));
-    await click(button('新建模板'));
-    await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the editor');
-    const editor = document.querySelector('[data-testid="preset-editor"]')!;
-    await typeInto(editor.querySelector('[id="name"]'), '卖家风格');
-    await typeInto(editor.querySelector('[id="copyStructure"]'), '品牌+卖点');
-    await click(button('保存'));
+    await savePreset('卖家风格', '品牌+卖点');
     await until(() => page.shown.size > 0, 'the refusal');
     expect(page.service.state.presets.some((p: any) => p.name === '卖家风格')).toBe(false);
     expect([...page.shown]).toEqual(['需要管理员权限']);
@@ -50,12 +55,7 @@ describe('style-preset page', { timeout: 120000 }, () => {
 
   it('an administrator creates a preset and edits one: both saves reach the service', async () => {
     await mount(await tokenFor(page.service, 'admin', 'admin123'));
-    await click(button('新建模板'));
-    await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the editor');
-    let editor = document.querySelector('[data-testid="preset-editor"]')!;
-    await typeInto(editor.querySelector('[id="name"]'), '夏日清爽');
-    await typeInto(editor.querySelector('[id="copyStructure"]'), '季节+卖点');
-    await click(button('保存'));
+    await savePreset('夏日清爽', '季节+卖点');
     await until(() => page.shown.has('创建成功'), 'the create');
     const made = page.service.state.presets.find((p: any) => p.name === '夏日清爽');
     expect(made).toMatchObject({ copyStructure: '季节+卖点', isSystem: false });
@@ -64,7 +64,7 @@ describe('style-preset page', { timeout: 120000 }, () => {
     await until(() => !!document.querySelector(`[data-testid="preset-ops-${made.id}"]`), 'the new row');
     await click(button('编辑', document.querySelector(`[data-testid="preset-ops-${made.id}"]`)!));
     await until(() => !!document.querySelector('[data-testid="preset-editor"]'), 'the edit dialog');
-    editor = document.querySelector('[data-testid="preset-editor"]')!;
+    const editor = document.querySelector('[data-testid="preset-editor"]')!;
     expect((editor.querySelector('[id="name"]') as HTMLInputElement).value).toBe('夏日清爽');
     await typeInto(editor.querySelector('[id="copyStructure"]'), '季节+卖点+场景');
     await click(button('保存'));

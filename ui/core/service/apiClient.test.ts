@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   apiClient,
   CREDENTIAL_MASK,
@@ -16,15 +16,11 @@ import {
 import { submissionErrorText } from './errors';
 import { SERVICE_BASE_URL } from './env';
 import { useStore } from '@core/session/store';
-import { lastRequest, startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { fileStandIn, lastRequest, tokenFor } from '@test/standIn';
 
-let service: StandIn;
-beforeAll(async () => {
-  service = await startStandIn();
-});
-afterAll(() => service.close());
+const standIn = fileStandIn();
 afterEach(() => {
-  service.switches.reset();
+  standIn.service.switches.reset();
   useStore.setState({ messageApi: null, token: null });
   delete window.__AMBERMOOR_IPC__;
   vi.restoreAllMocks();
@@ -60,31 +56,31 @@ describe('service address', () => {
 describe('requests', () => {
   it('sends the bearer token only when one is stored, read afresh per request', async () => {
     await apiClient.get('/task-types').catch(() => undefined);
-    expect(lastRequest(service).hasAuthorization).toBe(false);
-    localStorage.setItem('amq_token', await tokenFor(service));
+    expect(lastRequest(standIn.service).hasAuthorization).toBe(false);
+    localStorage.setItem('amq_token', await tokenFor(standIn.service));
     const reply = await apiClient.get('/task-types');
-    expect(lastRequest(service).hasAuthorization).toBe(true);
+    expect(lastRequest(standIn.service).hasAuthorization).toBe(true);
     expect(reply.success).toBe(true); // the body itself, not the transport response
   });
 
   it('has a 180000 ms default time-out that a call can shorten', async () => {
     expect(http.defaults.timeout).toBe(DEFAULT_TIMEOUT_MS);
     expect(DEFAULT_TIMEOUT_MS).toBe(180000);
-    localStorage.setItem('amq_token', await tokenFor(service));
-    service.switches.set({ path: '/task-types', delayMs: 600 });
+    localStorage.setItem('amq_token', await tokenFor(standIn.service));
+    standIn.service.switches.set({ path: '/task-types', delayMs: 600 });
     const err = await apiClient.get('/task-types', { timeout: 100 }).catch((e) => e);
     expect(err.response).toBeUndefined();
     expect(err.code).toBe('ECONNABORTED');
   });
 
   it('rejects a lost reply without a response', async () => {
-    service.switches.set({ path: '/auth/captcha', drop: true, times: 1 });
+    standIn.service.switches.set({ path: '/auth/captcha', drop: true, times: 1 });
     const err = await apiClient.get('/auth/captcha').catch((e) => e);
     expect(err.response).toBeUndefined();
   });
 
   it('rejects a failed reply with its status and parsed body', async () => {
-    service.switches.set({ path: '/auth/captcha', status: 503, detail: '服务维护中', times: 1 });
+    standIn.service.switches.set({ path: '/auth/captcha', status: 503, detail: '服务维护中', times: 1 });
     const err = await apiClient.get('/auth/captcha').catch((e) => e);
     expect(err.response.status).toBe(503);
     expect(err.response.data).toEqual({ detail: '服务维护中' });
@@ -151,13 +147,13 @@ describe('error text', () => {
     ['500 with a Chinese detail', { path: '/auth/me', status: 500, detail: '数据库忙' }, '数据库忙'],
     ['a dropped connection', { path: '/auth/me', drop: true }, '无法连接到服务，请检查网络后重试'],
   ])('a %s failure carries a Chinese message', async (_name, rule, text) => {
-    service.switches.set(rule);
+    standIn.service.switches.set(rule);
     const error = await apiClient.get('/auth/me').catch((e) => e);
     expect(error.message).toBe(text);
   });
 
   it('a direct request without a reply rejects as a TypeError with a Chinese message', async () => {
-    service.switches.set({ path: '/auth/me', drop: true });
+    standIn.service.switches.set({ path: '/auth/me', drop: true });
     const error = await sendDirect('get', '/auth/me', undefined).catch((e) => e);
     expect(error).toBeInstanceOf(TypeError);
     expect(error.message).toBe('无法连接到服务，请检查网络后重试');
@@ -181,7 +177,7 @@ describe('login expiry', () => {
     useStore.getState().setMessageApi({ warning, success: vi.fn(), error: vi.fn(), info: vi.fn() });
     useStore.getState().setToken('stale-token');
     useStore.getState().setUserInfo({ id: 1, username: 'seller' });
-    service.switches.set({ path: '/auth/me', unauthorized: true });
+    standIn.service.switches.set({ path: '/auth/me', unauthorized: true });
 
     const results = await Promise.allSettled([
       apiClient.get('/auth/me'),
@@ -219,7 +215,7 @@ describe('login expiry', () => {
     // The shop list's categories, asked for before anyone signed in.
     const err = await apiClient.get('/presets/categories').catch((e) => e);
     expect(err.response.status).toBe(401);
-    expect(lastRequest(service).hasAuthorization).toBe(false);
+    expect(lastRequest(standIn.service).hasAuthorization).toBe(false);
     expect(warning).not.toHaveBeenCalled();
     expect(clear).not.toHaveBeenCalled();
     expect(localStorage.getItem('amq_user_info')).toBe('{"id":1}');
@@ -232,7 +228,7 @@ describe('login expiry', () => {
     vi.setSystemTime(new Date('2030-06-01T00:00:00Z'));
     localStorage.setItem('amq_token', 't');
     useStore.setState({ messageApi: null });
-    service.switches.set({ path: '/auth/me', unauthorized: true });
+    standIn.service.switches.set({ path: '/auth/me', unauthorized: true });
     await Promise.all([apiClient.get('/auth/me').catch(() => 0), apiClient.get('/auth/me').catch(() => 0)]);
     await vi.waitFor(() => expect(staticWarning).toHaveBeenCalledWith('登录已过期,请重新登录'), {
       timeout: 20000,
@@ -255,7 +251,7 @@ describe('login expiry', () => {
         throw new Error('store broken');
       },
     });
-    service.switches.set({ path: '/auth/me', unauthorized: true });
+    standIn.service.switches.set({ path: '/auth/me', unauthorized: true });
     const err = await apiClient.get('/auth/me').catch((e) => e);
     expect(err.response.status).toBe(401);
     expect(warning).toHaveBeenCalled();

@@ -1,13 +1,12 @@
 // The all-purpose drawing run against the stand-in: results arrive in the order their tasks finish and are
 // saved once into the set's names, however the page mounts or the poller reports.
 import { readdirSync } from 'node:fs';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { emitTaskCancelled } from '@core/tasks/pollTask';
-import { pollRunningTasks, resetTaskPollerState } from '@core/tasks/taskPoller';
+import { pollRunningTasks } from '@core/tasks/taskPoller';
 import { submitDrawing } from '@kit/drawing';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { pointClientAt, startSignedIn, waitFor, standInForFile } from '@test/taskHarness';
+import { shopRigForFile, waitFor } from '@test/taskHarness';
 import { TASK_TYPE } from './allPowerModel';
 import {
   resetRunForTests,
@@ -17,37 +16,15 @@ import {
   type AllPowerGenerationContext,
 } from './runStore';
 
-let service: Awaited<ReturnType<typeof startSignedIn>>;
-let host: FakeHost;
-let root: string;
 const TITLE = '超能-测试店-nano-banana-2-默认尺寸-001';
 
-standInForFile((s) => {
-  service = s;
-  (URL as any).createObjectURL ??= () => 'blob:http://localhost/result';
-});
-beforeEach(async () => {
-  await pointClientAt(service);
-  resetTaskPollerState();
-  resetRunForTests();
-  host = installFakeHost();
-  root = host.dir + '/shop';
-  service.switches.reset();
-  Object.assign(service.state.taskBehaviour, {
-    durationMs: 100,
-    fail: false,
-    base64: false,
-    scheduleMs: [],
-    hold: false,
-  });
-  useStore.setState({ runningTasks: [], currentProject: { id: 1, name: '测试店', rootPath: root } });
-});
-afterEach(() => host.dispose());
+const rig = shopRigForFile();
+beforeEach(() => resetRunForTests());
 
 const context = (taskIds: Array<number | string>): AllPowerGenerationContext => ({
   taskIds,
   handledTaskIds: [],
-  saveRootPath: root,
+  saveRootPath: rig.root,
   storeName: '测试店',
   sizeString: '',
   pngMetadata: {
@@ -80,7 +57,7 @@ async function runToEnd(): Promise<void> {
 
 const savedNames = () => {
   try {
-    return readdirSync(host.pathOf(root, 'gallery/quanneng-huitu')).sort();
+    return readdirSync(rig.host.pathOf(rig.root, 'gallery/quanneng-huitu')).sort();
   } catch {
     return [];
   }
@@ -88,18 +65,18 @@ const savedNames = () => {
 
 describe('an all-purpose drawing run', () => {
   it('with one of three refused ends after the two, saving them as results 1 and 2 in arrival order', async () => {
-    service.switches.set({ path: '/tasks/drawing', status: 400, detail: '积分不足', times: 1 });
+    rig.service.switches.set({ path: '/tasks/drawing', status: 400, detail: '积分不足', times: 1 });
     // The tasks end when the test says, the later-submitted one first.
-    service.state.taskBehaviour.hold = true;
+    rig.service.state.taskBehaviour.hold = true;
     const ids = await submit(3);
     expect(ids).toHaveLength(2);
     startRun(context(ids));
-    service.state.tasks.get(Number(ids[1])).finishNow();
+    rig.service.state.tasks.get(Number(ids[1])).finishNow();
     await waitFor(() => {
       void pollRunningTasks();
       return savedNames().length === 1;
     }, 15000);
-    service.state.tasks.get(Number(ids[0])).finishNow();
+    rig.service.state.tasks.get(Number(ids[0])).finishNow();
     await runToEnd();
     await waitFor(() => savedNames().length === 2);
     expect(savedNames()).toEqual([TITLE + '-结果-001.png', TITLE + '-结果-002.png']);
@@ -110,7 +87,7 @@ describe('an all-purpose drawing run', () => {
   });
 
   it('ends at once when every submission was refused', async () => {
-    service.switches.set({ path: '/tasks/drawing', status: 400, detail: '积分不足' });
+    rig.service.switches.set({ path: '/tasks/drawing', status: 400, detail: '积分不足' });
     const ids = await submit(2);
     expect(ids).toEqual([]);
     startRun(context(ids));
@@ -118,7 +95,7 @@ describe('an all-purpose drawing run', () => {
   });
 
   it('ends when one of its tasks is cancelled', async () => {
-    service.state.taskBehaviour.durationMs = 60000;
+    rig.service.state.taskBehaviour.durationMs = 60000;
     const ids = await submit(2);
     startRun(context(ids));
     expect(useAllPowerRun.getState().generating).toBe(true);

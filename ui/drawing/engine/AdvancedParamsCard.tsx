@@ -4,6 +4,32 @@ import { Card, Input, InputNumber, Select, Space, Switch } from 'antd';
 import { SAMPLERS } from './engineModel';
 import type { EngineController } from './useDrawingEngine';
 
+interface NumberParamProps {
+  c: EngineController;
+  label: string;
+  field: 'steps' | 'cfgScale' | 'denoiseStrength';
+  min: number;
+  max: number;
+  step?: number;
+  /** Taken when the box is cleared. */
+  fallback: number;
+}
+
+function NumberParam({ c, label, field, min, max, step, fallback }: NumberParamProps) {
+  return (
+    <div>
+      {label}{' '}
+      <InputNumber
+        min={min}
+        max={max}
+        step={step}
+        value={c.advancedParams[field]}
+        onChange={(v) => c.setAdvancedParams((a) => ({ ...a, [field]: Number(v) || fallback }))}
+      />
+    </div>
+  );
+}
+
 export function AdvancedParamsCard({ c }: { c: EngineController }) {
   return (
     <Card
@@ -19,25 +45,8 @@ export function AdvancedParamsCard({ c }: { c: EngineController }) {
       }
     >
       <Space direction="vertical" style={{ width: '100%' }}>
-        <div>
-          采样步数{' '}
-          <InputNumber
-            min={10}
-            max={50}
-            value={c.advancedParams.steps}
-            onChange={(v) => c.setAdvancedParams((a) => ({ ...a, steps: Number(v) || 20 }))}
-          />
-        </div>
-        <div>
-          CFG Scale{' '}
-          <InputNumber
-            min={1}
-            max={30}
-            step={0.5}
-            value={c.advancedParams.cfgScale}
-            onChange={(v) => c.setAdvancedParams((a) => ({ ...a, cfgScale: Number(v) || 7.5 }))}
-          />
-        </div>
+        <NumberParam c={c} label="采样步数" field="steps" min={10} max={50} fallback={20} />
+        <NumberParam c={c} label="CFG Scale" field="cfgScale" min={1} max={30} step={0.5} fallback={7.5} />
         <div>
           采样器{' '}
           <Select
@@ -69,16 +78,15 @@ export function AdvancedParamsCard({ c }: { c: EngineController }) {
           />
         </div>
         {c.drawingMode === 'inpaint' && (
-          <div>
-            重绘强度{' '}
-            <InputNumber
-              min={0}
-              max={1}
-              step={0.05}
-              value={c.advancedParams.denoiseStrength}
-              onChange={(v) => c.setAdvancedParams((a) => ({ ...a, denoiseStrength: Number(v) || 0.75 }))}
-            />
-          </div>
+          <NumberParam
+            c={c}
+            label="重绘强度"
+            field="denoiseStrength"
+            min={0}
+            max={1}
+            step={0.05}
+            fallback={0.75}
+          />
         )}
         <div>反向提示词</div>
         <Input.TextArea

@@ -3,34 +3,15 @@
 // the advanced and outpaint fields in the body, Base64-only answers, the presigned upload, and the service's
 // id of a task the page found in the ledger before its reply came.
 import { readdirSync, readFileSync } from 'node:fs';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { useStore } from '@core/session/store';
 import { serviceIdOf } from '@core/tasks/taskLedger';
-import { resetTaskPollerState } from '@core/tasks/taskPoller';
-import { installFakeHost, type FakeHost } from '@test/fakeHost';
-import { pointClientAt, requestsTo, startSignedIn, standInForFile } from '@test/taskHarness';
+import { requestsTo, shopRigForFile } from '@test/taskHarness';
 import { readPngMetadata } from '@media/fileSystem/pngText';
 import { DEFAULT_ADVANCED, requestFields } from './engineModel';
 import { presignedUpload, saveTaskImages, submitBatchSizes, submitSingle, waitForTask } from './engineRun';
 
-let service: Awaited<ReturnType<typeof startSignedIn>>;
-let host: FakeHost;
-let root: string;
-
-standInForFile((s) => {
-  service = s;
-  (URL as any).createObjectURL ??= () => 'blob:http://localhost/result';
-});
-beforeEach(async () => {
-  await pointClientAt(service);
-  resetTaskPollerState();
-  host = installFakeHost();
-  root = host.dir + '/shop';
-  service.switches.reset();
-  Object.assign(service.state.taskBehaviour, { durationMs: 100, fail: false, base64: false, scheduleMs: [] });
-  useStore.setState({ runningTasks: [], currentProject: { id: 1, name: '测试店', rootPath: root } });
-});
-afterEach(() => host.dispose());
+const rig = shopRigForFile();
 
 const pngSide = (bytes: Uint8Array) => {
   const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -56,7 +37,7 @@ describe('the drawing engine at the stand-in', () => {
       'drawing-engine-1',
     );
     expect(result.taskIds).toHaveLength(3);
-    const items = requestsTo(service, '/tasks/submit/batch')[0].body.items;
+    const items = requestsTo(rig.service, '/tasks/submit/batch')[0].body.items;
     expect(items.map((i: any) => [i.width, i.height])).toEqual(sizes.map(([w, h]) => [w, h]));
     expect(byId(result.batchId)).toMatchObject({ taskType: 'batch' });
     for (const [i, id] of result.taskIds!.entries()) {
@@ -65,7 +46,7 @@ describe('the drawing engine at the stand-in', () => {
       expect(out.success).toBe(true);
       expect(pngSide(out.bytes[0])).toEqual([sizes[i][0], sizes[i][1]]);
       // The entry's own size is the first one's: each picture's metadata gives the size it has.
-      const paths = await saveTaskImages(id, root, out.bytes, {
+      const paths = await saveTaskImages(id, rig.root, out.bytes, {
         prompt: '杯子',
         model: 'nano-banana-2',
         size: '1024x1024',
@@ -73,7 +54,7 @@ describe('the drawing engine at the stand-in', () => {
       expect(paths).toHaveLength(1);
       expect(byId(id)?.resultData?.savedPaths).toEqual(paths);
     }
-    const folder = host.pathOf(root, 'gallery/huitu-yingqing');
+    const folder = rig.host.pathOf(rig.root, 'gallery/huitu-yingqing');
     const files = readdirSync(folder);
     expect(files).toHaveLength(3);
     expect(files.map((f) => pngSide(readFileSync(folder + '/' + f))).sort()).toEqual(
@@ -86,7 +67,7 @@ describe('the drawing engine at the stand-in', () => {
   });
 
   it('answers the accepted images of a submission when one is refused, with the outpaint and advanced fields', async () => {
-    service.switches.set({ path: '/tasks/drawing', status: 400, detail: '积分不足', times: 1 });
+    rig.service.switches.set({ path: '/tasks/drawing', status: 400, detail: '积分不足', times: 1 });
     const fields = requestFields({
       model: 'nano-banana-2',
       mode: 'outpaint',
@@ -107,7 +88,7 @@ describe('the drawing engine at the stand-in', () => {
     });
     expect(accepted).toHaveLength(2);
     expect(refused).toHaveLength(1);
-    const body = requestsTo(service, '/tasks/drawing').at(-1).body;
+    const body = requestsTo(rig.service, '/tasks/drawing').at(-1).body;
     expect(body).toMatchObject({
       billing_task_id: 'outpaint',
       outpaint_top: 32,
@@ -122,7 +103,7 @@ describe('the drawing engine at the stand-in', () => {
   });
 
   it('uses Base64 results of a direct-download model that answered no addresses', async () => {
-    service.state.taskBehaviour.base64 = true;
+    rig.service.state.taskBehaviour.base64 = true;
     const { accepted } = await submitSingle({
       mode: 'text2img',
       prompt: 'b64',
@@ -140,7 +121,7 @@ describe('the drawing engine at the stand-in', () => {
   it('uploads through a presigned address and reports a failed PUT', async () => {
     const blob = new Blob([new Uint8Array([137, 80, 78, 71])], { type: 'image/png' });
     expect(await presignedUpload(blob)).toMatch(/\/api\/v1\/media\/uploads\/up-\d+\.png$/);
-    service.switches.set({ path: '/media/presigned', status: 500 });
+    rig.service.switches.set({ path: '/media/presigned', status: 500 });
     await expect(presignedUpload(blob)).rejects.toThrow('上传失败: HTTP 500');
   });
 

@@ -174,24 +174,18 @@ export function useDrawingEngine() {
       ? '批量生成 (' + st.batchSizes.length + ') - 预估 ' + estimate + ' 翎币'
       : '🚀 提交绘图 (' + estimate + '翎币)';
 
-  const sendToWorks = async (category: string) => {
+  /** Sends the previewed pictures into a category of the works or the materials library. */
+  const sendTo = (save: typeof saveToMaterial, library: string) => async (category: string) => {
     if (!root) return message.warning('请先选择店铺');
     try {
-      for (const url of preview?.images ?? []) await saveToWork(root, url, category);
-      message.success('已发送到作品库 - ' + category);
+      for (const url of preview?.images ?? []) await save(root, url, category);
+      message.success('已发送到' + library + ' - ' + category);
     } catch {
       message.error('发送失败');
     }
   };
-  const sendToMaterials = async (category: string) => {
-    if (!root) return message.warning('请先选择店铺');
-    try {
-      for (const url of preview?.images ?? []) await saveToMaterial(root, url, category);
-      message.success('已发送到素材库 - ' + category);
-    } catch {
-      message.error('发送失败');
-    }
-  };
+  const sendToWorks = sendTo(saveToWork, '作品库');
+  const sendToMaterials = sendTo(saveToMaterial, '素材库');
 
   return {
     ...st,

@@ -188,6 +188,32 @@ function Stage({
   );
 }
 
+/** A tab's footer: its reset, and its primary save that reads `busyLabel` while it runs. */
+function ResetAndSave(props: {
+  onReset: () => void;
+  testId: string;
+  disabled: boolean;
+  busy: boolean;
+  onSave: () => void;
+  label: string;
+  busyLabel: string;
+}) {
+  return (
+    <Space>
+      <Button onClick={props.onReset}>重置</Button>
+      <Button
+        type="primary"
+        data-testid={props.testId}
+        disabled={props.disabled}
+        loading={props.busy}
+        onClick={props.onSave}
+      >
+        {props.busy ? props.busyLabel : props.label}
+      </Button>
+    </Space>
+  );
+}
+
 export function DrawingPostProcess({
   imageUrl,
   onImageChange,
@@ -482,18 +508,15 @@ export function DrawingPostProcess({
                     />
                   </div>
                 ))}
-                <Space>
-                  <Button onClick={() => setAdjust(NEUTRAL_ADJUST)}>重置</Button>
-                  <Button
-                    type="primary"
-                    data-testid="pp-adjust-save"
-                    disabled={!current}
-                    loading={busy === 'adjust'}
-                    onClick={() => void saveAdjust()}
-                  >
-                    {busy === 'adjust' ? '保存中...' : '保存编辑'}
-                  </Button>
-                </Space>
+                <ResetAndSave
+                  onReset={() => setAdjust(NEUTRAL_ADJUST)}
+                  testId="pp-adjust-save"
+                  disabled={!current}
+                  busy={busy === 'adjust'}
+                  onSave={() => void saveAdjust()}
+                  label="保存编辑"
+                  busyLabel="保存中..."
+                />
               </div>
             ),
           },
@@ -531,18 +554,15 @@ export function DrawingPostProcess({
                 <div data-testid="pp-selection" style={{ margin: '6px 0' }}>
                   {sel ? '选择区域: ' + Math.round(sel.w) + '×' + Math.round(sel.h) : ''}
                 </div>
-                <Space>
-                  <Button onClick={() => setSel(null)}>重置</Button>
-                  <Button
-                    type="primary"
-                    data-testid="pp-crop-save"
-                    disabled={!sel || sel.w < MIN_CROP || sel.h < MIN_CROP}
-                    loading={busy === 'crop'}
-                    onClick={() => void cropAndSave()}
-                  >
-                    {busy === 'crop' ? '裁切中...' : '裁切并保存'}
-                  </Button>
-                </Space>
+                <ResetAndSave
+                  onReset={() => setSel(null)}
+                  testId="pp-crop-save"
+                  disabled={!sel || sel.w < MIN_CROP || sel.h < MIN_CROP}
+                  busy={busy === 'crop'}
+                  onSave={() => void cropAndSave()}
+                  label="裁切并保存"
+                  busyLabel="裁切中..."
+                />
               </div>
             ),
           },

@@ -71,6 +71,11 @@ import { useFileDrop } from '@kit/tools/toolParts';
 
 const TAG = '[PostProcess]';
 const WAIT_TICK_MS = 3000;
+/** The mask pad's tools: tooltip and button label. */
+const MASK_TOOLS: ReadonlyArray<[MaskTool, string, string]> = [
+  ['rect', '矩形框选', '矩形'],
+  ['brush', '画笔涂抹', '画笔'],
+];
 
 export default function PostProcess() {
   const { message } = AntApp.useApp();
@@ -393,22 +398,13 @@ export default function PostProcess() {
           </Form.Item>
           <Form.Item label="蒙版工具">
             <Space>
-              <Tooltip title="矩形框选">
-                <Button
-                  type={maskTool === 'rect' ? 'primary' : 'default'}
-                  onClick={() => setMaskTool('rect')}
-                >
-                  矩形
-                </Button>
-              </Tooltip>
-              <Tooltip title="画笔涂抹">
-                <Button
-                  type={maskTool === 'brush' ? 'primary' : 'default'}
-                  onClick={() => setMaskTool('brush')}
-                >
-                  画笔
-                </Button>
-              </Tooltip>
+              {MASK_TOOLS.map(([tool, tip, label]) => (
+                <Tooltip key={tool} title={tip}>
+                  <Button type={maskTool === tool ? 'primary' : 'default'} onClick={() => setMaskTool(tool)}>
+                    {label}
+                  </Button>
+                </Tooltip>
+              ))}
               <Button onClick={() => mask.current?.clear()}>清除蒙版</Button>
             </Space>
             <div style={{ color: '#999', marginTop: 4 }}>

@@ -204,6 +204,11 @@ async function routeTaskSocket(context: BrowserContext, serviceUrl: string): Pro
   });
 }
 
+/** Makes `shop` the page's current shop in its storage, as entering it from the shop list does. */
+export async function setCurrentShop(page: Page, shop: Shop): Promise<void> {
+  await page.evaluate((s) => localStorage.setItem('amq_current_project', JSON.stringify(s)), shop);
+}
+
 /**
  * Signs `username` in through the service and leaves the page on the login page with the token, the user and
  * `shop` (the current and only shop) in its storage, as the interface keeps them after signing in.

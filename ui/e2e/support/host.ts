@@ -3,7 +3,7 @@
 // The host opts in to automation only with AMBERMOOR_AUTOMATION=1.
 
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -19,6 +19,14 @@ export const TRAY_HOST_STUB =
   process.env.AMBERMOOR_TRAY_HOST_STUB ?? join(REPO_ROOT, 'build/native/ambermoor-tray-host-stub');
 export const ARTIFACTS_DIR = join(REPO_ROOT, 'test-artifacts');
 export const PAGE_ORIGIN = 'ambermoor://localhost';
+
+/** Keeps a screenshot of the window as `<prefix>-<name>.png` in the artifacts folder. */
+export function screenshotKeeper(prefix: string): (s: WebDriverSession, name: string) => Promise<void> {
+  return async (s, name) => {
+    mkdirSync(ARTIFACTS_DIR, { recursive: true });
+    writeFileSync(join(ARTIFACTS_DIR, `${prefix}-${name}.png`), await s.screenshot());
+  };
+}
 /** GStreamer's sound outputs, each ranked out of automatic choice. */
 const SOUNDLESS = [
   'pulsesink',

@@ -2,14 +2,15 @@
 // that no file of the table runs alone for long: how each page is opened, pressed and checked, and the suite
 // that runs it through the shared disturbances (support/ledgerRows.ts) in real Chromium against its own
 // stand-in, with the shop folder an origin-private folder granted to the browser back-end.
+import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
-import { decodePng, encodePng } from '../../../tests/service/lib/png.mjs';
+import { decodePng } from '../../../tests/service/lib/png.mjs';
 // @ts-expect-error the stand-in is a plain ES module without type declarations
 import { INPAINT_COLOUR } from '../../../tests/service/lib/pictures.mjs';
 import { browserSuite, shopPage } from './browserPage';
 import { LEDGER_SCENARIOS, runLedgerRow, type LedgerPage, type LedgerTable } from './ledgerRows';
-import { pngText, solidPng } from './png';
+import { pngText, solidPng, twoColourPng } from './png';
 import { pollerOf } from './poll';
 
 const SHOP = { id: 7, name: '浏览器店', rootPath: 'amq-shop' };
@@ -80,13 +81,22 @@ export const outpaint: LedgerPage = {
   },
 };
 
-/** A 1000×1000 picture: red on the left half, blue on the right. */
-function twoColourPng(): Buffer {
-  const w = 1000;
-  const data = Buffer.alloc(w * w * 3);
-  for (let y = 0; y < w; y++)
-    for (let x = 0; x < w; x++) data.set(x < w / 2 ? [220, 30, 30] : [30, 30, 220], (y * w + x) * 3);
-  return encodePng({ width: w, height: w, channels: 3, data });
+/** Puts the two-colour picture into the inpainting page; gives the shown picture's box once it is loaded. */
+export async function putInpaintSource(page: Page) {
+  await page
+    .getByTestId('inpaint-file')
+    .setInputFiles({ name: 'two.png', mimeType: 'image/png', buffer: twoColourPng() });
+  const image = page.getByTestId('inpaint-image');
+  await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
+  return (await image.boundingBox())!;
+}
+
+/** Boxes the shown picture's top-left corner, 10 to 110 display pixels, on the inpainting page. */
+export async function boxTopLeftCorner(page: Page, box: { x: number; y: number }): Promise<void> {
+  await page.mouse.move(box.x + 10, box.y + 10);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
+  await page.mouse.up();
 }
 
 export const inpaint: LedgerPage = {
@@ -96,16 +106,7 @@ export const inpaint: LedgerPage = {
   folder: '功能图/局部修复',
   suffix: '.png',
   async prepare(page) {
-    await page
-      .getByTestId('inpaint-file')
-      .setInputFiles({ name: 'two.png', mimeType: 'image/png', buffer: twoColourPng() });
-    const image = page.getByTestId('inpaint-image');
-    await poll(() => image.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1000);
-    const box = (await image.boundingBox())!;
-    await page.mouse.move(box.x + 10, box.y + 10);
-    await page.mouse.down();
-    await page.mouse.move(box.x + 110, box.y + 110, { steps: 5 });
-    await page.mouse.up();
+    await boxTopLeftCorner(page, await putInpaintSource(page));
     await page.getByTestId('inpaint-prompt').fill('replace the corner');
   },
   async press(page, again) {

@@ -4,7 +4,7 @@
 // second run then a reload, the main button pressed twice). Every row asserts on the shop folder: one file
 // per paid task (a task the stand-in created and finished), in its folder, with its metadata, and still
 // one each past another poller tick; then what the page shows on return.
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { expect, it } from 'vitest';
 import {
   afterPollerTicks,
@@ -72,6 +72,33 @@ export function ledgerSuite(name: string, shop: Shop): { suite: BrowserSuite; ta
 const ROW_TIMEOUT_MS = 240000;
 
 const poll = pollerOf(45000, 150);
+
+/**
+ * Puts `files` into the photo grid `gridTestId` unless the page still shows them (the text `shown`): the
+ * photos stay on the page across runs, and a fresh page takes them from files.
+ */
+export async function putPhotosOnce(
+  page: Page,
+  gridTestId: string,
+  shown: string,
+  files: Parameters<Locator['setInputFiles']>[0],
+): Promise<void> {
+  const grid = page.getByTestId(gridTestId);
+  await grid.waitFor();
+  if ((await page.getByText(shown).count()) === 0) {
+    await grid.getByTestId('grid-file').setInputFiles(files);
+    await page.getByText(shown).waitFor();
+  }
+}
+
+/** Waits until every card `testId` on the page shows its result; gives how many cards the page holds. */
+export async function cardsAllSucceeded(page: Page, testId: string): Promise<number> {
+  await poll(
+    () => page.locator(`[data-testid="${testId}"]:not([data-status="success"])`).count(),
+    60000,
+  ).toBe(0);
+  return page.getByTestId(testId).count();
+}
 
 /** Leaves the page inside the application (no document load) and comes back the same way. */
 export async function leaveAndReturn(page: Page, route: string, awayMs = 0): Promise<void> {

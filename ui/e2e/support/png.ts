@@ -1,16 +1,8 @@
 // PNG files for tests: a solid-colour RGB picture of a given size, pictures of two colours side by side, of
 // four quadrants and of a 3×2 grid, and the text chunks of a saved file.
 import { readFileSync } from 'node:fs';
-import { crc32, deflateSync } from 'node:zlib';
-
-function chunk(type: string, data: Buffer): Buffer {
-  const len = Buffer.alloc(4);
-  len.writeUInt32BE(data.length);
-  const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(body));
-  return Buffer.concat([len, body, crc]);
-}
+import { deflateSync } from 'node:zlib';
+import { SIGNATURE, chunksOf, pngChunk } from '../../test/pngFixtures';
 
 /** An RGB picture: `colourAt(x, y)` is the colour of the pixel at (x, y). */
 function rgbPng(width: number, height: number, colourAt: (x: number, y: number) => number[]): Buffer {
@@ -24,10 +16,10 @@ function rgbPng(width: number, height: number, colourAt: (x: number, y: number) 
   for (let y = 0; y < height; y++)
     for (let x = 0; x < width; x++) raw.set(colourAt(x, y), y * stride + 1 + x * 3);
   return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', ihdr),
-    chunk('IDAT', deflateSync(raw)),
-    chunk('IEND', Buffer.alloc(0)),
+    SIGNATURE,
+    pngChunk('IHDR', ihdr),
+    pngChunk('IDAT', deflateSync(raw)),
+    pngChunk('IEND', ''),
   ]);
 }
 
@@ -84,10 +76,7 @@ export function gridPng(): Buffer {
 export function pngText(source: string | Buffer): Record<string, string> {
   const b = typeof source === 'string' ? readFileSync(source) : source;
   const out: Record<string, string> = {};
-  for (let at = 8; at + 8 <= b.length;) {
-    const len = b.readUInt32BE(at);
-    const type = b.toString('latin1', at + 4, at + 8);
-    const data = b.subarray(at + 8, at + 8 + len);
+  for (const { type, data } of chunksOf(b)) {
     if (type === 'tEXt') {
       const z = data.indexOf(0);
       out[data.toString('latin1', 0, z)] = data.toString('latin1', z + 1);
@@ -99,7 +88,6 @@ export function pngText(source: string | Buffer): Record<string, string> {
       p = data.indexOf(0, p) + 1;
       out[key] = data.toString('utf8', p);
     }
-    at += 12 + len;
   }
   return out;
 }

@@ -1,17 +1,10 @@
 // The payment watch against the stand-in's order list, with a socket the test drives and fake timers.
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createOrder } from '@core/service/api/orders';
-import { startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { fileStandIn } from '@test/standIn';
 import { PAYMENT_POLL_LIMIT_MS, PAYMENT_POLL_MS, watchPayment } from '@core/account/recharge/paymentWatch';
 
-let service: StandIn;
-let token: string;
-
-beforeAll(async () => {
-  service = await startStandIn();
-  token = await tokenFor(service);
-});
-afterAll(() => service.close());
+const standIn = fileStandIn('seller');
 afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
@@ -23,10 +16,11 @@ function fakeSocket() {
   return s;
 }
 
-const orderPolls = () => service.state.requests.filter((r: { path: string }) => r.path === '/orders/').length;
+const orderPolls = () =>
+  standIn.service.state.requests.filter((r: { path: string }) => r.path === '/orders/').length;
 
 async function newOrder() {
-  localStorage.setItem('amq_token', token);
+  localStorage.setItem('amq_token', standIn.token);
   const reply = await createOrder({ planId: 1, paymentMethod: 'wechat', planType: 'topup', amount: 100 });
   return { id: reply.order.id, orderNo: reply.order.orderNo };
 }
@@ -45,7 +39,7 @@ describe('payment watch', () => {
     // The socket fails first, so polling runs beside it.
     socket.onerror!(new Event('error'));
     socket.onmessage!({ data: JSON.stringify({ type: 'payment_paid' }) } as MessageEvent);
-    service.state.orders.find((o: { id: unknown }) => o.id === order.id).status = 'PAID';
+    standIn.service.state.orders.find((o: { id: unknown }) => o.id === order.id).status = 'PAID';
     const before = orderPolls();
     vi.advanceTimersByTime(PAYMENT_POLL_MS * 2);
     await settle();

@@ -256,42 +256,46 @@ export function useLoginPage() {
     }
   };
 
-  // Forgot and reset.
-  const onForgot = async (values: { email: string }) => {
+  // Forgot and reset: on success the reply's text (or `done`), then back to sign-in after `backMs` with the
+  // form emptied.
+  const sendThenSignIn = async (
+    send: () => Promise<{ message?: string } | undefined>,
+    form: typeof forgotForm,
+    texts: { done: string; failed: string; backMs: number },
+  ) => {
     setSubmitting(true);
     try {
-      const reply = await forgotPassword(values.email);
-      message.success(reply?.message || '如该邮箱已注册,您将收到找回密码的邮件');
-      later(3000, () => {
+      const reply = await send();
+      message.success(reply?.message || texts.done);
+      later(texts.backMs, () => {
         changeMode('login');
-        forgotForm.resetFields();
+        form.resetFields();
       });
     } catch (e) {
-      message.error(serviceErrorText(e, '请求失败,请稍后重试', { validation: 'first' }));
+      message.error(serviceErrorText(e, texts.failed, { validation: 'first' }));
     } finally {
       setSubmitting(false);
     }
   };
 
-  const onReset = async (values: { new_password: string; confirm_password: string }) => {
-    setSubmitting(true);
-    try {
-      const reply = await resetPassword({
-        token: resetToken,
-        new_password: values.new_password,
-        confirm_password: values.confirm_password,
-      });
-      message.success(reply?.message || '密码重置成功,请使用新密码登录');
-      later(2000, () => {
-        changeMode('login');
-        resetForm.resetFields();
-      });
-    } catch (e) {
-      message.error(serviceErrorText(e, '重置失败,请重新申请', { validation: 'first' }));
-    } finally {
-      setSubmitting(false);
-    }
-  };
+  const onForgot = (values: { email: string }) =>
+    sendThenSignIn(() => forgotPassword(values.email), forgotForm, {
+      done: '如该邮箱已注册,您将收到找回密码的邮件',
+      failed: '请求失败,请稍后重试',
+      backMs: 3000,
+    });
+
+  const onReset = (values: { new_password: string; confirm_password: string }) =>
+    sendThenSignIn(
+      () =>
+        resetPassword({
+          token: resetToken,
+          new_password: values.new_password,
+          confirm_password: values.confirm_password,
+        }),
+      resetForm,
+      { done: '密码重置成功,请使用新密码登录', failed: '重置失败,请重新申请', backMs: 2000 },
+    );
 
   return {
     mode,

@@ -1,18 +1,12 @@
 // Every administrative wrapper against the stand-in, signed in as the administrator: exact method, path,
 // query and body, and the reply fields the pages read. Rows run in order (a record created by one row is
 // updated and deleted by the next ones).
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { adminApi } from './admin';
 import { adminPromptTemplateApi } from '../promptTemplates';
-import { lastRequest, startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { fileStandIn, lastRequest } from '@test/standIn';
 
-let service: StandIn;
-let adminToken = '';
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
+const standIn = fileStandIn('admin', 'admin123');
 
 interface Row {
   name: string;
@@ -54,7 +48,7 @@ const rows: Row[] = [
     reply: (r) => {
       const banana = r.items.find((m: any) => m.model_name === 'nano-banana-2');
       expect(banana.api_key).toContain('****');
-      expect(banana.api_key).not.toBe(service.state.models.find((m: any) => m.id === 1001).api_key);
+      expect(banana.api_key).not.toBe(standIn.service.state.models.find((m: any) => m.id === 1001).api_key);
     },
   },
   {
@@ -447,8 +441,13 @@ const rows: Row[] = [
   {
     name: 'updateUserStatus',
     call: () => {
-      const seller = service.state.users[0];
-      service.state.users.push({ ...seller, id: 5090, username: 'temp', points: { ...seller.points } });
+      const seller = standIn.service.state.users[0];
+      standIn.service.state.users.push({
+        ...seller,
+        id: 5090,
+        username: 'temp',
+        points: { ...seller.points },
+      });
       return adminApi.updateUserStatus(5090, { status: 'disabled', reason: '管理员操作：禁用' });
     },
     method: 'PUT',
@@ -478,8 +477,13 @@ const rows: Row[] = [
   {
     name: 'hardDeleteUser',
     call: () => {
-      const seller = service.state.users[0];
-      service.state.users.push({ ...seller, id: 5091, username: 'temp2', points: { ...seller.points } });
+      const seller = standIn.service.state.users[0];
+      standIn.service.state.users.push({
+        ...seller,
+        id: 5091,
+        username: 'temp2',
+        points: { ...seller.points },
+      });
       return adminApi.hardDeleteUser(5091);
     },
     method: 'DELETE',
@@ -524,7 +528,7 @@ const rows: Row[] = [
     method: 'PUT',
     path: () => `/admin/function-entries/${ids.entry}`,
     bodyIs: { is_open_to_users: false },
-    reply: () => expect(service.state.functionEntries.expand).toEqual({ is_open_to_users: false }),
+    reply: () => expect(standIn.service.state.functionEntries.expand).toEqual({ is_open_to_users: false }),
   },
   {
     name: 'deleteFunctionEntry',
@@ -634,9 +638,9 @@ const rows: Row[] = [
 describe('administrative wrappers on the stand-in', () => {
   it.each(rows.map((r) => [r.name, r] as const))('%s', async (_name, row) => {
     // The shared test set-up clears storage after every test.
-    localStorage.setItem('amq_token', adminToken);
+    localStorage.setItem('amq_token', standIn.token);
     const reply = await row.call();
-    const seen = lastRequest(service);
+    const seen = lastRequest(standIn.service);
     expect(seen.method).toBe(row.method);
     expect(seen.path).toBe(typeof row.path === 'function' ? row.path() : row.path);
     expect(seen.hasAuthorization).toBe(true);
@@ -649,7 +653,7 @@ describe('administrative wrappers on the stand-in', () => {
 
 describe('diagnostics of createModel', () => {
   it('print neither the key nor a header value, but every field name', async () => {
-    localStorage.setItem('amq_token', adminToken);
+    localStorage.setItem('amq_token', standIn.token);
     const log = vi.spyOn(console, 'log').mockImplementation(() => undefined);
     await adminApi.createModel({
       ...MODEL_BODY,

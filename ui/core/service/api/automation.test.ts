@@ -1,15 +1,9 @@
 // The automation-run calls against the stand-in: method, path and body of each, in the order a run lives.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { lastRequest, startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { describe, expect, it } from 'vitest';
+import { fileStandIn, lastRequest } from '@test/standIn';
 import { automationApi } from './automation';
 
-let service: StandIn;
-let adminToken = '';
-beforeAll(async () => {
-  service = await startStandIn();
-  adminToken = await tokenFor(service, 'admin', 'admin123');
-});
-afterAll(() => service.close());
+const standIn = fileStandIn('admin', 'admin123');
 
 const rows: [string, () => Promise<any>, string, string, unknown][] = [
   [
@@ -54,15 +48,15 @@ const rows: [string, () => Promise<any>, string, string, unknown][] = [
 
 describe('automation-run calls on the stand-in', () => {
   it.each(rows)('%s', async (_name, call, method, path, body) => {
-    localStorage.setItem('amq_token', adminToken);
+    localStorage.setItem('amq_token', standIn.token);
     await call();
-    const seen = lastRequest(service);
+    const seen = lastRequest(standIn.service);
     expect([seen.method, seen.path, seen.hasAuthorization]).toEqual([method, path, true]);
     expect(seen.body).toEqual(body);
   });
 
   it('the listed run follows start and cancel', async () => {
-    localStorage.setItem('amq_token', adminToken);
+    localStorage.setItem('amq_token', standIn.token);
     const { runs } = await automationApi.listRuns();
     expect(runs?.[0]).toMatchObject({ id: 1, name: '改名', status: 'CANCELLED' });
   });

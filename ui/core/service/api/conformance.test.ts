@@ -1,5 +1,5 @@
 // Every wrapper against the stand-in: exact method, path, query and body keys, and the reply names read.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { authApi } from './auth';
 import { adminApi } from './admin';
 import { ordersApi } from './orders';
@@ -15,13 +15,9 @@ import {
   updateWorkflowTemplate,
 } from '../templates';
 import { promptTemplateApi } from '../promptTemplates';
-import { lastRequest, startStandIn, tokenFor, type StandIn } from '@test/standIn';
+import { fileStandIn, lastRequest, tokenFor } from '@test/standIn';
 
-let service: StandIn;
-beforeAll(async () => {
-  service = await startStandIn();
-});
-afterAll(() => service.close());
+const standIn = fileStandIn();
 
 interface Row {
   name: string;
@@ -144,7 +140,7 @@ const rows: Row[] = [
     name: 'getAdminAlerts',
     // The stand-in answers the alerts to administrators only.
     call: async () => {
-      localStorage.setItem('amq_token', await tokenFor(service, 'admin', 'admin123'));
+      localStorage.setItem('amq_token', await tokenFor(standIn.service, 'admin', 'admin123'));
       return adminApi.getAdminAlerts();
     },
     method: 'GET',
@@ -235,7 +231,7 @@ const rows: Row[] = [
     path: '/orders/create',
     body: ['amount', 'paymentMethod', 'planId', 'planType', 'quantity', 'useDefaultDiscount'],
     reply: (r) => {
-      expect(lastRequest(service).body).toMatchObject({ quantity: 1, useDefaultDiscount: true });
+      expect(lastRequest(standIn.service).body).toMatchObject({ quantity: 1, useDefaultDiscount: true });
       expect(r.order.orderNo).toMatch(/^AMQ/);
       expect(r.gateway_mode).toBe('wechat_qr');
       expect(r.points_award).toBe(250);
@@ -358,14 +354,15 @@ const rows: Row[] = [
 
 describe('endpoint wrappers on the stand-in', () => {
   beforeAll(async () => {
-    localStorage.setItem('amq_token', await tokenFor(service));
+    localStorage.setItem('amq_token', await tokenFor(standIn.service));
   });
 
   it.each(rows.map((r) => [r.name, r] as const))('%s', async (_name, row) => {
     // The shared test set-up clears storage after every test.
-    if (!localStorage.getItem('amq_token')) localStorage.setItem('amq_token', await tokenFor(service));
+    if (!localStorage.getItem('amq_token'))
+      localStorage.setItem('amq_token', await tokenFor(standIn.service));
     const reply = await row.call();
-    const seen = lastRequest(service);
+    const seen = lastRequest(standIn.service);
     expect(seen.method).toBe(row.method);
     if (typeof row.path === 'string') expect(seen.path).toBe(row.path);
     else expect(seen.path).toMatch(row.path);
@@ -379,7 +376,7 @@ describe('endpoint wrappers on the stand-in', () => {
 describe('wrappers that shape their request or reply', () => {
   it('login sends only user name and password and answers the token, user and points', async () => {
     const reply = await authApi.login('seller', 'seller123');
-    expect(Object.keys(lastRequest(service).body).sort()).toEqual(['password', 'username']);
+    expect(Object.keys(lastRequest(standIn.service).body).sort()).toEqual(['password', 'username']);
     expect(reply.access_token).toBeTypeOf('string');
     expect(reply.user).toMatchObject({ username: 'seller', isAdmin: false });
     expect(reply.points).toMatchObject({ balance: expect.any(Number) });
@@ -389,25 +386,25 @@ describe('wrappers that shape their request or reply', () => {
     await authApi
       .register({ password: 'secret1', nickname: '   ', captcha_key: 'none' })
       .catch(() => undefined);
-    expect(Object.keys(lastRequest(service).body).sort()).toEqual(['captcha_key', 'password']);
+    expect(Object.keys(lastRequest(standIn.service).body).sort()).toEqual(['captcha_key', 'password']);
     await authApi
       .register({ password: 'secret1', nickname: ' 小王 ', captcha_key: 'none', email: 'w@example.test' })
       .catch(() => undefined);
-    expect(lastRequest(service).body).toMatchObject({ nickname: '小王', email: 'w@example.test' });
+    expect(lastRequest(standIn.service).body).toMatchObject({ nickname: '小王', email: 'w@example.test' });
   });
 
   it('a completed captcha lets a new account register', async () => {
     const captcha = await authApi.getCaptcha();
-    const x = service.state.captchas.get(captcha.captcha_key).x;
+    const x = standIn.service.state.captchas.get(captcha.captcha_key).x;
     await authApi.verifyCaptcha(captcha.captcha_key, x + 0.4);
-    expect(lastRequest(service).body).toEqual({ captcha_key: captcha.captcha_key, x_offset: x });
+    expect(lastRequest(standIn.service).body).toEqual({ captcha_key: captcha.captcha_key, x_offset: x });
     await expect(
       authApi.register({ password: 'secret1', captcha_key: captcha.captcha_key, phone: '13911112222' }),
     ).resolves.toMatchObject({ success: true });
   });
 
   it('changePassword answers a fresh token', async () => {
-    localStorage.setItem('amq_token', await tokenFor(service, 'admin', 'admin123'));
+    localStorage.setItem('amq_token', await tokenFor(standIn.service, 'admin', 'admin123'));
     const reply = await authApi.changePassword({
       old_password: 'admin123',
       new_password: 'admin456',
@@ -424,35 +421,35 @@ describe('wrappers that shape their request or reply', () => {
 
   it('a password reset goes through with the token of the link', async () => {
     await authApi.forgotPassword('seller@example.test');
-    const [token] = [...service.state.resetTokens.keys()].slice(-1);
+    const [token] = [...standIn.service.state.resetTokens.keys()].slice(-1);
     await expect(authApi.verifyResetToken(token)).resolves.toEqual({ valid: true });
     await authApi.resetPassword({ token, new_password: 'seller123', confirm_password: 'seller123' });
     await expect(authApi.verifyResetToken(token)).resolves.toEqual({ valid: false });
   });
 
   it('plans and gateway type survive replies without their fields; a failed gateway request answers "wechat"', async () => {
-    localStorage.setItem('amq_token', await tokenFor(service));
-    service.switches.set({ path: '/orders/plans', status: 500, detail: 'down', times: 1 });
+    localStorage.setItem('amq_token', await tokenFor(standIn.service));
+    standIn.service.switches.set({ path: '/orders/plans', status: 500, detail: 'down', times: 1 });
     await expect(ordersApi.getPaymentGatewayType()).resolves.toBe('wechat');
-    const saved = service.state.plans;
-    service.state.plans = undefined;
+    const saved = standIn.service.state.plans;
+    standIn.service.state.plans = undefined;
     await expect(ordersApi.getPlans()).resolves.toEqual([]);
-    service.state.plans = saved;
+    standIn.service.state.plans = saved;
   });
 
   it('preset lists without their field are empty lists', async () => {
-    localStorage.setItem('amq_token', await tokenFor(service));
-    const [p, c] = [service.state.presets, service.state.presetCategories];
-    service.state.presets = undefined;
-    service.state.presetCategories = undefined;
+    localStorage.setItem('amq_token', await tokenFor(standIn.service));
+    const [p, c] = [standIn.service.state.presets, standIn.service.state.presetCategories];
+    standIn.service.state.presets = undefined;
+    standIn.service.state.presetCategories = undefined;
     await expect(presetsApi.getPresets()).resolves.toEqual([]);
     await expect(presetsApi.getPresetCategories()).resolves.toEqual([]);
-    service.state.presets = p;
-    service.state.presetCategories = c;
+    standIn.service.state.presets = p;
+    standIn.service.state.presetCategories = c;
   });
 
   it('a failed request reaches the caller with the detail of the stand-in', async () => {
-    localStorage.setItem('amq_token', await tokenFor(service));
+    localStorage.setItem('amq_token', await tokenFor(standIn.service));
     const err = await validatePlatformRules({
       width: 800,
       height: 800,

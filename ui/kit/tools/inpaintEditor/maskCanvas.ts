@@ -18,26 +18,30 @@ function canvasOf(w: number, h: number): HTMLCanvasElement {
   return c;
 }
 
-/** The painted part of the layer (the image's box) as an opaque black-and-white mask of w × h. */
-export function maskFromLayer(layer: HTMLCanvasElement, box: Box, w: number, h: number): HTMLCanvasElement {
+/** A w × h mask canvas: what `draw` paints, its pixels then made black and white again by `toMask`. */
+function maskOf(
+  w: number,
+  h: number,
+  draw: (ctx: CanvasRenderingContext2D) => void,
+  toMask: (pixels: Uint8ClampedArray) => void,
+): HTMLCanvasElement {
   const out = canvasOf(w, h);
   const ctx = context(out, '蒙版');
-  ctx.drawImage(layer, box.x, box.y, box.w, box.h, 0, 0, w, h);
+  draw(ctx);
   const data = ctx.getImageData(0, 0, w, h);
-  binarizeMask(data.data);
+  toMask(data.data);
   ctx.putImageData(data, 0, 0);
   return out;
 }
 
+/** The painted part of the layer (the image's box) as an opaque black-and-white mask of w × h. */
+export function maskFromLayer(layer: HTMLCanvasElement, box: Box, w: number, h: number): HTMLCanvasElement {
+  return maskOf(w, h, (ctx) => ctx.drawImage(layer, box.x, box.y, box.w, box.h, 0, 0, w, h), binarizeMask);
+}
+
 /** A mask scaled to w × h, black and white again after the smoothing. */
 export function scaleMask(mask: HTMLCanvasElement, w: number, h: number): HTMLCanvasElement {
-  const out = canvasOf(w, h);
-  const ctx = context(out, '蒙版');
-  ctx.drawImage(mask, 0, 0, w, h);
-  const data = ctx.getImageData(0, 0, w, h);
-  thresholdMask(data.data);
-  ctx.putImageData(data, 0, 0);
-  return out;
+  return maskOf(w, h, (ctx) => ctx.drawImage(mask, 0, 0, w, h), thresholdMask);
 }
 
 /** A picture redrawn at w × h as a PNG data URL (the browser turns it upright by its EXIF tag itself). */
